@@ -2,7 +2,8 @@
 // How the host sets up the controller ports, and the seams tests use.
 //
 // Without a script the game reads live sources: SDL game controllers (on by default) and the
-// keyboard (on by default, only while a window exists). Headless runs turn both off, so a
+// keyboard (on by default, only while a window exists; it reads the key state of the host's
+// last SDL event pump). Headless runs turn both off, so a
 // headless run without --input reads every port as "no controller" whatever is plugged into
 // the machine.
 #include "platform/os/OSTypes.h"
