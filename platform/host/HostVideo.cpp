@@ -19,7 +19,7 @@ bool video_open(const VideoConfig& config) {
     if (g_window) return true;
     g_headless = config.headless;
     if (config.headless) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "error: cannot start the video system: %s\n", SDL_GetError());

@@ -1,0 +1,120 @@
+// The game executable end to end, headless.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+
+struct GameRun {
+    int status = -1;
+    std::string err;
+};
+
+// Runs build/game with the arguments; its standard error is captured, standard output dropped.
+GameRun run_game(const fs::path& work, std::vector<std::string> args) {
+    const std::string game = GAME_BUILD_DIR "/game";
+    const std::string err_path = (work / "stderr.txt").string();
+    args.insert(args.begin(), game);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    GameRun run;
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, game.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return run;
+    int wstatus = 0;
+    if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+    std::ifstream in(err_path);
+    run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return run;
+}
+
+class HostEntry : public testing::Test {
+protected:
+    void SetUp() override {
+        work_ = fs::path(testing::TempDir()) /
+                ("host_entry_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                 std::to_string(getpid()));
+        fs::remove_all(work_);
+        fs::create_directories(work_);
+    }
+    void TearDown() override { fs::remove_all(work_); }
+    fs::path work_;
+};
+
+TEST_F(HostEntry, HeadlessRunWritesAScreenshotEveryNFrames) {
+    const fs::path shots = work_ / "shots"; // made by the game
+    const GameRun run = run_game(work_, {"--headless", "--frames", "120", "--screenshot-every", "60",
+                                     shots.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(shots)) {
+        names.push_back(entry.path().filename().string());
+        EXPECT_EQ(fs::file_size(entry.path()), 18u + 640u * 480u * 3u) << entry.path();
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"frame_000060.tga", "frame_000120.tga"}));
+}
+
+TEST_F(HostEntry, BadOptionValueExitsWithStatus2) {
+    const GameRun run = run_game(work_, {"--tv-format", "bogus"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("--tv-format"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+}
+
+TEST_F(HostEntry, HelpExitsWithStatus0) { EXPECT_EQ(run_game(work_, {"--help"}).status, 0); }
+
+TEST_F(HostEntry, InterruptEndsAnEndlessRunCleanly) {
+    const std::string game = GAME_BUILD_DIR "/game";
+    const fs::path shots = work_ / "shots";
+    std::vector<std::string> args = {game, "--headless", "--screenshot-every", "1", shots.string()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, game.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    // A first screenshot means the frame loop runs, so the handler is in place.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(shots / "frame_000001.tga") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    kill(pid, SIGINT);
+    int wstatus = 0;
+    ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+    ASSERT_TRUE(WIFEXITED(wstatus)) << "ended by the signal instead of by itself";
+    EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+}
+
+TEST_F(HostEntry, UnwritableScreenshotFolderFailsClearly) {
+    const fs::path blocker = work_ / "file";
+    std::ofstream(blocker) << "x";
+    const GameRun run = run_game(work_, {"--headless", "--frames", "2", "--screenshot-every", "1",
+                                     blocker.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("error:"), std::string::npos) << run.err;
+}
+
+} // namespace
