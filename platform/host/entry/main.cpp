@@ -6,6 +6,7 @@
 #include "platform/host/HostPaths.h"
 #include "platform/host/HostScreenshot.h"
 #include "platform/host/HostVideo.h"
+#include "platform/pad/PadHost.h"
 
 #include <chrono>
 #include <cstdio>
@@ -104,5 +105,14 @@ int main(int argc, char** argv) {
         std::fputc('\n', parsed.exit_status == 0 ? stdout : stderr);
         return parsed.exit_status;
     }
-    return run(options);
+    if (options.headless) {
+        pad_host_set_keyboard_enabled(false);
+        pad_host_set_controllers_enabled(false);
+    }
+    if (!options.input_file.empty() && !pad_host_load_script(options.input_file.c_str())) return 2;
+    if (!options.record_input_file.empty() && !pad_host_record_to(options.record_input_file.c_str()))
+        return 2;
+    const int status = run(options);
+    pad_host_shutdown();
+    return status;
 }
