@@ -110,11 +110,19 @@ inline f32 acos_middle(f32 x) {
 
 } // namespace
 
+// Hosts with a fused multiply-add instruction get a clone that uses it in place of the C
+// library's fmaf; both round once, so the results are the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define GX_FUSED __attribute__((target_clones("fma", "default")))
+#else
+#define GX_FUSED
+#endif
+
 const std::array<u16, 8192> GXMathSqrtTable = kSqrtTable;
 
-f32 gxMathSin(f32 a) { return sin_poly_fused(fold_sin(a).x); }
+GX_FUSED f32 gxMathSin(f32 a) { return sin_poly_fused(fold_sin(a).x); }
 
-f32 gxMathCos(f32 a) {
+GX_FUSED f32 gxMathCos(f32 a) {
     u32 n = static_cast<u32>(f32_to_s32(a * kStepsPerRadian));
     u32 q = n & 0x3FFFF;
     if (n & 0x40000) {
@@ -148,9 +156,9 @@ f32 gxMathTan(f32 a) {
     return s / c;
 }
 
-f32 gxMathArcTan(f32 x) { return arctan(x); }
+GX_FUSED f32 gxMathArcTan(f32 x) { return arctan(x); }
 
-f32 gxMathArcTanYX(f32 y, f32 x) {
+GX_FUSED f32 gxMathArcTanYX(f32 y, f32 x) {
     if (y == 0.0f) return x >= 0.0f ? 0.0f : kGxPi;
     if (x == 0.0f) return y >= 0.0f ? kGxHalfPi : -kGxHalfPi;
     f32 a = arctan(y / x);
