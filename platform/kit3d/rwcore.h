@@ -8,7 +8,6 @@ using RwInt32 = s32;
 using RwUInt32 = u32;
 using RwBool = s32;
 
-
 // The kit's vector is the vector library's record, so either library takes it as it is.
 using RwV3d = Vec;
 
