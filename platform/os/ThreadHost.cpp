@@ -35,15 +35,16 @@ bool pending(OSThread* t) {
 
 void store(s32& field, s32 v) { std::atomic_ref<s32>(field).store(v, std::memory_order_release); }
 
-// Waits while the calling thread is suspended; a cancelled thread never comes back.
+// Waits while the calling thread is suspended. A cancelled thread never comes back, and once
+// terminated it no longer reads its record: the owner may reuse or drop it.
 void park(OSThread* self, std::unique_lock<std::mutex>& lk) {
   while (self->cancelled || self->suspend > 0) {
-    if (self->cancelled && self->state != OS_THREAD_STATE_MORIBUND) {
+    if (self->cancelled) {
       self->state = OS_THREAD_STATE_MORIBUND;
       gChanged.notify_all();
-    } else if (!self->cancelled) {
-      self->state = OS_THREAD_STATE_WAITING;
+      for (;;) gChanged.wait(lk);
     }
+    self->state = OS_THREAD_STATE_WAITING;
     gChanged.wait(lk);
   }
   self->state = OS_THREAD_STATE_RUNNING;

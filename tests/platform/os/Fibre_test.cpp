@@ -178,10 +178,7 @@ struct OnStack {
   std::uintptr_t local = 0;
 };
 OnStack gOnStack;
-void mix() {
-  volatile char here = 0;
-  gOnStack.local = reinterpret_cast<std::uintptr_t>(&here);
-}
+[[gnu::noinline]] void mix() { gOnStack.local = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)); }
 }  // namespace
 
 TEST(OSSwitchFiber, RunsTheRoutineOnTheGivenStack) {
