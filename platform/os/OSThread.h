@@ -10,7 +10,8 @@
 // moment it enables interrupts again (never while it has them disabled). There a suspended
 // thread waits until it is resumed, and a cancelled one stops for good: it is then terminated
 // (OSIsThreadTerminated, OSJoinThread), and its stack and any mutex it holds stay as they are.
-// A thread that suspends or cancels itself stops at once.
+// A thread that suspends or cancels itself stops at once. A thread blocked in a mutex or a join
+// when the request comes keeps waiting until that wait ends.
 //
 // The game's main thread is the one that ran the program's start (static initialisation);
 // OSRecordMainThread makes the calling thread the main thread instead.

@@ -4,7 +4,9 @@
 //
 // Host seam: the clock runs in real time by default. A test may switch it to a manual clock that
 // moves only when set or advanced; advancing fires every alarm that falls due, in time order,
-// with the clock standing at each alarm's own time while its handler runs.
+// with the clock standing at each alarm's own time while its handler runs. The advancing thread
+// waits for those handlers, so it must not hold a mutex they take; with interrupts disabled it
+// does not wait: the clock reads the new time at once and the handlers run once it enables them.
 #include "platform/os/OSTypes.h"
 
 using OSTime = s64;
