@@ -13,3 +13,12 @@ using s32 = std::int32_t;
 using s64 = std::int64_t;
 using f32 = float;
 using f64 = double;
+
+// The console library's truth values: BOOL results are 1 or 0.
+using BOOL = s32;
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif

@@ -1,0 +1,27 @@
+#pragma once
+// The one global interrupt lock that stands for the console's interrupt disabling.
+//
+// A thread "has interrupts disabled" while it holds the lock; other threads that want it (alarm
+// handlers, the audio callback, any OSDisableInterrupts) wait. Holding is per thread and does
+// not count: disabling again while holding changes nothing, as on the console.
+namespace os {
+
+bool interrupt_lock_held();     // by the calling thread
+bool interrupt_lock_acquire();  // true when the calling thread did not hold it before
+void interrupt_lock_release();  // no-op when not held
+
+// Lets a thread that holds the lock block in an OS wait without stopping every other
+// thread's interrupts: on the console the disabled state belongs to the thread and is not in
+// force while it sleeps. Releases on construction, takes the lock back on destruction.
+class InterruptLockYield {
+ public:
+  InterruptLockYield();
+  ~InterruptLockYield();
+  InterruptLockYield(const InterruptLockYield&) = delete;
+  InterruptLockYield& operator=(const InterruptLockYield&) = delete;
+
+ private:
+  bool held_;
+};
+
+}  // namespace os
