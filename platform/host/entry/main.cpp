@@ -6,6 +6,8 @@
 #include "platform/host/HostPaths.h"
 #include "platform/host/HostScreenshot.h"
 #include "platform/host/HostVideo.h"
+#include "platform/os/OSReset.h"
+#include "platform/os/OSSettings.h"
 #include "platform/pad/PadHost.h"
 
 #include <chrono>
@@ -95,6 +97,17 @@ int run(const host::Options& options) {
     return status;
 }
 
+// The console's own settings come from the command line.
+void apply_console_settings(const host::Options& options) {
+    static constexpr u8 kLanguage[] = {OS_LANG_ENGLISH, OS_LANG_GERMAN, OS_LANG_FRENCH,
+                                       OS_LANG_SPANISH, OS_LANG_ITALIAN};
+    static constexpr u32 kSoundMode[] = {OS_SOUND_MODE_MONO, OS_SOUND_MODE_STEREO,
+                                         OS_SOUND_MODE_SURROUND};
+    OSSettingsSetLanguage(kLanguage[static_cast<int>(options.language)]);
+    OSSettingsSetSoundMode(kSoundMode[static_cast<int>(options.sound_mode)]);
+    OSSetEuRgb60Mode(options.tv_format == host::TvFormat::eurgb60 ? 1 : 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -105,6 +118,8 @@ int main(int argc, char** argv) {
         std::fputc('\n', parsed.exit_status == 0 ? stdout : stderr);
         return parsed.exit_status;
     }
+    apply_console_settings(options);
+    OSResetSetArguments(argc, argv);
     if (options.headless) {
         pad_host_set_keyboard_enabled(false);
         pad_host_set_controllers_enabled(false);
