@@ -223,11 +223,16 @@ void draw_shutdown() {
 void draw_invalidate_gl() { g_applied_pixel = 0; }
 
 bool draw_stream(const u8* p, u32 size) {
-    if (!g_vao || !frame_ready()) return false;
     if (!parse_stream(p, size, &g_prims)) return false;
+    draw_primitives(g_prims);
+    return true;
+}
+
+void draw_primitives(const std::vector<Primitive>& prims) {
+    if (!g_vao || !frame_ready()) return;
     const DecodePlan* cur = nullptr;
     u32 cur_fmt = ~0u;
-    for (const Primitive& pr : g_prims) {
+    for (const Primitive& pr : prims) {
         const DecodePlan& plan = decode_plan(pr.vtxfmt);
         if (cur && cur_fmt != pr.vtxfmt) flush(*cur);
         cur = &plan;
@@ -239,7 +244,6 @@ bool draw_stream(const u8* p, u32 size) {
         add_indices(pr.prim, base, pr.count);
     }
     if (cur) flush(*cur);
-    return true;
 }
 
 } // namespace gx

@@ -26,6 +26,7 @@ Program* g_last = nullptr;
 u32 g_last_version = 0;
 u32 g_last_layout = ~0u;
 Program* g_bound = nullptr;
+ProgramDesc g_last_desc;
 
 u32 layout_bits(const OutLayout& l) {
     u32 b = (l.nrm >= 0) | (l.clr[0] >= 0) << 1 | (l.clr[1] >= 0) << 2 | (l.pnmtx >= 0) << 3;
@@ -210,6 +211,13 @@ Program* program_for(const State& s, const OutLayout& layout) {
     }
     ProgramDesc d;
     describe_program(s, layout, &d);
+    // State calls that rewrite equal values still end up here: compare before hashing.
+    if (g_last && std::memcmp(&d, &g_last_desc, sizeof d) == 0) {
+        ++g_stats.hits;
+        g_last_version = s.program_version;
+        g_last_layout = bits;
+        return g_last->prog ? g_last : nullptr;
+    }
     std::string key(reinterpret_cast<const char*>(&d), sizeof d);
     auto it = g_programs.find(key);
     Program* p;
@@ -225,6 +233,7 @@ Program* program_for(const State& s, const OutLayout& layout) {
         g_stats.programs = u32(g_programs.size());
     }
     g_last = p;
+    g_last_desc = d;
     g_last_version = s.program_version;
     g_last_layout = bits;
     return p->prog ? p : nullptr;
