@@ -1,0 +1,17 @@
+#pragma once
+// The graphics processor's library: every area at once.
+#include "platform/gx/GXAttr.h"
+#include "platform/gx/GXCull.h"
+#include "platform/gx/GXDispList.h"
+#include "platform/gx/GXEnum.h"
+#include "platform/gx/GXFrameBuffer.h"
+#include "platform/gx/GXGeometry.h"
+#include "platform/gx/GXInit.h"
+#include "platform/gx/GXLighting.h"
+#include "platform/gx/GXMisc.h"
+#include "platform/gx/GXPixel.h"
+#include "platform/gx/GXStruct.h"
+#include "platform/gx/GXTev.h"
+#include "platform/gx/GXTexture.h"
+#include "platform/gx/GXTransform.h"
+#include "platform/gx/GXVert.h"

@@ -1,0 +1,244 @@
+#include "platform/gx/GXTexCache.h"
+
+#include "platform/gx/GXState.h"
+#include "platform/gx/GXTexDecode.h"
+#include "platform/host/HostGL.h"
+
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+namespace gx {
+namespace {
+
+struct Key {
+    const void* image;
+    u32 fmt, w, h, mip;
+    bool operator==(const Key& o) const {
+        return image == o.image && fmt == o.fmt && w == o.w && h == o.h && mip == o.mip;
+    }
+};
+
+struct KeyHash {
+    size_t operator()(const Key& k) const {
+        size_t h = std::hash<const void*>()(k.image);
+        h ^= (size_t(k.fmt) << 1) ^ (size_t(k.w) << 8) ^ (size_t(k.h) << 20) ^ (size_t(k.mip) << 31);
+        return h * 0x9E3779B97F4A7C15ull;
+    }
+};
+
+struct Entry {
+    GLuint tex = 0;
+    bool stale = true;
+    bool is_copy = false;
+    u32 w = 0, h = 0;
+    u32 levels = 1;
+    u64 tlut_key = 0;
+    u32 last_used = 0;
+    // Sampling last set on the GL texture
+    GLint wrap_s = -1, wrap_t = -1, min_f = -1, mag_f = -1;
+    f32 min_lod = -1000, max_lod = -1000, bias = -1000;
+};
+
+std::unordered_map<Key, Entry, KeyHash> g_entries;
+std::unordered_map<const void*, Entry> g_copies;
+u32 g_frame = 0;
+u64 g_decodes = 0;
+GLuint g_black = 0;
+std::vector<u8> g_rgba;
+
+u64 hash_bytes(const u8* p, u32 n) {
+    u64 h = 1469598103934665603ull;
+    for (u32 i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+Key key_of(const GXTexObj& o) {
+    return {o.image, o.format, o.width, o.height, o.mipmap ? 1u : 0u};
+}
+
+GLint gl_wrap(u8 w) {
+    switch (w) {
+    case GX_REPEAT: return GL_REPEAT;
+    case GX_MIRROR: return GL_MIRRORED_REPEAT;
+    default: return GL_CLAMP_TO_EDGE;
+    }
+}
+
+GLint gl_min(u8 f, bool mips) {
+    if (!mips) return (f == GX_NEAR || f == GX_NEAR_MIP_NEAR || f == GX_NEAR_MIP_LIN) ? GL_NEAREST : GL_LINEAR;
+    switch (f) {
+    case GX_NEAR: return GL_NEAREST;
+    case GX_LINEAR: return GL_LINEAR;
+    case GX_NEAR_MIP_NEAR: return GL_NEAREST_MIPMAP_NEAREST;
+    case GX_LIN_MIP_NEAR: return GL_LINEAR_MIPMAP_NEAREST;
+    case GX_NEAR_MIP_LIN: return GL_NEAREST_MIPMAP_LINEAR;
+    default: return GL_LINEAR_MIPMAP_LINEAR;
+    }
+}
+
+void apply_sampling(Entry& e, const GXTexObj& o) {
+    const GLint ws = gl_wrap(o.wrap_s), wt = gl_wrap(o.wrap_t);
+    const GLint mn = gl_min(o.min_filter, e.levels > 1);
+    const GLint mg = o.mag_filter == GX_NEAR ? GL_NEAREST : GL_LINEAR;
+    if (ws != e.wrap_s) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, e.wrap_s = ws);
+    if (wt != e.wrap_t) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, e.wrap_t = wt);
+    if (mn != e.min_f) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, e.min_f = mn);
+    if (mg != e.mag_f) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, e.mag_f = mg);
+    if (e.levels > 1) {
+        if (o.min_lod != e.min_lod) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_LOD, e.min_lod = o.min_lod);
+        if (o.max_lod != e.max_lod) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_LOD, e.max_lod = o.max_lod);
+        if (o.lod_bias != e.bias) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, e.bias = o.lod_bias);
+    }
+}
+
+void bind_black(u32 unit) {
+    if (!g_black) {
+        const u8 px[4] = {0, 0, 0, 0};
+        glGenTextures(1, &g_black);
+        glBindTexture(GL_TEXTURE_2D, g_black);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, g_black);
+}
+
+bool decode_into(Entry& e, const GXTexObj& o, const TlutSlot* tl) {
+    const u32 w = o.width, h = o.height;
+    if (!o.image || !w || !h || w > 1024 || h > 1024 || !tile_shape(o.format).bytes) return false;
+    u32 levels = 1;
+    if (o.mipmap) {
+        u32 m = w > h ? w : h;
+        while (m > 1) { m >>= 1; ++levels; }
+        const u32 max_lod = o.max_lod < 0 ? 0u : u32(o.max_lod);
+        if (levels > max_lod + 1) levels = max_lod + 1;
+    }
+    if (!e.tex) glGenTextures(1, &e.tex);
+    glBindTexture(GL_TEXTURE_2D, e.tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const u8* src = static_cast<const u8*>(o.image);
+    for (u32 l = 0; l < levels; ++l) {
+        const u32 lw = w >> l ? w >> l : 1, lh = h >> l ? h >> l : 1;
+        const u32 bytes = tex_level_size(o.format, lw, lh);
+        g_rgba.resize(size_t(lw) * lh * 4);
+        decode_texture(o.format, src, bytes, lw, lh, tl ? tl->table : nullptr, tl ? tl->format : 0,
+                       tl ? tl->entries : 0, g_rgba.data());
+        glTexImage2D(GL_TEXTURE_2D, GLint(l), GL_RGBA8, GLsizei(lw), GLsizei(lh), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, g_rgba.data());
+        src += bytes;
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
+    e.levels = levels;
+    e.w = w;
+    e.h = h;
+    e.wrap_s = e.wrap_t = e.min_f = e.mag_f = -1;
+    e.min_lod = e.max_lod = e.bias = -1000;
+    e.stale = false;
+    ++g_decodes;
+    return true;
+}
+
+} // namespace
+
+void tex_note_init(const GXTexObj& obj) {
+    auto it = g_entries.find(key_of(obj));
+    if (it != g_entries.end()) it->second.stale = true;
+}
+
+void tex_invalidate_all() {
+    for (auto& [k, e] : g_entries) e.stale = true;
+}
+
+bool tex_bind(u32 unit, const GXTexObj& o) {
+    // A frame-buffer copy at this address stands for the texels there.
+    auto ci = g_copies.find(o.image);
+    if (ci != g_copies.end() && ci->second.w == o.width && ci->second.h == o.height) {
+        Entry& e = ci->second;
+        e.last_used = g_frame;
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, e.tex);
+        apply_sampling(e, o);
+        return true;
+    }
+    const TlutSlot* tl = nullptr;
+    u64 tlut_key = 0;
+    if (o.is_ci) {
+        tl = &state().tlut[o.tlut < GX_MAX_TLUT ? o.tlut : 0];
+        const u32 n = o.format == GX_TF_C4 ? 16 : (o.format == GX_TF_C8 ? 256 : 16384);
+        const u32 entries = tl->entries < n ? tl->entries : n;
+        tlut_key = tl->table ? hash_bytes(tl->table, entries * 2) ^ (u64(tl->format) << 60) ^ entries : 1;
+    }
+    Entry& e = g_entries[key_of(o)];
+    e.last_used = g_frame;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    if (e.stale || !e.tex || e.tlut_key != tlut_key) {
+        e.tlut_key = tlut_key;
+        if (!decode_into(e, o, tl)) {
+            e.stale = true;
+            bind_black(unit);
+            return false;
+        }
+    } else {
+        glBindTexture(GL_TEXTURE_2D, e.tex);
+    }
+    apply_sampling(e, o);
+    return true;
+}
+
+unsigned tex_copy_target(const void* dest, u32 w, u32 h) {
+    Entry& e = g_copies[dest];
+    e.is_copy = true;
+    e.last_used = g_frame;
+    if (!e.tex || e.w != w || e.h != h) {
+        if (!e.tex) glGenTextures(1, &e.tex);
+        glBindTexture(GL_TEXTURE_2D, e.tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        e.w = w;
+        e.h = h;
+        e.levels = 1;
+        e.wrap_s = e.wrap_t = e.min_f = e.mag_f = -1;
+    }
+    e.stale = false;
+    return e.tex;
+}
+
+unsigned tex_copy_texture(const void* dest, u32* w, u32* h) {
+    auto it = g_copies.find(dest);
+    if (it == g_copies.end()) return 0;
+    if (w) *w = it->second.w;
+    if (h) *h = it->second.h;
+    return it->second.tex;
+}
+
+void tex_end_frame() {
+    ++g_frame;
+    if (g_frame % 64) return;
+    const u32 keep = 600; // frames a texture may go unused before it is dropped
+    for (auto it = g_entries.begin(); it != g_entries.end();) {
+        if (g_frame - it->second.last_used > keep) {
+            if (it->second.tex) glDeleteTextures(1, &it->second.tex);
+            it = g_entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void tex_cache_shutdown() {
+    for (auto& [k, e] : g_entries)
+        if (e.tex) glDeleteTextures(1, &e.tex);
+    for (auto& [k, e] : g_copies)
+        if (e.tex) glDeleteTextures(1, &e.tex);
+    g_entries.clear();
+    g_copies.clear();
+    if (g_black) glDeleteTextures(1, &g_black);
+    g_black = 0;
+}
+
+TexCacheStats tex_cache_stats() { return {u32(g_entries.size() + g_copies.size()), g_decodes}; }
+
+} // namespace gx

@@ -1,0 +1,35 @@
+#pragma once
+// Vertex decoding: command-stream and array vertices in any attribute format become the fixed
+// float layout the generated programs read.
+#include "platform/gx/GXCommandStream.h"
+
+namespace gx {
+
+// Decoded vertex layout, only the attributes present: position (3 f32), normal (3 f32), colour 0
+// and 1 (4 u8 each), matrix index (f32), texture coordinates 0..7 (2 f32 each).
+struct OutLayout {
+    u32 stride = 0;
+    s32 pos = -1, nrm = -1, clr[2] = {-1, -1}, pnmtx = -1, tex[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+struct DecodePlan {
+    u32 in_size = 0;
+    OutLayout out;
+    struct Step {
+        u8 attr, kind, type, ncomp, keep;
+        u8 clr_fmt;
+        f32 scale;
+        u32 elem_size; // bytes of one element (direct data, or the array element)
+        s32 out_offset;
+    };
+    Step steps[21];
+    u32 nsteps = 0;
+    bool valid = false;
+};
+
+const DecodePlan& decode_plan(u32 vtxfmt);
+
+// Appends `count` decoded vertices to `out` (which must hold out.stride * count more bytes).
+void decode_vertices(const DecodePlan& plan, const u8* in, u32 count, u8* out);
+
+} // namespace gx
