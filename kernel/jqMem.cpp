@@ -54,7 +54,7 @@ u32 g_nextIndex = 1;
 HeapSlot g_slots[256] = {};
 bool g_systemCreated = false;
 s32 g_systemResult = 0;
-_jqMemHeap* g_lastFreeHeap = nullptr; // the heap the last free found, when it has no children
+_jqMemHeap* g_lastFreeHeap = nullptr; // the heap the last free found (heaps live for the whole run)
 std::thread::id g_mainThread;
 
 // Debug output; the one place that writes it.
@@ -75,9 +75,10 @@ inline _jqMemHeap* HP(u32 off) { return off ? reinterpret_cast<_jqMemHeap*>(g_ba
 inline u32 OFF(const void* p) { return p ? u32(static_cast<const u8*>(p) - g_base) : 0; }
 inline u8* PTR(u32 off) { return g_base + off; }
 
+// p lies in the arena with at least bytes after it and room for a header before it.
 inline bool inArena(const void* p, std::size_t bytes) {
-    auto a = reinterpret_cast<std::uintptr_t>(p), b = reinterpret_cast<std::uintptr_t>(g_base);
-    return g_base && a >= b + HDR && a - b <= g_limit && g_limit - (a - b) >= bytes;
+    std::uintptr_t d = reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(g_base);
+    return d >= HDR && d <= g_limit && g_limit - d >= bytes;
 }
 
 inline const char* heapName(const _jqMemHeap* h) { return h ? g_slots[h->index].name : ""; }
@@ -85,22 +86,16 @@ inline const char* orEmpty(const char* s) { return s ? s : ""; }
 
 // A heap is in HeapList exactly when its record sits in the arena, carries the magic and owns the
 // slot of its index.
-bool privHeapValid(const _jqMemHeap* h) {
-    if (!h || !inArena(h, sizeof(_jqMemHeap)) || (reinterpret_cast<std::uintptr_t>(h) & 15)) return false;
+inline bool privHeapValid(const _jqMemHeap* h) {
+    if (!inArena(h, sizeof(_jqMemHeap)) || (reinterpret_cast<std::uintptr_t>(h) & 15)) return false;
     return h->magic == jqMEM_HEAP_MAGIC && g_slots[h->index].heap == h;
 }
 
 // Alignment code to a power of two.
-u32 privAlignPower(s32 code) {
-    switch (code) {
-    case 5: return 5;
-    case 6: return 6;
-    case 7: return 7;
-    case 2:
-    case 8: return 8;
-    case 128: return 0;
-    default: return 4;
-    }
+inline u32 privAlignPower(s32 code) {
+    static constexpr u8 kPower[9] = {4, 4, 8, 4, 4, 5, 6, 7, 8};
+    if (u32(code) <= 8) return kPower[code];
+    return code == 128 ? 0 : 4;
 }
 
 inline void writeTag(u32 blk) {
@@ -205,7 +200,7 @@ void privResetHeap(_jqMemHeap* h, bool keep) {
     }
 }
 
-void* privMallocFixed(_jqMemHeap* h, u32 size, u8 index) {
+inline void* privMallocFixed(_jqMemHeap* h, u32 size, u8 index) {
     if (size > h->blockSize || !h->freeHead) return nullptr;
     u32 blk = h->freeHead;
     Hdr* b = H(blk);
@@ -218,7 +213,7 @@ void* privMallocFixed(_jqMemHeap* h, u32 size, u8 index) {
     return PTR(blk + HDR);
 }
 
-void* privMallocMem(u32 size, _jqMemHeap* h, u32 power, u8 index) {
+__attribute__((noinline)) void* privMallocMem(u32 size, _jqMemHeap* h, u32 power, u8 index) {
     if (size == 0) size = 16;
     // An unaligned block must still hold the boundary tag it carries once freed.
     if (size < 4) size = 4;
@@ -272,7 +267,7 @@ void* privMallocMem(u32 size, _jqMemHeap* h, u32 power, u8 index) {
     return reinterpret_cast<void*>(user);
 }
 
-void privFreeFixed(_jqMemHeap* h, u32 blk) {
+inline void privFreeFixed(_jqMemHeap* h, u32 blk) {
     unlinkUsed(h, blk);
     Hdr* b = H(blk);
     b->reqHeap = 0;
@@ -329,18 +324,27 @@ void privFreeDynamic(_jqMemHeap* h, u32 blk) {
 
 inline bool contains(const _jqMemHeap* h, u32 off) { return off >= h->start && off < h->end; }
 
+// Heaps nest, so the deepest heap holding an address lies below any heap that holds it: the walk
+// starts at the heap the last free found when that one holds the address too.
 _jqMemHeap* privGetHeapFromBlock(u32 blk) {
-    _jqMemHeap* last = g_lastFreeHeap;
-    if (last && !last->child && contains(last, blk) && privHeapValid(last)) return last;
-    _jqMemHeap* h = g_systemHeap;
-    if (!h || !contains(h, blk)) return nullptr;
-    for (;;) {
-        _jqMemHeap* c = HP(h->child);
-        while (c && !contains(c, blk)) c = HP(c->sibling);
-        if (!c) break;
-        h = c;
+    _jqMemHeap* h = g_lastFreeHeap;
+    if (!h || !contains(h, blk)) {
+        h = g_systemHeap;
+        if (!h || !contains(h, blk)) return nullptr;
     }
-    if (!h->child) g_lastFreeHeap = h;
+    for (u32 c = h->child; c;) {
+        _jqMemHeap* ch = HP(c);
+        if (contains(ch, blk)) {
+            h = ch;
+            c = h->child;
+        } else {
+            c = ch->sibling;
+        }
+    }
+    if (h != g_lastFreeHeap) {
+        if (!privHeapValid(h)) return nullptr;
+        g_lastFreeHeap = h;
+    }
     return h;
 }
 
@@ -354,19 +358,18 @@ enum class BlockCheck { Ok, Foreign, Free, HoldsHeap };
 bool isChildRecord(const _jqMemHeap* h, const u8* user);
 
 // Finds the header and heap of a user pointer; refuses pointers that are not used blocks.
-BlockCheck privFindBlock(const void* p, u32* blkOut, _jqMemHeap** heapOut) {
+inline BlockCheck privFindBlock(const void* p, u32* blkOut, _jqMemHeap** heapOut) {
     if (!inArena(p, 0)) return BlockCheck::Foreign;
     const u8* up = static_cast<const u8*>(p);
     u8 pad = up[-1];
     if (OFF(up) < HDR + pad + HDR) return BlockCheck::Foreign;
     u32 blk = OFF(up) - HDR - pad;
     _jqMemHeap* h = privGetHeapFromBlock(blk);
-    if (!h || !privHeapValid(h) || h->end - h->start < HDR || !linkInHeap(h, blk))
-        return BlockCheck::Foreign;
+    if (!h || !linkInHeap(h, blk)) return BlockCheck::Foreign;
     const Hdr* b = H(blk);
     if (b->pad != pad || (b->flags & 0xC0)) return BlockCheck::Foreign;
     if (h->type == jqMEM_HEAP_FIXED_BLOCK) {
-        if ((blk - h->start) % (h->blockSize + HDR) || pad || b->size != h->blockSize)
+        if (pad || b->size != h->blockSize)
             return BlockCheck::Foreign;
     } else {
         u32 power = b->flags & jqMEM_FLAG_ALIGN_MASK;
@@ -381,25 +384,27 @@ BlockCheck privFindBlock(const void* p, u32* blkOut, _jqMemHeap** heapOut) {
     if (b->prev ? !linkInHeap(h, b->prev) || H(b->prev)->next != blk : h->used != blk)
         return BlockCheck::Foreign;
     if (b->next && (!linkInHeap(h, b->next) || H(b->next)->prev != blk)) return BlockCheck::Foreign;
-    if (h->child && isChildRecord(h, up)) return BlockCheck::HoldsHeap;
+    if (h->child && b->size >= REC && !(reinterpret_cast<std::uintptr_t>(up) & 15) &&
+        reinterpret_cast<const _jqMemHeap*>(up)->magic == jqMEM_HEAP_MAGIC && isChildRecord(h, up))
+        return BlockCheck::HoldsHeap;
     *blkOut = blk;
     *heapOut = h;
     return BlockCheck::Ok;
 }
 
-bool privCheckedBlock(const void* p, u32* blk, _jqMemHeap** h, const char* file, s32 line) {
-    switch (privFindBlock(p, blk, h)) {
-    case BlockCheck::Ok: return true;
-    case BlockCheck::Free:
-        MEMPRINT("jqMemFree: block %p is already free, file: %s L: %d\n", p, orEmpty(file), line);
-        return false;
-    case BlockCheck::HoldsHeap:
-        MEMPRINT("jqMemFree: block %p holds a heap, file: %s L: %d\n", p, orEmpty(file), line);
-        return false;
-    default:
-        MEMPRINT("jqMemFree: block %p belongs to no heap, file: %s L: %d\n", p, orEmpty(file), line);
-        return false;
-    }
+__attribute__((noinline, cold)) void privReportBadBlock(BlockCheck c, const void* p, const char* file,
+                                                        s32 line) {
+    const char* what = c == BlockCheck::Free        ? "is already free"
+                       : c == BlockCheck::HoldsHeap ? "holds a heap"
+                                                    : "belongs to no heap";
+    MEMPRINT("jqMemFree: block %p %s, file: %s L: %d\n", p, what, orEmpty(file), line);
+}
+
+inline bool privCheckedBlock(const void* p, u32* blk, _jqMemHeap** h, const char* file, s32 line) {
+    BlockCheck c = privFindBlock(p, blk, h);
+    if (c == BlockCheck::Ok) return true;
+    privReportBadBlock(c, p, file, line);
+    return false;
 }
 
 void privApplyParams(_jqMemHeap* h, const _jqMemHeapParams* p) {
@@ -592,6 +597,34 @@ void* _jqMemMalloc(_jqMemHeap* heap, u32 size, s32 code, const char* name, const
     return _jqMemMallocVirtual(heap, size, code, name, file, line, 0);
 }
 
+namespace {
+
+// A request its heap could not serve: the overflow heap's one attempt, or the failure messages.
+__attribute__((noinline, cold)) void* privMallocOverflow(_jqMemHeap* heap, u32 size, u64 rounded,
+                                                         u32 power, const char* file, s32 line,
+                                                         _jqMemHeap** served) {
+    _jqMemHeap* last = heap;
+    void* p = nullptr;
+    if (heap->overflowAllowed) {
+        MEMPRINT(">> OVERFLOW_HEAP: size: %f K heap: %s, file: %s L: %d\n", double(size) / 1024.0,
+                 heapName(heap), orEmpty(file), line);
+        heap->overflowed = 1;
+        if (privHeapValid(g_overflowSlot) && rounded <= 0xFFFFFFF0u) {
+            last = g_overflowSlot;
+            p = privMallocMem(u32(rounded), g_overflowSlot, power, 0);
+            *served = g_overflowSlot;
+        }
+    }
+    if (!p) {
+        MEMPRINT(">> Out of RAM \n");
+        MEMPRINT("      FAILURE:  cannot allocate: %f K  from heap: %s\n", double(size) / 1024.0,
+                 heapName(last));
+    }
+    return p;
+}
+
+} // namespace
+
 void* _jqMemMallocVirtual(_jqMemHeap* heap, u32 size, s32 code, const char* name, const char* file,
                           s32 line, u8 requestedIndex) {
     (void)name;
@@ -607,30 +640,16 @@ void* _jqMemMallocVirtual(_jqMemHeap* heap, u32 size, s32 code, const char* name
 
     void* p = nullptr;
     _jqMemHeap* served = heap;
-    _jqMemHeap* last = heap;
     // A size the rounding pushes past 32 bits can never be served.
     if (rounded <= 0xFFFFFFF0u) {
         u32 s = u32(rounded);
         if (heap->strategy) p = heap->strategy(s, &served, code, requestedIndex);
         else if (heap->type == jqMEM_HEAP_FIXED_BLOCK) p = privMallocFixed(heap, s, requestedIndex);
         else p = privMallocMem(s, heap, power, requestedIndex);
-
-        if (!p && heap->overflowAllowed) {
-            MEMPRINT(">> OVERFLOW_HEAP: size: %f K heap: %s, file: %s L: %d\n", double(size) / 1024.0,
-                     heapName(heap), orEmpty(file), line);
-            heap->overflowed = 1;
-            if (privHeapValid(g_overflowSlot)) {
-                last = g_overflowSlot;
-                p = privMallocMem(s, g_overflowSlot, power, 0);
-                served = g_overflowSlot;
-            }
-        }
     }
     if (!p) {
-        MEMPRINT(">> Out of RAM \n");
-        MEMPRINT("      FAILURE:  cannot allocate: %f K  from heap: %s\n", double(size) / 1024.0,
-                 heapName(last));
-        return nullptr;
+        p = privMallocOverflow(heap, size, rounded, power, file, line, &served);
+        if (!p) return nullptr;
     }
     const u8* up = static_cast<const u8*>(p);
     countIn(served, H(OFF(up) - HDR - up[-1]));

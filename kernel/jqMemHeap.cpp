@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+
 _jqMemHeap* permanent_heap = nullptr;
 _jqMemHeap* section_heap = nullptr;
 _jqMemHeap* VORQTAZK_HEAP = nullptr;
@@ -23,18 +24,24 @@ _jqMemHeap* overflow_heap = nullptr;
 
 namespace {
 
-// One attempt per heap, in order; the first that serves becomes the caller's heap.
-void* tryHeaps(u32 size, _jqMemHeap** heap, s32 code, std::initializer_list<_jqMemHeap*> heaps) {
-    _jqMemHeapInfo info;
-    u8 requested = jqMemHeapGetInfo(*heap, &info) ? info.index : 0;
-    for (_jqMemHeap* h : heaps) {
-        void* p = jqMemHeapStrategyCallback(size, h, code, h == *heap ? 0 : requested);
-        if (p) {
-            *heap = h;
-            return p;
+// One attempt per heap, in order; the first that serves becomes the caller's heap. A block served
+// by another heap than the one asked records the index of the one asked.
+template <class... Heaps>
+void* tryHeaps(u32 size, _jqMemHeap** heap, s32 code, Heaps... heaps) {
+    _jqMemHeap* asked = *heap;
+    s32 requested = -1;
+    void* p = nullptr;
+    auto attempt = [&](_jqMemHeap* h) {
+        if (h != asked && requested < 0) {
+            _jqMemHeapInfo info;
+            requested = jqMemHeapGetInfo(asked, &info) ? info.index : 0;
         }
-    }
-    return nullptr;
+        p = jqMemHeapStrategyCallback(size, h, code, h == asked ? 0 : u8(requested));
+        if (p) *heap = h;
+        return p != nullptr;
+    };
+    (attempt(heaps) || ...);
+    return p;
 }
 
 _jqMemHeap* makeHeap(_jqMemHeap* parent, u32 size, s32 type, const _jqMemFixedBlockParams* fixed,
@@ -53,22 +60,22 @@ _jqMemHeap* makeFixed(const char* name, u32 count, u32 blockSize, s32 code,
 } // namespace
 
 void* fixed16_strategy(u32 size, _jqMemHeap** heap, s32 code, u8) {
-    return tryHeaps(size, heap, code, {fixed_block_16_heap, fixed_block_32_heap, wave_heap, overflow_heap});
+    return tryHeaps(size, heap, code, fixed_block_16_heap, fixed_block_32_heap, wave_heap, overflow_heap);
 }
 void* fixed32_strategy(u32 size, _jqMemHeap** heap, s32 code, u8) {
-    return tryHeaps(size, heap, code, {fixed_block_32_heap, fixed_block_64_heap, wave_heap, overflow_heap});
+    return tryHeaps(size, heap, code, fixed_block_32_heap, fixed_block_64_heap, wave_heap, overflow_heap);
 }
 void* fixed64_strategy(u32 size, _jqMemHeap** heap, s32 code, u8) {
-    return tryHeaps(size, heap, code, {fixed_block_64_heap, fixed_block_128_heap, wave_heap, overflow_heap});
+    return tryHeaps(size, heap, code, fixed_block_64_heap, fixed_block_128_heap, wave_heap, overflow_heap);
 }
 void* fixed128_strategy(u32 size, _jqMemHeap** heap, s32 code, u8) {
-    return tryHeaps(size, heap, code, {fixed_block_128_heap, wave_heap, overflow_heap});
+    return tryHeaps(size, heap, code, fixed_block_128_heap, wave_heap, overflow_heap);
 }
 void* fixed1024_strategy(u32 size, _jqMemHeap** heap, s32 code, u8) {
-    return tryHeaps(size, heap, code, {fixed_block_1024_heap, wave_heap, overflow_heap});
+    return tryHeaps(size, heap, code, fixed_block_1024_heap, wave_heap, overflow_heap);
 }
 void* movie_strategy(u32 size, _jqMemHeap** heap, s32 code, u8) {
-    return tryHeaps(size, heap, code, {wave_heap, section_heap, permanent_heap, overflow_heap});
+    return tryHeaps(size, heap, code, wave_heap, section_heap, permanent_heap, overflow_heap);
 }
 
 s32 jqMemHeapInit() {
@@ -100,7 +107,7 @@ s32 jqMemHeapInit() {
     overflow_heap = makeHeap(sys, largest, jqMEM_HEAP_OVERFLOW, nullptr, "OVERFLOW Heap", nullptr, __LINE__);
     jqMemSystemSetHeap(1, overflow_heap);
 
-    for (_jqMemHeap* h : {permanent_heap, section_heap, VORQTAZK_HEAP, wave_heap, movie_heap, qxobj_heap,
+    for (_jqMemHeap* h : std::initializer_list<_jqMemHeap*>{permanent_heap, section_heap, VORQTAZK_HEAP, wave_heap, movie_heap, qxobj_heap,
                           qxsobj_heap, qxmaterial_heap, qxproc_heap, fixed_block_16_heap,
                           fixed_block_32_heap, fixed_block_64_heap, fixed_block_128_heap,
                           fixed_block_1024_heap, tinystack_heap, bigstack_heap, overflow_heap})
