@@ -18,41 +18,49 @@ void setUp() {
     jqMemHeapInit();
 }
 
-template <class Alloc, class Free>
-void run(benchmark::State& state, Alloc alloc, Free release) {
+template <class Alloc, class Free> void run(benchmark::State& state, Alloc alloc, Free release) {
     void* blocks[kBlocks];
     const bool lifo = state.range(0) != 0;
     for (auto _ : state) {
-        for (int k = 0; k < kBlocks; k++) blocks[k] = alloc(16 + (k & 3) * 16);
+        for (int k = 0; k < kBlocks; k++)
+            blocks[k] = alloc(16 + (k & 3) * 16);
         benchmark::DoNotOptimize(blocks);
         if (lifo)
-            for (int k = kBlocks - 1; k >= 0; k--) release(blocks[k]);
+            for (int k = kBlocks - 1; k >= 0; k--)
+                release(blocks[k]);
         else
-            for (int k = 0; k < kBlocks; k++) release(blocks[k]);
+            for (int k = 0; k < kBlocks; k++)
+                release(blocks[k]);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kBlocks);
 }
 
 void BM_glibc(benchmark::State& state) {
-    run(state, [](u32 n) { return std::malloc(n); }, [](void* p) { std::free(p); });
+    run(
+        state, [](u32 n) { return std::malloc(n); }, [](void* p) { std::free(p); });
 }
 
 void BM_jqMem_dynamic(benchmark::State& state) {
     setUp();
-    run(state, [](u32 n) { return _jqMemMalloc(wave_heap, n, 4); }, [](void* p) { _jqMemFree(p); });
+    run(
+        state, [](u32 n) { return _jqMemMalloc(wave_heap, n, 4); }, [](void* p) { _jqMemFree(p); });
 }
 
 // The size-class heap of small headed records, through its strategy.
 void BM_jqMem_fixed_block_16(benchmark::State& state) {
     setUp();
-    run(state, [](u32 n) { return _jqMemMalloc(fixed_block_16_heap, n, 4); }, [](void* p) { _jqMemFree(p); });
+    run(
+        state, [](u32 n) { return _jqMemMalloc(fixed_block_16_heap, n, 4); },
+        [](void* p) { _jqMemFree(p); });
 }
 
 // A record heap without a strategy.
 void BM_jqMem_fixed_qxsobj(benchmark::State& state) {
     setUp();
-    run(state, [](u32 n) { return _jqMemMalloc(qxsobj_heap, n, 4); }, [](void* p) { _jqMemFree(p); });
+    run(
+        state, [](u32 n) { return _jqMemMalloc(qxsobj_heap, n, 4); },
+        [](void* p) { _jqMemFree(p); });
 }
 
 } // namespace

@@ -70,19 +70,32 @@ inline void assertMainThread() {
     assert(g_mainThread == std::thread::id() || g_mainThread == std::this_thread::get_id());
 }
 
-inline Hdr* H(u32 off) { return reinterpret_cast<Hdr*>(g_base + off); }
-inline _jqMemHeap* HP(u32 off) { return off ? reinterpret_cast<_jqMemHeap*>(g_base + off) : nullptr; }
-inline u32 OFF(const void* p) { return p ? u32(static_cast<const u8*>(p) - g_base) : 0; }
-inline u8* PTR(u32 off) { return g_base + off; }
+inline Hdr* H(u32 off) {
+    return reinterpret_cast<Hdr*>(g_base + off);
+}
+inline _jqMemHeap* HP(u32 off) {
+    return off ? reinterpret_cast<_jqMemHeap*>(g_base + off) : nullptr;
+}
+inline u32 OFF(const void* p) {
+    return p ? u32(static_cast<const u8*>(p) - g_base) : 0;
+}
+inline u8* PTR(u32 off) {
+    return g_base + off;
+}
 
 // p lies in the arena with at least bytes after it and room for a header before it.
 inline bool inArena(const void* p, std::size_t bytes) {
-    std::uintptr_t d = reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(g_base);
+    std::uintptr_t d =
+        reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(g_base);
     return d >= HDR && d <= g_limit && g_limit - d >= bytes;
 }
 
-inline const char* heapName(const _jqMemHeap* h) { return h ? g_slots[h->index].name : ""; }
-inline const char* orEmpty(const char* s) { return s ? s : ""; }
+inline const char* heapName(const _jqMemHeap* h) {
+    return h ? g_slots[h->index].name : "";
+}
+inline const char* orEmpty(const char* s) {
+    return s ? s : "";
+}
 
 // A heap is in HeapList exactly when its record sits in the arena, carries the magic and owns the
 // slot of its index.
@@ -108,8 +121,12 @@ inline u32 readTagBelow(u32 blk) {
     return v;
 }
 
-inline u8* userOf(u32 blk) { return PTR(blk + HDR + H(blk)->pad); }
-inline u32 countOf(const Hdr* b) { return b->size - b->slack + HDR; }
+inline u8* userOf(u32 blk) {
+    return PTR(blk + HDR + H(blk)->pad);
+}
+inline u32 countOf(const Hdr* b) {
+    return b->size - b->slack + HDR;
+}
 
 void pushUsed(_jqMemHeap* h, u32 blk) {
     Hdr* b = H(blk);
@@ -121,18 +138,24 @@ void pushUsed(_jqMemHeap* h, u32 blk) {
 
 void unlinkUsed(_jqMemHeap* h, u32 blk) {
     Hdr* b = H(blk);
-    if (b->prev) H(b->prev)->next = b->next;
-    else h->used = b->next;
+    if (b->prev)
+        H(b->prev)->next = b->next;
+    else
+        h->used = b->next;
     if (b->next) H(b->next)->prev = b->prev;
     b->prev = b->next = 0;
 }
 
 void unlinkFree(_jqMemHeap* h, u32 blk) {
     Hdr* b = H(blk);
-    if (b->prev) H(b->prev)->next = b->next;
-    else h->freeHead = b->next;
-    if (b->next) H(b->next)->prev = b->prev;
-    else h->freeTail = b->prev;
+    if (b->prev)
+        H(b->prev)->next = b->next;
+    else
+        h->freeHead = b->next;
+    if (b->next)
+        H(b->next)->prev = b->prev;
+    else
+        h->freeTail = b->prev;
     b->prev = b->next = 0;
 }
 
@@ -205,8 +228,10 @@ inline void* privMallocFixed(_jqMemHeap* h, u32 size, u8 index) {
     u32 blk = h->freeHead;
     Hdr* b = H(blk);
     h->freeHead = b->next;
-    if (h->freeHead) H(h->freeHead)->prev = 0;
-    else h->freeTail = 0;
+    if (h->freeHead)
+        H(h->freeHead)->prev = 0;
+    else
+        h->freeTail = 0;
     b->flags &= u8(~jqMEM_FLAG_FREE);
     b->reqHeap = index;
     pushUsed(h, blk);
@@ -274,8 +299,10 @@ inline void privFreeFixed(_jqMemHeap* h, u32 blk) {
     b->flags |= jqMEM_FLAG_FREE;
     b->next = h->freeHead;
     b->prev = 0;
-    if (h->freeHead) H(h->freeHead)->prev = blk;
-    else h->freeTail = blk;
+    if (h->freeHead)
+        H(h->freeHead)->prev = blk;
+    else
+        h->freeTail = blk;
     h->freeHead = blk;
 }
 
@@ -302,27 +329,38 @@ void privFreeDynamic(_jqMemHeap* h, u32 blk) {
         Hdr* a = H(above);
         b->prev = a->prev;
         b->next = a->next;
-        if (b->prev) H(b->prev)->next = blk;
-        else h->freeHead = blk;
-        if (b->next) H(b->next)->prev = blk;
-        else h->freeTail = blk;
+        if (b->prev)
+            H(b->prev)->next = blk;
+        else
+            h->freeHead = blk;
+        if (b->next)
+            H(b->next)->prev = blk;
+        else
+            h->freeTail = blk;
         b->size += HDR + a->size;
     } else {
         u32 lower = h->freeTail;
-        while (lower && lower > blk) lower = H(lower)->prev;
+        while (lower && lower > blk)
+            lower = H(lower)->prev;
         b->prev = lower;
         b->next = lower ? H(lower)->next : h->freeHead;
-        if (lower) H(lower)->next = blk;
-        else h->freeHead = blk;
-        if (b->next) H(b->next)->prev = blk;
-        else h->freeTail = blk;
+        if (lower)
+            H(lower)->next = blk;
+        else
+            h->freeHead = blk;
+        if (b->next)
+            H(b->next)->prev = blk;
+        else
+            h->freeTail = blk;
     }
     writeTag(result);
     u32 after = result + HDR + H(result)->size;
     if (after != h->end) H(after)->flags |= jqMEM_FLAG_PREV_FREE;
 }
 
-inline bool contains(const _jqMemHeap* h, u32 off) { return off >= h->start && off < h->end; }
+inline bool contains(const _jqMemHeap* h, u32 off) {
+    return off >= h->start && off < h->end;
+}
 
 // Heaps nest, so the deepest heap holding an address lies below any heap that holds it: the walk
 // starts at the heap the last free found when that one holds the address too.
@@ -369,8 +407,7 @@ inline BlockCheck privFindBlock(const void* p, u32* blkOut, _jqMemHeap** heapOut
     const Hdr* b = H(blk);
     if (b->pad != pad || (b->flags & 0xC0)) return BlockCheck::Foreign;
     if (h->type == jqMEM_HEAP_FIXED_BLOCK) {
-        if (pad || b->size != h->blockSize)
-            return BlockCheck::Foreign;
+        if (pad || b->size != h->blockSize) return BlockCheck::Foreign;
     } else {
         u32 power = b->flags & jqMEM_FLAG_ALIGN_MASK;
         if ((power != 0 && (power < 4 || power > 8)) || b->size > h->end - blk - HDR)
@@ -392,8 +429,8 @@ inline BlockCheck privFindBlock(const void* p, u32* blkOut, _jqMemHeap** heapOut
     return BlockCheck::Ok;
 }
 
-__attribute__((noinline, cold)) void privReportBadBlock(BlockCheck c, const void* p, const char* file,
-                                                        s32 line) {
+__attribute__((noinline, cold)) void privReportBadBlock(BlockCheck c, const void* p,
+                                                        const char* file, s32 line) {
     const char* what = c == BlockCheck::Free        ? "is already free"
                        : c == BlockCheck::HoldsHeap ? "holds a heap"
                                                     : "belongs to no heap";
@@ -505,7 +542,8 @@ s32 privInitSystemHeap(u32 size) {
     u32 take = usable + REC;
     u8* block = static_cast<u8*>(OSAllocFromHeap(osHeap, take));
     if (!block) return 0;
-    auto rec = reinterpret_cast<u8*>((reinterpret_cast<std::uintptr_t>(block) + 15) & ~std::uintptr_t(15));
+    auto rec =
+        reinterpret_cast<u8*>((reinterpret_cast<std::uintptr_t>(block) + 15) & ~std::uintptr_t(15));
     if (rec + REC + usable > block + take) return 0;
     MEMPRINT("==> allocated SystemHeap size: %6.2f K\n", double(take) / 1024.0);
 
@@ -546,10 +584,14 @@ s32 jqMemSystemCreate(u32 size, const u32* params) {
 
 _jqMemHeap* jqMemSystemGetHeap(s32 slot) {
     switch (slot) {
-    case 0: return g_systemHeap;
-    case 1: return g_overflowSlot;
-    case 2: return g_defaultSlot;
-    default: return nullptr;
+    case 0:
+        return g_systemHeap;
+    case 1:
+        return g_overflowSlot;
+    case 2:
+        return g_defaultSlot;
+    default:
+        return nullptr;
     }
 }
 
@@ -588,12 +630,14 @@ _jqMemHeap* _jqMemHeapCreate(const _jqMemHeapCreateParams* create, const _jqMemH
     u32 usable = u32(size - REC) & ~15u;
     void* mem = _jqMemMalloc(create->parent, usable + REC, 16, create->name, file, line);
     if (!mem) return nullptr;
-    _jqMemHeap* h = privAllocHeap(mem, usable, create->type, create->name, create->parent, blockSize);
+    _jqMemHeap* h =
+        privAllocHeap(mem, usable, create->type, create->name, create->parent, blockSize);
     privApplyParams(h, params);
     return h;
 }
 
-void* _jqMemMalloc(_jqMemHeap* heap, u32 size, s32 code, const char* name, const char* file, s32 line) {
+void* _jqMemMalloc(_jqMemHeap* heap, u32 size, s32 code, const char* name, const char* file,
+                   s32 line) {
     return _jqMemMallocVirtual(heap, size, code, name, file, line, 0);
 }
 
@@ -635,17 +679,22 @@ void* _jqMemMallocVirtual(_jqMemHeap* heap, u32 size, s32 code, const char* name
         return nullptr;
     }
     u64 rounded = size;
-    if (power == 4) rounded = (rounded + 15) & ~u64(15);
-    else if (power >= 5) rounded = (rounded + (u64(1) << power) + 15) & ~u64(15);
+    if (power == 4)
+        rounded = (rounded + 15) & ~u64(15);
+    else if (power >= 5)
+        rounded = (rounded + (u64(1) << power) + 15) & ~u64(15);
 
     void* p = nullptr;
     _jqMemHeap* served = heap;
     // A size the rounding pushes past 32 bits can never be served.
     if (rounded <= 0xFFFFFFF0u) {
         u32 s = u32(rounded);
-        if (heap->strategy) p = heap->strategy(s, &served, code, requestedIndex);
-        else if (heap->type == jqMEM_HEAP_FIXED_BLOCK) p = privMallocFixed(heap, s, requestedIndex);
-        else p = privMallocMem(s, heap, power, requestedIndex);
+        if (heap->strategy)
+            p = heap->strategy(s, &served, code, requestedIndex);
+        else if (heap->type == jqMEM_HEAP_FIXED_BLOCK)
+            p = privMallocFixed(heap, s, requestedIndex);
+        else
+            p = privMallocMem(s, heap, power, requestedIndex);
     }
     if (!p) {
         p = privMallocOverflow(heap, size, rounded, power, file, line, &served);
@@ -660,8 +709,10 @@ void* _jqMemCalloc(_jqMemHeap* heap, u32 count, u32 size, s32 code, const char* 
                    const char* file, s32 line) {
     u64 n = u64(count) * size;
     u32 power = privAlignPower(code);
-    if (power == 4) n = (n + 15) & ~u64(15);
-    else n = (n + (u64(1) << power) + 15) & ~u64(15);
+    if (power == 4)
+        n = (n + 15) & ~u64(15);
+    else
+        n = (n + (u64(1) << power) + 15) & ~u64(15);
     if (n > 0xFFFFFFFFu) {
         MEMPRINT(">> Out of RAM \n");
         MEMPRINT("      FAILURE:  cannot allocate: %f K  from heap: %s\n", double(n) / 1024.0,
@@ -701,8 +752,10 @@ void _jqMemFree(void* block, const char* file, s32 line) {
     _jqMemHeap* h;
     if (!privCheckedBlock(block, &blk, &h, file, line)) return;
     countOut(h, H(blk));
-    if (h->type == jqMEM_HEAP_FIXED_BLOCK) privFreeFixed(h, blk);
-    else privFreeDynamic(h, blk);
+    if (h->type == jqMEM_HEAP_FIXED_BLOCK)
+        privFreeFixed(h, blk);
+    else
+        privFreeDynamic(h, blk);
 }
 
 s32 jqMemHeapGetInfo(_jqMemHeap* heap, _jqMemHeapInfo* info) {
@@ -741,8 +794,13 @@ s32 jqMemHeapGetDefaultParams(_jqMemHeapParams* params) {
 
 s32 jqMemHeapGetParams(_jqMemHeap* heap, _jqMemHeapParams* params) {
     if (!params || !privHeapValid(heap)) return 0;
-    *params = _jqMemHeapParams{heap->strategy, heap->blockSize, heap->param, heap->allocFill,
-                               heap->freeFill, heap->overflowAllowed, {heap->user[0], heap->user[1]}};
+    *params = _jqMemHeapParams{heap->strategy,
+                               heap->blockSize,
+                               heap->param,
+                               heap->allocFill,
+                               heap->freeFill,
+                               heap->overflowAllowed,
+                               {heap->user[0], heap->user[1]}};
     return 1;
 }
 

@@ -43,11 +43,11 @@ inline constexpr u8 jqMEM_FLAG_FREE = 0x20;
 struct _memUsedHdr {
     u32 prev;
     u32 next;
-    u32 size;    // payload bytes up to the next header
-    u8 slack;    // payload size minus the (rounded) size asked for
-    u8 reqHeap;  // index of the heap a strategy was asked, when another heap served it
+    u32 size;   // payload bytes up to the next header
+    u8 slack;   // payload size minus the (rounded) size asked for
+    u8 reqHeap; // index of the heap a strategy was asked, when another heap served it
     u8 flags;
-    u8 pad;      // bytes between the header and the user pointer
+    u8 pad; // bytes between the header and the user pointer
 };
 #pragma pack(pop)
 using _memFreeHdr = _memUsedHdr;
@@ -109,8 +109,8 @@ _jqMemHeap* _jqMemHeapCreate(const _jqMemHeapCreateParams* create, const _jqMemH
 
 void* _jqMemMalloc(_jqMemHeap* heap, u32 size, s32 code, const char* name = nullptr,
                    const char* file = nullptr, s32 line = 0);
-void* _jqMemMallocVirtual(_jqMemHeap* heap, u32 size, s32 code, const char* name,
-                          const char* file, s32 line, u8 requestedIndex);
+void* _jqMemMallocVirtual(_jqMemHeap* heap, u32 size, s32 code, const char* name, const char* file,
+                          s32 line, u8 requestedIndex);
 void* _jqMemCalloc(_jqMemHeap* heap, u32 count, u32 size, s32 code, const char* name = nullptr,
                    const char* file = nullptr, s32 line = 0);
 void* _jqMemRealloc(void* block, _jqMemHeap* heap, u32 size, s32 code, const char* name = nullptr,

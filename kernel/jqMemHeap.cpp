@@ -2,7 +2,6 @@
 
 #include <initializer_list>
 
-
 _jqMemHeap* permanent_heap = nullptr;
 _jqMemHeap* section_heap = nullptr;
 _jqMemHeap* VORQTAZK_HEAP = nullptr;
@@ -26,8 +25,7 @@ namespace {
 
 // One attempt per heap, in order; the first that serves becomes the caller's heap. A block served
 // by another heap than the one asked records the index of the one asked.
-template <class... Heaps>
-void* tryHeaps(u32 size, _jqMemHeap** heap, s32 code, Heaps... heaps) {
+template <class... Heaps> void* tryHeaps(u32 size, _jqMemHeap** heap, s32 code, Heaps... heaps) {
     _jqMemHeap* asked = *heap;
     s32 requested = -1;
     void* p = nullptr;
@@ -60,13 +58,16 @@ _jqMemHeap* makeFixed(const char* name, u32 count, u32 blockSize, s32 code,
 } // namespace
 
 void* fixed16_strategy(u32 size, _jqMemHeap** heap, s32 code, u8) {
-    return tryHeaps(size, heap, code, fixed_block_16_heap, fixed_block_32_heap, wave_heap, overflow_heap);
+    return tryHeaps(size, heap, code, fixed_block_16_heap, fixed_block_32_heap, wave_heap,
+                    overflow_heap);
 }
 void* fixed32_strategy(u32 size, _jqMemHeap** heap, s32 code, u8) {
-    return tryHeaps(size, heap, code, fixed_block_32_heap, fixed_block_64_heap, wave_heap, overflow_heap);
+    return tryHeaps(size, heap, code, fixed_block_32_heap, fixed_block_64_heap, wave_heap,
+                    overflow_heap);
 }
 void* fixed64_strategy(u32 size, _jqMemHeap** heap, s32 code, u8) {
-    return tryHeaps(size, heap, code, fixed_block_64_heap, fixed_block_128_heap, wave_heap, overflow_heap);
+    return tryHeaps(size, heap, code, fixed_block_64_heap, fixed_block_128_heap, wave_heap,
+                    overflow_heap);
 }
 void* fixed128_strategy(u32 size, _jqMemHeap** heap, s32 code, u8) {
     return tryHeaps(size, heap, code, fixed_block_128_heap, wave_heap, overflow_heap);
@@ -80,37 +81,54 @@ void* movie_strategy(u32 size, _jqMemHeap** heap, s32 code, u8) {
 
 s32 jqMemHeapInit() {
     _jqMemHeap* sys = jqMemSystemGetHeap(0);
-    permanent_heap = makeHeap(sys, PERMANENT_HEAP_SIZE, jqMEM_HEAP_DYNAMIC, nullptr, "Permanent heap", nullptr, __LINE__);
-    section_heap = makeHeap(sys, SECTION_HEAP_SIZE, jqMEM_HEAP_DYNAMIC, nullptr, "Section heap", nullptr, __LINE__);
-    VORQTAZK_HEAP = makeHeap(sys, VORQTAZK_HEAP_SIZE, jqMEM_HEAP_DYNAMIC, nullptr, "VORQTAZK heap", nullptr, __LINE__);
-    wave_heap = makeHeap(sys, WAVE_HEAP_SIZE, jqMEM_HEAP_DYNAMIC, nullptr, "Wave heap", nullptr, __LINE__);
+    permanent_heap = makeHeap(sys, PERMANENT_HEAP_SIZE, jqMEM_HEAP_DYNAMIC, nullptr,
+                              "Permanent heap", nullptr, __LINE__);
+    section_heap = makeHeap(sys, SECTION_HEAP_SIZE, jqMEM_HEAP_DYNAMIC, nullptr, "Section heap",
+                            nullptr, __LINE__);
+    VORQTAZK_HEAP = makeHeap(sys, VORQTAZK_HEAP_SIZE, jqMEM_HEAP_DYNAMIC, nullptr, "VORQTAZK heap",
+                             nullptr, __LINE__);
+    wave_heap =
+        makeHeap(sys, WAVE_HEAP_SIZE, jqMEM_HEAP_DYNAMIC, nullptr, "Wave heap", nullptr, __LINE__);
     // A size of 0 is refused, so the default-heap slot stays empty.
     cpp_heap = makeHeap(sys, 0, jqMEM_HEAP_DYNAMIC, nullptr, "CPP heap", nullptr, __LINE__);
     jqMemSystemSetHeap(2, cpp_heap);
-    movie_heap = makeHeap(sys, jqMEM_VIRTUAL_HEAP_SIZE, jqMEM_HEAP_VIRTUAL, nullptr, "MPEG heap", movie_strategy, __LINE__);
+    movie_heap = makeHeap(sys, jqMEM_VIRTUAL_HEAP_SIZE, jqMEM_HEAP_VIRTUAL, nullptr, "MPEG heap",
+                          movie_strategy, __LINE__);
 
     qxobj_heap = makeFixed("QXOBJ fixed block heap", 100, QXOBJ_BLOCK_SIZE, 4, nullptr, __LINE__);
-    qxsobj_heap = makeFixed("QXSOBJ fixed block heap", 120, QXSOBJ_BLOCK_SIZE, 4, nullptr, __LINE__);
-    qxmaterial_heap = makeFixed("QXMATERIAL fixed block heap", 100, QXMATERIAL_BLOCK_SIZE, 4, nullptr, __LINE__);
-    qxproc_heap = makeFixed("QXPROC fixed block heap", 160, QXPROC_BLOCK_SIZE, 3, nullptr, __LINE__);
-    fixed_block_16_heap = makeFixed("fixed block 16 heap", 256, FIXED_BLOCK_16_SIZE, 4, fixed16_strategy, __LINE__);
-    fixed_block_32_heap = makeFixed("fixed block 32 heap", 128, FIXED_BLOCK_32_SIZE, 4, fixed32_strategy, __LINE__);
-    fixed_block_64_heap = makeFixed("fixed block 64 heap", 64, FIXED_BLOCK_64_SIZE, 4, fixed64_strategy, __LINE__);
-    fixed_block_128_heap = makeFixed("fixed block 128 heap", 64, FIXED_BLOCK_128_SIZE, 4, fixed128_strategy, __LINE__);
-    fixed_block_1024_heap = makeFixed("fixed block 1024 heap", 96, FIXED_BLOCK_1024_SIZE, 4, fixed1024_strategy, __LINE__);
-    tinystack_heap = makeFixed("TINYSTACK fixed block heap", 144, TINYSTACK_BLOCK_SIZE, 3, nullptr, __LINE__);
-    bigstack_heap = makeFixed("BIGSTACK fixed block heap", 16, BIGSTACK_BLOCK_SIZE, 3, nullptr, __LINE__);
+    qxsobj_heap =
+        makeFixed("QXSOBJ fixed block heap", 120, QXSOBJ_BLOCK_SIZE, 4, nullptr, __LINE__);
+    qxmaterial_heap =
+        makeFixed("QXMATERIAL fixed block heap", 100, QXMATERIAL_BLOCK_SIZE, 4, nullptr, __LINE__);
+    qxproc_heap =
+        makeFixed("QXPROC fixed block heap", 160, QXPROC_BLOCK_SIZE, 3, nullptr, __LINE__);
+    fixed_block_16_heap =
+        makeFixed("fixed block 16 heap", 256, FIXED_BLOCK_16_SIZE, 4, fixed16_strategy, __LINE__);
+    fixed_block_32_heap =
+        makeFixed("fixed block 32 heap", 128, FIXED_BLOCK_32_SIZE, 4, fixed32_strategy, __LINE__);
+    fixed_block_64_heap =
+        makeFixed("fixed block 64 heap", 64, FIXED_BLOCK_64_SIZE, 4, fixed64_strategy, __LINE__);
+    fixed_block_128_heap =
+        makeFixed("fixed block 128 heap", 64, FIXED_BLOCK_128_SIZE, 4, fixed128_strategy, __LINE__);
+    fixed_block_1024_heap = makeFixed("fixed block 1024 heap", 96, FIXED_BLOCK_1024_SIZE, 4,
+                                      fixed1024_strategy, __LINE__);
+    tinystack_heap =
+        makeFixed("TINYSTACK fixed block heap", 144, TINYSTACK_BLOCK_SIZE, 3, nullptr, __LINE__);
+    bigstack_heap =
+        makeFixed("BIGSTACK fixed block heap", 16, BIGSTACK_BLOCK_SIZE, 3, nullptr, __LINE__);
 
     u32 largest = 0;
     jqMemHeapGetMaxFreeBlock(sys, &largest, nullptr);
     MEMPRINT("==>> allocated OVERFLOW_HEAP size: %6.2f K\n", double(largest) / 1024.0);
-    overflow_heap = makeHeap(sys, largest, jqMEM_HEAP_OVERFLOW, nullptr, "OVERFLOW Heap", nullptr, __LINE__);
+    overflow_heap =
+        makeHeap(sys, largest, jqMEM_HEAP_OVERFLOW, nullptr, "OVERFLOW Heap", nullptr, __LINE__);
     jqMemSystemSetHeap(1, overflow_heap);
 
-    for (_jqMemHeap* h : std::initializer_list<_jqMemHeap*>{permanent_heap, section_heap, VORQTAZK_HEAP, wave_heap, movie_heap, qxobj_heap,
-                          qxsobj_heap, qxmaterial_heap, qxproc_heap, fixed_block_16_heap,
-                          fixed_block_32_heap, fixed_block_64_heap, fixed_block_128_heap,
-                          fixed_block_1024_heap, tinystack_heap, bigstack_heap, overflow_heap})
+    for (_jqMemHeap* h : std::initializer_list<_jqMemHeap*>{
+             permanent_heap, section_heap, VORQTAZK_HEAP, wave_heap, movie_heap, qxobj_heap,
+             qxsobj_heap, qxmaterial_heap, qxproc_heap, fixed_block_16_heap, fixed_block_32_heap,
+             fixed_block_64_heap, fixed_block_128_heap, fixed_block_1024_heap, tinystack_heap,
+             bigstack_heap, overflow_heap})
         if (!h) return 0;
     return 1;
 }

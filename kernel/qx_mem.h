@@ -26,8 +26,10 @@ RwMemoryFunctions* setup_memory_functions();
 
 // The movie player's memory: the movie heap, whose strategy places blocks in the wave, section
 // and permanent heaps.
-void* _MovieSmallMalloc(u32 size, s32 code, const char* name, const char* file = nullptr, s32 line = 0);
-void* _MovieBigMalloc(u32 size, s32 code, const char* name, const char* file = nullptr, s32 line = 0);
+void* _MovieSmallMalloc(u32 size, s32 code, const char* name, const char* file = nullptr,
+                        s32 line = 0);
+void* _MovieBigMalloc(u32 size, s32 code, const char* name, const char* file = nullptr,
+                      s32 line = 0);
 void* _MovieSmallCalloc(u32 count, u32 size, s32 code, const char* name, const char* file = nullptr,
                         s32 line = 0);
 void MovieFree(void* block);

@@ -27,8 +27,12 @@ std::vector<OSHeap> g_heaps;
 std::size_t g_maxHeaps = 0;
 OSHeapHandle g_current = -1;
 
-std::uintptr_t roundUp(std::uintptr_t v, std::uintptr_t a) { return (v + a - 1) & ~(a - 1); }
-std::uintptr_t roundDown(std::uintptr_t v, std::uintptr_t a) { return v & ~(a - 1); }
+std::uintptr_t roundUp(std::uintptr_t v, std::uintptr_t a) {
+    return (v + a - 1) & ~(a - 1);
+}
+std::uintptr_t roundDown(std::uintptr_t v, std::uintptr_t a) {
+    return v & ~(a - 1);
+}
 
 OSHeap* heapOf(OSHeapHandle h) {
     if (h < 0 || std::size_t(h) >= g_heaps.size()) return nullptr;
@@ -45,10 +49,18 @@ void OSInit() {
     g_hi = g_block + kArenaSize;
 }
 
-void* OSGetArenaLo() { return g_lo; }
-void* OSGetArenaHi() { return g_hi; }
-void OSSetArenaLo(void* lo) { g_lo = lo; }
-void OSSetArenaHi(void* hi) { g_hi = hi; }
+void* OSGetArenaLo() {
+    return g_lo;
+}
+void* OSGetArenaHi() {
+    return g_hi;
+}
+void OSSetArenaLo(void* lo) {
+    g_lo = lo;
+}
+void OSSetArenaHi(void* hi) {
+    g_hi = hi;
+}
 
 void* OSInitAlloc(void* arenaStart, void* arenaEnd, s32 maxHeaps) {
     (void)arenaEnd;
@@ -82,8 +94,10 @@ s32 OSCheckHeap(OSHeapHandle heap) {
     if (!h) return -1;
     // Cells must tile the heap exactly, with no two free cells adjacent.
     std::map<std::uintptr_t, std::pair<std::uintptr_t, bool>> all;
-    for (auto& [s, n] : h->freeCells) all[s] = {n, true};
-    for (auto& [s, n] : h->usedCells) all[s] = {n, false};
+    for (auto& [s, n] : h->freeCells)
+        all[s] = {n, true};
+    for (auto& [s, n] : h->usedCells)
+        all[s] = {n, false};
     std::uintptr_t at = h->start, freeBytes = 0;
     bool prevFree = false;
     for (auto& [s, cell] : all) {

@@ -10,7 +10,9 @@
 
 namespace {
 
-std::uintptr_t addr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uintptr_t addr(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+}
 
 _jqMemHeapInfo info(_jqMemHeap* h) {
     _jqMemHeapInfo i{};
@@ -31,7 +33,7 @@ bool inside(_jqMemHeap* h, const void* p) {
 }
 
 class JqMemHeap : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         jqMemSystemResetForTest();
         testing::internal::CaptureStderr();
@@ -65,17 +67,28 @@ const Row kLayout[] = {
     {&VORQTAZK_HEAP, "VORQTAZK heap", nullptr, jqMEM_HEAP_DYNAMIC, 665600, 0, 0, nullptr},
     {&wave_heap, "Wave heap", nullptr, jqMEM_HEAP_DYNAMIC, 0x280000, 0, 0, nullptr},
     {&movie_heap, "MPEG heap", nullptr, jqMEM_HEAP_VIRTUAL, 143, 0, 0, movie_strategy},
-    {&qxobj_heap, "QXOBJ fixed block heap", &wave_heap, jqMEM_HEAP_FIXED_BLOCK, 0, 100, 224, nullptr},
-    {&qxsobj_heap, "QXSOBJ fixed block heap", &wave_heap, jqMEM_HEAP_FIXED_BLOCK, 0, 120, 128, nullptr},
-    {&qxmaterial_heap, "QXMATERIAL fixed block heap", &wave_heap, jqMEM_HEAP_FIXED_BLOCK, 0, 100, 32, nullptr},
-    {&qxproc_heap, "QXPROC fixed block heap", &wave_heap, jqMEM_HEAP_FIXED_BLOCK, 0, 160, 208, nullptr},
-    {&fixed_block_16_heap, "fixed block 16 heap", &wave_heap, jqMEM_HEAP_FIXED_BLOCK, 0, 256, 64, fixed16_strategy},
-    {&fixed_block_32_heap, "fixed block 32 heap", &wave_heap, jqMEM_HEAP_FIXED_BLOCK, 0, 128, 128, fixed32_strategy},
-    {&fixed_block_64_heap, "fixed block 64 heap", &wave_heap, jqMEM_HEAP_FIXED_BLOCK, 0, 64, 256, fixed64_strategy},
-    {&fixed_block_128_heap, "fixed block 128 heap", &wave_heap, jqMEM_HEAP_FIXED_BLOCK, 0, 64, 512, fixed128_strategy},
-    {&fixed_block_1024_heap, "fixed block 1024 heap", &wave_heap, jqMEM_HEAP_FIXED_BLOCK, 0, 96, 4096, fixed1024_strategy},
-    {&tinystack_heap, "TINYSTACK fixed block heap", &wave_heap, jqMEM_HEAP_FIXED_BLOCK, 0, 144, 512, nullptr},
-    {&bigstack_heap, "BIGSTACK fixed block heap", &wave_heap, jqMEM_HEAP_FIXED_BLOCK, 0, 16, 16384, nullptr},
+    {&qxobj_heap, "QXOBJ fixed block heap", &wave_heap, jqMEM_HEAP_FIXED_BLOCK, 0, 100, 224,
+     nullptr},
+    {&qxsobj_heap, "QXSOBJ fixed block heap", &wave_heap, jqMEM_HEAP_FIXED_BLOCK, 0, 120, 128,
+     nullptr},
+    {&qxmaterial_heap, "QXMATERIAL fixed block heap", &wave_heap, jqMEM_HEAP_FIXED_BLOCK, 0, 100,
+     32, nullptr},
+    {&qxproc_heap, "QXPROC fixed block heap", &wave_heap, jqMEM_HEAP_FIXED_BLOCK, 0, 160, 208,
+     nullptr},
+    {&fixed_block_16_heap, "fixed block 16 heap", &wave_heap, jqMEM_HEAP_FIXED_BLOCK, 0, 256, 64,
+     fixed16_strategy},
+    {&fixed_block_32_heap, "fixed block 32 heap", &wave_heap, jqMEM_HEAP_FIXED_BLOCK, 0, 128, 128,
+     fixed32_strategy},
+    {&fixed_block_64_heap, "fixed block 64 heap", &wave_heap, jqMEM_HEAP_FIXED_BLOCK, 0, 64, 256,
+     fixed64_strategy},
+    {&fixed_block_128_heap, "fixed block 128 heap", &wave_heap, jqMEM_HEAP_FIXED_BLOCK, 0, 64, 512,
+     fixed128_strategy},
+    {&fixed_block_1024_heap, "fixed block 1024 heap", &wave_heap, jqMEM_HEAP_FIXED_BLOCK, 0, 96,
+     4096, fixed1024_strategy},
+    {&tinystack_heap, "TINYSTACK fixed block heap", &wave_heap, jqMEM_HEAP_FIXED_BLOCK, 0, 144, 512,
+     nullptr},
+    {&bigstack_heap, "BIGSTACK fixed block heap", &wave_heap, jqMEM_HEAP_FIXED_BLOCK, 0, 16, 16384,
+     nullptr},
     {&overflow_heap, "OVERFLOW Heap", nullptr, jqMEM_HEAP_OVERFLOW, 0, 0, 0, nullptr},
 };
 
@@ -112,12 +125,14 @@ TEST_F(JqMemHeap, LayoutMatchesTheTable) {
 }
 
 TEST_F(JqMemHeap, OverflowHeapTakesTheRest) {
-    // The system heap's largest free block once the other heaps are carved: printed, then taken whole.
+    // The system heap's largest free block once the other heaps are carved: printed, then taken
+    // whole.
     u32 sysLargestBeforeOverflow = sysLargestAtStart;
     for (_jqMemHeap* h : {permanent_heap, section_heap, VORQTAZK_HEAP, wave_heap, movie_heap})
         sysLargestBeforeOverflow -= info(h).size + 112 + 16;
     auto u = reinterpret_cast<const u8*>(overflow_heap);
-    EXPECT_EQ(reinterpret_cast<const _memUsedHdr*>(u - 16 - u[-1])->size, sysLargestBeforeOverflow);
+    EXPECT_EQ(+reinterpret_cast<const _memUsedHdr*>(u - 16 - u[-1])->size,
+              sysLargestBeforeOverflow);
     char expect[80];
     std::snprintf(expect, sizeof expect, "==>> allocated OVERFLOW_HEAP size: %6.2f K\n",
                   sysLargestBeforeOverflow / 1024.0);
@@ -152,17 +167,21 @@ TEST_F(JqMemHeap, FixedBlockHeapsSitAtTheTopOfTheWaveHeap) {
 
 TEST_F(JqMemHeap, SixtyFourBytesFallThroughToTheNextHeaps) {
     std::vector<void*> blocks;
-    for (int k = 0; k < 256; k++) blocks.push_back(_jqMemMalloc(fixed_block_16_heap, 64, 4));
-    for (void* b : blocks) ASSERT_TRUE(inside(fixed_block_16_heap, b));
+    for (int k = 0; k < 256; k++)
+        blocks.push_back(_jqMemMalloc(fixed_block_16_heap, 64, 4));
+    for (void* b : blocks)
+        ASSERT_TRUE(inside(fixed_block_16_heap, b));
 
     void* spill = _jqMemMalloc(fixed_block_16_heap, 64, 4);
     EXPECT_TRUE(inside(fixed_block_32_heap, spill));
     auto u = static_cast<const u8*>(spill);
-    EXPECT_EQ(reinterpret_cast<const _memUsedHdr*>(u - 16)->reqHeap, info(fixed_block_16_heap).index);
+    EXPECT_EQ(reinterpret_cast<const _memUsedHdr*>(u - 16)->reqHeap,
+              info(fixed_block_16_heap).index);
     EXPECT_EQ(info(fixed_block_32_heap).blocksInUse, 1u);
     EXPECT_EQ(info(fixed_block_16_heap).blocksInUse, 256u);
 
-    for (int k = 1; k < 128; k++) ASSERT_TRUE(inside(fixed_block_32_heap, _jqMemMalloc(fixed_block_32_heap, 100, 4)));
+    for (int k = 1; k < 128; k++)
+        ASSERT_TRUE(inside(fixed_block_32_heap, _jqMemMalloc(fixed_block_32_heap, 100, 4)));
     void* toWave = _jqMemMalloc(fixed_block_16_heap, 64, 4);
     EXPECT_TRUE(inside(wave_heap, toWave));
     EXPECT_FALSE(inside(fixed_block_32_heap, toWave));
@@ -184,8 +203,9 @@ TEST_F(JqMemHeap, SizeClassesServeTheirRequests) {
         _jqMemHeap** heap;
         u32 size;
     };
-    for (Case c : {Case{&fixed_block_16_heap, 64}, Case{&fixed_block_32_heap, 128}, Case{&fixed_block_64_heap, 256},
-                   Case{&fixed_block_128_heap, 512}, Case{&fixed_block_1024_heap, 4096}}) {
+    for (Case c : {Case{&fixed_block_16_heap, 64}, Case{&fixed_block_32_heap, 128},
+                   Case{&fixed_block_64_heap, 256}, Case{&fixed_block_128_heap, 512},
+                   Case{&fixed_block_1024_heap, 4096}}) {
         void* p = _jqMemMalloc(*c.heap, c.size, 4);
         EXPECT_TRUE(inside(*c.heap, p));
         EXPECT_EQ(addr(p) % 16, 0u);
@@ -204,9 +224,12 @@ TEST_F(JqMemHeap, WaveWipeKeepsTheFixedBlockHeapsInPlace) {
     for (const Row& r : kLayout)
         if (r.parent == &wave_heap) before.push_back(info(*r.heap));
 
-    for (int k = 0; k < 40; k++) _jqMemMalloc(wave_heap, 100 + 37 * k, k % 3 ? 4 : 6);
-    for (int k = 0; k < 300; k++) _jqMemMalloc(fixed_block_16_heap, 60, 4); // some spill into fb32
-    for (int k = 0; k < 5; k++) _jqMemMalloc(qxobj_heap, QXOBJ_BLOCK_SIZE, 4);
+    for (int k = 0; k < 40; k++)
+        _jqMemMalloc(wave_heap, 100 + 37 * k, k % 3 ? 4 : 6);
+    for (int k = 0; k < 300; k++)
+        _jqMemMalloc(fixed_block_16_heap, 60, 4); // some spill into fb32
+    for (int k = 0; k < 5; k++)
+        _jqMemMalloc(qxobj_heap, QXOBJ_BLOCK_SIZE, 4);
     _jqMemMalloc(bigstack_heap, BIGSTACK_BLOCK_SIZE, 3);
     void* keep = _jqMemMalloc(permanent_heap, 1000, 4);
 

@@ -18,7 +18,9 @@ const _memUsedHdr* hdrOf(const void* p) {
     return reinterpret_cast<const _memUsedHdr*>(u - 16 - u[-1]);
 }
 
-std::uintptr_t addr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uintptr_t addr(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+}
 
 _jqMemHeapInfo info(_jqMemHeap* h) {
     _jqMemHeapInfo i{};
@@ -34,7 +36,7 @@ u32 freeBlocks(_jqMemHeap* h, u32* largest = nullptr) {
 }
 
 class JqMem : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         jqMemSystemResetForTest();
         testing::internal::CaptureStderr();
@@ -70,7 +72,8 @@ TEST_F(JqMem, SystemHeapTakesTheArenaOnce) {
     u32 avail = jqMemSystemGetAvailSize();
     u32 taken = ((avail - 113) & ~15u) + 112;
     char expect[80];
-    std::snprintf(expect, sizeof expect, "==> allocated SystemHeap size: %6.2f K\n", taken / 1024.0);
+    std::snprintf(expect, sizeof expect, "==> allocated SystemHeap size: %6.2f K\n",
+                  taken / 1024.0);
     EXPECT_EQ(startMessages, expect);
 
     _jqMemHeapInfo i = info(sys);
@@ -117,7 +120,7 @@ TEST_F(JqMem, HeapCreationSizesAndRecord) {
     EXPECT_EQ(freeBlocks(h, &largest), 1u);
     EXPECT_EQ(largest, i.size - 16);
     // Its memory is one 16-aligned block of the parent, taken from the parent's top.
-    EXPECT_EQ(hdrOf(h)->size, i.size + 112);
+    EXPECT_EQ(+hdrOf(h)->size, i.size + 112);
     EXPECT_EQ(addr(i.end), addr(info(sys).end));
 
     _jqMemHeapParams p;
@@ -159,7 +162,7 @@ TEST_F(JqMem, ZeroBytesGiveASixteenByteBlock) {
     _jqMemHeap* h = makeHeap(1024);
     void* p = _jqMemMalloc(h, 0, 4);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(hdrOf(p)->size, 16u);
+    EXPECT_EQ(+hdrOf(p)->size, 16u);
     EXPECT_EQ(hdrOf(p)->slack, 0);
     EXPECT_EQ(info(h).bytesInUse, 32u);
 }
@@ -179,12 +182,12 @@ TEST_F(JqMem, SplitRule) {
         ASSERT_NE(p, nullptr);
         u32 largest = 0;
         if (c.split) {
-            EXPECT_EQ(hdrOf(p)->size, c.size);
+            EXPECT_EQ(+hdrOf(p)->size, c.size);
             EXPECT_EQ(hdrOf(p)->slack, 0);
             EXPECT_EQ(freeBlocks(h, &largest), 1u);
             EXPECT_EQ(largest, 1008 - c.size - 16);
         } else {
-            EXPECT_EQ(hdrOf(p)->size, 1008u);
+            EXPECT_EQ(+hdrOf(p)->size, 1008u);
             EXPECT_EQ(hdrOf(p)->slack, 1008 - c.size);
             EXPECT_EQ(freeBlocks(h), 0u);
         }
@@ -201,12 +204,14 @@ TEST_F(JqMem, MergingInEveryOrderLeavesOneBlock) {
         _jqMemHeap* h = makeHeap(1024);
         void* top = _jqMemMalloc(h, 64, 4);
         void* blk[3];
-        for (void*& b : blk) b = _jqMemMalloc(h, 64, 4); // high, middle, low
+        for (void*& b : blk)
+            b = _jqMemMalloc(h, 64, 4); // high, middle, low
         void* bottom = _jqMemMalloc(h, 64, 4);
-        for (int k : order) _jqMemFree(blk[k]);
+        for (int k : order)
+            _jqMemFree(blk[k]);
         u32 largest;
         EXPECT_EQ(freeBlocks(h, &largest), 2u); // the three merged, and the heap's rest
-        EXPECT_EQ(hdrOf(blk[2])->size, 3 * 64u + 2 * 16) << order[0] << order[1] << order[2];
+        EXPECT_EQ(+hdrOf(blk[2])->size, 3 * 64u + 2 * 16) << order[0] << order[1] << order[2];
         EXPECT_EQ(hdrOf(blk[2])->flags & jqMEM_FLAG_FREE, jqMEM_FLAG_FREE);
         EXPECT_EQ(hdrOf(top)->flags & jqMEM_FLAG_PREV_FREE, jqMEM_FLAG_PREV_FREE);
         EXPECT_EQ(hdrOf(bottom)->flags & jqMEM_FLAG_PREV_FREE, jqMEM_FLAG_PREV_FREE);
@@ -239,10 +244,13 @@ TEST_F(JqMem, FirstFitFromTheTopAndBestFit) {
         _jqMemMalloc(h, 16, 4);
         hole[2] = _jqMemMalloc(h, 48, 4);
         void* guard = _jqMemMalloc(h, 16, 4);
-        for (void* p : hole) _jqMemFree(p);
+        for (void* p : hole)
+            _jqMemFree(p);
         void* p = _jqMemMalloc(h, c.size, 4);
-        if (c.hole < 3) EXPECT_EQ(p, hole[c.hole]);
-        else EXPECT_LT(addr(p), addr(guard));
+        if (c.hole < 3)
+            EXPECT_EQ(p, hole[c.hole]);
+        else
+            EXPECT_LT(addr(p), addr(guard));
     }
 }
 
@@ -253,9 +261,9 @@ TEST_F(JqMem, AlignmentCodes) {
         u32 reserved; // payload kept for a 100-byte request
         u8 power;
     };
-    const Case cases[] = {{0, 16, 112, 4},   {1, 16, 112, 4},   {3, 16, 112, 4},   {4, 16, 112, 4},
-                          {9, 16, 112, 4},   {-1, 16, 112, 4},  {5, 32, 144, 5},   {6, 64, 176, 6},
-                          {7, 128, 240, 7},  {2, 256, 368, 8},  {8, 256, 368, 8},  {128, 1, 100, 0}};
+    const Case cases[] = {{0, 16, 112, 4},  {1, 16, 112, 4},  {3, 16, 112, 4},  {4, 16, 112, 4},
+                          {9, 16, 112, 4},  {-1, 16, 112, 4}, {5, 32, 144, 5},  {6, 64, 176, 6},
+                          {7, 128, 240, 7}, {2, 256, 368, 8}, {8, 256, 368, 8}, {128, 1, 100, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         _jqMemHeap* h = makeHeap(8192);
@@ -336,7 +344,8 @@ TEST_F(JqMem, FixedBlockHeap) {
     _jqMemFree(blocks[3]);
     EXPECT_EQ(_jqMemMalloc(h, 32, 4), blocks[3]);
     EXPECT_EQ(_jqMemMalloc(h, 1, 4), blocks[1]);
-    for (void* b : blocks) _jqMemFree(b);
+    for (void* b : blocks)
+        _jqMemFree(b);
     EXPECT_EQ(info(h).bytesInUse, 0u);
     EXPECT_EQ(info(h).peakBlocksInUse, 5u);
     testing::internal::CaptureStderr();
@@ -350,7 +359,8 @@ TEST_F(JqMem, FixedBlockHeap) {
 }
 
 TEST_F(JqMem, VirtualHeapHasNoBlock) {
-    _jqMemHeapCreateParams c{sys, jqMEM_VIRTUAL_HEAP_SIZE, 0, jqMEM_HEAP_VIRTUAL, nullptr, "virtual", 0};
+    _jqMemHeapCreateParams c{
+        sys, jqMEM_VIRTUAL_HEAP_SIZE, 0, jqMEM_HEAP_VIRTUAL, nullptr, "virtual", 0};
     _jqMemHeapParams p;
     jqMemHeapGetDefaultParams(&p);
     p.overflowAllowed = 0;
@@ -393,12 +403,14 @@ TEST_F(JqMem, OverflowHeapCatchesWhatAHeapCannotServe) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(_jqMemMalloc(over, 8192, 4), nullptr);
     out = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(out, ">> Out of RAM \n      FAILURE:  cannot allocate: 8.000000 K  from heap: over heap\n");
+    EXPECT_EQ(
+        out, ">> Out of RAM \n      FAILURE:  cannot allocate: 8.000000 K  from heap: over heap\n");
 }
 
 TEST_F(JqMem, UnknownHeapIsOutOfRam) {
     int local[32] = {};
-    for (_jqMemHeap* h : {static_cast<_jqMemHeap*>(nullptr), reinterpret_cast<_jqMemHeap*>(local)}) {
+    for (_jqMemHeap* h :
+         {static_cast<_jqMemHeap*>(nullptr), reinterpret_cast<_jqMemHeap*>(local)}) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(_jqMemMalloc(h, 16, 4), nullptr);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "Out of RAM\n");
@@ -427,7 +439,7 @@ TEST_F(JqMem, StrategyServesTheRequest) {
     void* b = _jqMemMalloc(routed, 50, 4);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(hdrOf(b)->reqHeap, info(routed).index);
-    EXPECT_EQ(hdrOf(b)->size, 64u);
+    EXPECT_EQ(+hdrOf(b)->size, 64u);
     EXPECT_EQ(info(target).bytesInUse, 80u);
     EXPECT_EQ(info(routed).bytesInUse, 0u);
     _jqMemFree(b);
@@ -440,10 +452,12 @@ TEST_F(JqMem, Realloc) {
     // Null allocates, zero frees.
     u8* a = static_cast<u8*>(_jqMemRealloc(nullptr, h, 40, 4));
     ASSERT_NE(a, nullptr);
-    for (int k = 0; k < 40; k++) a[k] = u8(k);
+    for (int k = 0; k < 40; k++)
+        a[k] = u8(k);
     u8* grown = static_cast<u8*>(_jqMemRealloc(a, h, 400, 4));
     ASSERT_NE(grown, nullptr);
-    for (int k = 0; k < 40; k++) ASSERT_EQ(grown[k], k);
+    for (int k = 0; k < 40; k++)
+        ASSERT_EQ(grown[k], k);
     EXPECT_EQ(info(h).blocksInUse, 1u);
 
     // Shrinking copies only the new size: the header right after the new block stays whole.
@@ -457,7 +471,7 @@ TEST_F(JqMem, Realloc) {
     EXPECT_EQ(std::count(shrunk, shrunk + 7, 0x33), 7);
     const _memUsedHdr* above = hdrOf(guard);
     EXPECT_EQ(addr(above), addr(shrunk) + 7);
-    EXPECT_EQ(above->size, 16u);
+    EXPECT_EQ(+above->size, 16u);
     EXPECT_EQ(above->flags, 4);
     EXPECT_EQ(std::count(guard, guard + 16, 0x44), 16);
 
@@ -494,7 +508,7 @@ TEST_F(JqMem, Calloc) {
         u8* p = static_cast<u8*>(_jqMemCalloc(h, c.count, c.size, c.code));
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(std::count(p, p + c.cleared, 0), c.cleared);
-        EXPECT_GE(hdrOf(p)->size - hdrOf(p)->slack, c.cleared);
+        EXPECT_GE(+hdrOf(p)->size - hdrOf(p)->slack, c.cleared);
         _jqMemFree(p);
     }
     // A count times size past 32 bits is refused, not wrapped.
@@ -507,13 +521,15 @@ TEST_F(JqMem, Calloc) {
 TEST_F(JqMem, WipeFreesAllButChildHeaps) {
     _jqMemHeap* parent = makeHeap(64 * 1024);
     _jqMemHeap* top = nullptr;
-    for (int k = 0; k < 10; k++) _jqMemMalloc(parent, 100 + k, 4);
+    for (int k = 0; k < 10; k++)
+        _jqMemMalloc(parent, 100 + k, 4);
     _jqMemHeapCreateParams c{parent, 2048, 0, jqMEM_HEAP_DYNAMIC, nullptr, "child", 0};
     top = _jqMemHeapCreate(&c, nullptr, "test", 7);
     _jqMemFixedBlockParams f{8, 64, 4, {0, 0}};
     _jqMemHeapCreateParams cf{parent, 0, 0, jqMEM_HEAP_FIXED_BLOCK, &f, "child fixed", 0};
     _jqMemHeap* fixed = _jqMemHeapCreate(&cf, nullptr, "test", 8);
-    for (int k = 0; k < 10; k++) _jqMemMalloc(parent, 50 + k, 5);
+    for (int k = 0; k < 10; k++)
+        _jqMemMalloc(parent, 50 + k, 5);
     _jqMemMalloc(top, 300, 4);
     _jqMemMalloc(fixed, 64, 4);
     _jqMemHeapInfo topBefore = info(top), fixedBefore = info(fixed);
@@ -641,7 +657,7 @@ TEST_F(JqMem, OnlyTheMainThreadMayCall) {
             std::thread t([h] { _jqMemMalloc(h, 16, 4); });
             t.join();
         },
-        "");
+        "g_mainThread");
 }
 #endif
 

@@ -11,7 +11,9 @@
 
 namespace {
 
-std::uintptr_t addr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uintptr_t addr(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+}
 
 bool inside(_jqMemHeap* h, const void* p) {
     _jqMemHeapInfo i{};
@@ -26,7 +28,7 @@ u32 blocksInUse(_jqMemHeap* h) {
 }
 
 class QxMem : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         jqMemSystemResetForTest();
         testing::internal::CaptureStderr();
@@ -96,13 +98,15 @@ TEST_F(QxMem, SoundAndFileLibraryWrappers) {
         testing::internal::CaptureStderr();
         void* p = c.call();
         std::string out = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(out, std::string(">> OVERFLOW_HEAP: size: 1024.000000 K heap: VORQTAZK heap, ") + c.line);
+        EXPECT_EQ(out, std::string(">> OVERFLOW_HEAP: size: 1024.000000 K heap: VORQTAZK heap, ") +
+                           c.line);
         EXPECT_TRUE(inside(overflow_heap, p));
         quibHeapFree(p);
     }
     testing::internal::CaptureStderr();
     quibHeapFree(a);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("file: vorqMem L: 82"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("file: vorqMem L: 82"),
+              std::string::npos);
 }
 
 TEST_F(QxMem, MovieMemoryIsPlacedByTheMovieStrategy) {
@@ -112,8 +116,8 @@ TEST_F(QxMem, MovieMemoryIsPlacedByTheMovieStrategy) {
         u32 size;
         _jqMemHeap** heap;
     };
-    for (Case c : {Case{1000, &wave_heap}, Case{4u << 20, &section_heap}, Case{0xB00000 - 4096, &section_heap},
-                   Case{16u << 20, &overflow_heap}}) {
+    for (Case c : {Case{1000, &wave_heap}, Case{4u << 20, &section_heap},
+                   Case{0xB00000 - 4096, &section_heap}, Case{16u << 20, &overflow_heap}}) {
         SCOPED_TRACE(c.size);
         auto* p = static_cast<u8*>(_MovieSmallMalloc(c.size, 5, "movie", "movie.cpp", 1));
         ASSERT_TRUE(inside(*c.heap, p));
