@@ -1,5 +1,7 @@
 #include "kernel/jqMem.h"
 
+#include "platform/os/OSReport.h"
+
 #include "platform/os/OSArena.h"
 
 #include <cassert>
@@ -62,7 +64,7 @@ void jq_report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void jq_report(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    OSVReport(format, args);
     va_end(args);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/os/OSArena.h"
+#include "platform/os/OSThread.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +43,7 @@ OSHeap* heapOf(OSHeapHandle h) {
 } // namespace
 
 void OSInit() {
+    OSRecordMainThread();
     if (g_block) return;
     g_block = static_cast<std::uint8_t*>(std::aligned_alloc(kArenaAlign, kArenaSize));
     if (!g_block) std::abort();
