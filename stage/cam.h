@@ -1,0 +1,10 @@
+#pragma once
+// The camera process's data record. Only its header exists so far.
+#include "kernel/qx_struct.h"
+
+struct qxpdata_camera {
+    qxhdr header;
+};
+
+extern const qxvtbl vtbl_qxpdata_camera;
+void vdestroy_qxpdata_camera(qxhdr* record);
