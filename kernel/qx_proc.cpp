@@ -604,6 +604,7 @@ bool qxproc_in_walk() { return g_in_walk && os::Fibre::current(); }
 // ---- trace ----
 void qxproc_trace_enable(bool on) { g_trace_on = on; }
 bool qxproc_trace_enabled() { return g_trace_on; }
+u32 qxproc_trace_tick() { return g_trace_tick; }
 void qxproc_trace_clear() { g_trace_start = g_trace_count = 0; }
 u32 qxproc_trace_count() { return g_trace_count; }
 const qxtrace_entry* qxproc_trace_entry(u32 i) {

@@ -181,6 +181,8 @@ struct qxtrace_entry {
     f32 ticks;
 };
 void qxproc_trace_enable(bool on);
+// The number of walks so far (the tick of the latest).
+u32 qxproc_trace_tick();
 bool qxproc_trace_enabled();
 void qxproc_trace_clear();
 u32 qxproc_trace_count();
