@@ -134,6 +134,28 @@ f32 r_top() {
     return 1.0f;
 }
 
+f32 r_self_xfer() {
+    xfer_proc(aproc, r_fresh);
+    qxproc_sleep(1.0f); // a new sleep after the transfer: resumed here
+    S.value = 5;
+    return 1.0f; // the next fresh start is the new routine
+}
+
+u32 g_wave_blocks = 0;
+u32 wave_blocks() {
+    _jqMemHeapInfo i{};
+    jqMemHeapGetInfo(wave_heap, &i);
+    return i.blocksInUse;
+}
+f32 r_delayed_free() {
+    if (S.runs[0]++ == 0) {
+        g_wave_blocks = wave_blocks();
+        free_mem_delayed(get_mem(256), 3);
+        return 1.0f;
+    }
+    return wave_blocks() == g_wave_blocks ? -1.0f : 1.0f; // ends once the block is gone
+}
+
 // ---- scenarios ----
 qxproc* spawn(qxproc* (*create)(u32, s32, qxproc_code, u32, qxhdr**), u32 pid, s32 priority,
               qxproc_code code, u8 flags = 0) {
@@ -282,6 +304,36 @@ const Scenario kScenarios[] = {
      {"1 20 one died", "1 21 one ran", "1 21 one slept 1"},
      {},
      nullptr},
+    {"xfer_proc on the running coroutine",
+     [] { spawn(tiny, 0x62, 10, r_self_xfer); },
+     3,
+     {"1 62 self_xfer ran", "1 62 fresh slept 1", "2 62 fresh ran", "2 62 fresh slept 1",
+      "3 62 fresh ran", "3 62 fresh slept 1"},
+     {},
+     [] { EXPECT_EQ(S.value, 5); }},
+    {"instance numbers below 0x80000000",
+     [] {
+         global_instance_ctr = 0x80000001u;
+         spawn(nostack, 0x01, 10, r_one);
+         spawn(tiny, 0x02, 10, r_one);
+     },
+     1,
+     {"1 2 one ran", "1 2 one slept 1", "1 1 one ran", "1 1 one slept 1"},
+     {},
+     [] {
+         EXPECT_EQ(find_qxproc_pid(0x01)->header.instance, 0x80000000u);
+         EXPECT_EQ(find_qxproc_pid(0x02)->header.instance, 0x7FFFFFFFu);
+         renew_global_instance_ctr();
+         EXPECT_EQ(global_instance_ctr, 0xF0000000u);
+     }},
+    {"a delayed free lands in the third pass",
+     [] { spawn(nostack, 0x03, 10, r_delayed_free); },
+     5,
+     {"1 3 delayed_free ran", "1 3 delayed_free slept 1", "2 3 delayed_free ran",
+      "2 3 delayed_free slept 1", "3 3 delayed_free ran", "3 3 delayed_free slept 1",
+      "4 3 delayed_free ran", "4 3 delayed_free died"},
+     {},
+     nullptr},
     {"leaving the walk skips the rest of it",
      [] {
          spawn(big, 0x12, 20, r_one);
@@ -332,7 +384,8 @@ class QxProc : public ::testing::Test {
                 {r_sleeper, "sleeper"}, {r_fresh, "fresh"}, {r_xferer, "xferer"},
                 {r_deep_die, "deep_die"}, {r_j1, "j1"}, {r_j2, "j2"}, {r_j3, "j3"},
                 {r_jump_end, "jump_end"}, {r_leaver, "leaver"}, {r_top, "top"},
-                {r_new_top, "new_top"}};
+                {r_new_top, "new_top"}, {r_self_xfer, "self_xfer"},
+                {r_delayed_free, "delayed_free"}};
             for (auto& [code, name] : names) qxproc_trace_name(code, name);
         }
         qxproc_trace_enable(true);
@@ -347,13 +400,16 @@ class QxProc : public ::testing::Test {
         jqMemSystemResetForTest();
     }
 
-    // Runs n walks; the trace as lines "tick pid routine event [ticks]", ticks from 1.
+    // Runs n main-loop passes (delayed frees, then the walk); the trace as lines "tick pid routine event [ticks]", ticks from 1.
     std::vector<std::string> run(s32 n, std::vector<s32>* codes) {
         static const char* const kEvents[] = {"ran",    "slept",      "died",
                                               "jumped", "was killed", "left"};
         qxproc_trace_clear();
         u32 base = qxproc_trace_tick();
-        for (s32 i = 0; i < n; ++i) codes->push_back(qxproc_dispatch());
+        for (s32 i = 0; i < n; ++i) {
+            do_delayed_mem_frees();
+            codes->push_back(qxproc_dispatch());
+        }
         std::vector<std::string> lines;
         for (u32 i = 0; i < qxproc_trace_count(); ++i) {
             const qxtrace_entry& e = *qxproc_trace_entry(i);
@@ -526,6 +582,22 @@ TEST_F(QxProc, DestroyAllTakesProtectedAndFreesEverything) {
     qxproc_dispatch();
     EXPECT_EQ(S.value, 42);
     EXPECT_EQ(S.never, 0);
+}
+
+TEST_F(QxProc, TracePrintsToTheDebugOutput) {
+    spawn(nostack, 0x2A, 10, r_one);
+    spawn(nostack, 0x2B, 10, r_negative);
+    qxproc_dispatch();
+    testing::internal::CaptureStderr();
+    qxproc_trace_print();
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("pid 002B negative"), std::string::npos) << out;
+    EXPECT_NE(out.find("died"), std::string::npos);
+    EXPECT_NE(out.find("slept 1"), std::string::npos);
+    EXPECT_EQ(qxproc_trace_count(), 0u);
+    qxproc_trace_enable(false);
+    qxproc_dispatch();
+    EXPECT_EQ(qxproc_trace_count(), 0u);
 }
 
 } // namespace
