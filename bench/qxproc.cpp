@@ -39,13 +39,15 @@ void setup_heaps() {
 void BM_Dispatch160Mixed(benchmark::State& state) {
     setup_heaps();
     // 96 without stack, 48 tiny, 16 big: the pools' counts, no overflow.
-    for (s32 i = 0; i < 96; ++i) create_qxproc_generic_nostack(0x100, i % 40, nostack_tick, 0, nullptr);
+    for (s32 i = 0; i < 96; ++i)
+        create_qxproc_generic_nostack(0x100, i % 40, nostack_tick, 0, nullptr);
     for (s32 i = 0; i < 48; ++i)
         create_qxproc_generic_tinystack(0x200, i % 40, coroutine_tick, 0, nullptr);
     for (s32 i = 0; i < 16; ++i)
         create_qxproc_generic_bigstack(0x300, i % 40, coroutine_tick, 0, nullptr);
     qxproc_dispatch(); // first runs start the coroutines
-    for (auto _ : state) qxproc_dispatch();
+    for (auto _ : state)
+        qxproc_dispatch();
     destroy_all_qxprocs();
     init_qxproc();
 }
@@ -55,7 +57,8 @@ void BM_PlainCalls160(benchmark::State& state) {
     f32 (*volatile fn)() = plain_call;
     for (auto _ : state) {
         f32 sum = 0.0f;
-        for (s32 i = 0; i < 160; ++i) sum += fn();
+        for (s32 i = 0; i < 160; ++i)
+            sum += fn();
         benchmark::DoNotOptimize(sum);
     }
 }

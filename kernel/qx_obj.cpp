@@ -1,7 +1,6 @@
 #include "kernel/qx_obj.h"
 
-const qxvtbl vtbl_qxx_mem = {not_qxproc, not_qxpdata, not_qxsobj, not_qxmaterial,
-                             vdestroy_qxx_mem};
+const qxvtbl vtbl_qxx_mem = {not_qxproc, not_qxpdata, not_qxsobj, not_qxmaterial, vdestroy_qxx_mem};
 
 qxx_mem* get_qxx_mem(void* block) {
     qxx_mem* m = reinterpret_cast<qxx_mem*>(get_qxhdr(&vtbl_qxx_mem, sizeof(qxx_mem)));

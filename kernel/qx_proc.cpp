@@ -40,7 +40,9 @@ constexpr std::size_t kWorkerStack = 1024 * 1024;
 
 // Values a fibre hands back to the dispatcher.
 enum Leave : std::uintptr_t { kDone = 1, kSlept, kJumped, kDied, kLeaveWalk };
-void* leave_value(Leave v) { return reinterpret_cast<void*>(v); }
+void* leave_value(Leave v) {
+    return reinterpret_cast<void*>(v);
+}
 
 qxfibre* g_free_fibres[2] = {nullptr, nullptr};
 qxfibre* g_all_fibres = nullptr;
@@ -141,14 +143,17 @@ void release_pending_fibres() {
 }
 
 // ---- running ----
-bool alive(const qxproc* p, u32 inst) { return p->header.instance == inst && inst != 0; }
+bool alive(const qxproc* p, u32 inst) {
+    return p->header.instance == inst && inst != 0;
+}
 
 // Runs the code afresh (or continues as if it had returned r) until it returns something other
 // than 0, then handles the result. Runs inside the process's fibre or the worker.
 void run_code(qxproc* p, bool has_result, f32 r) {
     u32 inst = p->header.instance;
     if (!has_result) r = p->code();
-    while (r == 0.0f && alive(p, inst)) r = p->code();
+    while (r == 0.0f && alive(p, inst))
+        r = p->code();
     if (!alive(p, inst)) return; // the code destroyed its own process
     p->save_position = p->stack_top;
     p->timer = r;
@@ -175,9 +180,15 @@ void* worker_entry(void*) {
     for (;;) {
         qxproc* p = g_job.proc;
         switch (g_job.what) {
-        case kJobPrewake: p->prewake(p); break;
-        case kJobRun: run_code(p, false, 0.0f); break;
-        case kJobContinue: run_code(p, true, g_job.result); break;
+        case kJobPrewake:
+            p->prewake(p);
+            break;
+        case kJobRun:
+            run_code(p, false, 0.0f);
+            break;
+        case kJobContinue:
+            run_code(p, true, g_job.result);
+            break;
         }
         os::Fibre::yield(leave_value(kDone));
     }
@@ -188,14 +199,16 @@ void* worker_entry(void*) {
 bool after_leave(void* value, qxproc* p, u32 inst) {
     release_pending_fibres();
     switch (reinterpret_cast<std::uintptr_t>(value)) {
-    case kJumped: return alive(p, inst);
+    case kJumped:
+        return alive(p, inst);
     case kDied:
         if (alive(p, inst)) {
             aproc_nodestroy = nullptr;
             qxhdr_destroy(&p->header);
         }
         return false;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -303,8 +316,8 @@ void discard_new_proc(qxproc* p) {
     qxhdr_destroy(&p->header);
 }
 
-qxproc* create_generic(qxproc* (*get)(const u8*), u32 pid, s32 priority, qxproc_code code,
-                       u32 size, qxhdr** out) {
+qxproc* create_generic(qxproc* (*get)(const u8*), u32 pid, s32 priority, qxproc_code code, u32 size,
+                       qxhdr** out) {
     u8 flags = out ? QXPROC_DIES_WITHOUT_DATA : 0;
     qxproc* p = get(&flags);
     qxhdr* data = nullptr;
@@ -365,15 +378,24 @@ void run_one(qxproc* p) {
 // ---- tables ----
 const qxproc_vtbl vtbl_qxproc_nostack = {
     {is_qxproc, not_qxpdata, not_qxsobj, not_qxmaterial, vdestroy_qxproc_nostack},
-    dispatch_nostack, sleep_nostack, system_stack_nostack, local_stack_nostack,
+    dispatch_nostack,
+    sleep_nostack,
+    system_stack_nostack,
+    local_stack_nostack,
     jump_sleep_nostack};
 const qxproc_vtbl vtbl_qxproc_tinystack = {
     {is_qxproc, not_qxpdata, not_qxsobj, not_qxmaterial, vdestroy_qxproc_tinystack},
-    dispatch_tinystack, sleep_tinystack, system_stack_tinystack, local_stack_tinystack,
+    dispatch_tinystack,
+    sleep_tinystack,
+    system_stack_tinystack,
+    local_stack_tinystack,
     jump_sleep_tinystack};
 const qxproc_vtbl vtbl_qxproc_bigstack = {
     {is_qxproc, not_qxpdata, not_qxsobj, not_qxmaterial, vdestroy_qxproc_bigstack},
-    dispatch_bigstack, sleep_bigstack, system_stack_bigstack, local_stack_bigstack,
+    dispatch_bigstack,
+    sleep_bigstack,
+    system_stack_bigstack,
+    local_stack_bigstack,
     jump_sleep_bigstack};
 const qxvtbl vtbl_qxpdata_generic = {not_qxproc, is_qxpdata, not_qxsobj, not_qxmaterial,
                                      vdestroy_qxpdata_generic};
@@ -494,42 +516,73 @@ void xfer_proc(qxproc* p, qxproc_code routine) {
     p->timer = 0.0f;
 }
 
-f32 p_idle() { return 1000.0f; }
+f32 p_idle() {
+    return 1000.0f;
+}
 
 void dispatch_nostack(qxproc* p) {
     u32 inst = p->header.instance;
     g_job = {p, g_pending_jump ? kJobContinue : kJobRun, g_jump_ticks};
     g_pending_jump = false;
-    while (after_leave(resume_worker(), p, inst)) g_job = {p, kJobContinue, g_jump_ticks};
+    while (after_leave(resume_worker(), p, inst))
+        g_job = {p, kJobContinue, g_jump_ticks};
 }
-void dispatch_tinystack(qxproc* p) { dispatch_coroutine(p); }
-void dispatch_bigstack(qxproc* p) { dispatch_coroutine(p); }
+void dispatch_tinystack(qxproc* p) {
+    dispatch_coroutine(p);
+}
+void dispatch_bigstack(qxproc* p) {
+    dispatch_coroutine(p);
+}
 
 void sleep_nostack() {}
-void sleep_tinystack() { sleep_coroutine(); }
-void sleep_bigstack() { sleep_coroutine(); }
+void sleep_tinystack() {
+    sleep_coroutine();
+}
+void sleep_bigstack() {
+    sleep_coroutine();
+}
 
 // The running coroutine's fibre outlives its destruction until execution has left it, so moving
 // to the main stack is only recorded.
 void system_stack_nostack() {}
 void system_stack_tinystack() {}
-void system_stack_bigstack() { system_stack_proc = aproc; }
+void system_stack_bigstack() {
+    system_stack_proc = aproc;
+}
 void local_stack_nostack() {}
 void local_stack_tinystack() {}
-void local_stack_bigstack() { system_stack_proc = nullptr; }
+void local_stack_bigstack() {
+    system_stack_proc = nullptr;
+}
 
-void jump_sleep_nostack(qxproc_code routine, f32 ticks) { jump_sleep_any(routine, ticks); }
-void jump_sleep_tinystack(qxproc_code routine, f32 ticks) { jump_sleep_any(routine, ticks); }
-void jump_sleep_bigstack(qxproc_code routine, f32 ticks) { jump_sleep_any(routine, ticks); }
+void jump_sleep_nostack(qxproc_code routine, f32 ticks) {
+    jump_sleep_any(routine, ticks);
+}
+void jump_sleep_tinystack(qxproc_code routine, f32 ticks) {
+    jump_sleep_any(routine, ticks);
+}
+void jump_sleep_bigstack(qxproc_code routine, f32 ticks) {
+    jump_sleep_any(routine, ticks);
+}
 
-void vdestroy_qxproc_nostack(qxhdr* p) { destroy_qxproc_nostack(reinterpret_cast<qxproc*>(p)); }
+void vdestroy_qxproc_nostack(qxhdr* p) {
+    destroy_qxproc_nostack(reinterpret_cast<qxproc*>(p));
+}
 void vdestroy_qxproc_tinystack(qxhdr* p) {
     destroy_qxproc_tinystack(reinterpret_cast<qxproc*>(p));
 }
-void vdestroy_qxproc_bigstack(qxhdr* p) { destroy_qxproc_bigstack(reinterpret_cast<qxproc*>(p)); }
-void destroy_qxproc_nostack(qxproc* p) { destroy_qxproc(p, 0); }
-void destroy_qxproc_tinystack(qxproc* p) { destroy_qxproc(p, TINYSTACK_BLOCK_SIZE); }
-void destroy_qxproc_bigstack(qxproc* p) { destroy_qxproc(p, BIGSTACK_BLOCK_SIZE); }
+void vdestroy_qxproc_bigstack(qxhdr* p) {
+    destroy_qxproc_bigstack(reinterpret_cast<qxproc*>(p));
+}
+void destroy_qxproc_nostack(qxproc* p) {
+    destroy_qxproc(p, 0);
+}
+void destroy_qxproc_tinystack(qxproc* p) {
+    destroy_qxproc(p, TINYSTACK_BLOCK_SIZE);
+}
+void destroy_qxproc_bigstack(qxproc* p) {
+    destroy_qxproc(p, BIGSTACK_BLOCK_SIZE);
+}
 
 // ---- finding and killing ----
 qxproc* find_qxproc_pid(u32 pid) {
@@ -540,7 +593,9 @@ qxproc* find_qxproc_pid(u32 pid) {
     return nullptr;
 }
 
-void destroy_qxprocs_pid(u32 pid) { destroy_qxprocs_pid_from_list(pid, &active_proc_list); }
+void destroy_qxprocs_pid(u32 pid) {
+    destroy_qxprocs_pid_from_list(pid, &active_proc_list);
+}
 
 void destroy_qxprocs_pid_from_list(u32 pid, qxlist* list) {
     u32 outer = g_kill_pid;
@@ -599,14 +654,26 @@ s32 qxproc_leave_walk(s32 code) {
     os::Fibre::abandon(leave_value(kLeaveWalk));
 }
 
-bool qxproc_in_walk() { return g_in_walk && os::Fibre::current(); }
+bool qxproc_in_walk() {
+    return g_in_walk && os::Fibre::current();
+}
 
 // ---- trace ----
-void qxproc_trace_enable(bool on) { g_trace_on = on; }
-bool qxproc_trace_enabled() { return g_trace_on; }
-u32 qxproc_trace_tick() { return g_trace_tick; }
-void qxproc_trace_clear() { g_trace_start = g_trace_count = 0; }
-u32 qxproc_trace_count() { return g_trace_count; }
+void qxproc_trace_enable(bool on) {
+    g_trace_on = on;
+}
+bool qxproc_trace_enabled() {
+    return g_trace_on;
+}
+u32 qxproc_trace_tick() {
+    return g_trace_tick;
+}
+void qxproc_trace_clear() {
+    g_trace_start = g_trace_count = 0;
+}
+u32 qxproc_trace_count() {
+    return g_trace_count;
+}
 const qxtrace_entry* qxproc_trace_entry(u32 i) {
     return i < g_trace_count ? &g_trace[(g_trace_start + i) % kTraceSize] : nullptr;
 }
@@ -633,8 +700,7 @@ void qxproc_trace_print() {
         const char* name = qxproc_trace_routine_name(e.routine);
         char address[32];
         if (!name) {
-            std::snprintf(address, sizeof address, "%p",
-                               reinterpret_cast<void*>(e.routine));
+            std::snprintf(address, sizeof address, "%p", reinterpret_cast<void*>(e.routine));
             name = address;
         }
         if (e.event == QXTRACE_SLEPT || e.event == QXTRACE_JUMPED || e.event == QXTRACE_LEFT)

@@ -7,7 +7,10 @@
 //   sleep call. Each runs on a host fibre of its own (64 KB for the tiny kind, 256 KB for the big
 //   kind, with a guard page); no stack bytes are copied. A block of the TINYSTACK or BIGSTACK heap
 //   is still taken per process, so the pools' counts and their exhaustion stay as they were.
-//   Fibres are pooled: a freed one is kept and reused by the next process of its kind.
+//   Fibres are pooled per kind: made on first need, kept when their process ends, and reused
+//   (restarted) by the next process of the kind, so creation maps no memory once the pool has
+//   reached the peak count. The pools are not capped: they grow with what the heaps allow
+//   (144 tiny and 16 big from their heaps, more while the overflow heap lends blocks).
 // - No-stack code and the prewake hooks run on one shared worker fibre (1 MB), so that every
 //   process-control call below can leave its caller at any depth by switching back to the
 //   dispatcher; no longjmp is used.
@@ -85,12 +88,12 @@ inline const qxproc_vtbl* qxproc_table(const qxproc* p) {
 }
 
 extern qxlist active_proc_list;
-extern qxproc* aproc;          // the running process, 0 between walks
-extern qxhdr* apdata;          // its current data record
-extern f32 sleep_ticks;        // the sleep a coroutine stores before its sleep operation
-extern u32 pause_procs;        // while set only processes with flag 0x08 run
-extern qxproc* aproc_nodestroy; // the process destroy operations refuse; 0 allows all
-extern qxhdr* zol_generic_pdata; // proc_create's data record; 0 when the last creation failed
+extern qxproc* aproc;             // the running process, 0 between walks
+extern qxhdr* apdata;             // its current data record
+extern f32 sleep_ticks;           // the sleep a coroutine stores before its sleep operation
+extern u32 pause_procs;           // while set only processes with flag 0x08 run
+extern qxproc* aproc_nodestroy;   // the process destroy operations refuse; 0 allows all
+extern qxhdr* zol_generic_pdata;  // proc_create's data record; 0 when the last creation failed
 extern qxproc* system_stack_proc; // the process that called system_stack, until local_stack
 
 // Creation. A failed creation returns 0, writes 0 through out, and leaves no record behind.

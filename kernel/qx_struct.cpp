@@ -10,14 +10,30 @@ qxlist free_qxptrs = nullptr;
 qxlist master_clean_up_list = nullptr;
 qxlist delayed_free_list = nullptr;
 
-qxhdr* is_qxproc(qxhdr* obj) { return obj; }
-qxhdr* not_qxproc(qxhdr*) { return nullptr; }
-qxhdr* is_qxpdata(qxhdr* obj) { return obj; }
-qxhdr* not_qxpdata(qxhdr*) { return nullptr; }
-qxhdr* is_qxsobj(qxhdr* obj) { return obj; }
-qxhdr* not_qxsobj(qxhdr*) { return nullptr; }
-qxhdr* is_qxmaterial(qxhdr* obj) { return obj; }
-qxhdr* not_qxmaterial(qxhdr*) { return nullptr; }
+qxhdr* is_qxproc(qxhdr* obj) {
+    return obj;
+}
+qxhdr* not_qxproc(qxhdr*) {
+    return nullptr;
+}
+qxhdr* is_qxpdata(qxhdr* obj) {
+    return obj;
+}
+qxhdr* not_qxpdata(qxhdr*) {
+    return nullptr;
+}
+qxhdr* is_qxsobj(qxhdr* obj) {
+    return obj;
+}
+qxhdr* not_qxsobj(qxhdr*) {
+    return nullptr;
+}
+qxhdr* is_qxmaterial(qxhdr* obj) {
+    return obj;
+}
+qxhdr* not_qxmaterial(qxhdr*) {
+    return nullptr;
+}
 
 void renew_global_instance_ctr() {
     if (global_instance_ctr < 0x80000000u) global_instance_ctr = 0xF0000000u;
@@ -29,9 +45,12 @@ qxhdr* get_qxhdr(const qxvtbl* table, u32 size) {
         _jqMemHeap** heap;
     };
     const SizeClass classes[] = {
-        {FIXED_BLOCK_16_SIZE, &fixed_block_16_heap},   {FIXED_BLOCK_32_SIZE, &fixed_block_32_heap},
-        {FIXED_BLOCK_64_SIZE, &fixed_block_64_heap},   {FIXED_BLOCK_128_SIZE, &fixed_block_128_heap},
-        {FIXED_BLOCK_1024_SIZE, &fixed_block_1024_heap}, {0xFFFFFFFFu, &wave_heap},
+        {FIXED_BLOCK_16_SIZE, &fixed_block_16_heap},
+        {FIXED_BLOCK_32_SIZE, &fixed_block_32_heap},
+        {FIXED_BLOCK_64_SIZE, &fixed_block_64_heap},
+        {FIXED_BLOCK_128_SIZE, &fixed_block_128_heap},
+        {FIXED_BLOCK_1024_SIZE, &fixed_block_1024_heap},
+        {0xFFFFFFFFu, &wave_heap},
     };
     void* p = nullptr;
     for (const SizeClass& c : classes) {
@@ -82,8 +101,12 @@ qxptr* skip_stale(qxptr* n) {
 
 } // namespace
 
-qxptr* get_qxptr_owns_qxhdr(qxhdr* obj) { return take_qxptr(obj, 0); }
-qxptr* get_qxptr_not_owns_qxhdr(qxhdr* obj) { return take_qxptr(obj, QXPTR_NOT_OWNER); }
+qxptr* get_qxptr_owns_qxhdr(qxhdr* obj) {
+    return take_qxptr(obj, 0);
+}
+qxptr* get_qxptr_not_owns_qxhdr(qxhdr* obj) {
+    return take_qxptr(obj, QXPTR_NOT_OWNER);
+}
 
 void init_free_qxptrs() {
     std::memset(static_cast<void*>(_qxptrs), 0, sizeof(_qxptrs));
@@ -96,7 +119,8 @@ void init_free_qxptrs() {
 
 u32 free_qxptr_count() {
     u32 count = 0;
-    for (qxptr* n = free_qxptrs; n; n = n->next) ++count;
+    for (qxptr* n = free_qxptrs; n; n = n->next)
+        ++count;
     return count;
 }
 
@@ -153,7 +177,8 @@ void append_qxptr(qxptr* n, qxlist* list) {
         return;
     }
     qxptr* last = *list;
-    while (last->next) last = last->next;
+    while (last->next)
+        last = last->next;
     append_qxptr_after(n, last);
 }
 
@@ -208,8 +233,12 @@ void qx_pull_discard(qxhdr* obj, qxlist* list) {
     if (qxptr* n = qx_pull(obj, list)) discard_qxptr(n);
 }
 
-qxptr* first_qxptr(qxlist* list) { return skip_stale(*list); }
-qxptr* next_qxptr(qxptr* n) { return skip_stale(n->next); }
+qxptr* first_qxptr(qxlist* list) {
+    return skip_stale(*list);
+}
+qxptr* next_qxptr(qxptr* n) {
+    return skip_stale(n->next);
+}
 
 qxhdr* first_qxhdr(qxlist* list) {
     qxptr* n = first_qxptr(list);
@@ -219,7 +248,8 @@ qxhdr* first_qxhdr(qxlist* list) {
 s32 apply_to_qxlist(qxapply_fn fn, qxlist* list) {
     if (!list) return 0;
     s32 result = 0;
-    for (qxptr* n = first_qxptr(list); n; n = next_qxptr(n)) result = fn(n->object, n->snapshot);
+    for (qxptr* n = first_qxptr(list); n; n = next_qxptr(n))
+        result = fn(n->object, n->snapshot);
     return result;
 }
 
@@ -227,8 +257,10 @@ void swap_qxlists(qxlist* a, qxlist* b) {
     qxptr* t = *a;
     *a = *b;
     *b = t;
-    for (qxptr* n = *a; n; n = n->next) n->owner = a;
-    for (qxptr* n = *b; n; n = n->next) n->owner = b;
+    for (qxptr* n = *a; n; n = n->next)
+        n->owner = a;
+    for (qxptr* n = *b; n; n = n->next)
+        n->owner = b;
 }
 
 void purge_master_clean_up_list() {
@@ -263,10 +295,13 @@ void do_delayed_mem_frees() {
 }
 
 void purge_delayed_mem_frees() {
-    while (delayed_free_list) do_delayed_mem_frees();
+    while (delayed_free_list)
+        do_delayed_mem_frees();
 }
 
-void* get_mem(u32 n) { return _jqMemMalloc(wave_heap, n, jqMEM_ALIGN_16, "get_mem"); }
+void* get_mem(u32 n) {
+    return _jqMemMalloc(wave_heap, n, jqMEM_ALIGN_16, "get_mem");
+}
 
 void free_mem(void* p) {
     if (p) _jqMemFree(p);

@@ -37,12 +37,18 @@ qxhdr* not_qxsobj(qxhdr* obj);
 qxhdr* is_qxmaterial(qxhdr* obj);
 qxhdr* not_qxmaterial(qxhdr* obj);
 
-inline qxhdr* as_qxhdr(void* p) { return static_cast<qxhdr*>(p); }
-inline void qxhdr_destroy(qxhdr* obj) { obj->vtbl->destroy(obj); }
+inline qxhdr* as_qxhdr(void* p) {
+    return static_cast<qxhdr*>(p);
+}
+inline void qxhdr_destroy(qxhdr* obj) {
+    obj->vtbl->destroy(obj);
+}
 
 // Instance numbers count down from this counter; a new record gets its decremented value.
 extern u32 global_instance_ctr;
-inline u32 new_instance_number() { return --global_instance_ctr; }
+inline u32 new_instance_number() {
+    return --global_instance_ctr;
+}
 // The renewal done by each system reset: below 0x80000000 the counter restarts at 0xF0000000.
 void renew_global_instance_ctr();
 
@@ -111,7 +117,9 @@ void qx_pull_destroy(qxhdr* obj, qxlist* list);
 void qx_pull_discard(qxhdr* obj, qxlist* list);
 
 // Walking: every walker releases the stale nodes it meets and never hands one out.
-inline bool qxptr_live(const qxptr* n) { return n->object && n->snapshot == n->object->instance; }
+inline bool qxptr_live(const qxptr* n) {
+    return n->object && n->snapshot == n->object->instance;
+}
 qxptr* first_qxptr(qxlist* list);
 qxptr* next_qxptr(qxptr* n);
 qxhdr* first_qxhdr(qxlist* list);

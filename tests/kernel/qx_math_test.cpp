@@ -44,7 +44,9 @@ RwMatrix then(const RwMatrix& a, const RwMatrix& b) {
     return o;
 }
 
-RtQuat yaw_quat(float a) { return {0.0f, std::sin(a / 2), 0.0f, std::cos(a / 2)}; }
+RtQuat yaw_quat(float a) {
+    return {0.0f, std::sin(a / 2), 0.0f, std::cos(a / 2)};
+}
 
 RwMatrix filled_matrix() {
     RwMatrix m;
@@ -158,9 +160,9 @@ TEST(qx_math, DirectionsFromAngles) {
     uv_from_angles_xy(&out, 0.5f, 0.0f);
     expect_v3_near(out, {0, -std::sin(0.5f), std::cos(0.5f)}, 2e-5f);
     uv_from_angles_xy(&out, 0.3f, -1.2f);
-    expect_v3_near(out, {std::cos(0.3f) * std::sin(-1.2f), -std::sin(0.3f),
-                         std::cos(0.3f) * std::cos(-1.2f)},
-                   1e-4f);
+    expect_v3_near(
+        out, {std::cos(0.3f) * std::sin(-1.2f), -std::sin(0.3f), std::cos(0.3f) * std::cos(-1.2f)},
+        1e-4f);
 
     RwV3d v = {0, 1, 1};
     v3_to_xy_ang(&out, &v);
@@ -280,7 +282,7 @@ TEST(qx_math, QuaternionProductComposesRotations) {
     quat_to_mat(&mb, &b);
     quat_to_mat(&mab, &ab);
     expect_rot_near(mab, then(mb, ma), 1e-5f); // b first, then a
-    quat_x_quat(&a, &a, &b); // reads every input first
+    quat_x_quat(&a, &a, &b);                   // reads every input first
     expect_quat_near(a, ab, 0);
 }
 
@@ -369,8 +371,8 @@ TEST(qx_math, YawOfQuaternion) {
         {0.3f, 0.3f, 1e-5f},
         {-0.3f, kQxTwoPi - 0.3f, 1e-5f},
         {2.5f, 2.5f, 1e-5f},
-        {pi / 2, pi / 2, 0.0f},             // sine positive: +x, not the opposite heading
-        {-pi / 2, 3 * pi / 2, 1e-6f},       // sine negative: -x, inside [0, 2pi)
+        {pi / 2, pi / 2, 0.0f},       // sine positive: +x, not the opposite heading
+        {-pi / 2, 3 * pi / 2, 1e-6f}, // sine negative: -x, inside [0, 2pi)
         {pi / 2 + 4e-6f, pi / 2, 0.0f},
     };
     for (const Case& c : cases) {

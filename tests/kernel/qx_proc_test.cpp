@@ -23,7 +23,9 @@ struct State {
     qxhdr* data;
 } S;
 
-void postsleep_count(qxproc*) { ++S.postsleeps; }
+void postsleep_count(qxproc*) {
+    ++S.postsleeps;
+}
 
 [[gnu::noinline]] void deep(s32 depth, void (*bottom)()) {
     volatile char frame[256];
@@ -36,10 +38,18 @@ void postsleep_count(qxproc*) { ++S.postsleeps; }
 }
 
 // ---- routines ----
-f32 r_one() { return 1.0f; }
-f32 r_two() { return 2.0f; }
-f32 r_zero_twice() { return (++S.calls % 3) ? 0.0f : 1.0f; }
-f32 r_negative() { return -1.0f; }
+f32 r_one() {
+    return 1.0f;
+}
+f32 r_two() {
+    return 2.0f;
+}
+f32 r_zero_twice() {
+    return (++S.calls % 3) ? 0.0f : 1.0f;
+}
+f32 r_negative() {
+    return -1.0f;
+}
 
 f32 r_parent() {
     if (S.runs[0]++ == 0) {
@@ -68,7 +78,9 @@ f32 r_pid_killer() {
     return 1.0f;
 }
 
-void sleep_one() { qxproc_sleep(1.0f); }
+void sleep_one() {
+    qxproc_sleep(1.0f);
+}
 f32 r_sleeper() {
     s32 v = 41;
     deep(3, sleep_one); // sleeps from a depth
@@ -78,48 +90,64 @@ f32 r_sleeper() {
     S.never = 1;
     return -1.0f;
 }
-f32 r_fresh() { return 1.0f; }
+f32 r_fresh() {
+    return 1.0f;
+}
 f32 r_xferer() {
     if (++S.runs[1] == 2) xfer_proc(S.procs[0], r_fresh);
     return 1.0f;
 }
 
-void die_now() { qxproc_die(); }
+void die_now() {
+    qxproc_die();
+}
 f32 r_deep_die() {
     deep(40, die_now);
     S.never = 1;
     return 1.0f;
 }
 
-f32 r_j3() { return -1.0f; }
-void jump_j3() { jump_sleep(r_j3, 2.0f); }
+f32 r_j3() {
+    return -1.0f;
+}
+void jump_j3() {
+    jump_sleep(r_j3, 2.0f);
+}
 f32 r_j2() {
     qxproc_sleep(1.0f);
     deep(30, jump_j3);
     S.never = 1;
     return 1.0f;
 }
-void jump_j2() { jump_sleep(r_j2, 0.0f); }
+void jump_j2() {
+    jump_sleep(r_j2, 0.0f);
+}
 f32 r_j1() {
     deep(30, jump_j2);
     S.never = 1;
     return 1.0f;
 }
-void jump_end() { jump_sleep(r_one, -1.0f); }
+void jump_end() {
+    jump_sleep(r_one, -1.0f);
+}
 f32 r_jump_end() {
     deep(10, jump_end);
     S.never = 1;
     return 1.0f;
 }
 
-void prewake_die(qxproc*) { qxproc_die(); }
+void prewake_die(qxproc*) {
+    qxproc_die();
+}
 
 f32 r_leaver() {
     if (++S.runs[0] == 2) qxproc_leave_walk(7);
     return 1.0f;
 }
 
-f32 r_new_top() { return 1.0f; }
+f32 r_new_top() {
+    return 1.0f;
+}
 void screen_switch() {
     qxproc_table(aproc)->system_stack();
     destroy_all_qxprocs();
@@ -186,18 +214,18 @@ const Scenario kScenarios[] = {
      },
      3,
      {"1 a1 one ran", "1 a1 one slept 1", "1 b1 two ran", "1 b1 two slept 2", "1 c1 zero_twice ran",
-      "1 c1 zero_twice slept 1", "1 d1 negative ran", "1 d1 negative died",
-      "2 a1 one ran", "2 a1 one slept 1", "2 c1 zero_twice ran", "2 c1 zero_twice slept 1",
-      "3 a1 one ran", "3 a1 one slept 1", "3 b1 two ran", "3 b1 two slept 2",
-      "3 c1 zero_twice ran", "3 c1 zero_twice slept 1"},
+      "1 c1 zero_twice slept 1", "1 d1 negative ran", "1 d1 negative died", "2 a1 one ran",
+      "2 a1 one slept 1", "2 c1 zero_twice ran", "2 c1 zero_twice slept 1", "3 a1 one ran",
+      "3 a1 one slept 1", "3 b1 two ran", "3 b1 two slept 2", "3 c1 zero_twice ran",
+      "3 c1 zero_twice slept 1"},
      {},
      [] { EXPECT_EQ(S.calls, 9); }},
     {"created during the walk",
      [] { spawn(nostack, 0xE1, 27, r_parent); },
      2,
-     {"1 e1 parent ran", "1 e1 parent slept 1", "1 f0 one ran", "1 f0 one slept 1",
-      "2 f2 one ran", "2 f2 one slept 1", "2 f1 one ran", "2 f1 one slept 1",
-      "2 e1 parent ran", "2 e1 parent slept 1", "2 f0 one ran", "2 f0 one slept 1"},
+     {"1 e1 parent ran", "1 e1 parent slept 1", "1 f0 one ran", "1 f0 one slept 1", "2 f2 one ran",
+      "2 f2 one slept 1", "2 f1 one ran", "2 f1 one slept 1", "2 e1 parent ran",
+      "2 e1 parent slept 1", "2 f0 one ran", "2 f0 one slept 1"},
      {},
      nullptr},
     {"game speed 0.5",
@@ -207,9 +235,8 @@ const Scenario kScenarios[] = {
          spawn(nostack, 0x90, 10, r_two, QXPROC_GAME_SPEED);
      },
      8,
-     {"1 90 two ran", "1 90 two slept 2", "1 91 two ran", "1 91 two slept 2",
-      "3 91 two ran", "3 91 two slept 2",
-      "5 90 two ran", "5 90 two slept 2", "5 91 two ran", "5 91 two slept 2",
+     {"1 90 two ran", "1 90 two slept 2", "1 91 two ran", "1 91 two slept 2", "3 91 two ran",
+      "3 91 two slept 2", "5 90 two ran", "5 90 two slept 2", "5 91 two ran", "5 91 two slept 2",
       "7 91 two ran", "7 91 two slept 2"},
      {},
      nullptr},
@@ -220,13 +247,12 @@ const Scenario kScenarios[] = {
          spawn(nostack, 0x80, 1, r_pauser, QXPROC_RUNS_PAUSED);
      },
      5,
-     {"1 80 pauser ran", "1 80 pauser slept 1", "1 81 two ran", "1 81 two slept 2",
-      "1 82 one ran", "1 82 one slept 1",
-      "2 80 pauser ran", "2 80 pauser slept 1", "2 82 one ran", "2 82 one slept 1",
-      "3 80 pauser ran", "3 80 pauser slept 1", "3 82 one ran", "3 82 one slept 1",
-      "4 80 pauser ran", "4 80 pauser slept 1", "4 82 one ran", "4 82 one slept 1",
-      "5 80 pauser ran", "5 80 pauser slept 1", "5 81 two ran", "5 81 two slept 2",
-      "5 82 one ran", "5 82 one slept 1"},
+     {"1 80 pauser ran", "1 80 pauser slept 1", "1 81 two ran",    "1 81 two slept 2",
+      "1 82 one ran",    "1 82 one slept 1",    "2 80 pauser ran", "2 80 pauser slept 1",
+      "2 82 one ran",    "2 82 one slept 1",    "3 80 pauser ran", "3 80 pauser slept 1",
+      "3 82 one ran",    "3 82 one slept 1",    "4 80 pauser ran", "4 80 pauser slept 1",
+      "4 82 one ran",    "4 82 one slept 1",    "5 80 pauser ran", "5 80 pauser slept 1",
+      "5 81 two ran",    "5 81 two slept 2",    "5 82 one ran",    "5 82 one slept 1"},
      {},
      nullptr},
     {"a data-needing process dies without its postsleep",
@@ -252,8 +278,8 @@ const Scenario kScenarios[] = {
      2,
      {"1 50 pid_killer ran", "1 50 one was killed", "1 50 one was killed",
       "1 50 pid_killer slept 1", "1 50 two ran", "1 50 two slept 2", "1 51 one ran",
-      "1 51 one slept 1",
-      "2 50 pid_killer ran", "2 50 pid_killer slept 1", "2 51 one ran", "2 51 one slept 1"},
+      "1 51 one slept 1", "2 50 pid_killer ran", "2 50 pid_killer slept 1", "2 51 one ran",
+      "2 51 one slept 1"},
      {},
      [] { EXPECT_EQ(free_qxptr_count(), QXPTR_POOL_SIZE - 3); }},
     {"xfer_proc on a sleeping coroutine",
@@ -276,8 +302,8 @@ const Scenario kScenarios[] = {
          spawn(big, 0x40, 10, r_deep_die)->postsleep = postsleep_count;
      },
      2,
-     {"1 40 deep_die ran", "1 40 deep_die died", "1 41 one ran", "1 41 one slept 1",
-      "2 41 one ran", "2 41 one slept 1"},
+     {"1 40 deep_die ran", "1 40 deep_die died", "1 41 one ran", "1 41 one slept 1", "2 41 one ran",
+      "2 41 one slept 1"},
      {},
      [] {
          EXPECT_EQ(S.postsleeps, 1);
@@ -290,8 +316,7 @@ const Scenario kScenarios[] = {
      },
      4,
      {"1 30 j1 ran", "1 30 j2 jumped 0", "1 30 j2 slept 1", "1 31 jump_end ran",
-      "1 31 one jumped -1", "1 31 one died",
-      "2 30 j2 ran", "2 30 j3 jumped 2", "2 30 j3 slept 2",
+      "1 31 one jumped -1", "1 31 one died", "2 30 j2 ran", "2 30 j3 jumped 2", "2 30 j3 slept 2",
       "4 30 j3 ran", "4 30 j3 died"},
      {},
      [] { EXPECT_EQ(S.never, 0); }},
@@ -341,8 +366,8 @@ const Scenario kScenarios[] = {
      },
      3,
      {"1 11 leaver ran", "1 11 leaver slept 1", "1 12 one ran", "1 12 one slept 1",
-      "2 11 leaver ran", "2 11 leaver left 7",
-      "3 11 leaver ran", "3 11 leaver slept 1", "3 12 one ran", "3 12 one slept 1"},
+      "2 11 leaver ran", "2 11 leaver left 7", "3 11 leaver ran", "3 11 leaver slept 1",
+      "3 12 one ran", "3 12 one slept 1"},
      {0, 7, 0},
      nullptr},
     {"a screen switch from deep inside the top process",
@@ -377,16 +402,29 @@ class QxProc : public ::testing::Test {
         static bool named = false;
         if (!named) {
             named = true;
-            const std::pair<qxproc_code, const char*> names[] = {
-                {r_one, "one"}, {r_two, "two"}, {r_zero_twice, "zero_twice"},
-                {r_negative, "negative"}, {r_parent, "parent"}, {r_pauser, "pauser"},
-                {r_data_killer, "data_killer"}, {r_pid_killer, "pid_killer"},
-                {r_sleeper, "sleeper"}, {r_fresh, "fresh"}, {r_xferer, "xferer"},
-                {r_deep_die, "deep_die"}, {r_j1, "j1"}, {r_j2, "j2"}, {r_j3, "j3"},
-                {r_jump_end, "jump_end"}, {r_leaver, "leaver"}, {r_top, "top"},
-                {r_new_top, "new_top"}, {r_self_xfer, "self_xfer"},
-                {r_delayed_free, "delayed_free"}};
-            for (auto& [code, name] : names) qxproc_trace_name(code, name);
+            const std::pair<qxproc_code, const char*> names[] = {{r_one, "one"},
+                                                                 {r_two, "two"},
+                                                                 {r_zero_twice, "zero_twice"},
+                                                                 {r_negative, "negative"},
+                                                                 {r_parent, "parent"},
+                                                                 {r_pauser, "pauser"},
+                                                                 {r_data_killer, "data_killer"},
+                                                                 {r_pid_killer, "pid_killer"},
+                                                                 {r_sleeper, "sleeper"},
+                                                                 {r_fresh, "fresh"},
+                                                                 {r_xferer, "xferer"},
+                                                                 {r_deep_die, "deep_die"},
+                                                                 {r_j1, "j1"},
+                                                                 {r_j2, "j2"},
+                                                                 {r_j3, "j3"},
+                                                                 {r_jump_end, "jump_end"},
+                                                                 {r_leaver, "leaver"},
+                                                                 {r_top, "top"},
+                                                                 {r_new_top, "new_top"},
+                                                                 {r_self_xfer, "self_xfer"},
+                                                                 {r_delayed_free, "delayed_free"}};
+            for (auto& [code, name] : names)
+                qxproc_trace_name(code, name);
         }
         qxproc_trace_enable(true);
         qxproc_trace_clear();
@@ -400,7 +438,8 @@ class QxProc : public ::testing::Test {
         jqMemSystemResetForTest();
     }
 
-    // Runs n main-loop passes (delayed frees, then the walk); the trace as lines "tick pid routine event [ticks]", ticks from 1.
+    // Runs n main-loop passes (delayed frees, then the walk); the trace as lines "tick pid routine
+    // event [ticks]", ticks from 1.
     std::vector<std::string> run(s32 n, std::vector<s32>* codes) {
         static const char* const kEvents[] = {"ran",    "slept",      "died",
                                               "jumped", "was killed", "left"};
@@ -415,11 +454,10 @@ class QxProc : public ::testing::Test {
             const qxtrace_entry& e = *qxproc_trace_entry(i);
             const char* name = qxproc_trace_routine_name(e.routine);
             char line[96];
-            std::snprintf(line, sizeof line, "%u %x %s %s", e.tick - base, e.pid,
-                          name ? name : "?", kEvents[e.event]);
+            std::snprintf(line, sizeof line, "%u %x %s %s", e.tick - base, e.pid, name ? name : "?",
+                          kEvents[e.event]);
             std::string s = line;
-            if (e.event == QXTRACE_SLEPT || e.event == QXTRACE_JUMPED ||
-                e.event == QXTRACE_LEFT) {
+            if (e.event == QXTRACE_SLEPT || e.event == QXTRACE_JUMPED || e.event == QXTRACE_LEFT) {
                 std::snprintf(line, sizeof line, " %g", double(e.ticks));
                 s += line;
             }
@@ -438,7 +476,8 @@ TEST_F(QxProc, TraceTable) {
         std::vector<s32> codes;
         std::vector<std::string> got = run(sc.ticks, &codes);
         std::string joined;
-        for (const std::string& l : got) joined += "\"" + l + "\", ";
+        for (const std::string& l : got)
+            joined += "\"" + l + "\", ";
         EXPECT_EQ(got, sc.trace) << joined;
         std::vector<s32> want = sc.codes.empty() ? std::vector<s32>(sc.ticks, 0) : sc.codes;
         EXPECT_EQ(codes, want);
@@ -473,7 +512,8 @@ TEST_F(QxProc, CreationRecords) {
     EXPECT_EQ(data->vtbl, &vtbl_qxpdata_generic);
     // The payload is cleared (fresh heap blocks are filled with 0xAB).
     const u8* payload = reinterpret_cast<const u8*>(data) + sizeof(qxhdr);
-    for (u32 i = 0; i < 48 - sizeof(qxhdr); ++i) ASSERT_EQ(payload[i], 0u) << i;
+    for (u32 i = 0; i < 48 - sizeof(qxhdr); ++i)
+        ASSERT_EQ(payload[i], 0u) << i;
     EXPECT_EQ(find_qxproc_pid(0x77), p);
     EXPECT_EQ(find_qxproc_pid(0x78), nullptr);
 
@@ -504,7 +544,8 @@ TEST_F(QxProc, CreationRecords) {
 
 TEST_F(QxProc, FailedCreationLeavesNothing) {
     forbid_overflow(qxproc_heap);
-    for (s32 i = 0; i < 160; ++i) ASSERT_NE(spawn(nostack, 0x10, 10, r_one), nullptr) << i;
+    for (s32 i = 0; i < 160; ++i)
+        ASSERT_NE(spawn(nostack, 0x10, 10, r_one), nullptr) << i;
     u32 data_blocks = blocks_in_use(fixed_block_16_heap);
     qxhdr* out = reinterpret_cast<qxhdr*>(&S);
     testing::internal::CaptureStderr();
@@ -518,7 +559,8 @@ TEST_F(QxProc, FailedCreationLeavesNothing) {
 }
 
 TEST_F(QxProc, StackPoolSpillsThenFails) {
-    for (s32 i = 0; i < 16; ++i) ASSERT_NE(spawn(big, 0x10, 10, r_one), nullptr);
+    for (s32 i = 0; i < 16; ++i)
+        ASSERT_NE(spawn(big, 0x10, 10, r_one), nullptr);
     testing::internal::CaptureStderr();
     qxproc* spilled = spawn(big, 0x10, 10, r_one);
     std::string report = testing::internal::GetCapturedStderr();
@@ -528,7 +570,8 @@ TEST_F(QxProc, StackPoolSpillsThenFails) {
     EXPECT_EQ(find_qxproc_pid(0x10), nullptr);
 
     forbid_overflow(bigstack_heap);
-    for (s32 i = 0; i < 16; ++i) ASSERT_NE(spawn(big, 0x20, 10, r_one), nullptr);
+    for (s32 i = 0; i < 16; ++i)
+        ASSERT_NE(spawn(big, 0x20, 10, r_one), nullptr);
     u32 records = blocks_in_use(qxproc_heap);
     testing::internal::CaptureStderr();
     EXPECT_EQ(get_qxproc_bigstack(nullptr), nullptr);
@@ -545,7 +588,8 @@ TEST_F(QxProc, NoFreeNodeDestroysTheNewProcess) {
     u32 stacks = blocks_in_use(tinystack_heap);
     u32 data_blocks = blocks_in_use(fixed_block_16_heap);
     // One node left: the data record gets it, the process's active-list node cannot be had.
-    while (free_qxptr_count() > 1) get_qxptr_not_owns_qxhdr(nullptr);
+    while (free_qxptr_count() > 1)
+        get_qxptr_not_owns_qxhdr(nullptr);
     qxhdr* out = nullptr;
     EXPECT_EQ(create_qxproc_generic_tinystack(0x33, 10, r_one, 40, &out), nullptr);
     EXPECT_EQ(out, nullptr);
@@ -577,7 +621,8 @@ TEST_F(QxProc, DestroyAllTakesProtectedAndFreesEverything) {
     EXPECT_EQ(first_qxptr(&active_proc_list), nullptr);
     EXPECT_EQ(free_qxptr_count(), QXPTR_POOL_SIZE);
     // Pooled fibres start afresh for new processes.
-    for (s32 i = 0; i < 3; ++i) spawn(tiny, 0x8, 10, r_sleeper);
+    for (s32 i = 0; i < 3; ++i)
+        spawn(tiny, 0x8, 10, r_sleeper);
     qxproc_dispatch();
     qxproc_dispatch();
     EXPECT_EQ(S.value, 42);

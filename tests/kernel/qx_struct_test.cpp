@@ -79,10 +79,15 @@ TEST_F(QxStruct, EveryTableAnswersOneTestAtMost) {
         s32 yes; // the slot that answers yes, -1 for none
     };
     const Row rows[] = {
-        {&vtbl_qxproc_nostack.base, 0}, {&vtbl_qxproc_tinystack.base, 0},
-        {&vtbl_qxproc_bigstack.base, 0}, {&vtbl_qxpdata_generic, 1},
-        {&vtbl_pfx, 1}, {&vtbl_pfx_clone, 1}, {&vtbl_pebble, 1},
-        {&vtbl_qxpdata_camera, 1}, {&vtbl_qxx_mem, -1},
+        {&vtbl_qxproc_nostack.base, 0},
+        {&vtbl_qxproc_tinystack.base, 0},
+        {&vtbl_qxproc_bigstack.base, 0},
+        {&vtbl_qxpdata_generic, 1},
+        {&vtbl_pfx, 1},
+        {&vtbl_pfx_clone, 1},
+        {&vtbl_pebble, 1},
+        {&vtbl_qxpdata_camera, 1},
+        {&vtbl_qxx_mem, -1},
     };
     qxhdr h{nullptr, 1};
     for (const Row& r : rows) {
@@ -99,9 +104,9 @@ TEST_F(QxStruct, SizeClassesAndInstanceNumbers) {
         u32 size;
         _jqMemHeap** heap;
     };
-    const Row rows[] = {{16, &fixed_block_16_heap},   {64, &fixed_block_16_heap},
-                        {65, &fixed_block_32_heap},   {129, &fixed_block_64_heap},
-                        {257, &fixed_block_128_heap}, {513, &fixed_block_1024_heap},
+    const Row rows[] = {{16, &fixed_block_16_heap},     {64, &fixed_block_16_heap},
+                        {65, &fixed_block_32_heap},     {129, &fixed_block_64_heap},
+                        {257, &fixed_block_128_heap},   {513, &fixed_block_1024_heap},
                         {4096, &fixed_block_1024_heap}, {4097, &wave_heap}};
     u32 expected = 0xF0000000u;
     for (const Row& r : rows) {
@@ -148,7 +153,8 @@ TEST_F(QxStruct, PoolOrderAndExhaustion) {
     EXPECT_EQ(first->snapshot, r->header.instance);
     EXPECT_EQ(first->owner, &list);
     qxlist other = nullptr;
-    while (free_qxptrs) ASSERT_NE(get_qxptr_not_owns_qxhdr(&r->header), nullptr);
+    while (free_qxptrs)
+        ASSERT_NE(get_qxptr_not_owns_qxhdr(&r->header), nullptr);
     Rec* s = make_rec(2);
     EXPECT_EQ(qx_insert(&s->header, &other), nullptr);
     EXPECT_EQ(qx_append(&s->header, &list), nullptr);
@@ -165,7 +171,8 @@ TEST_F(QxStruct, PoolOrderAndExhaustion) {
 TEST_F(QxStruct, LinkingKeepsOrderAndOwners) {
     qxlist list = nullptr;
     Rec* r[5];
-    for (s32 i = 0; i < 5; ++i) r[i] = make_rec(i);
+    for (s32 i = 0; i < 5; ++i)
+        r[i] = make_rec(i);
     qxptr* n2 = qx_append(&r[2]->header, &list);
     qx_insert(&r[0]->header, &list);
     qx_append(&r[4]->header, &list);
@@ -256,7 +263,8 @@ TEST_F(QxStruct, ApplyToList) {
     EXPECT_EQ(apply_to_qxlist(see, nullptr), 0);
     qxlist list = nullptr;
     EXPECT_EQ(apply_to_qxlist(see, &list), 0);
-    for (s32 i = 3; i >= 1; --i) qx_insert(&make_rec(i)->header, &list);
+    for (s32 i = 3; i >= 1; --i)
+        qx_insert(&make_rec(i)->header, &list);
     g_seen.clear();
     EXPECT_EQ(apply_to_qxlist(see, &list), 30);
     EXPECT_EQ(g_seen, (std::vector<s32>{1, 2, 3}));
