@@ -196,5 +196,7 @@ int main(int argc, char** argv) {
     if (!options.input_file.empty() && !pad_host_load_script(options.input_file.c_str())) return 2;
     if (!options.record_input_file.empty() && !pad_host_record_to(options.record_input_file.c_str()))
         return 2;
-    return run(options);
+    const int status = run(options);
+    pad_host_shutdown(); // also when the window never opened
+    return status;
 }
