@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <array>
+#include <atomic>
 #include <csignal>
 
 namespace host {
@@ -10,12 +11,13 @@ namespace {
 
 volatile std::sig_atomic_t g_signal_quit = 0;
 bool g_quit = false;
-std::array<bool, SDL_NUM_SCANCODES> g_keys{};
+// Written by the event pump, read from any thread (the reset button is read by an alarm).
+std::array<std::atomic<bool>, SDL_NUM_SCANCODES> g_keys{};
 
 extern "C" void on_quit_signal(int) { g_signal_quit = 1; }
 
 void set_key(SDL_Scancode code, bool down) {
-    if (code >= 0 && code < SDL_NUM_SCANCODES) g_keys[static_cast<size_t>(code)] = down;
+    if (code >= 0 && code < SDL_NUM_SCANCODES) g_keys[static_cast<size_t>(code)].store(down, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -41,7 +43,9 @@ void events_pump() {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_CLOSE: g_quit = true; break;
-            case SDL_WINDOWEVENT_FOCUS_LOST: g_keys.fill(false); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                for (auto& k : g_keys) k.store(false, std::memory_order_relaxed);
+                break;
             // The presented frame follows the drawable's size each frame, so a resize needs
             // nothing more here.
             case SDL_WINDOWEVENT_SIZE_CHANGED: break;
@@ -63,7 +67,8 @@ void clear_quit_request() {
 }
 
 bool key_down(int scancode) {
-    return scancode >= 0 && scancode < SDL_NUM_SCANCODES && g_keys[static_cast<size_t>(scancode)];
+    return scancode >= 0 && scancode < SDL_NUM_SCANCODES &&
+           g_keys[static_cast<size_t>(scancode)].load(std::memory_order_relaxed);
 }
 
 } // namespace host

@@ -15,7 +15,8 @@ bool quit_requested();
 void request_quit();
 void clear_quit_request(); // for tests
 
-// Whether a key is held, by SDL scancode. Keys are released when the window loses focus.
+// Whether a key is held, by SDL scancode, as of the last pump; any thread may ask. Keys are
+// released when the window loses focus.
 bool key_down(int scancode);
 
 } // namespace host

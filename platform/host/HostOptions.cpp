@@ -67,7 +67,7 @@ ParseResult parse_options(int argc, const char* const* argv, Options* out) {
     o.cards_dir = default_cards_dir();
 
     std::string language = "english", tv_format = "ntsc", sound_mode = "stereo";
-    std::string frames, seed_text;
+    std::string frames, seed_text, reset_at;
     std::pair<std::string, std::string> screenshots;
     std::vector<std::string> trace;
 
@@ -101,10 +101,17 @@ ParseResult parse_options(int argc, const char* const* argv, Options* out) {
         ->delimiter(',')
         ->type_name("WHAT");
 
+    app.add_option("--reset-at", reset_at,
+                   "Press the reset button at frame N (the program started again runs without it)")
+        ->type_name("N");
+    app.add_flag("--end-on-reset", o.end_on_reset,
+                 "A reset ends the program instead of starting it again");
+
     ParseResult result;
     try {
         app.parse(argc, argv);
         if (app.count("--frames") > 0) o.frames = to_number<u64>("--frames", frames, 0);
+        if (app.count("--reset-at") > 0) o.reset_at = to_number<u64>("--reset-at", reset_at, 1);
         if (seed->count() > 0) o.seed = to_number<u32>("--seed", seed_text, 0);
         if (shots->count() > 0) {
             o.screenshot_every = to_number<u32>("--screenshot-every", screenshots.first, 1);

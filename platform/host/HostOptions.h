@@ -27,6 +27,8 @@ struct Options {
     TvFormat tv_format = TvFormat::ntsc;
     SoundMode sound_mode = SoundMode::stereo;
     std::vector<std::string> trace; // names such as "procs"
+    u64 reset_at = 0;               // press the reset button at this frame (1 on); 0: never
+    bool end_on_reset = false;      // a reset ends the program instead of starting it again
 };
 
 struct ParseResult {

@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/OSReport.h"
 #include "platform/os/ProcessRestart.h"
+#include "platform/os/ResetButton.h"
 
 namespace {
 std::mutex gLock;
 std::vector<std::string> gArgs;
 bool gRecording = false;
+void (*gHostShutdown)() = nullptr;
 OSResetRequest gLast{};
 }  // namespace
 
@@ -18,6 +21,13 @@ void OSResetSetArguments(int argc, const char* const* argv) {
   gArgs.clear();
   for (int i = 0; i < argc && argv && argv[i]; ++i) gArgs.emplace_back(argv[i]);
 }
+
+void OSResetSetHostShutdown(void (*shutdown)()) {
+  std::lock_guard lk(gLock);
+  gHostShutdown = shutdown;
+}
+
+BOOL OSGetResetButtonState() { return os::reset_button_down() ? TRUE : FALSE; }
 
 void OSResetRecordRequests(bool on) {
   std::lock_guard lk(gLock);
@@ -32,6 +42,7 @@ OSResetRequest OSResetLastRequest() {
 
 void OSResetSystem(s32 reset, u32 resetCode, BOOL forceMenu) {
   std::vector<std::string> args;
+  void (*shutdown)() = nullptr;
   {
     std::lock_guard lk(gLock);
     if (gRecording) {
@@ -39,8 +50,15 @@ void OSResetSystem(s32 reset, u32 resetCode, BOOL forceMenu) {
       return;
     }
     args = gArgs;
+    shutdown = gHostShutdown;
+    gHostShutdown = nullptr;
   }
-  bool again = (reset == OS_RESET_RESTART || reset == OS_RESET_HOTRESET) && !forceMenu;
-  if (again && !args.empty()) os::process_restart(args);
+  const bool again =
+      (reset == OS_RESET_RESTART || reset == OS_RESET_HOTRESET) && !forceMenu && !args.empty();
+  static const char* const kKind[] = {"restart", "hot reset", "shutdown"};
+  OSReport("OS: reset (%s): %s\n", reset >= 0 && reset <= 2 ? kKind[reset] : "unknown",
+           again ? "starting the program again" : "ending the program");
+  if (shutdown) shutdown();
+  if (again) os::process_restart(args);
   os::process_end(0);
 }

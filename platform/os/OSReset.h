@@ -11,8 +11,14 @@ inline constexpr s32 OS_RESET_SHUTDOWN = 2;
 
 void OSResetSystem(s32 reset, u32 resetCode, BOOL forceMenu);
 
+// The reset button: TRUE while it is down (see ResetButton.h for what stands for it).
+BOOL OSGetResetButtonState();
+
 // Host: the command line to start again with. Without it a reset ends the program.
 void OSResetSetArguments(int argc, const char* const* argv);
+// Host: called once just before the program starts again or ends (closing the window and
+// devices); not while a test records requests.
+void OSResetSetHostShutdown(void (*shutdown)());
 
 // Test seam: while recording, OSResetSystem only notes the request and returns.
 struct OSResetRequest {

@@ -79,6 +79,35 @@ TEST_F(HostEntry, HeadlessRunWritesAScreenshotEveryNFrames) {
     EXPECT_EQ(names, (std::vector<std::string>{"frame_000060.tga", "frame_000120.tga"}));
 }
 
+int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(HostEntry, ScriptedResetLeavesThroughTheResetPath) {
+    const GameRun run = run_game(work_, {"--headless", "--frames", "600", "--reset-at", "120",
+                                         "--end-on-reset"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Headless time follows the frames, so the watch sees the press and the release at the
+    // retrace of frame 120 and the frame loop leaves at the start of the next.
+    EXPECT_NE(run.err.find("game: frame 120: reset button pressed\n"
+                           "game: frame 121: reset requested, leaving through the reset path\n"
+                           "OS: reset (restart): ending the program\n"),
+              std::string::npos)
+        << run.err;
+}
+
+TEST_F(HostEntry, ResetStartsTheProgramAgainWithoutTheScriptedPress) {
+    const fs::path shots = work_ / "shots";
+    const GameRun run = run_game(work_, {"--headless", "--frames", "30", "--reset-at", "10",
+                                         "--screenshot-every", "30", shots.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(count(run.err, "OS: reset (restart): starting the program again"), 1) << run.err;
+    EXPECT_EQ(count(run.err, "reset button pressed"), 1) << run.err;
+    EXPECT_TRUE(fs::exists(shots / "frame_000030.tga")) << "the second run went its 30 frames";
+}
+
 TEST_F(HostEntry, BadOptionValueExitsWithStatus2) {
     const GameRun run = run_game(work_, {"--tv-format", "bogus"});
     EXPECT_EQ(run.status, 2);

@@ -30,6 +30,8 @@ TEST(HostOptions, DefaultsWithNoArguments) {
     EXPECT_EQ(o.tv_format, host::TvFormat::ntsc);
     EXPECT_EQ(o.sound_mode, host::SoundMode::stereo);
     EXPECT_TRUE(o.trace.empty());
+    EXPECT_EQ(o.reset_at, 0u);
+    EXPECT_FALSE(o.end_on_reset);
 }
 
 TEST(HostOptions, EveryOptionGiven) {
@@ -38,7 +40,8 @@ TEST(HostOptions, EveryOptionGiven) {
         parse({"--disc", "/d", "--cards", "/c", "--headless", "--frames", "120", "--input",
                "in.txt", "--record-input", "out.txt", "--screenshot-every", "60", "shots",
                "--seed", "4294967295", "--language", "italian", "--tv-format", "eurgb60",
-               "--sound-mode", "surround", "--trace", "procs,files", "--trace", "heap"},
+               "--sound-mode", "surround", "--trace", "procs,files", "--trace", "heap",
+               "--reset-at", "120", "--end-on-reset"},
               &o);
     ASSERT_TRUE(r.run) << r.message;
     EXPECT_EQ(o.disc_dir, "/d");
@@ -57,6 +60,8 @@ TEST(HostOptions, EveryOptionGiven) {
     EXPECT_EQ(o.trace, (std::vector<std::string>{"procs", "files", "heap"}));
     EXPECT_TRUE(host::trace_enabled(o, "procs"));
     EXPECT_FALSE(host::trace_enabled(o, "proc"));
+    EXPECT_EQ(o.reset_at, 120u);
+    EXPECT_TRUE(o.end_on_reset);
 }
 
 TEST(HostOptions, NumbersAreDecimal) {
@@ -112,6 +117,8 @@ TEST(HostOptions, BadCommandLinesExitWithStatus2AndOneLine) {
         {"--screenshot-every", "60"},
         {"--screenshot-every", "0", "dir"},
         {"--screenshot-every", "x", "dir"},
+        {"--reset-at", "0"}, // frames count from 1
+        {"--reset-at", "x"},
         {"--no-such-option"},
         {"stray"},
     };

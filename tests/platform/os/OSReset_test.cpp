@@ -47,3 +47,23 @@ TEST(OSReset, RestartRunsTheProgramAgainAndMenuResetEndsIt) {
   EXPECT_EQ(run_child(OS_RESET_HOTRESET, TRUE, true), 0) << "no system menu here: the program ends";
   EXPECT_EQ(run_child(OS_RESET_RESTART, FALSE, false), 0) << "no command line installed: it ends";
 }
+
+TEST(OSReset, HostShutsDownBeforeTheProgramEndsOrStartsAgain) {
+  for (const s32 kind : {OS_RESET_RESTART, OS_RESET_SHUTDOWN}) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      OSResetSetHostShutdown([] { _exit(9); });
+      OSResetSystem(kind, 0, FALSE);
+      _exit(3);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 9) << kind;
+  }
+  OSResetRecordRequests(true);
+  OSResetSetHostShutdown([] { _exit(9); });
+  OSResetSystem(OS_RESET_RESTART, 0, FALSE);  // recorded: the host is left running
+  EXPECT_EQ(OSResetLastRequest().count, 1u);
+  OSResetSetHostShutdown(nullptr);
+  OSResetRecordRequests(false);
+}

@@ -1,0 +1,5 @@
+#include "kernel/switch.h"
+
+#include "platform/pad/PAD.h"
+
+void turn_rumble_off(s32 port) { PADControlMotor(port, PAD_MOTOR_STOP); }

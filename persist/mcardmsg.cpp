@@ -1,0 +1,3 @@
+#include "persist/mcardmsg.h"
+
+u32 f_writing_to_memcard = 0;

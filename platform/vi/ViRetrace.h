@@ -1,0 +1,50 @@
+#pragma once
+// The machinery behind VI: the display state that VIFlush commits, and the retraces.
+//
+// In a window the retraces come at the field rate of the current TV format in real time (50 Hz
+// for PAL, 60 Hz for the others) and VIWaitForRetrace sleeps until the next one. Headless runs
+// are not paced: a wait returns at once, and when the OS clock is manual it moves forward by one
+// field, so time (and every alarm) follows the frames exactly.
+//
+// At each retrace that follows a flush the present hook is called with the frame buffer to
+// show and whether the picture is black; the graphics side registers it. Without one nothing
+// is shown.
+#include "platform/vi/VI.h"
+
+using VIPresentHook = void (*)(const void* xfb, BOOL black);
+
+namespace vi {
+
+struct DisplayState {
+    u32 format;            // the current TV format
+    BOOL black;            // as committed by the last flush
+    BOOL configured;       // a mode has been configured
+    GXRenderModeObj mode;  // the mode last configured
+    const void* xfb;       // the frame buffer shown (committed)
+    u32 retraces;
+    u32 flushes;
+};
+
+void init();
+void configure(const GXRenderModeObj& rm);
+void set_next_frame_buffer(const void* fb);
+void set_black(BOOL black);
+void flush();
+void wait_for_retrace();
+u32 tv_format();
+u32 retrace_count();
+
+// Field period, in time-base ticks, of a TV format.
+s64 field_ticks(u32 format);
+
+}  // namespace vi
+
+// Host: the console's TV format (VI_NTSC by default), read by VIInit.
+void vi_host_set_console_format(u32 format);
+// Host: real-time pacing (a window) or none (headless; the default).
+void vi_host_set_paced(bool paced);
+void vi_set_present_hook(VIPresentHook hook);
+
+// Tests.
+vi::DisplayState vi_test_display();
+void vi_test_reset();  // back to the state before VIInit, console format NTSC, not paced, no hook

@@ -1,0 +1,4 @@
+#include "sound/movieplayer.h"
+
+OSThread* gDispThread = nullptr;
+OSThread* gPlayerThread = nullptr;
