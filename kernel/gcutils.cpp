@@ -6,7 +6,7 @@
 #include "kernel/switch.h"
 #include "persist/mcardmsg.h"
 #include "platform/dvd/DVD.h"
-#include "platform/gx/GXResetStubs.h"
+#include "platform/gx/GX.h"
 #include "platform/kit3d/RwGameCubeVideo.h"
 #include "platform/os/OSReport.h"
 #include "platform/os/OSReset.h"

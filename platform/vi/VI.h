@@ -2,7 +2,7 @@
 // The video interface: the TV format, the configured render mode, the frame buffer shown next,
 // black-out, and the vertical retrace that paces the game. Settings made here take effect at
 // VIFlush and show from the next retrace on (see ViRetrace.h for what a retrace is on a PC).
-#include "platform/gx/GXResetStubs.h"
+#include "platform/gx/GX.h"
 #include "platform/os/OSTypes.h"
 
 inline constexpr u32 VI_NTSC = 0;
