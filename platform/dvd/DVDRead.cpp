@@ -24,7 +24,7 @@ BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset,
   dvd::ReadFaultSpec fault = dvd::disc_take_fault();
   if (fault.kind == dvd::ReadFault::refuse) return FALSE;
   if (!dvd::disc_acquire(fileInfo->entrynum)) return FALSE;
-  dvd::disc_count_read();
+  dvd::disc_log_read(static_cast<u32>(offset), static_cast<u32>(length));
   fileInfo->callback = callback;
   fileInfo->cb.state = DVD_COMMAND_BUSY;
   fileInfo->cb.transferredSize = 0;

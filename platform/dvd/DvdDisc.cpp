@@ -34,7 +34,7 @@ struct Disc {
   std::unordered_map<std::string, s32> by_path;
   std::map<u32, ReadFaultSpec> faults;  // by the number of the read, counted from reads_seen
   u32 reads_seen = 0;
-  u32 reads_issued = 0;
+  std::vector<ReadRecord> log;
 };
 
 Disc& disc() {
@@ -207,8 +207,9 @@ ReadFaultSpec disc_take_fault() {
   return f;
 }
 
-u32 disc_reads_issued() { return disc().reads_issued; }
-void disc_count_read() { ++disc().reads_issued; }
-void disc_reset_counters() { disc().reads_issued = 0; }
+const std::vector<ReadRecord>& disc_read_log() { return disc().log; }
+u32 disc_reads_issued() { return static_cast<u32>(disc().log.size()); }
+void disc_log_read(u32 offset, u32 length) { disc().log.push_back({offset, length}); }
+void disc_reset_counters() { disc().log.clear(); }
 
 }  // namespace dvd

@@ -10,6 +10,7 @@
 #include "platform/os/OSTypes.h"
 
 #include <string>
+#include <vector>
 
 namespace dvd {
 
@@ -36,8 +37,14 @@ void disc_clear_faults();
 // The fault of the read being issued now; advances the count.
 ReadFaultSpec disc_take_fault();
 
-u32 disc_reads_issued();  // reads the drive accepted since the last reset
-void disc_count_read();
+struct ReadRecord {
+  u32 offset;
+  u32 length;
+};
+// The reads the drive accepted since the last reset, in the order issued.
+const std::vector<ReadRecord>& disc_read_log();
+u32 disc_reads_issued();
+void disc_log_read(u32 offset, u32 length);
 void disc_reset_counters();
 
 }  // namespace dvd
