@@ -34,7 +34,8 @@ struct Disc {
   std::unordered_map<std::string, s32> by_path;
   std::map<u32, ReadFaultSpec> faults;  // by the number of the read, counted from reads_seen
   u32 reads_seen = 0;
-  std::vector<ReadRecord> log;
+  std::vector<ReadRecord> log;  // the latest reads only
+  u32 reads_issued = 0;
 };
 
 Disc& disc() {
@@ -208,8 +209,16 @@ ReadFaultSpec disc_take_fault() {
 }
 
 const std::vector<ReadRecord>& disc_read_log() { return disc().log; }
-u32 disc_reads_issued() { return static_cast<u32>(disc().log.size()); }
-void disc_log_read(u32 offset, u32 length) { disc().log.push_back({offset, length}); }
-void disc_reset_counters() { disc().log.clear(); }
+u32 disc_reads_issued() { return disc().reads_issued; }
+void disc_log_read(u32 offset, u32 length) {
+  Disc& d = disc();
+  if (d.log.size() >= 4096) d.log.erase(d.log.begin(), d.log.begin() + 2048);
+  d.log.push_back({offset, length});
+  ++d.reads_issued;
+}
+void disc_reset_counters() {
+  disc().log.clear();
+  disc().reads_issued = 0;
+}
 
 }  // namespace dvd

@@ -41,7 +41,8 @@ struct ReadRecord {
   u32 offset;
   u32 length;
 };
-// The reads the drive accepted since the last reset, in the order issued.
+// The reads the drive accepted since the last reset, in the order issued (the latest 2048 at
+// least).
 const std::vector<ReadRecord>& disc_read_log();
 u32 disc_reads_issued();
 void disc_log_read(u32 offset, u32 length);
