@@ -330,7 +330,7 @@ void tazkFreeQ(tazkFileCommand* c) {
   if (!c) return;
   if (c->state == TAZK_STATE_FINISHED) tazkCompleteCommand(c);
   if (c->flags & TAZK_CMD_DONE) tazkFileCommandFree(c);
-  else c->flags |= TAZK_CMD_FREE_WHEN_DONE;
+  else tazkMarkFreeWhenDone(c);
 }
 
 void tazkSetTickErrorCallback(void (*callback)()) { tick_error_callback = callback; }

@@ -80,6 +80,7 @@ Pool<tazkFile> file_pool;
 DVDFileInfo* file_infos = nullptr;  // entry i belongs to file record i
 Pool<tazkFileCommand> command_pool;
 Pool<tazkQueue> queue_pool;
+u32 free_when_done_marked = 0;  // commands marked since the last sweep
 
 }  // namespace
 
@@ -162,10 +163,21 @@ void tazkQueueFree(tazkQueue* queue) {
   queue_pool.give_back(queue);
 }
 
+void tazkMarkFreeWhenDone(tazkFileCommand* command) {
+  command->flags |= TAZK_CMD_FREE_WHEN_DONE;
+  ++free_when_done_marked;
+}
+
 void tazkFreeDoneCommands() {
+  if (!free_when_done_marked) return;
+  u32 waiting = 0;
   for (u32 i = 0; i < command_pool.count; ++i) {
     tazkFileCommand& c = command_pool.records[i];
     const u8 want = TAZK_CMD_IN_USE | TAZK_CMD_DONE | TAZK_CMD_FREE_WHEN_DONE;
     if ((c.flags & want) == want) command_pool.give_back(&c);
+    else if ((c.flags & (TAZK_CMD_IN_USE | TAZK_CMD_FREE_WHEN_DONE)) ==
+             (TAZK_CMD_IN_USE | TAZK_CMD_FREE_WHEN_DONE))
+      ++waiting;
   }
+  free_when_done_marked = waiting;
 }

@@ -20,5 +20,6 @@ void tazkFileCommandFree(tazkFileCommand* command);
 tazkQueue* tazkQueueAlloc();
 void tazkQueueFree(tazkQueue* queue);
 
+void tazkMarkFreeWhenDone(tazkFileCommand* command);
 // Commands that are done and marked free-when-done go back to the pool.
 void tazkFreeDoneCommands();

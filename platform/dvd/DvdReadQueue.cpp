@@ -3,13 +3,13 @@
 #include "assets/pending_glue.h"
 #include "platform/os/OSInterrupt.h"
 
-#include <deque>
+#include <vector>
 
 namespace dvd {
 namespace {
 
-std::deque<PendingRead>& queue() {
-  static std::deque<PendingRead> q;
+std::vector<PendingRead>& queue() {
+  static std::vector<PendingRead> q;
   return q;
 }
 
@@ -29,14 +29,14 @@ void call_back(DVDCallback callback, s32 result, DVDFileInfo* file) {
 }  // namespace
 
 void read_queue_add(const PendingRead& read) {
-  std::deque<PendingRead>& q = queue();
+  std::vector<PendingRead>& q = queue();
   auto it = q.begin();
   while (it != q.end() && it->prio <= read.prio) ++it;
   q.insert(it, read);
 }
 
 bool read_queue_cancel(DVDCommandBlock* block) {
-  std::deque<PendingRead>& q = queue();
+  std::vector<PendingRead>& q = queue();
   for (auto it = q.begin(); it != q.end(); ++it) {
     if (&it->file->cb != block) continue;
     PendingRead read = *it;
@@ -53,10 +53,10 @@ bool read_queue_cancel(DVDCommandBlock* block) {
 void read_queue_deliver() {
   if (delivering) return;
   delivering = true;
-  std::deque<PendingRead>& q = queue();
+  std::vector<PendingRead>& q = queue();
   while (!q.empty() && !drive_in_error(DVDGetDriveStatus())) {
     PendingRead read = q.front();
-    q.pop_front();
+    q.erase(q.begin());
     DVDCommandBlock& block = read.file->cb;
     s32 got = read.fault.kind == ReadFault::fail
                   ? -1
