@@ -18,6 +18,7 @@ TEST(DVDFs, ResolvesPathsInsideTheDiscFolderOnly) {
   std::filesystem::create_symlink(disc.dir / "outside.bin", disc.root() / "link_out.bin");
   std::filesystem::create_symlink(disc.root() / "top.bin", disc.root() / "link_in.bin");
 
+  const std::string host_path = (disc.dir / "outside.bin").string();
   struct Case {
     const char* path;
     bool found;
@@ -30,7 +31,7 @@ TEST(DVDFs, ResolvesPathsInsideTheDiscFolderOnly) {
       {"../outside.bin", false},
       {"artgc/../../outside.bin", false},
       {"/../outside.bin", false},
-      {(disc.dir / "outside.bin").c_str(), false},  // a host path is a disc path like any other
+      {host_path.c_str(), false},  // a host path is a disc path like any other
       {"up/outside.bin", false},
       {"link_out.bin", false},
       {"artgc", false},  // not a file
