@@ -1,0 +1,183 @@
+#include "assets/tazkPools.h"
+
+#include "assets/pending_glue.h"
+#include "kernel/jqMemHeap.h"
+#include "kernel/qx_mem.h"
+#include "platform/os/OSReport.h"
+
+#include <cstring>
+
+namespace {
+
+template <class Record>
+struct Pool {
+  Record* records = nullptr;
+  u32 count = 0;
+  s32 nextFree = -1;
+
+  bool exists() const { return records != nullptr; }
+
+  bool create(u32 n) {
+    records = static_cast<Record*>(quibAlignedHeapAlloc(VORQTAZK_HEAP, n * sizeof(Record)));
+    if (!records) return false;
+    std::memset(static_cast<void*>(records), 0, n * sizeof(Record));
+    count = n;
+    nextFree = -1;
+    return true;
+  }
+
+  void destroy() {
+    if (records) quibHeapFree(records);
+    records = nullptr;
+    count = 0;
+    nextFree = -1;
+  }
+
+  Record* take() {
+    if (!records) return nullptr;
+    disableIRQ();
+    s32 taken = nextFree;
+    if (taken < 0) {
+      for (u32 i = 0; i < count; ++i)
+        if (!(records[i].flags & 0x80)) {
+          taken = static_cast<s32>(i);
+          break;
+        }
+    }
+    if (taken < 0) {
+      enableIRQ();
+      return nullptr;
+    }
+    nextFree = -1;
+    for (u32 k = 1; k < count; ++k) {
+      u32 j = (static_cast<u32>(taken) + k) % count;
+      if (!(records[j].flags & 0x80)) {
+        nextFree = static_cast<s32>(j);
+        break;
+      }
+    }
+    Record* r = &records[taken];
+    std::memset(static_cast<void*>(r), 0, sizeof(Record));
+    r->flags = 0x80;
+    enableIRQ();
+    return r;
+  }
+
+  s32 index_of(const void* p) const {
+    const Record* r = static_cast<const Record*>(p);
+    if (!records || r < records || r >= records + count) return -1;
+    return static_cast<s32>(r - records);
+  }
+
+  void give_back(Record* r) {
+    disableIRQ();
+    r->flags &= static_cast<u8>(~0x80);
+    enableIRQ();
+  }
+};
+
+Pool<tazkFile> file_pool;
+DVDFileInfo* file_infos = nullptr;  // entry i belongs to file record i
+Pool<tazkFileCommand> command_pool;
+Pool<tazkQueue> queue_pool;
+u32 free_when_done_marked = 0;  // commands marked since the last sweep
+
+}  // namespace
+
+s32 tazkInitializePools(u32 flags) {
+  s32 ok = 1;
+  if (flags & TAZK_POOL_FILES) {
+    if (!file_pool.exists()) {
+      if (file_pool.create(TAZK_FILE_POOL_SIZE)) {
+        file_infos = static_cast<DVDFileInfo*>(
+            quibAlignedHeapAlloc(VORQTAZK_HEAP, TAZK_FILE_POOL_SIZE * sizeof(DVDFileInfo)));
+        if (file_infos) {
+          std::memset(static_cast<void*>(file_infos), 0, TAZK_FILE_POOL_SIZE * sizeof(DVDFileInfo));
+        } else {
+          file_pool.destroy();
+          ok = 0;
+        }
+      } else {
+        ok = 0;
+      }
+    }
+  } else if (file_pool.exists()) {
+    for (u32 i = 0; i < file_pool.count; ++i)
+      if ((file_pool.records[i].flags & TAZK_FILE_IN_USE) && file_pool.records[i].bounce)
+        quibHeapFree(file_pool.records[i].bounce);
+    file_pool.destroy();
+    quibHeapFree(file_infos);
+    file_infos = nullptr;
+  }
+  if (flags & TAZK_POOL_COMMANDS) {
+    if (!command_pool.exists() && !command_pool.create(TAZK_COMMAND_POOL_SIZE)) ok = 0;
+  } else {
+    command_pool.destroy();
+  }
+  if (flags & TAZK_POOL_QUEUES) {
+    if (!queue_pool.exists() && !queue_pool.create(1)) ok = 0;
+  } else {
+    queue_pool.destroy();
+  }
+  return ok;
+}
+
+tazkFile* tazkFileAlloc() {
+  tazkFile* file = file_pool.take();
+  if (!file) return nullptr;
+  s32 i = file_pool.index_of(file);
+  file->info = &file_infos[i];
+  std::memset(static_cast<void*>(file->info), 0, sizeof(DVDFileInfo));
+  file->info->entrynum = -1;
+  file->bufferedBlock = -1;
+  file->bounce = static_cast<u8*>(quibAlignedHeapAlloc(VORQTAZK_HEAP, TAZK_BLOCK_SIZE));
+  if (!file->bounce) {
+    file_pool.give_back(file);
+    return nullptr;
+  }
+  return file;
+}
+
+void tazkFileFree(tazkFile* file) {
+  if (!file || file_pool.index_of(file) < 0) return;
+  if (file->bounce) quibHeapFree(file->bounce);
+  file->bounce = nullptr;
+  file_pool.give_back(file);
+}
+
+tazkFileCommand* tazkFileCommandAlloc() {
+  tazkFileCommand* command = command_pool.take();
+  if (!command) OSReport("tazkFileCommandAlloc: Unable to allocate file command, pool empty.\n");
+  return command;
+}
+
+void tazkFileCommandFree(tazkFileCommand* command) {
+  if (!command || command_pool.index_of(command) < 0) return;
+  command_pool.give_back(command);
+}
+
+tazkQueue* tazkQueueAlloc() { return queue_pool.take(); }
+
+void tazkQueueFree(tazkQueue* queue) {
+  if (!queue || queue_pool.index_of(queue) < 0) return;
+  queue_pool.give_back(queue);
+}
+
+void tazkMarkFreeWhenDone(tazkFileCommand* command) {
+  command->flags |= TAZK_CMD_FREE_WHEN_DONE;
+  ++free_when_done_marked;
+}
+
+void tazkFreeDoneCommands() {
+  if (!free_when_done_marked) return;
+  u32 waiting = 0;
+  for (u32 i = 0; i < command_pool.count; ++i) {
+    tazkFileCommand& c = command_pool.records[i];
+    const u8 want = TAZK_CMD_IN_USE | TAZK_CMD_DONE | TAZK_CMD_FREE_WHEN_DONE;
+    if ((c.flags & want) == want) command_pool.give_back(&c);
+    else if ((c.flags & (TAZK_CMD_IN_USE | TAZK_CMD_FREE_WHEN_DONE)) ==
+             (TAZK_CMD_IN_USE | TAZK_CMD_FREE_WHEN_DONE))
+      ++waiting;
+  }
+  free_when_done_marked = waiting;
+}

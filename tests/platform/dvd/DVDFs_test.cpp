@@ -1,0 +1,66 @@
+#include "platform/dvd/DVDFs.h"
+
+#include "TempDisc.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+TEST(DVDFs, ResolvesPathsInsideTheDiscFolderOnly) {
+  TempDisc disc;
+  disc.file("artgc/a.ssf", 100);
+  disc.file("top.bin", 10);
+  std::ofstream(disc.dir / "outside.bin") << "secret";
+  std::filesystem::create_directory_symlink(disc.dir, disc.root() / "up");
+  std::filesystem::create_symlink(disc.dir / "outside.bin", disc.root() / "link_out.bin");
+  std::filesystem::create_symlink(disc.root() / "top.bin", disc.root() / "link_in.bin");
+
+  const std::string host_path = (disc.dir / "outside.bin").string();
+  struct Case {
+    const char* path;
+    bool found;
+  } cases[] = {
+      {"artgc/a.ssf", true},
+      {"/artgc/a.ssf", true},  // the disc's root
+      {"./artgc//a.ssf", true},
+      {"artgc/../top.bin", true},
+      {"link_in.bin", true},
+      {"../outside.bin", false},
+      {"artgc/../../outside.bin", false},
+      {"/../outside.bin", false},
+      {host_path.c_str(), false},  // a host path is a disc path like any other
+      {"up/outside.bin", false},
+      {"link_out.bin", false},
+      {"artgc", false},  // not a file
+      {"", false},
+      {"missing.bin", false},
+      {"ARTGC/A.SSF", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(DVDConvertPathToEntrynum(c.path) >= 0, c.found);
+    DVDFileInfo info{};
+    EXPECT_EQ(DVDOpen(c.path, &info), c.found ? TRUE : FALSE);
+    if (c.found) DVDClose(&info);
+  }
+  EXPECT_EQ(DVDConvertPathToEntrynum("artgc/a.ssf"), DVDConvertPathToEntrynum("/artgc/a.ssf"));
+}
+
+TEST(DVDFs, OpenTakesTheLengthAndFastOpenTheEntry) {
+  TempDisc disc;
+  disc.file("x.bin", 4100);
+  DVDFileInfo a{}, b{};
+  ASSERT_TRUE(DVDOpen("x.bin", &a));
+  EXPECT_EQ(a.length, 4100u);
+  ASSERT_TRUE(DVDFastOpen(DVDConvertPathToEntrynum("x.bin"), &b));
+  EXPECT_EQ(b.length, 4100u);
+  EXPECT_FALSE(DVDFastOpen(-1, &b));
+  EXPECT_TRUE(DVDClose(&a));
+  EXPECT_TRUE(DVDClose(&b));
+  EXPECT_FALSE(DVDClose(&b));
+}
+
+}  // namespace
