@@ -1,5 +1,7 @@
 #include "assets/async.h"
 
+#include "kernel/gcutils.h"
+
 #include "assets/tazkPlatform.h"
 
 #include <cstring>
@@ -355,6 +357,7 @@ s32 async_request_is_finished(const async_request* r) {
 void async_wait_for_completion(async_request* r) {
   if (!r) return;
   while (r->state != ASYNC_STATE_DONE) {
+    handle_reset_switch();
     tazkTick();
     keep_async_running();
   }

@@ -1,6 +1,7 @@
 #include "assets/tazkFile.h"
 
-#include "assets/pending_glue.h"
+#include "kernel/gcutils.h"
+#include "platform/dvd/DVD.h"
 #include "assets/quibSysCalls.h"
 #include "assets/tazkPlatform.h"
 #include "assets/tazkPools.h"

@@ -1,6 +1,7 @@
 #include "assets/tazkPlatform.h"
 
-#include "assets/pending_glue.h"
+#include "kernel/gcutils.h"
+#include "platform/dvd/DVD.h"
 #include "assets/tazkPools.h"
 #include "assets/tazkQueue.h"
 #include "platform/os/OSCache.h"

@@ -1,6 +1,7 @@
 #include "assets/tazkPools.h"
 
-#include "assets/pending_glue.h"
+#include "kernel/gcutils.h"
+#include "platform/dvd/DVD.h"
 #include "kernel/jqMemHeap.h"
 #include "kernel/qx_mem.h"
 #include "platform/os/OSReport.h"

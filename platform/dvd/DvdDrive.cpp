@@ -19,11 +19,11 @@ bool drive_has_disc() {
     return s != DVD_STATE_NO_DISK && s != DVD_STATE_COVER_OPEN && s != DVD_STATE_FATAL_ERROR;
 }
 
+void drive_set_status(s32 status) { g_status.store(status, std::memory_order_release); }
+
 } // namespace dvd
 
-void dvd_test_set_drive_status(s32 status) {
-    dvd::g_status.store(status, std::memory_order_release);
-}
+void dvd_test_set_drive_status(s32 status) { dvd::drive_set_status(status); }
 
 void dvd_test_reset() {
     dvd::g_status.store(DVD_STATE_END, std::memory_order_release);

@@ -9,6 +9,8 @@ void drive_init();
 bool drive_initialised();
 s32 drive_status();
 bool drive_has_disc();
+// The drive enters a state of its own (a host read error makes it fatal).
+void drive_set_status(s32 status);
 }  // namespace dvd
 
 // Test seam: the state the drive reports from now on; dvd_test_reset goes back to idle with a

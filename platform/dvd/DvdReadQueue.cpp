@@ -1,6 +1,7 @@
 #include "platform/dvd/DvdReadQueue.h"
 
-#include "assets/pending_glue.h"
+#include "platform/dvd/DVD.h"
+#include "platform/dvd/DvdDrive.h"
 #include "platform/os/OSInterrupt.h"
 
 #include <vector>
@@ -64,7 +65,7 @@ void read_queue_deliver() {
     disc_release(read.file->entrynum);
     if (got < 0) {
       // A read the host cannot make is a disc the drive cannot read: its fatal state.
-      pending_set_drive_status(-1);
+      dvd::drive_set_status(DVD_STATE_FATAL_ERROR);
       block.state = DVD_COMMAND_FATAL;
       block.transferredSize = 0;
       call_back(read.callback, DVD_RESULT_FATAL, read.file);

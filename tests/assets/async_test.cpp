@@ -228,7 +228,7 @@ TEST_F(Async, CoverOpenShowsItsTextInEachLanguageAndTheQueueResumes) {
     OSSettingsSetLanguage(c.language);
     shown.clear();
     std::memset(big, 0, 200);
-    pending_set_drive_status(5);
+    dvd_test_set_drive_status(5);
     async_request* r = async_read(h, 0, big, 200, nullptr);
     for (int frame = 0; frame < 3; ++frame) async_run();
     ASSERT_FALSE(shown.empty());
@@ -237,7 +237,7 @@ TEST_F(Async, CoverOpenShowsItsTextInEachLanguageAndTheQueueResumes) {
       EXPECT_EQ(s.text, c.text);
     }
     EXPECT_NE(r->state, ASYNC_STATE_DONE);
-    pending_set_drive_status(0);
+    dvd_test_set_drive_status(0);
     shown.clear();
     run_until_done(r);
     EXPECT_EQ(r->result, ASYNC_OK);
@@ -263,14 +263,14 @@ TEST_F(Async, EachDriveErrorHasItsCodeAndText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
     shown.clear();
-    pending_set_drive_status(c.status);
+    dvd_test_set_drive_status(c.status);
     async_run();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown[0].code, c.code);
     EXPECT_EQ(shown[0].text.rfind(c.starts, 0), 0u) << shown[0].text;
   }
   shown.clear();
-  pending_set_drive_status(7);
+  dvd_test_set_drive_status(7);
   async_run();
   EXPECT_TRUE(shown.empty()) << "7 is not an error";
   EXPECT_EQ(handle_potential_error(), 0);
@@ -279,12 +279,12 @@ TEST_F(Async, EachDriveErrorHasItsCodeAndText) {
 TEST_F(Async, ANonzeroHandlerResultPausesTheQueue) {
   disc.file("f.bin", 5000);
   async_handle* h = async_open("f.bin", "rb");
-  pending_set_drive_status(4);
+  dvd_test_set_drive_status(4);
   pause_value = 1;
   async_request* r = async_read(h, 0, big, 100, nullptr);
   async_run();
   EXPECT_EQ(async_paused_due_to_error, 1);
-  pending_set_drive_status(0);
+  dvd_test_set_drive_status(0);
   const size_t seen = shown.size();
   for (int frame = 0; frame < 5; ++frame) async_run();
   EXPECT_EQ(shown.size(), seen);

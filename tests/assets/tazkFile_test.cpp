@@ -67,13 +67,13 @@ TEST_F(TazkFile, ADriveErrorStopsTheTickUntilTheDriveIsGood) {
   tick_errors = 0;
   tazkFile* f = tazkOpen("f.bin", "rb");
   alignas(32) static unsigned char buf[128];
-  pending_set_drive_status(5);
+  dvd_test_set_drive_status(5);
   tazkFileCommand* read = tazkReadAsync(buf, 128, 1, f, 10, nullptr, 0);
   for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(tazkTick(), 1);
   EXPECT_EQ(tazkGetDiscErrorStatus(), 5);
   EXPECT_EQ(tick_errors, 4);
   EXPECT_EQ(read->state, TAZK_STATE_QUEUED);
-  pending_set_drive_status(7);  // not an error
+  dvd_test_set_drive_status(7);  // not an error
   EXPECT_EQ(tazkTick(), 0);
   EXPECT_EQ(tazkGetDiscErrorStatus(), 0);
   EXPECT_TRUE(tick_until_done(read));
@@ -84,10 +84,10 @@ TEST_F(TazkFile, ADriveErrorStopsTheTickUntilTheDriveIsGood) {
   // A read already in the drive waits there while the cover is open.
   read = tazkReadAsync(buf, 128, 1, f, 10, nullptr, 0);
   ASSERT_EQ(read->state, TAZK_STATE_IN_PROGRESS);
-  pending_set_drive_status(5);
+  dvd_test_set_drive_status(5);
   EXPECT_EQ(tazkTick(), 1);
   EXPECT_EQ(read->state, TAZK_STATE_IN_PROGRESS);
-  pending_set_drive_status(0);
+  dvd_test_set_drive_status(0);
   EXPECT_TRUE(tick_until_done(read));
   EXPECT_EQ(read->delivered, 128);
   tazkFreeQ(read);

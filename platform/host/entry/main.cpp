@@ -15,6 +15,7 @@
 #include "platform/os/OSSettings.h"
 #include "platform/os/OSTime.h"
 #include "platform/os/ResetButton.h"
+#include "platform/dvd/DvdDisc.h"
 #include "platform/pad/PadHost.h"
 #include "platform/vi/ViRetrace.h"
 
@@ -188,6 +189,7 @@ int main(int argc, char** argv) {
         return parsed.exit_status;
     }
     apply_console_settings(options);
+    dvd::disc_set_root(options.disc_dir);
     set_reset_arguments(argc, argv, options);
     if (options.headless) {
         pad_host_set_keyboard_enabled(false);

@@ -94,10 +94,10 @@ TEST_F(DVDRead, ADriveErrorHoldsTheReadsBack) {
     SCOPED_TRACE(status);
     completion = {};
     ASSERT_TRUE(DVDReadAsyncPrio(&info, buf, 64, 0, on_done, 2));
-    pending_set_drive_status(status);
+    dvd_test_set_drive_status(status);
     dvd_deliver_completions();
     EXPECT_EQ(completion.calls, 0);
-    pending_set_drive_status(0);
+    dvd_test_set_drive_status(0);
     dvd_deliver_completions();
     EXPECT_EQ(completion.calls, 1);
   }

@@ -1,6 +1,7 @@
 #pragma once
 // A disc folder in a temporary directory, removed again with the object.
-#include "assets/pending_glue.h"
+#include "platform/dvd/DVD.h"
+#include "platform/dvd/DvdDrive.h"
 #include "platform/dvd/DvdDisc.h"
 #include "platform/dvd/DvdReadQueue.h"
 
@@ -21,13 +22,13 @@ struct TempDisc {
     std::filesystem::create_directories(dir / "disc");
     dvd::disc_clear_faults();
     dvd::disc_reset_counters();
-    pending_set_drive_status(0);
+    dvd_test_set_drive_status(0);
   }
   ~TempDisc() {
     dvd::read_queue_clear();
     dvd::disc_set_root("");
     dvd::disc_clear_faults();
-    pending_set_drive_status(0);
+    dvd_test_set_drive_status(0);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
