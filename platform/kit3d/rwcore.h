@@ -17,3 +17,14 @@ enum RwOpCombineType : RwInt32 {
     rwCOMBINEPRECONCAT = 1,  // the operation's matrix is applied first, then the old one
     rwCOMBINEPOSTCONCAT = 2, // the old matrix is applied first, then the operation's
 };
+
+// The kit's own file access: eleven entries that the game may replace. This kit reads no file of
+// its own; models reach it from memory.
+using RwFsFunction = RwInt32 (*)();
+struct RwFileFunctions {
+    RwFsFunction entries[11];
+};
+inline RwFileFunctions* RwOsGetFileInterface() {
+    static RwFileFunctions functions{};
+    return &functions;
+}
