@@ -1,0 +1,229 @@
+// Member contents made here, until the subsystems that read them bring their own:
+// - every art section starts with a raw block holding its file name (a tag tests can read back);
+//   plain art sections then hold one model entry and two 8x8 textures, fighter model sections a
+//   model and a reflection model (entries 1 and 2) and two textures;
+// - the game art (section 1, 165 entries): the tag, models 1 to 5, a three-frame flip-book block
+//   at 6, the shadow box model at 7, textures from 8 on: 8 "SHADOWBOX", 134 the black fade box,
+//   155 to 164 the fonts;
+// - model entries hold no clump yet (first texture 0, last -1);
+// - animation records are 32 bytes {u32 record index, 28 zero bytes};
+// - scripts are 64 zero bytes (an empty script), data files and the icon picture 64 bytes
+//   holding their file name.
+#include "content/disc_builder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace content {
+
+namespace {
+
+bytes name_tag(const std::string& name, u32 size) {
+    bytes b(size, 0);
+    std::copy_n(name.begin(), std::min<std::size_t>(name.size(), size - 1), b.begin());
+    return b;
+}
+
+std::string base_of(const std::string& name) { return name.substr(0, name.rfind('.')); }
+
+texture_desc plain_texture(const std::string& name, u32 seed) {
+    texture_desc t;
+    t.name = name;
+    t.r = static_cast<u8>(64 + seed * 37 % 192);
+    t.g = static_cast<u8>(64 + seed * 91 % 192);
+    t.b = static_cast<u8>(64 + seed * 53 % 192);
+    return t;
+}
+
+bytes game_art(const manifest_member& m) {
+    std::vector<section_entry> e;
+    e.push_back(raw_entry(name_tag(m.name, 32)));
+    for (int i = 1; i <= 5; ++i) e.push_back(empty_model_entry());
+    e.push_back(anim_texture_entry(3, 0, false));
+    e.push_back(empty_model_entry()); // the shadow box
+    for (u32 row = 8; row < 165; ++row) {
+        texture_desc t;
+        if (row == 8) {
+            t = plain_texture("SHADOWBOX", row);
+        } else if (row == 134) {
+            t.name = "fadebox";
+            t.r = t.g = t.b = 0;
+        } else if (row >= 155) {
+            char name[16];
+            std::snprintf(name, sizeof name, "font%02u", row - 155 < 5 ? row - 155 : row - 154);
+            t = plain_texture(name, row);
+            t.width = t.original_width = 16;
+        } else {
+            char name[24];
+            std::snprintf(name, sizeof name, "gameart_%03u", row);
+            t = plain_texture(name, row);
+        }
+        e.push_back(texture_entry(t));
+    }
+    return write_section(m.recipe.section_id, e);
+}
+
+bytes art_section(const manifest_member& m, bool fighter) {
+    std::vector<section_entry> e;
+    e.push_back(raw_entry(name_tag(m.name, 32)));
+    e.push_back(empty_model_entry());
+    if (fighter) e.push_back(empty_model_entry());
+    const std::string base = base_of(m.name);
+    for (u32 i = 0; i < m.recipe.texture_count; ++i)
+        e.push_back(texture_entry(plain_texture(base + "_tex" + std::to_string(i), i + 1)));
+    return write_section(m.recipe.section_id, e);
+}
+
+bytes anim_section(const manifest_member& m) {
+    std::vector<bytes> records;
+    for (u32 i = 0; i < m.recipe.anim_count; ++i) {
+        bytes r(32, 0);
+        r[0] = static_cast<u8>(i >> 24);
+        r[1] = static_cast<u8>(i >> 16);
+        r[2] = static_cast<u8>(i >> 8);
+        r[3] = static_cast<u8>(i);
+        records.push_back(std::move(r));
+    }
+    return write_anim_section(m.recipe.section_id, records);
+}
+
+bool same_recipe(const member_recipe& a, const member_recipe& b) {
+    return a.kind == b.kind && a.section_id == b.section_id && a.anim_count == b.anim_count &&
+           a.texture_count == b.texture_count && a.language == b.language;
+}
+
+} // namespace
+
+bytes build_member(const manifest_member& m) {
+    switch (m.recipe.kind) {
+    case recipe_kind::game_art: return game_art(m);
+    case recipe_kind::art_section: return art_section(m, false);
+    case recipe_kind::fighter_model: return art_section(m, true);
+    case recipe_kind::anim_section: return anim_section(m);
+    case recipe_kind::script: return bytes(64, 0);
+    case recipe_kind::data:
+    case recipe_kind::picture: return name_tag(m.name, 64);
+    }
+    return {};
+}
+
+bool build_disc(const std::vector<manifest_container>& manifest, built_disc* out,
+                std::string* error) {
+    std::map<std::string, built_record*> by_name;
+    std::set<std::string> identifiers;
+    auto add_record = [&](const std::string& name, u32 kind,
+                          const manifest_container* home) -> built_record* {
+        auto rec = std::make_unique<built_record>();
+        rec->name = name;
+        rec->kind = kind;
+        rec->identifier = record_identifier(name, kind);
+        rec->home = home;
+        if (!identifiers.insert(rec->identifier).second) {
+            *error = "two records are named " + rec->identifier;
+            return nullptr;
+        }
+        built_record* r = rec.get();
+        by_name[name] = r;
+        out->records.push_back(std::move(rec));
+        return r;
+    };
+
+    for (const manifest_container& c : manifest) {
+        if (by_name.count(c.name)) {
+            *error = "container listed twice: " + c.name;
+            return false;
+        }
+        built_container bc;
+        bc.manifest = &c;
+        bc.record = add_record(c.name, QX_KIND_CONTAINER, &c);
+        if (!bc.record) return false;
+        std::vector<const bytes*> data;
+        for (const manifest_member& m : c.members) {
+            auto it = by_name.find(m.name);
+            built_record* r;
+            if (it != by_name.end()) {
+                r = it->second;
+                if (r->kind != m.kind || !same_recipe(r->recipe, m.recipe)) {
+                    *error = m.name + " is listed with different contents";
+                    return false;
+                }
+            } else {
+                r = add_record(m.name, m.kind, &c);
+                if (!r) return false;
+                r->recipe = m.recipe;
+                r->data = build_member(m);
+            }
+            bc.members.push_back(r);
+            data.push_back(&r->data);
+        }
+        bc.layout = write_container(data, c.first_offset);
+        out->containers.push_back(std::move(bc));
+    }
+    return true;
+}
+
+bool write_disc_files(const built_disc& disc, const std::string& disc_dir, std::string* error) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(disc_dir) / "artgc";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        *error = "cannot make " + dir.string() + ": " + ec.message();
+        return false;
+    }
+    std::set<std::string> listed;
+    for (const built_container& c : disc.containers) {
+        listed.insert(c.record->name);
+        const fs::path path = dir / c.record->name;
+        std::ofstream f(path, std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(c.layout.file.data()),
+                static_cast<std::streamsize>(c.layout.file.size()));
+        if (!f) {
+            *error = "cannot write " + path.string();
+            return false;
+        }
+    }
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (e.path().extension() == ".ssf" && !listed.count(name)) fs::remove(e.path(), ec);
+    }
+    return true;
+}
+
+std::string catalogue_source(const built_disc& disc) {
+    std::string s;
+    s += "// Generated by make_disc from content/manifest.cpp; do not edit.\n";
+    s += "#include \"assets/qx_catalogue.h\"\n\n";
+    std::map<const manifest_container*, std::string> dir_name;
+    for (const built_container& c : disc.containers)
+        dir_name[c.manifest] = "ssf_dir_" + c.record->identifier.substr(4);
+    for (const built_container& c : disc.containers)
+        s += "extern const ssf_dir_entry " + dir_name[c.manifest] + "[];\n";
+    for (const auto& r : disc.records) s += "extern const qx_file_info " + r->identifier + ";\n";
+    s += "\n";
+    for (const auto& r : disc.records)
+        s += "const qx_file_info " + r->identifier + " = {\"" + r->name + "\", " +
+             dir_name[r->home] + ", " + std::to_string(r->kind) + "};\n";
+    s += "\n";
+    for (const built_container& c : disc.containers) {
+        s += "const ssf_dir_entry " + dir_name[c.manifest] + "[] = {\n";
+        s += "    {&" + c.record->identifier + ", 0, 0},\n";
+        for (std::size_t i = 0; i < c.members.size(); ++i)
+            s += "    {&" + c.members[i]->identifier + ", " + std::to_string(c.layout.offsets[i]) +
+                 ", " + std::to_string(c.members[i]->data.size()) + "},\n";
+        s += "    {nullptr, 0, 0},\n};\n";
+    }
+    s += "\nconst ssf_dir_entry* const qx_catalogue_directories[] = {\n";
+    for (const built_container& c : disc.containers) s += "    " + dir_name[c.manifest] + ",\n";
+    s += "};\nconst u32 qx_catalogue_num_directories = " + std::to_string(disc.containers.size()) +
+         ";\n\nconst qx_file_info* const qx_catalogue_files[] = {\n";
+    for (const auto& r : disc.records) s += "    &" + r->identifier + ",\n";
+    s += "};\nconst u32 qx_catalogue_num_files = " + std::to_string(disc.records.size()) + ";\n";
+    return s;
+}
+
+} // namespace content

@@ -1,0 +1,328 @@
+// The disc's catalogue. Container names and their order, the fighters' file names and section
+// identifiers, and the fighting styles' file names are the game's own. Everything else here is
+// invented for the built-in disc, plainly:
+// - members of containers whose contents the game does not fix: an art section named after the
+//   container ("acidbath.sec"), arenas and scenes also an animation section ("acidbath_anims.sec");
+// - the game art container's language-menu art "language_menu.sec"; the quest map scripts
+//   "journey_NNN.cmo" (46 groups of five languages); the vault's prize art
+//   "keldross_prize_NNN.sec" next to the vault data, and the memory-card icon "title.tpl" there;
+//   the move-list scripts "<code>_moves.cmo" in "movelist_data.ssf";
+// - a fighter's shared art section carries the fighter's blood section identifier;
+// - section identifiers the game does not fix are numbered from 0x5000 in catalogue order;
+// - record counts: fighter animation sections 32, style animation sections 100, strength-test
+//   animations 8, arena and scene animation sections 16.
+#include "content/manifest.h"
+
+#include "assets/section_format.h"
+
+#include <cstdio>
+#include <map>
+
+namespace content {
+
+namespace {
+
+struct style_names {
+    const char* section; // base names of the sign section, script and animation section
+    const char* script;
+    const char* anims;
+};
+
+const style_names kStyles[64] = {
+    {"style_karate", "karate", "karate_anims"}, {"style_hung_gar", "hunggar", "hunggar_anims"},
+    {"style_tai_chi", "taichi", "tai_chi_anims"}, {"style_tae_kwon_do", "taekwondo", "tae_kwon_do_anims"},
+    {"style_muay_thai", "muaythai", "muay_thai_anims"}, {"style_tang_soo_do", "tangsoodo", "tang_soo_do_anims"},
+    {"style_crane", "crane", "crane_anims"}, {"style_escrima", "escrima", "escrima_anims"},
+    {"style_snake", "snake", "snake_anims"}, {"style_kenpo", "kenpo", "kenpo_anims"},
+    {"style_jeet_kune_do", "jeetkunedo", "jeet_kune_do_anims"}, {"style_lui_he_ba_fa", "luihebafa", "lui_he_ba_fa_anims"},
+    {"style_hapkido", "hapkido", "hapkido_anims"}, {"style_baji_quan", "bajiquan", "bajiquan_anims"},
+    {"style_crab", "crab", "crab_anims"}, {"style_shaolin_fist", "shaolin", "shaolin_anims"},
+    {"style_drunken_fist", "drunken", "drunken_anims"}, {"style_straightsword", "ssword", "ssword_anims"},
+    {"style_staff", "staff", "staff_anims"}, {"style_katana", "katana", "katana_anims"},
+    {"style_broad_sword", "broadsword", "broadsword_anims"}, {"style_kalisticks", "kali", "kali_anims"},
+    {"style_kama", "kama", "kama_anims"}, {"style_butterfly", "butterfly", "butterfly_anims"},
+    {"style_broadswords", "doublebs", "doublebs_anims"}, {"style_ninjasword", "ninsword", "ninsword_anims"},
+    {"style_bagua", "bagua", "bagua_anims"}, {"style_wing_chun", "wingchun", "wingchun_anims"},
+    {"style_xiangyi", "xiangyi", "xiangyi_anims"}, {"style_yuanyang", "yuanyang", "yuanyang_anims"},
+    {"style_eagle_claw", "eagleclaw", "eagleclaw_anims"}, {"style_tonfa", "tonfa", "tonfa_anims"},
+    {"style_dragons", "dragons", "dragons_anims"}, {"style_mantis", "mantis", "mantis_anims"},
+    {"style_tongbei", "tongbei", "tongbei_anims"}, {"style_hooksword", "hooksword", "hooksword_anims"},
+    {"style_pi_gua", "pigua", "pi_gua_anims"}, {"style_sai", "sai", "sai_anims"},
+    {"style_longfist", "longfist", "longfist_anims"}, {"style_ninjitsu", "ninjitsu", "ninjitsu_anims"},
+    {"style_sanshou", "sanshu", "sanshu_anims"}, {"style_nanchuan", "nanchuan", "nanchuan_anims"},
+    {"style_mizong", "mizong", "mizong_anims"}, {"style_jojutsu", "jojutsu", "jojutsu_anims"},
+    {"style_nunchaku", "nunchaku", "nunchaku_anims"}, {"style_shotokan", "shotokan", "shotokan_anims"},
+    {"style_judo", "judo", "judo_anims"}, {"style_aikido", "aikido", "aikido_anims"},
+    {"style_leopard", "leopard", "leopard_anims"}, {"style_z_uzgrath", "z_uzgrath", "z_uzgrath_anims"},
+    {"style_oni", "oni", "oni_anims"}, {"style_zhalmor", "zhalmor", "zhalmor_anims"},
+    {"style_double_dgr", "double_dgr", "double_dgr_anims"}, {"style_ironclub", "ironclub", "ironclub_anims"},
+    {"style_steelfan", "steelfan", "steelfan_anims"}, {"style_pulseblade", "pulseblade", "lsword_anims"},
+    {"style_tolgamar", "tolgamar", "tolgamar_anims"}, {"style_tirvekblade", "tirvekblade", "tirvekblade_anims"},
+    {"style_jujutsu", "jujustu", "jujustu_anims"}, {"style_sambo", "sambo", "sambo_anims"},
+    {"style_sunmoon", "sunmoon", "sunmoon_anims"}, {"style_wrestling", "wrestling", "wrestling_anims"},
+    {"style_shuaichiao", "shuaichiao", "shuaichiao_anims"}, {"style_fu_jow_pai", "fujowpai", "fujowpai_anims"},
+};
+
+// A fighter's records by base name ("" for none) and the identifiers of its model sections.
+struct fighter_files {
+    const char* code;
+    const char* model;
+    const char* alt_model;
+    const char* ap;
+    const char* ap_alt;
+    const char* script;
+    const char* anims;
+    const char* alt_anims;
+    const char* hgv;
+    u32 styles[3];
+    u32 ids[4]; // model, alt model, ap, ap_alt
+    u32 blood_id;
+};
+
+const fighter_files kFighters[24] = {
+    {"vezhrak", "vezhrak", "alt_vezhrak", "ap_vezhrak", "ap_alt_vezhrak", "vezhrak", "vezhrak_anims", "alt_vezhrak_anims", "hgv_vezhrak_anims", {12, 36, 25}, {0x807E, 0x807F, 0x8080, 0x8081}, 0x8082},
+    {"hexmor", "hexmor", "alt_hexmor", "ap_hexmor", "ap_alt_hexmor", "hexmor", "hexmor_anims", "hexmor_anims", "hgv_hexmor_anims", {4, 46, 31}, {0x8083, 0x8084, 0x8085, 0x8086}, 0x8087},
+    {"yrvankazdel", "yrvankazdel", "alt_yrvankazdel", "ap_yrvankazdel", "ap_alt_yrvankazdel", "yrvankazdel", "yrvankazdel_anims", "alt_yrvankazdel_anims", "hgv_yrvankazdel_anims", {8, 6, 17}, {0x8088, 0x8089, 0x808A, 0x808B}, 0x808C},
+    {"zehnupavro", "zehnupavro", "alt_zehnupavro", "ap_zehnupavro", "ap_alt_zehnupavro", "zehnupavro", "zehnupavro_anims", "zehnupavro_anims", "hgv_zehnupavro_anims", {33, 15, 20}, {0x808D, 0x808E, 0x808F, 0x8090}, 0x8091},
+    {"weskagholan", "weskagholan", "alt_weskagholan", "ap_weskagholan", "ap_alt_weskagholan", "weskagholan", "weskagholan_anims", "weskagholan_anims", "hgv_weskagholan_anims", {13, 11, 37}, {0x8092, 0x8093, 0x8094, 0x8095}, 0x8096},
+    {"blind", "blind", "alt_blind", "ap_blind", "ap_alt_blind", "blind", "blind_anims", "alt_blind_anims", "hgv_orbelth_anims", {2, 40, 19}, {0x8097, 0x8098, 0x8099, 0x809A}, 0x809B},
+    {"pelskor", "pelskor", "alt_pelskor", "ap_pelskor", "ap_alt_pelskor", "pelskor", "pelskor_anims", "alt_pelskor_anims", "hgv_pelskor_anims", {39, 59, 55}, {0x809C, 0x809E, 0x809D, 0x809F}, 0x80A0},
+    {"vostik", "vostik", "alt_vostik", "ap_vostik", "ap_alt_vostik", "vostik", "vostik_anims", "alt_vostik_anims", "hgv_vostik_anims", {62, 61, 60}, {0x80A1, 0x80A2, 0x80A3, 0x80A4}, 0x80A5},
+    {"uzgrath", "uzgrath", "", "", "", "uzgrath", "uzgrath_anims", "", "", {49, 51, 53}, {0x80A6, 0, 0, 0}, 0x80A7},
+    {"irbeth", "irbeth", "alt_irbeth", "ap_irbeth", "ap_alt_irbeth", "irbeth", "irbeth_anims", "alt_irbeth_anims", "hgv_irbeth_anims", {9, 3, 21}, {0x80A8, 0x80A9, 0x80AA, 0x80AB}, 0x80AC},
+    {"okthor", "okthor", "alt_okthor", "ap_okthor", "ap_alt_okthor", "okthor", "okthor_anims", "alt_okthor_anims", "hgv_okthar_anims", {41, 58, 18}, {0x80AD, 0x80AE, 0x80AF, 0x80B0}, 0x80B1},
+    {"volkrashette", "volkrashette", "alt_volkrashette", "ap_volkrashette", "ap_alt_volkrashette", "shekrash", "shekrash_anims", "alt_shekrash_anims", "hgv_zirvela_anims", {34, 29, 52}, {0x80CB, 0x80CC, 0x80CD, 0x80CE}, 0x80CF},
+    {"duskelvehra", "duskelvehra", "alt_duskelvehra", "ap_duskelvehra", "ap_alt_duskelvehra", "duskelvehra", "duskelvehra_anims", "alt_duskelvehra_anims", "hgv_duskelvehra_anims", {5, 7, 24}, {0x80B2, 0x80B3, 0x80B4, 0x80B5}, 0x80B6},
+    {"gozram", "gozram", "alt_gozram", "ap_gozram", "ap_alt_gozram", "gozram", "gozram_anims", "gozram_anims", "hgv_gozram_anims", {38, 27, 35}, {0x80B7, 0x80B8, 0x80B9, 0x80BA}, 0x80BB},
+    {"ulvent", "ulvent", "alt_ulvent", "ap_ulvent", "ap_alt_ulvent", "ulvent", "ulvent_anims", "alt_ulvent_anims", "hgv_ulvent_anims", {0, 10, 44}, {0x80BC, 0x80BD, 0x80BE, 0x80BF}, 0x80C0},
+    {"seluvra", "seluvra", "alt_seluvra", "ap_seluvra", "ap_alt_seluvra", "seluvra", "seluvra_anims", "alt_seluvra_anims", "hgv_seluvra_anims", {30, 26, 54}, {0x80C1, 0x80C2, 0x80C3, 0x80C4}, 0x80C5},
+    {"zogmar", "zogmar", "alt_zogmar", "ap_zogmar", "ap_alt_zogmar", "zogmar", "zogmar_anims", "alt_zogmar_anims", "hgv_zogmar_anims", {1, 14, 56}, {0x80DF, 0x80E0, 0x80E1, 0x80E2}, 0x80E3},
+    {"vamp_f", "vamp_f", "alt_vamp_f", "ap_vamp_f", "ap_alt_vamp_f", "vamp_f", "vampf_anims", "alt_vampf_anims", "hgv_vespryn_anims", {48, 63, 22}, {0x80D5, 0x80D6, 0x80D7, 0x80D8}, 0x80D9},
+    {"keshult", "keshult", "alt_keshult", "ap_keshult", "ap_alt_keshult", "keshult", "keshult_anims", "alt_keshult_anims", "hgv_keshult_anims", {51, 50, 53}, {0x80C6, 0x80C7, 0x80C8, 0x80C9}, 0x80CA},
+    {"volkrash", "volkrash", "alt_volkrash", "ap_volkrash", "ap_alt_volkrash", "volkrash", "volkrash_anims", "alt_volkrash_anims", "hgv_volkrash_anims", {45, 32, 57}, {0x80DA, 0x80DB, 0x80DC, 0x80DD}, 0x80DE},
+    {"drunkenfighter", "drunkenfighter", "alt_drunkenfighter", "ap_drunkenfighter", "ap_alt_drunkenfighter", "fatman", "fatman_anims", "alt_fatman_anims", "hgv_drunken_anims", {16, 42, 43}, {0x80D0, 0x80D1, 0x80D2, 0x80D3}, 0x80D4},
+    {"vrego", "vrego", "alt_vrego", "ap_vrego", "ap_alt_vrego", "vrego", "vrego_anims", "vrego_anims", "hgv_vrego_anims", {28, 47, 23}, {0x80E4, 0x80E5, 0x80E6, 0x80E7}, 0x80E8},
+    {"torch", "torch", "", "", "", "torch", "torch_anims", "", "hgv_torch_anims", {12, 10, 28}, {0x80E9, 0, 0, 0}, 0x80EA},
+    {"wedrix", "wedrix", "", "ap_wedrix", "", "wedrix", "wedrix_anims", "", "hgv_torch_anims", {0, 2, 3}, {0x80EB, 0, 0x80EC, 0}, 0x80ED},
+};
+
+const char* const kArenas[] = {
+    "acidbath", "cruins", "dragonfly", "drum_arena", "fortress", "icepalace", "holmvarpalace",
+    "lavashrine", "portal", "sb_center", "yrvanentrance", "yrvan_palace", "temple", "hagvorn",
+    "canvastraining", "lirvask", "ladder_minis", "LostTomb", "DerureDoru", "studio", "Ship",
+    "uzgrathlair"};
+const char* const kJourneyFighters[] = {
+    "vezhrak", "hexmor", "ulvent", "fatman", "zehnupavro", "volkrash", "yrvankazdel",
+    "weskagholan", "blind", "pelskor", "vostik", "irbeth", "okthar", "zirvela", "duskelvehra",
+    "gozram", "seluvra", "zogmar", "vespryn", "keshult", "vrego"};
+const char* const kJourneyScenes[] = {
+    "JourneyIntro", "JourneyForest", "JourneyRavine", "JourneyHighlands", "JourneyIceWorld",
+    "JourneyGrasslands", "JourneyDeadlands", "JourneyRockworld", "JourneyLavaworld",
+    "JourneyCanyon", "JourneyDesert", "JourneyWaterlands"};
+const char* const kKatas[] = {"eagleclaw_kata", "doublebroadsword_kata", "ironfist_kata",
+                              "taichi_kata"};
+
+constexpr u32 kFirstFreeSectionId = 0x5000;
+constexpr u32 kGameArtId = 1;
+constexpr u32 kSharedAnims = 204;
+constexpr u32 kHandAnims = 50;
+constexpr u32 kJourneyScriptGroups = 46; // 230 members
+constexpr u32 kKeldrossPrizes = 547;     // with the vault data and the icon, 553 members
+
+const char* const kLanguageSuffix[5] = {"", "_spa", "_ger", "_fre", "_ita"};
+const char* const kLanguageShortSuffix[5] = {"", "_sp", "_gr", "_fr", "_it"};
+const char* const kLanguagePrefix[5] = {"", "spa_", "ger_", "fre_", "ita_"};
+
+class builder {
+  public:
+    std::vector<manifest_container> containers;
+
+    void container(const std::string& base, u32 first_offset = SSF_FIRST_MEMBER_OFFSET) {
+        containers.push_back({base + ".ssf", first_offset, {}});
+    }
+
+    // An art section; its identifier is fixed here or numbered at its first listing.
+    void art(const std::string& base, recipe_kind kind = recipe_kind::art_section, u32 id = 0,
+             s32 language = 0) {
+        member_recipe r;
+        r.kind = kind;
+        r.section_id = section_id(base, id);
+        r.language = language;
+        add(base + ".sec", QX_KIND_SECTION, r);
+    }
+    // A section and its four language variants, named by suffix; all share one identifier.
+    void art_languages(const std::string& base, recipe_kind kind = recipe_kind::art_section,
+                       u32 id = 0) {
+        const u32 shared = section_id(base, id);
+        for (s32 l = 0; l < 5; ++l) art(base + kLanguageSuffix[l], kind, shared, l);
+    }
+    void anims(const std::string& base, u32 count) {
+        member_recipe r;
+        r.kind = recipe_kind::anim_section;
+        r.anim_count = count;
+        add(base + ".sec", QX_KIND_ANIM_SECTION, r);
+    }
+    void script(const std::string& name, s32 language = 0) {
+        member_recipe r;
+        r.kind = recipe_kind::script;
+        r.language = language;
+        add(name + ".cmo", QX_KIND_SCRIPT, r);
+    }
+    void script_languages(const std::string& base) {
+        for (s32 l = 0; l < 5; ++l) script(kLanguagePrefix[l] + base, l);
+    }
+    void data_languages(const std::string& base) {
+        for (s32 l = 0; l < 5; ++l) {
+            member_recipe r;
+            r.kind = recipe_kind::data;
+            r.language = l;
+            add(base + kLanguageShortSuffix[l] + ".bin", QX_KIND_SECTION, r);
+        }
+    }
+    void picture(const std::string& name) {
+        member_recipe r;
+        r.kind = recipe_kind::picture;
+        add(name, QX_KIND_SECTION, r);
+    }
+
+  private:
+    std::map<std::string, u32> ids_;
+    u32 next_id_ = kFirstFreeSectionId;
+
+    u32 section_id(const std::string& base, u32 fixed) {
+        auto it = ids_.find(base);
+        if (it != ids_.end()) return it->second;
+        const u32 id = fixed ? fixed : next_id_++;
+        ids_[base] = id;
+        return id;
+    }
+    void add(const std::string& name, u32 kind, const member_recipe& r) {
+        containers.back().members.push_back({name, kind, r});
+    }
+};
+
+void fighter_container(builder& b, const fighter_files& f, bool alt) {
+    b.container(alt ? std::string("alt_") + f.code : f.code);
+    const char* model = alt ? f.alt_model : f.model;
+    const char* ap = alt ? f.ap_alt : f.ap;
+    b.art(model, recipe_kind::fighter_model, f.ids[alt ? 1 : 0]);
+    if (*ap) b.art(ap, recipe_kind::fighter_model, f.ids[alt ? 3 : 2]);
+    b.art(std::string("sh_") + f.code, recipe_kind::art_section, f.blood_id);
+    b.script(f.script);
+    for (u32 s : f.styles) {
+        b.art(kStyles[s].section);
+        b.script(kStyles[s].script);
+    }
+    b.anims(alt ? f.alt_anims : f.anims, 32);
+    for (u32 s : f.styles) b.anims(kStyles[s].anims, 100);
+    if (*f.hgv) b.anims(f.hgv, 8);
+}
+
+std::vector<manifest_container> build() {
+    builder b;
+    const char* const order[] = {
+        "vezhrak", "hexmor", "yrvankazdel", "zehnupavro", "weskagholan", "blind", "pelskor",
+        "vostik", "uzgrath", "irbeth", "okthor", "duskelvehra", "gozram", "ulvent", "seluvra",
+        "keshult", "volkrashette", "drunkenfighter", "vamp_f", "volkrash", "zogmar", "vrego",
+        "torch", "wedrix"};
+    for (const char* code : order) {
+        for (const fighter_files& f : kFighters) {
+            if (std::string(f.code) != code) continue;
+            fighter_container(b, f, false);
+            if (*f.alt_model) fighter_container(b, f, true);
+        }
+    }
+    for (const char* a : kArenas) {
+        b.container(a);
+        b.art(a);
+        b.anims(std::string(a) + "_anims", 16);
+    }
+
+    b.container("gameart");
+    b.art_languages("gameart", recipe_kind::game_art, kGameArtId);
+    b.art("language_menu");
+    b.container("loading_images");
+    b.art("loading_images");
+    b.container("misc_anims_list");
+    b.script("reactions");
+    b.anims("hand_anims", kHandAnims);
+    b.anims("shared_anims", kSharedAnims);
+    for (const char* s : {"continue_art", "attract", "kata_art", "pselart", "modeselart"}) {
+        b.container(s);
+        b.art(s);
+    }
+    b.container("nameentryart");
+    b.art_languages("nameentryart");
+    for (const char* s : {"dukralaward", "jny_loading"}) {
+        b.container(s);
+        b.art(s);
+    }
+
+    // Quest mode.
+    b.container("journey_map_scripts", 2 * SSF_BLOCK_SIZE);
+    for (u32 i = 1; i <= kJourneyScriptGroups; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "journey_%03u", i);
+        b.script_languages(name);
+    }
+    b.container("journey_trials");
+    b.art("journey_trials");
+    for (const char* f : kJourneyFighters) {
+        const std::string base = std::string("journey_") + f;
+        b.container(base);
+        b.art(base);
+    }
+    b.container("Journey");
+    b.art("journey");
+    b.container("JourneyMapAnims");
+    b.anims("journey_map_anims", 16);
+    b.container("JourneyTrialAnims");
+    b.anims("journey_trial_anims", 16);
+    for (const char* s : kJourneyScenes) {
+        b.container(s);
+        b.art(s);
+        b.anims(std::string(s) + "_anims", 16);
+    }
+
+    for (const char* k : kKatas) {
+        b.container(k);
+        b.art(k);
+        b.anims(std::string(k) + "_anims", 16);
+    }
+
+    b.container("movelist_data");
+    for (const fighter_files& f : kFighters) b.script(std::string(f.code) + "_moves");
+    b.container("galleryart");
+    b.art("galleryart");
+    b.container("keldross_art", 4 * SSF_BLOCK_SIZE);
+    b.data_languages("keldrossdata");
+    b.picture("title.tpl");
+    for (u32 i = 1; i <= kKeldrossPrizes; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "keldross_prize_%03u", i);
+        b.art(name);
+    }
+    b.container("endings");
+    b.art("endings");
+    b.container("movie_script");
+    b.script("movie_script");
+    return std::move(b.containers);
+}
+
+} // namespace
+
+std::string record_identifier(const std::string& file_name, u32 kind) {
+    const std::string base = file_name.substr(0, file_name.rfind('.'));
+    switch (kind) {
+    case QX_KIND_SCRIPT: return "cmo_" + base;
+    case QX_KIND_CONTAINER: return "ssf_" + base;
+    default: return "sec_" + base;
+    }
+}
+
+const std::vector<manifest_container>& disc_manifest() {
+    static const std::vector<manifest_container> manifest = build();
+    return manifest;
+}
+
+} // namespace content

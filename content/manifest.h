@@ -1,0 +1,48 @@
+#pragma once
+// The catalogue of the built-in disc: every container, the members it holds in directory order,
+// and what each member is made of. The disc's container files and the program's catalogue are
+// both generated from it.
+#include "platform/os/OSTypes.h"
+
+#include <string>
+#include <vector>
+
+namespace content {
+
+enum class recipe_kind {
+    art_section,     // a plain art section: a tagged raw block, a model entry, textures
+    game_art,        // the permanent game art (section 1)
+    fighter_model,   // a fighter's model section: raw block, model, reflection model, textures
+    anim_section,    // an animation section of `anim_count` records
+    script,          // a command script
+    data,            // an opaque data file
+    picture,         // the memory-card icon picture
+};
+
+struct member_recipe {
+    recipe_kind kind = recipe_kind::art_section;
+    u32 section_id = 0;   // sections; 0 for animation sections
+    u32 anim_count = 0;   // animation sections
+    u32 texture_count = 2; // art sections
+    s32 language = 0;     // 0 English ... 4 Italian: language variants differ in their tag
+};
+
+struct manifest_member {
+    std::string name; // file name with extension
+    u32 kind;         // QX_KIND_*
+    member_recipe recipe;
+};
+
+struct manifest_container {
+    std::string name; // "vezhrak.ssf"
+    u32 first_offset; // of its first member
+    std::vector<manifest_member> members;
+};
+
+// The 125 containers in catalogue order.
+const std::vector<manifest_container>& disc_manifest();
+
+// The program's identifier of a record: its kind prefix and base name ("sec_gameart").
+std::string record_identifier(const std::string& file_name, u32 kind);
+
+} // namespace content
