@@ -327,6 +327,7 @@ RpGeometry* RpGeometryStreamRead(RwStream* stream) {
         const RwInt32 sets = _rpGeometryTexCoordSetsOfFormat(format);
         const bool arrays = has_arrays(format, verts);
         ok = tris >= 0 && verts >= 0 && verts <= 65535 && morphs >= 1 && morphs <= 255 && sets <= rwMAXTEXTURECOORDS;
+        if (verts > 65535) _rwErrorSet(E_RW_TOOMANYVERTICES);
         if (ok && arrays) {
             // The arrays must fit the struct before anything is allocated for them.
             const RwUInt64 v = RwUInt64(verts);

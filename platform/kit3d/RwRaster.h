@@ -9,39 +9,37 @@
 #include "platform/gx/GXStruct.h"
 #include "platform/kit3d/rwcore.h"
 
-enum RwRasterType : RwInt32 {
-    rwRASTERTYPENORMAL = 0x00,
-    rwRASTERTYPEZBUFFER = 0x01,
-    rwRASTERTYPECAMERA = 0x02,
-    rwRASTERTYPETEXTURE = 0x04,
-    rwRASTERTYPECAMERATEXTURE = 0x05,
-    rwRASTERTYPEMASK = 0x07,
-    rwRASTERDONTALLOCATE = 0x80,
-};
+// Raster flags combine a type, a format and rwRASTERDONTALLOCATE, so they are plain integers.
+using RwRasterType = RwInt32;
+constexpr RwInt32 rwRASTERTYPENORMAL = 0x00;
+constexpr RwInt32 rwRASTERTYPEZBUFFER = 0x01;
+constexpr RwInt32 rwRASTERTYPECAMERA = 0x02;
+constexpr RwInt32 rwRASTERTYPETEXTURE = 0x04;
+constexpr RwInt32 rwRASTERTYPECAMERATEXTURE = 0x05;
+constexpr RwInt32 rwRASTERTYPEMASK = 0x07;
+constexpr RwInt32 rwRASTERDONTALLOCATE = 0x80;
 
-enum RwRasterFormat : RwInt32 {
-    rwRASTERFORMATDEFAULT = 0x0000,
-    rwRASTERFORMAT1555 = 0x0100,
-    rwRASTERFORMAT565 = 0x0200,
-    rwRASTERFORMAT4444 = 0x0300,
-    rwRASTERFORMATLUM8 = 0x0400,
-    rwRASTERFORMAT8888 = 0x0500,
-    rwRASTERFORMAT888 = 0x0600,
-    rwRASTERFORMAT555 = 0x0A00,
-    rwRASTERFORMATPIXELFORMATMASK = 0x0F00,
-    rwRASTERFORMATAUTOMIPMAP = 0x1000,
-    rwRASTERFORMATPAL8 = 0x2000,
-    rwRASTERFORMATPAL4 = 0x4000,
-    rwRASTERFORMATMIPMAP = 0x8000,
-    rwRASTERFORMATMASK = 0xFF00,
-};
+using RwRasterFormat = RwInt32;
+constexpr RwInt32 rwRASTERFORMATDEFAULT = 0x0000;
+constexpr RwInt32 rwRASTERFORMAT1555 = 0x0100;
+constexpr RwInt32 rwRASTERFORMAT565 = 0x0200;
+constexpr RwInt32 rwRASTERFORMAT4444 = 0x0300;
+constexpr RwInt32 rwRASTERFORMATLUM8 = 0x0400;
+constexpr RwInt32 rwRASTERFORMAT8888 = 0x0500;
+constexpr RwInt32 rwRASTERFORMAT888 = 0x0600;
+constexpr RwInt32 rwRASTERFORMAT555 = 0x0A00;
+constexpr RwInt32 rwRASTERFORMATPIXELFORMATMASK = 0x0F00;
+constexpr RwInt32 rwRASTERFORMATAUTOMIPMAP = 0x1000;
+constexpr RwInt32 rwRASTERFORMATPAL8 = 0x2000;
+constexpr RwInt32 rwRASTERFORMATPAL4 = 0x4000;
+constexpr RwInt32 rwRASTERFORMATMIPMAP = 0x8000;
+constexpr RwInt32 rwRASTERFORMATMASK = 0xFF00;
 
-enum RwRasterLockMode : RwInt32 {
-    rwRASTERLOCKWRITE = 0x01,
-    rwRASTERLOCKREAD = 0x02,
-    rwRASTERLOCKNOFETCH = 0x04,
-    rwRASTERLOCKRAW = 0x08,
-};
+using RwRasterLockMode = RwInt32;
+constexpr RwInt32 rwRASTERLOCKWRITE = 0x01;
+constexpr RwInt32 rwRASTERLOCKREAD = 0x02;
+constexpr RwInt32 rwRASTERLOCKNOFETCH = 0x04;
+constexpr RwInt32 rwRASTERLOCKRAW = 0x08;
 
 // Bits of RwRaster.gcFlags.
 enum RwRasterGCFlag : RwUInt32 {
