@@ -233,9 +233,11 @@ void renderstate_begin_update(RwCamera*) {
 const RenderStateValues& renderstate_values() { return g_rs; }
 
 void renderstate_apply_cull(bool mirrored) {
+    // The kit's front faces (counter-clockwise seen from the front) reach GX wound the other way
+    // round, because the view flips x.
     GXCullMode m = GX_CULL_NONE;
-    if (g_rs.cull == rwCULLMODECULLBACK) m = mirrored ? GX_CULL_FRONT : GX_CULL_BACK;
-    if (g_rs.cull == rwCULLMODECULLFRONT) m = mirrored ? GX_CULL_BACK : GX_CULL_FRONT;
+    if (g_rs.cull == rwCULLMODECULLBACK) m = mirrored ? GX_CULL_BACK : GX_CULL_FRONT;
+    if (g_rs.cull == rwCULLMODECULLFRONT) m = mirrored ? GX_CULL_FRONT : GX_CULL_BACK;
     GXSetCullMode(m);
 }
 
