@@ -5,6 +5,8 @@
 #include "platform/kit3d/RwImage.h"
 #include "platform/kit3d/RwRenderState.h"
 
+#include "platform/gx/GXFrame.h"
+
 #include "tests/platform/kit3d/KitTestUtil.h"
 
 #include <cmath>
@@ -250,6 +252,74 @@ TEST_F(AtomicDrawTest, BackFacesAreCulledAndAMirroringFrameFlipsTheWinding) {
     RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(rwCULLMODECULLNONE));
     EXPECT_NEAR(At(Render(clump, black), kSize / 2, kSize / 2 + 4).r, 255, 2) << "no culling";
     RpClumpDestroy(clump);
+}
+
+TEST_F(AtomicDrawTest, TheInterpolatorDrawsBetweenMorphTargets) {
+    // A small unlit square, at x = +1 in target 0 and x = -1 in target 1.
+    RpGeometry* g = RpGeometryCreate(4, 2, rpGEOMETRYPOSITIONS | rpGEOMETRYMODULATEMATERIALCOLOR);
+    RpGeometryAddMorphTargets(g, 1);
+    const RwV3d corners[4] = {{-0.2f, -0.2f, 0}, {-0.2f, 0.2f, 0}, {0.2f, -0.2f, 0}, {0.2f, 0.2f, 0}};
+    for (int i = 0; i < 4; ++i) {
+        g->morphTarget[0].verts[i] = {corners[i].x + 1, corners[i].y, 0};
+        g->morphTarget[1].verts[i] = {corners[i].x - 1, corners[i].y, 0};
+    }
+    g->triangles[0] = {{0, 1, 2}, 0};
+    g->triangles[1] = {{1, 3, 2}, 0};
+    RpMaterial* m = RpMaterialCreate();
+    _rpMaterialListAppendMaterial(&g->matList, m);
+    RpMaterialDestroy(m);
+    const RwSphere s = {{0, 0, 0}, 1.5f};
+    RpMorphTargetSetBoundingSphere(&g->morphTarget[0], &s);
+    RpMorphTargetSetBoundingSphere(&g->morphTarget[1], &s);
+    RpGeometryUnlock(g);
+    RpClump* clump = RpClumpCreate();
+    RpClumpSetFrame(clump, RwFrameCreate());
+    RpAtomic* a = RpAtomicCreate();
+    RpAtomicSetGeometry(a, g, 0);
+    RpGeometryDestroy(g);
+    RpAtomicSetFrame(a, RpClumpGetFrame(clump));
+    RpClumpAddAtomic(clump, a);
+    const RwRGBA black = {0, 0, 0, 255};
+    // +x is on the left of the picture: target 0 left of centre, target 1 right of it.
+    const int left = kSize / 2 - 16, right = kSize / 2 + 16, mid = kSize / 2;
+    struct Case {
+        RwInt16 start, end;
+        RwReal position;
+        int litX;
+    } cases[] = {{0, 0, 0, left}, {0, 1, 1.0f, right}, {0, 1, 0.5f, mid}, {1, 1, 0.3f, right}};
+    for (const Case& c : cases) {
+        a->interpolator.startMorphTarget = c.start;
+        a->interpolator.endMorphTarget = c.end;
+        a->interpolator.position = c.position;
+        a->interpolator.flags |= rpINTERPOLATORDIRTYINSTANCE;
+        const std::vector<RwUInt8> px = Render(clump, black);
+        for (int x : {left, mid, right})
+            EXPECT_EQ(At(px, x, kSize / 2).r, x == c.litX ? 255 : 0)
+                << c.start << "->" << c.end << " at " << c.position << ", pixel " << x;
+    }
+    RpClumpDestroy(clump);
+}
+
+TEST_F(AtomicDrawTest, ShowRasterPresentsTheMainFrame) {
+    RwRaster* frame = RwRasterCreate(640, 480, 0, rwRASTERTYPECAMERA);
+    RwCamera* cam = RwCameraCreate();
+    RwCameraSetRaster(cam, frame);
+    const RwRGBA colour = {250, 120, 5, 255};
+    RwCameraClear(cam, &colour, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+    RwCameraBeginUpdate(cam);
+    RwCameraEndUpdate(cam);
+    RwCameraShowRaster(cam, nullptr, 1);
+    std::vector<u8> rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(gx_read_frame_rgb(&rgb, &w, &h));
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    const size_t at = (size_t(240) * 640 + 320) * 3;
+    EXPECT_EQ(rgb[at], 250);
+    EXPECT_EQ(rgb[at + 1], 120);
+    EXPECT_EQ(rgb[at + 2], 5);
+    RwCameraDestroy(cam);
+    RwRasterDestroy(frame);
 }
 
 RpAtomic* g_seenAtomic = nullptr;
