@@ -80,6 +80,10 @@ RwInt32 plugin_offset(const PluginRegistry& r, RwUInt32 id) {
 }
 
 void* plugin_alloc(const PluginRegistry& r) {
+    if (r.totalSize <= 0) { // before the first RwEngineInit
+        _rwErrorSet(E_RW_BADENGINESTATE);
+        return nullptr;
+    }
     void* p = RwMalloc(size_t(r.totalSize));
     if (!p) {
         _rwErrorSet(E_RW_NOMEM);
