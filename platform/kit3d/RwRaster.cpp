@@ -54,10 +54,22 @@ bool has_alpha(RwInt32 format) {
     return f == rwRASTERFORMAT8888 || f == rwRASTERFORMAT1555 || f == rwRASTERFORMAT4444;
 }
 
+RwUInt8* align32(RwUInt8* p) {
+    return reinterpret_cast<RwUInt8*>((reinterpret_cast<std::uintptr_t>(p) + 31) & ~std::uintptr_t(31));
+}
+
 RwUInt8* alloc_aligned(RwUInt32 size, RwUInt8** base) {
     *base = static_cast<RwUInt8*>(RwMalloc(size + 32));
-    if (!*base) return nullptr;
-    return reinterpret_cast<RwUInt8*>((reinterpret_cast<std::uintptr_t>(*base) + 31) & ~std::uintptr_t(31));
+    return *base ? align32(*base) : nullptr;
+}
+
+void release_pixels(RwRaster* r) {
+    if (!r->ownPixels) return;
+    if ((r->cType & rwRASTERTYPEMASK) == rwRASTERTYPECAMERATEXTURE)
+        g_kept.push_back({r->ownPixels, align32(r->ownPixels), r->width, r->height});
+    else
+        RwFree(r->ownPixels);
+    r->ownPixels = nullptr;
 }
 
 } // namespace
@@ -180,12 +192,7 @@ RwRaster* RwRasterCreate(RwInt32 width, RwInt32 height, RwInt32 depth, RwInt32 f
 
 RwBool RwRasterDestroy(RwRaster* raster) {
     if (!raster) return FALSE;
-    if (raster->ownPixels) {
-        if ((raster->cType & rwRASTERTYPEMASK) == rwRASTERTYPECAMERATEXTURE && raster->cpPixels)
-            g_kept.push_back({raster->ownPixels, raster->cpPixels, raster->width, raster->height});
-        else
-            RwFree(raster->ownPixels);
-    }
+    release_pixels(raster);
     RwFree(raster->ownPalette);
     RwFree(raster);
     return TRUE;
@@ -226,5 +233,12 @@ RwRaster* RwRasterUnlockPalette(RwRaster* raster) {
     if (!raster) return nullptr;
     if (raster->privateFlags & rwRASTERLOCKWRITE) raster->texSerial = ++g_serial;
     raster->privateFlags = 0;
+    return raster;
+}
+
+RwRaster* _rwRasterFreePixels(RwRaster* raster) {
+    if (!raster) return nullptr;
+    release_pixels(raster);
+    raster->cpPixels = nullptr;
     return raster;
 }

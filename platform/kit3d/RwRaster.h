@@ -81,6 +81,10 @@ RwRaster* RwRasterUnlock(RwRaster* raster);
 RwUInt8* RwRasterLockPalette(RwRaster* raster, RwInt32 lockMode);
 RwRaster* RwRasterUnlockPalette(RwRaster* raster);
 
+// Frees the pixel memory the kit allocated for the raster (cpPixels becomes 0), for loaders
+// that point cpPixels at pixels of their own; destroying the raster then frees nothing of it.
+RwRaster* _rwRasterFreePixels(RwRaster* raster);
+
 namespace kit {
 // The GX texture object of a texture raster, brought up to date; 0 for other rasters.
 const GXTexObj* raster_tex_obj(RwRaster* raster);

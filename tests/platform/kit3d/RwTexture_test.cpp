@@ -98,6 +98,30 @@ TEST_F(RwTextureTest, RasterKeepsNominalSizeAndImagesRoundTrip) {
     EXPECT_EQ(LeakedBlocks(), 0);
 }
 
+TEST_F(RwTextureTest, PixelsInPlaceReplaceTheKitsOwn) {
+    // A loader frees the kit's pixels and points the raster at texels in its own buffer.
+    RwRaster* r = RwRasterCreate(4, 4, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+    ASSERT_EQ(_rwRasterFreePixels(r), r);
+    EXPECT_EQ(r->cpPixels, nullptr);
+    std::vector<RwUInt8> buffer(r->pixelBytes, 0);
+    buffer[0] = 0xFF; // texel 0: alpha 255, red 0x40
+    buffer[1] = 0x40;
+    r->cpPixels = buffer.data();
+    RwImage* im = RwImageCreate(4, 4, 32);
+    RwImageAllocatePixels(im);
+    ASSERT_NE(RwImageSetFromRaster(im, r), nullptr);
+    EXPECT_EQ(im->cpPixels[0], 0x40);
+    EXPECT_EQ(im->cpPixels[3], 0xFF);
+    RwImageDestroy(im);
+    RwRasterDestroy(r); // the buffer is the loader's
+    RwRaster* bare = RwRasterCreate(16, 16, 8, rwRASTERTYPETEXTURE | rwRASTERFORMATPAL8 | rwRASTERDONTALLOCATE);
+    EXPECT_EQ(bare->cpPixels, nullptr);
+    EXPECT_NE(RwRasterLockPalette(bare, rwRASTERLOCKWRITE), nullptr);
+    RwRasterUnlockPalette(bare);
+    RwRasterDestroy(bare);
+    EXPECT_EQ(LeakedBlocks(), 0);
+}
+
 RwImage* g_written = nullptr;
 RwImage* write_tga(RwImage* image, const RwChar*) { return g_written = image; }
 
