@@ -121,3 +121,25 @@ RwMatrix* RwMatrixInvert(RwMatrix* dst, const RwMatrix* src) {
     dst->flags = flags;
     return dst;
 }
+
+RwMatrix* RwMatrixScale(RwMatrix* matrix, const RwV3d* s, RwOpCombineType how) {
+    Affine own = identity();
+    own.r[0][0] = s->x, own.r[1][1] = s->y, own.r[2][2] = s->z;
+    store(matrix, combine(own, load(matrix), how));
+    if (how == rwCOMBINEPRECONCAT || how == rwCOMBINEPOSTCONCAT)
+        matrix->flags &= ~(rwMATRIXINTERNALIDENTITY | rwMATRIXTYPEMASK);
+    else
+        matrix->flags = 0;
+    return matrix;
+}
+
+RwMatrix* RwMatrixUpdate(RwMatrix* matrix) {
+    matrix->flags &= ~(rwMATRIXINTERNALIDENTITY | rwMATRIXTYPEMASK);
+    return matrix;
+}
+
+RwMatrix* RwMatrixSetIdentity(RwMatrix* matrix) {
+    store(matrix, identity());
+    matrix->flags = rwMATRIXTYPEORTHONORMAL | rwMATRIXINTERNALIDENTITY;
+    return matrix;
+}

@@ -5,6 +5,7 @@
 #include "platform/kit3d/rwcore.h"
 
 enum RwMatrixType : RwUInt32 {
+    rwMATRIXTYPEMASK = 0x00000003,
     rwMATRIXTYPENORMAL = 0x00000001,      // the rotation rows have unit length
     rwMATRIXTYPEORTHOGONAL = 0x00000002,  // the rotation rows are perpendicular
     rwMATRIXTYPEORTHONORMAL = 0x00000003, // both: a pure rotation
@@ -34,3 +35,8 @@ RwMatrix* RwMatrixMultiply(RwMatrix* dst, const RwMatrix* a, const RwMatrix* b);
 // dst = the inverse of src (any invertible affine matrix); dst may be src. A singular matrix
 // gives 0 and leaves dst as it was.
 RwMatrix* RwMatrixInvert(RwMatrix* dst, const RwMatrix* src);
+// Scale by s. Replace sets a pure scale (flags: none of the type bits).
+RwMatrix* RwMatrixScale(RwMatrix* matrix, const RwV3d* scale, RwOpCombineType combine);
+// The matrix was written directly: it is no longer known to be the identity or orthonormal.
+RwMatrix* RwMatrixUpdate(RwMatrix* matrix);
+RwMatrix* RwMatrixSetIdentity(RwMatrix* matrix);

@@ -1,0 +1,22 @@
+#pragma once
+// Drawing atomics through GX: instance data built from geometries, the lighting state of an
+// atomic, and the all-in-one node's execution.
+#include "platform/kit3d/RxPipeline.h"
+
+// A resource entry: instance data in the kit's resource arena.
+struct RwResEntry {
+    RwResEntry* next;
+    RwResEntry* prev;
+    RxGameCubeInstanceData data;
+};
+
+namespace kit {
+// The geometry's instance data, built when missing or stale; 0 when it cannot be built.
+RxGameCubeInstanceData* instance_geometry(RpGeometry* geometry);
+// Gathers the lights of the atomic's world into the lighting state and loads them into GX.
+void atomic_lighting(RpAtomic* atomic, RxGameCubeLighting* lighting);
+// Runs the pipeline's all-in-one node for the atomic.
+void execute_pipeline(RxPipeline* pipeline, RpAtomic* atomic);
+void pipelines_start();
+void pipelines_stop();
+} // namespace kit

@@ -1,0 +1,120 @@
+#pragma once
+// The kit's stream format. Everything is little-endian. Every chunk is a 12-byte header
+// {u32 type, u32 body length, u32 library version} followed by its body; readers accept the
+// library versions rwLIBRARYBASEVERSION to rwLIBRARYCURRENTVERSION on struct chunks (others fail
+// with E_RW_BADVERSION) and check every count against the bytes the chunk holds (E_RW_READ).
+// Writers emit rwLIBRARYCURRENTVERSION.
+//
+// Struct (0x01): the fixed data of the chunk that contains it; always the first child.
+// String (0x02): text bytes with a terminating 0, padded with zeros to a multiple of 4. Readers
+//   keep at most 31 characters.
+// Extension (0x03): plug-in data; a sequence of chunks whose type is a plug-in id, each body
+//   written and read by that plug-in's stream callbacks. Unknown ids are skipped; an empty
+//   extension has length 0. Every object chunk below ends with one.
+//
+// Texture (0x06):
+//   Struct (4 bytes): u32 filtering: bits 0-7 filter mode, 8-11 addressing in u, 12-15
+//     addressing in v.
+//   String: name. String: mask name. Extension (texture plug-ins).
+//   Reading looks the name up in the current texture dictionary (case ignored) and takes a
+//   reference to the texture found, applying the filtering word; no texture of that name is not
+//   an error (the reader returns 0 with the stream past the chunk).
+//
+// Material (0x07):
+//   Struct (28 bytes): u32 flags (0), RGBA colour (4 bytes r, g, b, a), u32 unused (0),
+//     i32 textured (0 or 1), f32 ambient, specular, diffuse.
+//   When textured: a Texture chunk.
+//   Extension (material plug-ins).
+//
+// Material list (0x08):
+//   Struct: i32 count n (0..65535), then n i32: -1 for a material whose chunk follows, or the
+//     index of an earlier entry whose material is shared.
+//   One Material chunk per -1 entry, in entry order.
+//
+// Frame list (0x0E):
+//   Struct: i32 count n (1..65535), then n rows of 56 bytes {f32 right x, y, z; up x, y, z;
+//     at x, y, z; pos x, y, z; i32 parent row (-1 for row 0, the root; every other row names
+//     a row before its own); u32 matrix flags (rwMATRIXTYPE bits)}.
+//   n Extension chunks, one per frame in row order (frame plug-ins).
+//   Rows are the hierarchy depth first, each parent before its children, children in their
+//   order; row 0 is the root.
+//
+// Geometry (0x0F):
+//   Struct: 28 bytes {u32 format; i32 triangles t; i32 vertices v (0..65535); i32 morph
+//     targets m (1..255); f32 ambient, specular, diffuse}, then unless the format has
+//     rpGEOMETRYNATIVE or v is 0:
+//       with rpGEOMETRYPRELIT: v RGBA colours (4 bytes each);
+//       one texture-coordinate array per set (v × {f32 u, v}); the set count is bits 16-23 of
+//         the format when not 0, else 2 with rpGEOMETRYTEXTURED2, 1 with rpGEOMETRYTEXTURED;
+//       t triangles of 8 bytes {u16 vertex 0, 1, 2 (below v); u16 material index};
+//     then per morph target 24 bytes {f32 x, y, z, radius of the bounding sphere; u32 has
+//       positions; u32 has normals} followed by v positions (12 bytes each) and, when it says
+//       so, v normals (12 bytes each).
+//     The arrays are laid out exactly as the kit's records (RwRGBA, RwTexCoords, RpTriangle,
+//     RwV3d), so an in-place reader may point at them.
+//   Material list chunk; every triangle's material index must be below its count.
+//   Extension (geometry plug-ins).
+//   A triangle (v0, v1, v2) faces the side from which v0, v1, v2 run counter-clockwise, that
+//   is the side (v1 - v0) × (v2 - v0) points to.
+//
+// Clump (0x10):
+//   Struct (4 bytes): i32 atomic count a.
+//   Frame list chunk. Geometry list chunk.
+//   a Atomic chunks, in the order RpClumpForAllAtomics visits them.
+//   Extension (clump plug-ins).
+//
+// Atomic (0x14):
+//   Struct (16 bytes): i32 frame row, i32 geometry row (-1: none), u32 flags (the flags
+//     byte), u32 unused (0).
+//   Extension (atomic plug-ins).
+//
+// Geometry list (0x1A):
+//   Struct (4 bytes): i32 count g (0..65535). g Geometry chunks.
+#include "platform/kit3d/rwcore.h"
+
+enum RwCorePluginID : RwUInt32 {
+    rwID_NAOBJECT = 0x00,
+    rwID_STRUCT = 0x01,
+    rwID_STRING = 0x02,
+    rwID_EXTENSION = 0x03,
+    rwID_CAMERA = 0x05,
+    rwID_TEXTURE = 0x06,
+    rwID_MATERIAL = 0x07,
+    rwID_MATLIST = 0x08,
+    rwID_FRAMELIST = 0x0E,
+    rwID_GEOMETRY = 0x0F,
+    rwID_CLUMP = 0x10,
+    rwID_LIGHT = 0x12,
+    rwID_ATOMIC = 0x14,
+    rwID_TEXTURENATIVE = 0x15,
+    rwID_TEXDICTIONARY = 0x16,
+    rwID_GEOMETRYLIST = 0x1A,
+};
+
+// Plug-in ids of the kit's own plug-ins.
+enum RwKitPluginID : RwUInt32 {
+    rwID_WORLDPLUGIN = 0x10B,
+    rwID_SKINPLUGIN = 0x116,
+    rwID_HANIMPLUGIN = 0x11E,
+    rwID_MATERIALEFFECTSPLUGIN = 0x120,
+};
+
+constexpr RwUInt32 rwLIBRARYBASEVERSION = 0x31000;
+constexpr RwUInt32 rwLIBRARYCURRENTVERSION = 0x32000;
+constexpr RwUInt32 rwCHUNKHEADERSIZE = 12;
+
+inline bool rwLibraryVersionSupported(RwUInt32 version) {
+    return version >= rwLIBRARYBASEVERSION && version <= rwLIBRARYCURRENTVERSION;
+}
+
+struct RwStream;
+namespace kit {
+// Finds the struct chunk and checks its version: its body length, or -1 with the error set.
+RwInt32 find_struct(RwStream* stream);
+// Reads a struct body of exactly length bytes into a kit buffer (the caller frees it with RwFree).
+RwUInt8* read_body(RwStream* stream, RwUInt32 length);
+// String chunks.
+bool read_string(RwStream* stream, RwChar* out, RwUInt32 outSize);
+bool write_string(RwStream* stream, const RwChar* text);
+RwUInt32 string_chunk_size(const RwChar* text); // with its header
+} // namespace kit
