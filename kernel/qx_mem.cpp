@@ -40,8 +40,11 @@ void* _rwDolphinHeapCalloc(std::size_t count, std::size_t size) {
 
 RwMemoryFunctions* setup_memory_functions() {
     static RwMemoryFunctions functions;
-    functions = {_rwDolphinHeapAlloc, _rwDolphinHeapFree, _rwDolphinHeapRealloc,
-                 _rwDolphinHeapCalloc};
+    // The kit's hint (the kind of object) does not choose a heap.
+    functions = {[](size_t size, RwUInt32) { return _rwDolphinHeapAlloc(size); },
+                 _rwDolphinHeapFree,
+                 [](void* block, size_t size, RwUInt32) { return _rwDolphinHeapRealloc(block, size); },
+                 [](size_t count, size_t size, RwUInt32) { return _rwDolphinHeapCalloc(count, size); }};
     return &functions;
 }
 

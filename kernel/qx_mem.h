@@ -2,6 +2,7 @@
 // The game's allocation wrappers over its heaps: the game's own "malloc" callers, the 3D kit, the
 // movie player and the sound and file libraries. The C library's malloc is left alone.
 #include "kernel/jqMem.h"
+#include "platform/kit3d/RwEngine.h"
 
 #include <cstddef>
 
@@ -16,12 +17,6 @@ void* _rwDolphinHeapRealloc(void* block, std::size_t size);
 void* _rwDolphinHeapCalloc(std::size_t count, std::size_t size);
 
 // The table handed to the kit at its start-up, in the order alloc, free, realloc, calloc.
-struct RwMemoryFunctions {
-    void* (*rwmalloc)(std::size_t size);
-    void (*rwfree)(void* block);
-    void* (*rwrealloc)(void* block, std::size_t size);
-    void* (*rwcalloc)(std::size_t count, std::size_t size);
-};
 RwMemoryFunctions* setup_memory_functions();
 
 // The movie player's memory: the movie heap, whose strategy places blocks in the wave, section

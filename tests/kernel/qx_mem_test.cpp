@@ -52,24 +52,21 @@ TEST_F(QxMem, GameMallocUsesThePermanentHeap) {
 TEST_F(QxMem, KitMemoryFunctions) {
     RwMemoryFunctions* f = setup_memory_functions();
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->rwmalloc, &_rwDolphinHeapAlloc);
     EXPECT_EQ(f->rwfree, &_rwDolphinHeapFree);
-    EXPECT_EQ(f->rwrealloc, &_rwDolphinHeapRealloc);
-    EXPECT_EQ(f->rwcalloc, &_rwDolphinHeapCalloc);
 
-    auto* a = static_cast<u8*>(f->rwmalloc(24));
+    auto* a = static_cast<u8*>(f->rwmalloc(24, 0));
     ASSERT_TRUE(inside(permanent_heap, a));
     std::memset(a, 9, 24);
-    a = static_cast<u8*>(f->rwrealloc(a, 2000));
+    a = static_cast<u8*>(f->rwrealloc(a, 2000, 0));
     ASSERT_TRUE(inside(permanent_heap, a));
     EXPECT_EQ(std::count(a, a + 24, 9), 24);
-    auto* c = static_cast<u8*>(f->rwcalloc(10, 30));
+    auto* c = static_cast<u8*>(f->rwcalloc(10, 30, 0));
     ASSERT_TRUE(inside(permanent_heap, c));
     EXPECT_EQ(std::count(c, c + 300, 0), 300);
     f->rwfree(a);
     f->rwfree(c);
     EXPECT_EQ(blocksInUse(permanent_heap), 0u);
-    EXPECT_EQ(f->rwmalloc(std::size_t(1) << 40), nullptr);
+    EXPECT_EQ(f->rwmalloc(std::size_t(1) << 40, 0), nullptr);
 }
 
 TEST_F(QxMem, SoundAndFileLibraryWrappers) {
