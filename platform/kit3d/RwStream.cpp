@@ -1,6 +1,7 @@
 #include "platform/kit3d/RwStream.h"
 
 #include "platform/kit3d/RwEngine.h"
+#include "platform/kit3d/RwOsFile.h"
 #include "platform/kit3d/StreamFormat.h"
 
 #include <bit>
@@ -27,8 +28,8 @@ RwUInt32 raw_read(RwStream* s, void* buffer, RwUInt32 length) {
         s->Type.memory.position += n;
     } else {
         if (buffer) {
-            n = RwUInt32(std::fread(buffer, 1, n, s->Type.file.fpFile));
-        } else if (std::fseek(s->Type.file.fpFile, long(n), SEEK_CUR) != 0) {
+            n = RwUInt32(RwOsGetFileInterface()->fread(buffer, 1, n, s->Type.file.fpFile));
+        } else if (RwOsGetFileInterface()->fseek(s->Type.file.fpFile, long(n), SEEK_CUR) != 0) {
             return 0;
         }
     }
@@ -77,12 +78,12 @@ RwStream* RwStreamOpen(RwStreamType type, RwStreamAccessType accessType, const v
         return s;
     case rwSTREAMFILE:
         if (!pData) break;
-        s->Type.file.fpFile = static_cast<std::FILE*>(const_cast<void*>(pData));
+        s->Type.file.fpFile = const_cast<void*>(pData);
         return s;
     case rwSTREAMFILENAME: {
         if (!pData) break;
         const char* mode = accessType == rwSTREAMREAD ? "rb" : accessType == rwSTREAMWRITE ? "wb" : "ab";
-        s->Type.file.fpFile = std::fopen(static_cast<const char*>(pData), mode);
+        s->Type.file.fpFile = RwOsGetFileInterface()->fopen(static_cast<const char*>(pData), mode);
         if (!s->Type.file.fpFile) break;
         s->ownsBlock = TRUE;
         return s;
@@ -106,7 +107,7 @@ RwBool RwStreamClose(RwStream* stream, void* pData) {
             RwFree(stream->Type.memory.memBlock);
         }
     } else if (stream->type == rwSTREAMFILENAME && stream->ownsBlock) {
-        ok = std::fclose(stream->Type.file.fpFile) == 0;
+        ok = RwOsGetFileInterface()->fclose(stream->Type.file.fpFile) == 0;
     }
     RwFree(stream);
     return ok ? TRUE : FALSE;
@@ -129,7 +130,7 @@ RwStream* RwStreamWrite(RwStream* stream, const void* buffer, RwUInt32 length) {
         std::memcpy(m.memBlock + m.position, buffer, length);
         m.position += length;
         if (m.position > m.nSize) m.nSize = m.position;
-    } else if (std::fwrite(buffer, 1, length, stream->Type.file.fpFile) != length) {
+    } else if (RwOsGetFileInterface()->fwrite(buffer, 1, length, stream->Type.file.fpFile) != length) {
         _rwErrorSet(E_RW_WRITE);
         return nullptr;
     }
@@ -145,7 +146,7 @@ RwStream* RwStreamSkip(RwStream* stream, RwUInt32 offset) {
         return nullptr;
     }
     if (stream->type != rwSTREAMMEMORY) {
-        if (std::fseek(stream->Type.file.fpFile, long(offset), SEEK_CUR) != 0) return nullptr;
+        if (RwOsGetFileInterface()->fseek(stream->Type.file.fpFile, long(offset), SEEK_CUR) != 0) return nullptr;
         stream->position += RwInt32(offset);
         return stream;
     }

@@ -37,7 +37,7 @@ struct RwStreamMemory {
 };
 
 struct RwStreamFile {
-    std::FILE* fpFile;
+    void* fpFile; // a stream of the kit's file interface (RwOsGetFileInterface)
 };
 
 struct RwStream {
