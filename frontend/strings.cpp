@@ -6,10 +6,9 @@ constexpr s32 kRows = 181;
 
 // Only the controller-removed message is filled in so far, in English; the other rows read
 // as row 0 until the front end's table is complete.
-const char* const kRemovedMessage[] = {"CONTROLLER REMOVED", "PLEASE RECONNECT",
-                                       "THE CONTROLLER",     "IN CONTROLLER",
-                                       "SOCKET %d AND",      "PRESS START TO",
-                                       "CONTINUE"};
+const char* const kRemovedMessage[] = {
+    "CONTROLLER REMOVED", "PLEASE RECONNECT", "THE CONTROLLER", "IN CONTROLLER",
+    "SOCKET %d AND",      "PRESS START TO",   "CONTINUE"};
 constexpr s32 kRemovedFirst = 36;
 
 } // namespace

@@ -34,10 +34,10 @@ u32 pad1_current, pad2_current, pad3_current, pad4_current;
 u32 pad1_prev, pad2_prev, pad3_prev, pad4_prev;
 u32 pad1_change, pad2_change, pad3_change, pad4_change;
 u32 pad1_sticks, pad2_sticks, pad3_sticks, pad4_sticks;
-u32* const ctrl_pad_ptrs[16] = {
-    &pad1_current, &pad1_prev, &pad1_sticks, &pad1_change, &pad2_current, &pad2_prev,
-    &pad2_sticks,  &pad2_change, &pad3_current, &pad3_prev, &pad3_sticks, &pad3_change,
-    &pad4_current, &pad4_prev, &pad4_sticks, &pad4_change};
+u32* const ctrl_pad_ptrs[16] = {&pad1_current, &pad1_prev, &pad1_sticks, &pad1_change,
+                                &pad2_current, &pad2_prev, &pad2_sticks, &pad2_change,
+                                &pad3_current, &pad3_prev, &pad3_sticks, &pad3_change,
+                                &pad4_current, &pad4_prev, &pad4_sticks, &pad4_change};
 
 u8 pad1_lt_x_adj = 48, pad1_rt_x_adj = 48, pad1_lt_y_adj = 48, pad1_rt_y_adj = 48;
 u8 pad2_lt_x_adj = 48, pad2_rt_x_adj = 48, pad2_lt_y_adj = 48, pad2_rt_y_adj = 48;
@@ -138,7 +138,17 @@ void take_controller(s32 player, s32 port) {
 
 bool removed_screen_state(s32 state) {
     switch (state) {
-    case 2: case 5: case 7: case 8: case 9: case 10: case 13: case 15: case 16: case 18: case 19:
+    case 2:
+    case 5:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 13:
+    case 15:
+    case 16:
+    case 18:
+    case 19:
         return true;
     default:
         return false;
@@ -478,7 +488,7 @@ qxhdr* switch_pdata = nullptr;
 // Rows are game states 0 to 20; the states without handlers poll instead.
 #define S suicide
 // clang-format off
-//                                      0  1                   2                         3  4  5                             6  7                     8                 9  10 11                       12 13 14                  15 16                           17 18 19 20
+//                                      0  1                   2                         3  4  5                             6  7                     8                 9  10 11                       12 13 14                  15 16                         17 18 19 20
 const pad_jump_tbl pad_l2_jump_tbl =   {S, S,                  p_pselect_handicap,       S, S, S,                            S, S,                    S,                S, S, S,                       S, S, S,                  S, p_cnt_setup_l2_button,     S, S, S, S};
 const pad_jump_tbl pad_r2_jump_tbl =   {S, S,                  p_pselect_bet_button,     S, S, p_block,                      S, hagvorn_buildup_done, lirvask_button_6, S, S, S,                       S, S, S,                  S, p_cnt_setup_r2_button,     S, S, S, S};
 const pad_jump_tbl pad_l1_jump_tbl =   {S, S,                  p_psel_l1_button,         S, S, switch_proc_advance_moveset,  S, S,                    lirvask_button_5, S, S, p_modeselect_l1_button,  S, S, S,                  S, p_cnt_setup_l1_button,     S, S, S, S};
@@ -540,23 +550,57 @@ void unstack_switches() {
     }
 }
 
-f32 pad_l2_proc() { return jump_by_state(pad_l2_jump_tbl); }
-f32 pad_r2_proc() { return jump_by_state(pad_r2_jump_tbl); }
-f32 pad_l1_proc() { return jump_by_state(pad_l1_jump_tbl); }
-f32 pad_r1_proc() { return jump_by_state(pad_r1_jump_tbl); }
-f32 pad_rup_proc() { return jump_by_state(pad_rup_jump_tbl); }
-f32 pad_rrt_proc() { return jump_by_state(pad_rrt_jump_tbl); }
-f32 pad_rdn_proc() { return jump_by_state(pad_rdn_jump_tbl); }
-f32 pad_rlt_proc() { return jump_by_state(pad_rlt_jump_tbl); }
-f32 pad_select_proc() { return jump_by_state(pad_select_jump_tbl); }
-f32 pad_lt_stick_btn_proc() { return jump_by_state(pad_lt_stick_btn_tbl); }
-f32 pad_rt_stick_btn_proc() { return jump_by_state(pad_rt_stick_btn_tbl); }
-f32 pad_start_proc() { return jump_by_state(pad_start_jump_tbl); }
-f32 pad_lup_proc() { return jump_by_state(pad_lup_jump_tbl); }
-f32 pad_lrt_proc() { return jump_by_state(pad_lrt_jump_tbl); }
-f32 pad_ldn_proc() { return jump_by_state(pad_ldn_jump_tbl); }
-f32 pad_llt_proc() { return jump_by_state(pad_llt_jump_tbl); }
-f32 pad_escape_proc() { return jump_by_state(pad_escape_jump_tbl); }
+f32 pad_l2_proc() {
+    return jump_by_state(pad_l2_jump_tbl);
+}
+f32 pad_r2_proc() {
+    return jump_by_state(pad_r2_jump_tbl);
+}
+f32 pad_l1_proc() {
+    return jump_by_state(pad_l1_jump_tbl);
+}
+f32 pad_r1_proc() {
+    return jump_by_state(pad_r1_jump_tbl);
+}
+f32 pad_rup_proc() {
+    return jump_by_state(pad_rup_jump_tbl);
+}
+f32 pad_rrt_proc() {
+    return jump_by_state(pad_rrt_jump_tbl);
+}
+f32 pad_rdn_proc() {
+    return jump_by_state(pad_rdn_jump_tbl);
+}
+f32 pad_rlt_proc() {
+    return jump_by_state(pad_rlt_jump_tbl);
+}
+f32 pad_select_proc() {
+    return jump_by_state(pad_select_jump_tbl);
+}
+f32 pad_lt_stick_btn_proc() {
+    return jump_by_state(pad_lt_stick_btn_tbl);
+}
+f32 pad_rt_stick_btn_proc() {
+    return jump_by_state(pad_rt_stick_btn_tbl);
+}
+f32 pad_start_proc() {
+    return jump_by_state(pad_start_jump_tbl);
+}
+f32 pad_lup_proc() {
+    return jump_by_state(pad_lup_jump_tbl);
+}
+f32 pad_lrt_proc() {
+    return jump_by_state(pad_lrt_jump_tbl);
+}
+f32 pad_ldn_proc() {
+    return jump_by_state(pad_ldn_jump_tbl);
+}
+f32 pad_llt_proc() {
+    return jump_by_state(pad_llt_jump_tbl);
+}
+f32 pad_escape_proc() {
+    return jump_by_state(pad_escape_jump_tbl);
+}
 
 f32 suicide() {
     return -1.0f;

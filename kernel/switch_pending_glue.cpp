@@ -1,5 +1,7 @@
 #include "kernel/switch_pending_glue.h"
 
-BOOL DVDCheckDisk() { return TRUE; }
+BOOL DVDCheckDisk() {
+    return TRUE;
+}
 
 void handle_reset_switch() {}

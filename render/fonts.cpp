@@ -66,17 +66,28 @@ constexpr u32 art(u32 section, u32 entry) {
 } // namespace
 
 font_table_entry font_table[FONT_TABLE_SIZE] = {
-    {&font_wexlingray14_data, art(1, 155)},   {&font_wexlingray24_data, art(1, 156)},
-    {&font_morviksilver20_data, art(1, 159)}, {&font_morviksilver24_data, art(1, 160)},
-    {&font_morviksilver30_data, art(1, 161)}, {&font_morviksilver44_data, art(295, 4)},
-    {&bar_numberfont_data, art(1, 157)},      {&bar_plyrnamefont_data, art(1, 158)},
-    {&font_journey, art(1, 162)},             {&font_movelist, art(1, 163)},
-    {&font_tempus22, art(1, 164)},            {&font_wexlingray20, art(295, 5)},
-    {&font_tempus22gallery, art(901, 11)},    {&font_myriad16, art(901, 12)},
-    {&font_myriad16, art(591, 21)},           {&font_wexlingray20, art(2, 2)},
-    {&font_myriad16, art(2, 4)},              {&font_myriad16, art(376, 3)},
-    {&font_wexlingray20, art(331, 79)},       {&font_myriad16, art(596, 9)},
-    {&font_wexlingray20, art(596, 8)},        {&font_myriad16, art(331, 80)},
+    {&font_wexlingray14_data, art(1, 155)},
+    {&font_wexlingray24_data, art(1, 156)},
+    {&font_morviksilver20_data, art(1, 159)},
+    {&font_morviksilver24_data, art(1, 160)},
+    {&font_morviksilver30_data, art(1, 161)},
+    {&font_morviksilver44_data, art(295, 4)},
+    {&bar_numberfont_data, art(1, 157)},
+    {&bar_plyrnamefont_data, art(1, 158)},
+    {&font_journey, art(1, 162)},
+    {&font_movelist, art(1, 163)},
+    {&font_tempus22, art(1, 164)},
+    {&font_wexlingray20, art(295, 5)},
+    {&font_tempus22gallery, art(901, 11)},
+    {&font_myriad16, art(901, 12)},
+    {&font_myriad16, art(591, 21)},
+    {&font_wexlingray20, art(2, 2)},
+    {&font_myriad16, art(2, 4)},
+    {&font_myriad16, art(376, 3)},
+    {&font_wexlingray20, art(331, 79)},
+    {&font_myriad16, art(596, 9)},
+    {&font_wexlingray20, art(596, 8)},
+    {&font_myriad16, art(331, 80)},
 };
 
 qxlist string_obj_list = nullptr;
@@ -131,13 +142,15 @@ string_obj* string_left_xy(u32 oid, s32 font, const char* text, s32 x, s32 y) {
 
 string_obj* string_center_xy(u32 oid, s32 font, const char* text, s32 x, s32 y) {
     if (font < 0 || font >= FONT_TABLE_SIZE) return nullptr;
-    return place(oid, font, text, x, y, pfxfont_get_width(&font_table[font].record->metrics, text) / 2);
+    return place(oid, font, text, x, y,
+                 pfxfont_get_width(&font_table[font].record->metrics, text) / 2);
 }
 
 namespace {
 u32 g_del_oid;
 s32 del_matching(qxhdr* obj, u32) {
-    if (reinterpret_cast<string_obj*>(obj)->oid == g_del_oid) destroy_string_obj(reinterpret_cast<string_obj*>(obj));
+    if (reinterpret_cast<string_obj*>(obj)->oid == g_del_oid)
+        destroy_string_obj(reinterpret_cast<string_obj*>(obj));
     return 0;
 }
 } // namespace

@@ -1,3 +1,5 @@
 #include "sound/movieplayer.h"
 
-s32 is_movie_playing() { return 0; }
+s32 is_movie_playing() {
+    return 0;
+}

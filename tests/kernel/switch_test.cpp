@@ -252,9 +252,9 @@ TEST_F(Switch, SticksPackIntoOneByteEachAndClampAtTheEnds) {
         u32 packed;
     };
     const Case cases[] = {
-        {"0 0 0 0", 0x7F7E7F7Eu},        // centred: 127 in the x bytes, 126 in the y bytes
+        {"0 0 0 0", 0x7F7E7F7Eu}, // centred: 127 in the x bytes, 126 in the y bytes
         {"127 -128 -127 126", 0xFEFE0000u},
-        {"-128 127 1 -1", 0x0000807Fu},  // full left and full up clamp to 0 instead of wrapping
+        {"-128 127 1 -1", 0x0000807Fu}, // full left and full up clamp to 0 instead of wrapping
         {"10 10 -10 -10", 0x89747588u},
     };
     for (const Case& c : cases) {
@@ -482,11 +482,13 @@ TEST_F(Switch, PullingInAFightOpensTheRemovedScreenInThePlayersHalf) {
             const s32 w = pfxfont_get_width(&font_table[font].record->metrics, text);
             return TextSeen{l.oid, text, f32(x - w / 2), f32(y)};
         };
-        const std::vector<TextSeen> expected = {
-            centred(1, "CONTROLLER REMOVED", 320, 340), centred(0, "PLEASE RECONNECT", l.x, 290),
-            centred(0, "THE CONTROLLER", l.x, 270),     centred(0, "IN CONTROLLER", l.x, 250),
-            centred(0, l.socket, l.x, 230),             centred(0, "PRESS START TO", l.x, 210),
-            centred(0, "CONTINUE", l.x, 190)};
+        const std::vector<TextSeen> expected = {centred(1, "CONTROLLER REMOVED", 320, 340),
+                                                centred(0, "PLEASE RECONNECT", l.x, 290),
+                                                centred(0, "THE CONTROLLER", l.x, 270),
+                                                centred(0, "IN CONTROLLER", l.x, 250),
+                                                centred(0, l.socket, l.x, 230),
+                                                centred(0, "PRESS START TO", l.x, 210),
+                                                centred(0, "CONTINUE", l.x, 190)};
         EXPECT_EQ(texts_of(&msg_obj_list), expected);
     }
 }
@@ -536,8 +538,8 @@ TEST_F(Switch, BothPlayersPulledShareOneBoxAndEachClosesWithItsOwnStart) {
     EXPECT_TRUE(trace_of(PID_SWITCH).empty());
     frames(3); // released, then player 0 presses again
     EXPECT_EQ(trace_of(PID_SWITCH),
-              (std::vector<std::string>{"21 3002 pad_start_proc ran",
-                                        "21 3002 p_join_in jumped", "21 3002 p_join_in died"}));
+              (std::vector<std::string>{"21 3002 pad_start_proc ran", "21 3002 p_join_in jumped",
+                                        "21 3002 p_join_in died"}));
 }
 
 TEST_F(Switch, RemovedScreenMakesItsBoxAndTextsAgainOnceWhenTheyAreDestroyed) {
@@ -874,9 +876,9 @@ TEST_F(Switch, HandlerTablesPerState) {
             EXPECT_EQ((*tables[sw])[state], expected[sw][state]) << sw << " " << state;
 
     const char* const names[NUM_SWITCHES] = {
-        "PAD_L2",      "PAD_R2",      "PAD_L1",    "PAD_R1",  "PAD_RUP", "PAD_RRT",
-        "PAD_RDN",     "PAD_RLT",     "PAD_SELECT", "PAD_LAS_BTN", "PAD_RAS_BTN", "PAD_START",
-        "PAD_LUP",     "PAD_LRT",     "PAD_LDN",   "PAD_LLT", "KEY_ESCAPE"};
+        "PAD_L2",  "PAD_R2",  "PAD_L1",     "PAD_R1",      "PAD_RUP",     "PAD_RRT",
+        "PAD_RDN", "PAD_RLT", "PAD_SELECT", "PAD_LAS_BTN", "PAD_RAS_BTN", "PAD_START",
+        "PAD_LUP", "PAD_LRT", "PAD_LDN",    "PAD_LLT",     "KEY_ESCAPE"};
     for (s32 n = 0; n < NUM_SWITCHES; ++n) {
         EXPECT_EQ(default_pad_table[n].mask, 1u << n);
         EXPECT_STREQ(default_pad_table[n].name, names[n]);
@@ -890,23 +892,23 @@ TEST_F(Switch, HandlerTablesPerState) {
 // the handler of the state it was pressed in.
 TEST_F(Switch, ScriptedFramesRunTheCurrentStatesHandlers) {
     script("0 0 -\n0 1 -\n"
-           "3 0 A\n4 0 -\n"       // attract mode
-           "8 0 UP\n9 0 -\n"      // player select
-           "13 1 B\n14 1 -\n"     // fight
-           "18 0 Y\n19 0 -\n");   // finishing move: no handler
+           "3 0 A\n4 0 -\n"     // attract mode
+           "8 0 UP\n9 0 -\n"    // player select
+           "13 1 B\n14 1 -\n"   // fight
+           "18 0 Y\n19 0 -\n"); // finishing move: no handler
     const s32 state_at[] = {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 5, 5, 5, 5, 5, 17, 17, 17, 17, 17};
     for (s32 s : state_at) {
         game_state = s;
         frame();
     }
     EXPECT_EQ(trace_of(PID_SWITCH),
-              (std::vector<std::string>{
-                  "4 3002 pad_rdn_proc ran", "4 3002 p_atm_rdn_button jumped",
-                  "4 3002 p_atm_rdn_button died", "9 3002 pad_lup_proc ran",
-                  "9 3002 p_psel_lup_button jumped", "9 3002 p_psel_lup_button died",
-                  "14 3002 pad_rlt_proc ran", "14 3002 switch_proc_attack_1 jumped",
-                  "14 3002 switch_proc_attack_1 died", "19 3002 pad_rup_proc ran",
-                  "19 3002 pad_rup_proc died"}));
+              (std::vector<std::string>{"4 3002 pad_rdn_proc ran", "4 3002 p_atm_rdn_button jumped",
+                                        "4 3002 p_atm_rdn_button died", "9 3002 pad_lup_proc ran",
+                                        "9 3002 p_psel_lup_button jumped",
+                                        "9 3002 p_psel_lup_button died", "14 3002 pad_rlt_proc ran",
+                                        "14 3002 switch_proc_attack_1 jumped",
+                                        "14 3002 switch_proc_attack_1 died",
+                                        "19 3002 pad_rup_proc ran", "19 3002 pad_rup_proc died"}));
 }
 
 // ---- queries ----
