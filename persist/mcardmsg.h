@@ -1,6 +1,20 @@
 #pragma once
-// The memory-card write flag (the least the reset watch needs until the card layer is built).
-#include "platform/os/OSTypes.h"
+// The memory-card message list: screen and text objects drawn above everything else.
+#include "kernel/qx_struct.h"
+
+struct screen_obj;
+struct string_obj;
+
+// Holds screen objects and text objects, told apart by their operation tables.
+extern qxlist msg_obj_list;
+// A memory-card message is up.
+extern u32 mcard_msg_active;
+
+// Take the object out of its normal list and append it to the message list; null is ignored.
+void move_screen_obj_to_msg_list(screen_obj* obj);
+void move_string_obj_to_msg_list(string_obj* obj);
+// Destroys every object of the message list whose object id equals oid.
+void del_msg_by_id(u32 oid);
 
 // 1 while card data is being written, formatted or deleted: the reset waits for it.
 extern u32 f_writing_to_memcard;

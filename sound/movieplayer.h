@@ -1,6 +1,10 @@
 #pragma once
-// The full-screen movie player's threads (the least the reset needs until the player is built).
+// The full-screen movie player.
 #include "platform/os/OSThread.h"
+#include "platform/os/OSTypes.h"
+
+// 1 while a full-screen movie is being played, else 0.
+s32 is_movie_playing();
 
 // The movie display thread and the codec kit's player thread while a movie plays, else 0.
 extern OSThread* gDispThread;

@@ -1,0 +1,48 @@
+#include "frontend/controller.h"
+
+// Not built yet: the press ends at once.
+f32 p_cnt_setup_l2_button() {
+    return -1.0f;
+}
+f32 p_cnt_setup_r2_button() {
+    return -1.0f;
+}
+f32 p_cnt_setup_l1_button() {
+    return -1.0f;
+}
+f32 p_cnt_setup_r1_button() {
+    return -1.0f;
+}
+f32 p_cnt_setup_rup_button() {
+    return -1.0f;
+}
+f32 p_cnt_setup_rrt_button() {
+    return -1.0f;
+}
+f32 p_cnt_setup_rdn_button() {
+    return -1.0f;
+}
+f32 p_cnt_setup_rlt_button() {
+    return -1.0f;
+}
+f32 p_cnt_setup_select_button() {
+    return -1.0f;
+}
+f32 p_cnt_setup_las_button() {
+    return -1.0f;
+}
+f32 p_cnt_setup_start_button() {
+    return -1.0f;
+}
+f32 p_cnt_setup_lup_button() {
+    return -1.0f;
+}
+f32 p_cnt_setup_lrt_button() {
+    return -1.0f;
+}
+f32 p_cnt_setup_ldn_button() {
+    return -1.0f;
+}
+f32 p_cnt_setup_llt_button() {
+    return -1.0f;
+}

@@ -1,0 +1,3 @@
+#include "frontend/journey_mode.h"
+
+journey_state journey_data = {};

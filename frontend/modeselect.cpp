@@ -1,0 +1,6 @@
+#include "frontend/modeselect.h"
+
+// Not built yet: the press ends at once.
+f32 p_modeselect_l1_button() {
+    return -1.0f;
+}

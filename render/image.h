@@ -1,0 +1,36 @@
+#pragma once
+// 2D screen objects: one flat image with a position, a scale and an object id, kept in the
+// screen list. Positions are pixels of the 640x480 frame, origin bottom-left, y up.
+//
+// Until art sections and the 2D quad pool exist, objects carry no raster and no quad; the alpha
+// their quad's corners would get is kept in the object. Nothing is drawn yet.
+#include "kernel/qx_struct.h"
+
+// Bits of the most significant byte of a screen object's flag word.
+inline constexpr u32 SCREEN_OBJ_MADE = 0x80000000u;
+inline constexpr u32 SCREEN_OBJ_MIRRORED = 0x20000000u;
+inline constexpr u32 SCREEN_OBJ_HIDDEN = 0x10000000u;
+inline constexpr u32 SCREEN_OBJ_FADE_BOX = 0x08000000u;
+
+struct screen_obj {
+    qxhdr header;
+    u32 oid;
+    u32 flags;
+    void* raster;
+    s32 x, y;
+    f32 scale_x, scale_y;
+    void* quad;
+    u8 alpha;
+};
+
+extern const qxvtbl vtbl_qxpdata_screen_obj;
+extern qxlist screen_obj_list;
+
+// The image of art id in section slot (18: any loaded section); 0 when it cannot be made.
+screen_obj* load_2d_pfxobj(s32 slot, u32 oid, u32 art_id, u32 flags);
+void pull_screen_obj(screen_obj* obj);
+void destroy_screen_obj(screen_obj* obj);
+void vdestroy_screen_obj(qxhdr* obj);
+void pfx_2d_obj_set_alpha(screen_obj* obj, u8 alpha);
+// The alpha of every text object of the text list whose oid equals oid.
+void pfx_2d_font_set_alpha_by_id(u32 oid, u8 alpha);
