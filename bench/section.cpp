@@ -4,6 +4,7 @@
 #include "assets/section.h"
 #include "content/disc_builder.h"
 #include "kernel/jqMemHeap.h"
+#include "platform/dvd/DvdDisc.h"
 #include "platform/host/HostPaths.h"
 
 #include <benchmark/benchmark.h>
@@ -42,7 +43,7 @@ BENCHMARK(BM_ProcessGameArt);
 void BM_LoadGameArtFromDisc(benchmark::State& state) {
     heaps();
     const std::string disc = host::executable_dir() + "/../disc"; // bench/ lies beside the disc
-    section_io_set_disc_root(disc.c_str());
+    dvd::disc_set_root(disc);
     init_art_sections();
     for (auto _ : state) {
         load_ssf(ssf_dir_gameart);

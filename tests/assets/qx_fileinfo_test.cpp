@@ -38,7 +38,7 @@ TEST_F(QxFileInfo, LanguageVariantIsFoundByPosition) {
     ASSERT_NE(offset_qx_file_info(base, 3), nullptr);
     EXPECT_STREQ(offset_qx_file_info(base, 3)->name, "fre_journey_001.cmo");
 
-    OSSettingsSetLanguage(OS_LANG_FRENCH);
+    set_language(OS_LANG_FRENCH);
     const ssf_dir_entry* row = qx_file_open_language(base, "rb", QX_KIND_SCRIPT);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row - get_ssf_dir_entry(base), 3);
@@ -56,7 +56,7 @@ TEST_F(QxFileInfo, FileNotListedOpensNothing) {
     EXPECT_EQ(get_ssf_dir_index(rec("gameart.sec")), 0);
     EXPECT_EQ(get_ssf_dir_index(elsewhere), -1);
     EXPECT_EQ(offset_qx_file_info(elsewhere, 1), nullptr);
-    OSSettingsSetLanguage(OS_LANG_SPANISH);
+    set_language(OS_LANG_SPANISH);
     EXPECT_EQ(qx_file_open_language(elsewhere, "rb", QX_KIND_SCRIPT), nullptr);
     EXPECT_EQ(qx_file_open(elsewhere, "rb", QX_KIND_SCRIPT), nullptr);
     EXPECT_EQ(qx_file_open(nullptr, "rb", QX_KIND_SCRIPT), nullptr);
@@ -143,7 +143,7 @@ TEST_F(QxFileInfo, ThirtySeventhFileIsReadButNotCounted) {
 
 TEST_F(QxFileInfo, ReloadingTheCurrentContainerReopensIt) {
     load_ssf(dir("gameart.ssf"));
-    section_io_file* first = current_ssf.file;
+    vfile* first = current_ssf.file;
     load_ssf(dir("gameart.ssf"));
     EXPECT_NE(current_ssf.file, nullptr);
     EXPECT_NE(current_ssf.file, first);

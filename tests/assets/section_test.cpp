@@ -240,7 +240,7 @@ TEST_F(Section, ShortFuzzRunOverTheReader) {
 }
 
 TEST_F(Section, GameArtLoadsInItsLanguage) {
-    OSSettingsSetLanguage(OS_LANG_GERMAN);
+    set_language(OS_LANG_GERMAN);
     load_ssf(dir("gameart.ssf"));
     load_section_language(0, rec("gameart.sec"));
     const section_table_entry& ste = section_slots[0].ste;
@@ -331,14 +331,14 @@ TEST_F(Section, FailedShortOrDamagedReadsAreNotProcessed) {
 }
 
 TEST_F(Section, StartUpLoadsTheGameArtAndTheNameEntryArt) {
-    OSSettingsSetLanguage(OS_LANG_ITALIAN);
+    set_language(OS_LANG_ITALIAN);
     EXPECT_EQ(load_gameart_phase_1(), 1);
     ASSERT_NE(section_slots[0].request, nullptr);
-    EXPECT_TRUE(section_io_is_finished(section_slots[0].request));
+    EXPECT_TRUE(async_request_is_finished(section_slots[0].request));
     EXPECT_EQ(section_slots[0].ste.processed, 0u);
     EXPECT_EQ(load_player_profile_phase_1(), 1);
     EXPECT_STREQ(section_slots[17].file->name, "nameentryart_ita.sec");
-    EXPECT_TRUE(section_io_is_finished(section_slots[17].request));
+    EXPECT_TRUE(async_request_is_finished(section_slots[17].request));
     testing::internal::CaptureStderr();
     EXPECT_EQ(load_gameart_phase_2(), 1);
     const std::string report = testing::internal::GetCapturedStderr();
@@ -367,7 +367,7 @@ TEST_F(Section, PlayerAnimationSectionsFillTheirTablesInRowOrder) {
     EXPECT_GT(static_cast<u8*>(style[0]), static_cast<u8*>(own[31]));
     EXPECT_EQ(anim_section_slots[0].request, nullptr);
     EXPECT_EQ(anim_section_slots[1].request, nullptr);
-    EXPECT_EQ(section_io_pending(), 0u);
+    EXPECT_EQ(async_get_current_request(), nullptr);
 }
 
 TEST_F(Section, StartedAnimationReadsAreFinishedByTheNextLoad) {
@@ -390,12 +390,15 @@ TEST_F(Section, UnloadingAnAnimationSlotCancelsItsPendingReads) {
     anim_table own_table = {own, 32}, style_table = {style, 100};
     add_file_to_load_queue(rec("vezhrak_anims.sec"), 7, &own_table);
     add_file_to_load_queue(rec("hapkido_anims.sec"), 7, &style_table);
+    dvd::disc_reset_counters();
     load_player_anim_sections(7, 1);
-    EXPECT_EQ(section_io_pending(), 2u);
     ASSERT_NE(anim_section_slots[0].request, nullptr);
     ASSERT_NE(anim_section_slots[1].request, nullptr);
+    EXPECT_EQ(async_get_current_request(), anim_section_slots[0].request);
+    EXPECT_FALSE(async_request_is_finished(anim_section_slots[1].request));
     unload_section(7);
-    EXPECT_EQ(section_io_pending(), 0u);
+    EXPECT_EQ(async_get_current_request(), nullptr);
+    EXPECT_EQ(dvd::disc_reads_issued(), 0u) << "both were cancelled before their first read";
     EXPECT_EQ(p1_num_anim_sections, 0u);
     for (u32 i = 0; i < ANIM_SECTIONS_PER_PLAYER; ++i) {
         EXPECT_EQ(anim_section_slots[i].file, nullptr);
