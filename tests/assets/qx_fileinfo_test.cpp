@@ -153,6 +153,17 @@ TEST_F(QxFileInfo, ReloadingTheCurrentContainerReopensIt) {
     EXPECT_EQ(std::memcmp(magic, "SEC ", 4), 0);
 }
 
+// The file library asks for names in lower case; the disc's names keep theirs.
+TEST_F(QxFileInfo, ContainerWithCapitalsInItsNameOpens) {
+    load_ssf(dir("LostTomb.ssf"));
+    const qx_file_info* first = get_qx_file_info_from_current_ssf(0);
+    ASSERT_NE(first, nullptr);
+    const ssf_dir_entry* h = qx_file_open(first, "rb", first->kind);
+    ASSERT_NE(h, nullptr);
+    std::vector<u8> data(qx_file_length(h));
+    EXPECT_EQ(qx_file_read(data.data(), 1, static_cast<u32>(data.size()), h), data.size());
+}
+
 TEST_F(QxFileInfo, ReadOfAMissingContainerFails) {
     own_disc();
     load_ssf(dir("gameart.ssf"));
