@@ -2,6 +2,8 @@
 
 #include "assets/qx_catalogue.h"
 #include "assets/section.h"
+#include "kernel/gcutils.h"
+#include "kernel/main.h"
 #include "platform/kit3d/RwOsFile.h"
 
 #include <cstring>
@@ -20,18 +22,6 @@ void* bgnd_animations[BGND_ANIMATION_ENTRIES];
 namespace {
 
 u32 member_hashtable[10];
-char pathname_buffer[120];
-
-// "artgc/" + name with every '\' turned into '/'; 0 for no name or one too long.
-const char* container_path(const char* name) {
-    static const char prefix[] = "artgc/";
-    if (!name || std::strlen(prefix) + std::strlen(name) >= sizeof pathname_buffer) return nullptr;
-    std::strcpy(pathname_buffer, prefix);
-    std::strcat(pathname_buffer, name);
-    for (char* p = pathname_buffer; *p; ++p)
-        if (*p == '\\') *p = '/';
-    return pathname_buffer;
-}
 
 file_loading_row* current_row() {
     return num_files_loaded < FILE_LOADING_ROWS ? &file_loading_table[num_files_loaded] : nullptr;
@@ -59,7 +49,8 @@ void load_ssf(const ssf_dir_entry* directory) {
     current_ssf.file = nullptr;
     current_ssf.directory = directory;
     if (!directory || !directory[0].info) return;
-    current_ssf.file = qxfs_open(container_path(directory[0].info->name), "rb");
+    const qx_path path = pathname_create(directory[0].info->name, 1);
+    current_ssf.file = qxfs_open(path.c_str(), "rb");
 }
 
 void unload_current_ssf() {
@@ -113,19 +104,19 @@ const ssf_dir_entry* get_ptr_to_first_anim_sec() {
 }
 
 const ssf_dir_entry* qx_file_open(const qx_file_info* record, const char*, u32 kind) {
-    const u32 start = section_io_msec_timer();
+    const u32 start = debug_get_msec_timer();
     const ssf_dir_entry* row = get_ssf_dir_entry(record);
     if (!row) return nullptr;
     qxfs_seek(current_ssf.file, static_cast<s32>(row->offset), 0);
     if (file_loading_row* r = current_row()) {
         r->kind = kind;
-        r->msec += section_io_msec_timer() - start;
+        r->msec += debug_get_msec_timer() - start;
     }
     return row;
 }
 
 const ssf_dir_entry* qx_file_open_language(const qx_file_info* record, const char* mode, u32 kind) {
-    return qx_file_open(offset_qx_file_info(record, section_io_get_language()), mode, kind);
+    return qx_file_open(offset_qx_file_info(record, static_cast<s32>(get_language())), mode, kind);
 }
 
 u32 qx_file_length(const ssf_dir_entry* handle) { return handle ? handle->size : 0; }
@@ -134,9 +125,9 @@ u32 qx_file_read(void* destination, u32 item_size, u32 item_count, const ssf_dir
     if (!handle || item_size == 0) return 0;
     const u64 n = static_cast<u64>(item_size) * item_count;
     if (n > 0x7FFFFFFF) return 0;
-    const u32 start = section_io_msec_timer();
+    const u32 start = debug_get_msec_timer();
     const s32 got = qxfs_read(current_ssf.file, destination, static_cast<u32>(n));
-    const u32 msec = section_io_msec_timer() - start;
+    const u32 msec = debug_get_msec_timer() - start;
     size_files_loaded += static_cast<u32>(n);
     time_files_loaded += msec;
     if (file_loading_row* r = current_row()) {
@@ -146,18 +137,18 @@ u32 qx_file_read(void* destination, u32 item_size, u32 item_count, const ssf_dir
     return got > 0 ? static_cast<u32>(got) / item_size : 0;
 }
 
-section_io_request* qx_file_read_async(void* destination, u32 item_size, u32 item_count,
-                                       const ssf_dir_entry* handle, section_io_callback callback) {
-    if (!handle || !current_ssf.file) return nullptr;
+async_request* qx_file_read_async(void* destination, u32 item_size, u32 item_count,
+                                  const ssf_dir_entry* handle, async_callback callback) {
+    vfile* file = current_ssf.file;
+    if (!handle || !file) return nullptr;
     const u64 n = static_cast<u64>(item_size) * item_count;
     if (n > 0x7FFFFFFF) return nullptr;
-    const s32 position = qxfs_tell(current_ssf.file);
+    const s32 position = qxfs_tell(file);
     if (position < 0) return nullptr;
-    section_io_request* request =
-        section_io_read_async(current_ssf.file, static_cast<u32>(position), destination,
-                              static_cast<u32>(n), callback);
+    async_request* request = async_read(file->handle, static_cast<u32>(position), destination,
+                                        static_cast<u32>(n), callback);
     if (!request) return nullptr;
-    section_io_set_owner(request, current_ssf.file);
+    request->owner_file = file;
     size_files_loaded += static_cast<u32>(n);
     if (file_loading_row* r = current_row()) r->bytes += static_cast<u32>(n);
     return request;
@@ -168,31 +159,32 @@ void qx_file_close(const ssf_dir_entry*) {
     if (num_files_loaded < FILE_LOADING_ROWS) ++num_files_loaded;
 }
 
-void close_qx_file_callback(section_io_request*, s32) { qx_file_close(nullptr); }
+void close_qx_file_callback(async_request*, s32) { qx_file_close(nullptr); }
 
 void init_file_loading_table() {
     for (file_loading_row& r : file_loading_table) r = {};
     num_files_loaded = size_files_loaded = time_files_loaded = f_loading = 0;
 }
 
-section_io_file* qxfs_open(const char* name, const char* mode) {
-    if (!name || !mode) return nullptr;
-    return section_io_open(name, mode);
+vfile* qxfs_open(const char* name, const char* mode) { return qx_hwfile_open(name, mode); }
+
+vfile* qx_hwfile_open(const char* name, const char* mode) {
+    return name && mode ? vfile_open(name, mode) : nullptr;
 }
 
-s32 qxfs_read(section_io_file* file, void* destination, u32 n) {
+s32 qxfs_read(vfile* file, void* destination, u32 n) {
     if (!file || !destination || !n) return 0;
-    return section_io_read(file, destination, n);
+    return vfile_read(file, destination, n);
 }
 
-s32 qxfs_seek(section_io_file* file, s32 offset, s32 origin) {
-    return file ? section_io_seek(file, offset, origin) : 0;
+s32 qxfs_seek(vfile* file, s32 offset, s32 origin) {
+    return file ? vfile_seek(file, offset, origin) : 0;
 }
 
-s32 qxfs_tell(section_io_file* file) { return file ? section_io_tell(file) : 0; }
+s32 qxfs_tell(vfile* file) { return file ? vfile_tell(file) : 0; }
 
-s32 qxfs_close(section_io_file* file) {
-    if (file) section_io_close(file);
+s32 qxfs_close(vfile* file) {
+    if (file) vfile_close(file);
     return 0;
 }
 

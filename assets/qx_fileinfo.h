@@ -2,7 +2,7 @@
 // The file catalogue held in the program, the current container and the files in it, the load
 // statistics, and the loaders of the shared, arena and mini-game animation tables.
 #include "assets/section_format.h"
-#include "assets/section_io.h"
+#include "assets/vfile.h"
 #include "platform/os/OSTypes.h"
 
 struct ssf_dir_entry;
@@ -24,7 +24,7 @@ struct ssf_dir_entry {
 
 struct current_ssf_record {
     const ssf_dir_entry* directory;
-    section_io_file* file;
+    vfile* file;
 };
 extern current_ssf_record current_ssf;
 
@@ -47,7 +47,8 @@ void unload_current_ssf();
 // Member i (row i + 1) of the current directory; 0 past its last member.
 const qx_file_info* get_qx_file_info_from_current_ssf(u32 i);
 const ssf_dir_entry* get_ssf_dir_entry(const qx_file_info* record);
-// The record's row number minus 1, or -1 when the current directory does not list it.
+// The record's row number minus 1, or -1 when the current directory does not list it (0 would
+// be its first member).
 s32 get_ssf_dir_index(const qx_file_info* record);
 // The record `language` rows after the given one (its language variant); 0 when the record is not
 // listed or the row lies past the directory's end.
@@ -61,18 +62,21 @@ const ssf_dir_entry* qx_file_open_language(const qx_file_info* record, const cha
 u32 qx_file_length(const ssf_dir_entry* handle);
 // Items read; 0 after a failed read.
 u32 qx_file_read(void* destination, u32 item_size, u32 item_count, const ssf_dir_entry* handle);
-section_io_request* qx_file_read_async(void* destination, u32 item_size, u32 item_count,
-                                       const ssf_dir_entry* handle, section_io_callback callback);
+// Reads at the container's position, which it does not move; the request's owner file is the
+// container. 0 when no request could be queued.
+async_request* qx_file_read_async(void* destination, u32 item_size, u32 item_count,
+                                  const ssf_dir_entry* handle, async_callback callback);
 void qx_file_close(const ssf_dir_entry* handle);
-void close_qx_file_callback(section_io_request* request, s32 result);
+void close_qx_file_callback(async_request* request, s32 result);
 void init_file_loading_table();
 
 // Forwards to the virtual files.
-section_io_file* qxfs_open(const char* name, const char* mode);
-s32 qxfs_read(section_io_file* file, void* destination, u32 n);
-s32 qxfs_seek(section_io_file* file, s32 offset, s32 origin);
-s32 qxfs_tell(section_io_file* file);
-s32 qxfs_close(section_io_file* file);
+vfile* qxfs_open(const char* name, const char* mode);
+vfile* qx_hwfile_open(const char* name, const char* mode);
+s32 qxfs_read(vfile* file, void* destination, u32 n);
+s32 qxfs_seek(vfile* file, s32 offset, s32 origin);
+s32 qxfs_tell(vfile* file);
+s32 qxfs_close(vfile* file);
 
 // Switches the 3D kit's own file access off: every model reaches the kit from memory.
 void disable_default_filesystem();

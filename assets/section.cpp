@@ -2,7 +2,11 @@
 
 #include "assets/qx_catalogue.h"
 #include "assets/section_format.h"
+#include "kernel/gcutils.h"
 #include "kernel/jqMemHeap.h"
+#include "kernel/main.h"
+#include "kernel/qx_proc.h"
+#include "sound/sound.h"
 #include "platform/os/ByteCursor.h"
 #include "platform/os/OSReport.h"
 
@@ -31,9 +35,21 @@ u8* round_up_ptr(u8* p, u32 unit) {
 
 const char* file_name(const qx_file_info* file) { return file ? file->name : "(memory)"; }
 
-// Waits for a read. Inside a process with a stack this is to sleep one tick per poll, so that the
-// main loop keeps running; until the scheduler exists every wait drives the queue itself.
-void wait_for_request(section_io_request* request) { section_io_wait(request); }
+// Waits for a read. A process with a stack sleeps one tick per poll while the main loop drives the
+// reads; anything else drives them here. A sleep that did not happen (no walk went by, as in a
+// process's hook) falls back to driving them, rather than polling for ever.
+void wait_for_request(async_request* request) {
+    if (!request) return;
+    while (!async_request_is_finished(request)) {
+        if (!aproc || !aproc->stack_top) break;
+        const u32 walk = qxproc_trace_tick();
+        qxproc_sleep(1.0f);
+        if (qxproc_trace_tick() == walk) break;
+    }
+    async_wait_for_completion(request);
+}
+
+s32 current_language() { return static_cast<s32>(get_language()); }
 
 void free_buffer(section_table_entry* ste) {
     if (ste->buffer) _jqMemFree(ste->buffer);
@@ -43,11 +59,11 @@ void free_buffer(section_table_entry* ste) {
 }
 
 // Cancels a read that has not finished, waits for it and frees it.
-void finish_request(section_io_request* request) {
+void finish_request(async_request* request) {
     if (!request) return;
-    if (!section_io_is_finished(request)) section_io_cancel(request);
-    wait_for_request(request);
-    section_io_free(request);
+    if (!async_request_is_finished(request)) async_cancel(request);
+    async_wait_for_completion(request);
+    async_free_request(request);
 }
 
 bool read_texture(const u8* buffer, u32 length, u32 offset, sec_texture* t) {
@@ -164,7 +180,7 @@ u32 section_slot_min_size(u32 slot) {
     }
 }
 
-section_io_request* load_section_async(u32 slot, const qx_file_info* record) {
+async_request* load_section_async(u32 slot, const qx_file_info* record) {
     if (slot >= NUM_SECTION_SLOTS) return nullptr;
     const ssf_dir_entry* handle = qx_file_open(record, "rb", QX_KIND_SECTION);
     if (!handle) return nullptr;
@@ -175,7 +191,7 @@ section_io_request* load_section_async(u32 slot, const qx_file_info* record) {
     if (size == 0) return nullptr;
     u8* buffer = static_cast<u8*>(_jqMemMalloc(section_heap, size, jqMEM_ALIGN_128, record->name));
     if (!buffer) return nullptr;
-    section_io_request* request =
+    async_request* request =
         qx_file_read_async(buffer, rounded, 1, handle, close_qx_file_callback);
     if (!request) {
         _jqMemFree(buffer);
@@ -190,8 +206,8 @@ section_io_request* load_section_async(u32 slot, const qx_file_info* record) {
     return request;
 }
 
-section_io_request* load_section_async_language(u32 slot, const qx_file_info* record) {
-    return load_section_async(slot, offset_qx_file_info(record, section_io_get_language()));
+async_request* load_section_async_language(u32 slot, const qx_file_info* record) {
+    return load_section_async(slot, offset_qx_file_info(record, current_language()));
 }
 
 void wait_for_section_load(u32 slot) {
@@ -202,17 +218,17 @@ void wait_for_section_load(u32 slot) {
 s32 process_section_data(u32 slot) {
     if (slot >= NUM_SECTION_SLOTS) return 0;
     section_slot& s = section_slots[slot];
-    section_io_request* request = s.request;
-    if (!request || !section_io_is_finished(request)) return 0;
-    const s32 result = section_io_result(request);
-    const s32 done = section_io_bytes_done(request);
-    section_io_free(request);
+    async_request* request = s.request;
+    if (!request || !async_request_is_finished(request)) return 0;
+    const s32 result = request->result;
+    const s32 done = request->bytes_done;
+    async_free_request(request);
     s.request = nullptr;
     // A failed or short read is no section: forget it, so that the next load reads it again.
     const u32 length = done < 0 ? 0 : static_cast<u32>(done) < s.ste.length ? done : s.ste.length;
-    if (result != SECTION_IO_OK || length < s.ste.length ||
+    if (result != ASYNC_OK || length < s.ste.length ||
         !process_section_buffer(&s.ste, s.ste.buffer, length)) {
-        if (result != SECTION_IO_OK || length < s.ste.length)
+        if (result != ASYNC_OK || length < s.ste.length)
             OSReport("section %s: read failed (%d)\n", file_name(s.file), result);
         free_buffer(&s.ste);
         clear_slot(&s);
@@ -297,7 +313,7 @@ void load_section(u32 slot, const qx_file_info* record) {
 }
 
 void load_section_language(u32 slot, const qx_file_info* record) {
-    load_section(slot, offset_qx_file_info(record, section_io_get_language()));
+    load_section(slot, offset_qx_file_info(record, current_language()));
 }
 
 s32 is_section_loading_or_loaded(u32 slot, const qx_file_info* record) {
@@ -305,7 +321,7 @@ s32 is_section_loading_or_loaded(u32 slot, const qx_file_info* record) {
 }
 
 s32 is_section_loading_or_loaded_language(u32 slot, const qx_file_info* record) {
-    return is_section_loading_or_loaded(slot, offset_qx_file_info(record, section_io_get_language()));
+    return is_section_loading_or_loaded(slot, offset_qx_file_info(record, current_language()));
 }
 
 void unload_section(u32 slot) {
@@ -365,9 +381,11 @@ s32 unload_player2_art() {
 
 s32 load_gameart_phase_1() {
     load_ssf(ssf_dir_gameart);
-    section_io_request* request = load_section_async_language(0, &sec_gameart);
-    // The reset button is watched here once the console glue has it.
-    while (request && !section_io_is_finished(request) && section_io_pending()) section_io_run();
+    async_request* request = load_section_async_language(0, &sec_gameart);
+    while (request && !async_request_is_finished(request)) {
+        handle_reset_switch();
+        async_run();
+    }
     return 1;
 }
 
@@ -375,6 +393,7 @@ s32 load_player_profile_phase_1() {
     load_ssf(ssf_dir_nameentryart);
     load_section_async_language(17, &sec_nameentryart);
     wait_for_section_load(17);
+    setup_sound_banks(1);
     return 1;
 }
 
@@ -529,10 +548,11 @@ void load_anim_data_async(anim_load_context* c) {
     u8* start = round_up_ptr(c->fill, 64);
     if (start > c->end || rounded > static_cast<u32>(c->end - start) || rounded == 0) return;
     c->fill = start;
-    section_io_request* request =
+    async_request* request =
         qx_file_read_async(start, rounded, 1, handle, close_qx_file_callback);
     if (!request) return;
-    section_io_set_owner_words(request, start, c->table);
+    request->owner_section = start;
+    request->owner_table = c->table;
     if (c->slot == static_cast<s32>(PLAYER1_ANIM_SLOT) ||
         c->slot == static_cast<s32>(PLAYER2_ANIM_SLOT)) {
         if (anim_section_slot* row = queued_row(static_cast<u32>(c->slot), c->file)) {
@@ -550,9 +570,8 @@ void load_anim_data(anim_load_context* c) {
     anim_section_slot* row = c->slot >= 0 ? queued_row(static_cast<u32>(c->slot), c->file) : nullptr;
     if (row && row->request) {
         c->request = row->request;
-        section_io_set_owner_words(c->request, section_io_owner_word0(c->request), c->table);
-        u8* after = static_cast<u8*>(section_io_destination(c->request)) +
-                    section_io_length(c->request);
+        c->request->owner_table = c->table;
+        u8* after = c->request->dest + c->request->length;
         if (after > c->fill) c->fill = after;
     } else {
         load_anim_data_async(c);
@@ -560,13 +579,13 @@ void load_anim_data(anim_load_context* c) {
     if (c->request) wait_for_request(c->request);
 }
 
-void process_anim_data(anim_section_slot* row, section_io_request* request) {
+void process_anim_data(anim_section_slot* row, async_request* request) {
     if (!request) return;
-    if (!section_io_is_finished(request)) wait_for_request(request);
-    u8* section = static_cast<u8*>(section_io_owner_word0(request));
-    anim_table* table = static_cast<anim_table*>(section_io_owner_word1(request));
-    const s32 done = section_io_bytes_done(request);
-    const bool read = section_io_result(request) == SECTION_IO_OK && done > 0 && section;
+    if (!async_request_is_finished(request)) wait_for_request(request);
+    u8* section = static_cast<u8*>(request->owner_section);
+    anim_table* table = static_cast<anim_table*>(request->owner_table);
+    const s32 done = request->bytes_done;
+    const bool read = request->result == ASYNC_OK && done > 0 && section;
     os::ByteReader r(section, read ? static_cast<u32>(done) : 0);
     const u32 magic = r.be32();
     r.seek(SEC_OFFSET_COUNT);
@@ -588,7 +607,7 @@ void process_anim_data(anim_section_slot* row, section_io_request* request) {
             table->entries[i] = offset ? section + offset : nullptr;
         }
     }
-    section_io_free(request);
+    async_free_request(request);
     if (row) row->request = nullptr;
 }
 

@@ -4,7 +4,6 @@
 // of the game art. What the section's offset words would be turned into (texture addresses,
 // animation addresses) lives in native side tables beside the loaded bytes, which stay untouched.
 #include "assets/qx_fileinfo.h"
-#include "assets/section_io.h"
 #include "platform/os/OSTypes.h"
 
 inline constexpr u32 NUM_SECTION_SLOTS = 18;
@@ -61,14 +60,14 @@ struct section_table_entry {
 
 struct section_slot {
     const qx_file_info* file;
-    section_io_request* request;
+    async_request* request;
     section_table_entry ste;
 };
 extern section_slot section_slots[NUM_SECTION_SLOTS];
 
 struct anim_section_slot {
     const qx_file_info* file;
-    section_io_request* request;
+    async_request* request;
     s32 slot; // 7, 13, or -1 when the row is empty
     anim_table* table;
 };
@@ -85,8 +84,10 @@ void reset_ani_data_space();
 // Loading and unloading (the file must be listed in the current container).
 void init_art_sections();
 u32 section_slot_min_size(u32 slot);
-section_io_request* load_section_async(u32 slot, const qx_file_info* record);
-section_io_request* load_section_async_language(u32 slot, const qx_file_info* record);
+async_request* load_section_async(u32 slot, const qx_file_info* record);
+async_request* load_section_async_language(u32 slot, const qx_file_info* record);
+// Inside a process with a stack the wait sleeps one tick per poll, so the main loop keeps running;
+// elsewhere it drives the reads itself.
 void wait_for_section_load(u32 slot);
 // 1 when the section was read whole and processed; otherwise the slot is emptied again.
 s32 process_section_data(u32 slot);
@@ -140,7 +141,7 @@ struct anim_load_context {
     u32 one;
     u8* fill;
     u8* end;
-    section_io_request* request;
+    async_request* request;
 };
 void add_file_to_load_queue(const qx_file_info* record, u32 slot, anim_table* table);
 void load_player_anim_sections(u32 slot, s32 asynchronous);
@@ -148,4 +149,4 @@ section_table_entry* initialize_player_anims_section_slot(u32 slot);
 void load_anim_section(const qx_file_info* record, anim_table* table);
 void load_anim_data(anim_load_context* context);
 void load_anim_data_async(anim_load_context* context);
-void process_anim_data(anim_section_slot* row, section_io_request* request);
+void process_anim_data(anim_section_slot* row, async_request* request);

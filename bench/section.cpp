@@ -1,10 +1,15 @@
 // Art sections: splitting the game art (165 entries, 157 textures) held in memory, and a whole
 // load of it from the built-in disc.
+#include "assets/async.h"
 #include "assets/qx_catalogue.h"
 #include "assets/section.h"
+#include "assets/tazkFile.h"
+#include "assets/vfile.h"
 #include "content/disc_builder.h"
 #include "kernel/jqMemHeap.h"
+#include "platform/dvd/DvdDisc.h"
 #include "platform/host/HostPaths.h"
+#include "platform/os/OSArena.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,8 +21,12 @@ namespace {
 void heaps() {
     static bool made = false;
     if (made) return;
+    OSInit();
     jqMemSystemCreate(jqMemSystemGetAvailSize(), nullptr);
     jqMemHeapInit();
+    tazkFileSystemInit();
+    async_init();
+    vfile_init();
     made = true;
 }
 
@@ -42,7 +51,7 @@ BENCHMARK(BM_ProcessGameArt);
 void BM_LoadGameArtFromDisc(benchmark::State& state) {
     heaps();
     const std::string disc = host::executable_dir() + "/../disc"; // bench/ lies beside the disc
-    section_io_set_disc_root(disc.c_str());
+    dvd::disc_set_root(disc);
     init_art_sections();
     for (auto _ : state) {
         load_ssf(ssf_dir_gameart);

@@ -14,3 +14,8 @@ extern u32 exec_tick_ctr;
 // Per-player state words: 0 not taking part, 3 in play, 4 driven by the quest mode's input.
 extern u32 p1_state;
 extern u32 p2_state;
+// The game's language: 0 English, 1 Spanish, 2 German, 3 French, 4 Italian.
+extern u32 language_setting;
+// Takes the language from the console's setting.
+void initialize_language_settings();
+u32 get_language();

@@ -11,3 +11,16 @@ void unmute_all_game_sounds();
 struct vorqSystem;
 // The game's sound system: 0 until the sound library has created it.
 extern vorqSystem* msi;
+
+// The sound-bank sets: a row per state, with the routines that load and unload its banks.
+inline constexpr s32 NUM_SOUND_BANK_STATES = 11;
+struct sound_bank_state_row {
+    void (*load)();
+    void (*unload)();
+    u32 reload; // the set is loaded again even when it is current
+};
+extern sound_bank_state_row sound_bank_states[NUM_SOUND_BANK_STATES];
+// The current state; -1 before the first set was loaded.
+extern s32 current_sound_bank_state;
+// Switches to the set of a state (0 to 10); other states do nothing.
+void setup_sound_banks(s32 state);

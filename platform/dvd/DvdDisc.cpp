@@ -87,6 +87,40 @@ bool relative_components(const char* path, std::string* out) {
   return true;
 }
 
+bool same_ignoring_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The disc's names are matched without regard to case, as the console's disc does (the file
+// library lower-cases every name it opens). An exact match wins; among others the first in
+// name order, so that the choice does not depend on the host's directory order.
+fs::path resolve_ignoring_case(const fs::path& root, const std::string& rel) {
+  fs::path at = root;
+  std::error_code ec;
+  for (const fs::path& part : fs::path(rel)) {
+    const std::string name = part.string();
+    if (fs::exists(at / name, ec)) {
+      at /= name;
+      continue;
+    }
+    std::string best;
+    for (fs::directory_iterator it(at, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string candidate = it->path().filename().string();
+      if (same_ignoring_case(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+    }
+    if (best.empty()) return at / name;
+    at /= best;
+  }
+  return at;
+}
+
 bool inside(const fs::path& root, const fs::path& p) {
   auto r = root.begin(), q = p.begin();
   for (; r != root.end(); ++r, ++q)
@@ -121,7 +155,7 @@ s32 disc_lookup(const char* path) {
   const fs::path& root = canonical_root(d);
   if (root.empty()) return -1;
   std::error_code ec;
-  fs::path real = fs::canonical(root / rel, ec);
+  fs::path real = fs::canonical(resolve_ignoring_case(root, rel), ec);
   if (ec || !inside(root, real) || !fs::is_regular_file(real, ec)) return -1;
   auto it = d.by_path.find(rel);
   if (it != d.by_path.end()) {

@@ -1,30 +1,44 @@
 #pragma once
-// A fresh heap system, file layer and section table per test, on the built-in disc or on a disc
-// folder the test writes.
+// A fresh heap system, file library, virtual files and section table per test, on the built-in
+// disc or on a disc folder the test writes.
+#include "../platform/dvd/TempDisc.h"
+#include "assets/async.h"
 #include "assets/qx_catalogue.h"
 #include "assets/section.h"
-#include "assets/section_io.h"
+#include "assets/tazkPools.h"
+#include "assets/tazkQueue.h"
+#include "assets/vfile.h"
 #include "kernel/jqMemHeap.h"
+#include "kernel/main.h"
+#include "platform/os/OSArena.h"
 #include "platform/os/OSSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 class AssetsTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        OSInit();
         jqMemSystemResetForTest();
         testing::internal::CaptureStderr();
         ASSERT_EQ(jqMemSystemCreate(jqMemSystemGetAvailSize(), nullptr), 1);
         ASSERT_EQ(jqMemHeapInit(), 1);
         testing::internal::GetCapturedStderr();
-        section_io_reset_for_test();
-        section_io_set_disc_root(GAME_BUILD_DIR "/disc");
-        OSSettingsSetLanguage(OS_LANG_ENGLISH);
+        dvd::read_queue_clear();
+        dvd::disc_clear_faults();
+        dvd_test_set_drive_status(0);
+        dvd::disc_set_root(GAME_BUILD_DIR "/disc");
+        ASSERT_EQ(tazkFileSystemInit(), 0);
+        async_loader_initialized = 0;
+        async_init();
+        vfile_init();
+        set_language(OS_LANG_ENGLISH);
         init_art_sections();
         init_file_loading_table();
         reset_ani_data_space();
@@ -32,11 +46,21 @@ class AssetsTest : public ::testing::Test {
     void TearDown() override {
         for (u32 slot = 0; slot < NUM_SECTION_SLOTS; ++slot) unload_section(slot);
         unload_current_ssf();
-        section_io_reset_for_test();
-        OSSettingsSetLanguage(OS_LANG_ENGLISH);
+        dvd::read_queue_clear();
+        tazkSetTickErrorCallback(nullptr);
+        tazkInitializePools(0);
+        tazkQueueSetCurrent(nullptr);
+        async_loader_initialized = 0;
+        temp_disc.reset();
+        dvd::disc_set_root("");
+        set_language(OS_LANG_ENGLISH);
         jqMemSystemResetForTest();
     }
 
+    static void set_language(u8 console_language) {
+        OSSettingsSetLanguage(console_language);
+        initialize_language_settings();
+    }
     static const ssf_dir_entry* dir(const char* container) {
         const ssf_dir_entry* d = qx_catalogue_find_directory(container);
         EXPECT_NE(d, nullptr) << container;
@@ -50,16 +74,14 @@ class AssetsTest : public ::testing::Test {
 
     // A disc folder of the test's own, used instead of the built-in disc.
     std::filesystem::path own_disc() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::filesystem::path p = std::filesystem::temp_directory_path() /
-                                  (std::string("assets_") + info->test_suite_name() + "_" + info->name());
-        std::filesystem::remove_all(p);
-        std::filesystem::create_directories(p / "artgc");
-        section_io_set_disc_root(p.c_str());
-        return p;
+        temp_disc = std::make_unique<TempDisc>();
+        std::filesystem::create_directories(temp_disc->root() / "artgc");
+        return temp_disc->root();
     }
     static void write_file(const std::filesystem::path& p, const std::vector<u8>& bytes) {
         std::ofstream f(p, std::ios::binary | std::ios::trunc);
         f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
+
+    std::unique_ptr<TempDisc> temp_disc;
 };

@@ -38,7 +38,7 @@ TEST_F(QxFileInfo, LanguageVariantIsFoundByPosition) {
     ASSERT_NE(offset_qx_file_info(base, 3), nullptr);
     EXPECT_STREQ(offset_qx_file_info(base, 3)->name, "fre_journey_001.cmo");
 
-    OSSettingsSetLanguage(OS_LANG_FRENCH);
+    set_language(OS_LANG_FRENCH);
     const ssf_dir_entry* row = qx_file_open_language(base, "rb", QX_KIND_SCRIPT);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row - get_ssf_dir_entry(base), 3);
@@ -56,7 +56,7 @@ TEST_F(QxFileInfo, FileNotListedOpensNothing) {
     EXPECT_EQ(get_ssf_dir_index(rec("gameart.sec")), 0);
     EXPECT_EQ(get_ssf_dir_index(elsewhere), -1);
     EXPECT_EQ(offset_qx_file_info(elsewhere, 1), nullptr);
-    OSSettingsSetLanguage(OS_LANG_SPANISH);
+    set_language(OS_LANG_SPANISH);
     EXPECT_EQ(qx_file_open_language(elsewhere, "rb", QX_KIND_SCRIPT), nullptr);
     EXPECT_EQ(qx_file_open(elsewhere, "rb", QX_KIND_SCRIPT), nullptr);
     EXPECT_EQ(qx_file_open(nullptr, "rb", QX_KIND_SCRIPT), nullptr);
@@ -143,7 +143,7 @@ TEST_F(QxFileInfo, ThirtySeventhFileIsReadButNotCounted) {
 
 TEST_F(QxFileInfo, ReloadingTheCurrentContainerReopensIt) {
     load_ssf(dir("gameart.ssf"));
-    section_io_file* first = current_ssf.file;
+    vfile* first = current_ssf.file;
     load_ssf(dir("gameart.ssf"));
     EXPECT_NE(current_ssf.file, nullptr);
     EXPECT_NE(current_ssf.file, first);
@@ -151,6 +151,17 @@ TEST_F(QxFileInfo, ReloadingTheCurrentContainerReopensIt) {
     const ssf_dir_entry* h = qx_file_open(rec("gameart.sec"), "rb", QX_KIND_SECTION);
     EXPECT_EQ(qx_file_read(magic, 4, 1, h), 1u);
     EXPECT_EQ(std::memcmp(magic, "SEC ", 4), 0);
+}
+
+// The file library asks for names in lower case; the disc's names keep theirs.
+TEST_F(QxFileInfo, ContainerWithCapitalsInItsNameOpens) {
+    load_ssf(dir("LostTomb.ssf"));
+    const qx_file_info* first = get_qx_file_info_from_current_ssf(0);
+    ASSERT_NE(first, nullptr);
+    const ssf_dir_entry* h = qx_file_open(first, "rb", first->kind);
+    ASSERT_NE(h, nullptr);
+    std::vector<u8> data(qx_file_length(h));
+    EXPECT_EQ(qx_file_read(data.data(), 1, static_cast<u32>(data.size()), h), data.size());
 }
 
 TEST_F(QxFileInfo, ReadOfAMissingContainerFails) {

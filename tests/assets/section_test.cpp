@@ -2,6 +2,13 @@
 
 #include "AssetsTestUtil.h"
 #include "content/section_writer.h"
+#include "kernel/gcutils.h"
+#include "kernel/qx_proc.h"
+#include "platform/os/OSReset.h"
+#include "platform/os/OSTime.h"
+#include "platform/os/ResetButton.h"
+#include "platform/vi/ViRetrace.h"
+#include "sound/sound.h"
 #include "platform/gx/GXEnum.h"
 #include "platform/gx/GXTexDecode.h"
 
@@ -240,7 +247,7 @@ TEST_F(Section, ShortFuzzRunOverTheReader) {
 }
 
 TEST_F(Section, GameArtLoadsInItsLanguage) {
-    OSSettingsSetLanguage(OS_LANG_GERMAN);
+    set_language(OS_LANG_GERMAN);
     load_ssf(dir("gameart.ssf"));
     load_section_language(0, rec("gameart.sec"));
     const section_table_entry& ste = section_slots[0].ste;
@@ -330,15 +337,151 @@ TEST_F(Section, FailedShortOrDamagedReadsAreNotProcessed) {
     EXPECT_EQ(section_slots[16].ste.id, 0x12u);
 }
 
+// Faults of the drive on the way through the file library: the read ends short and the section is
+// not taken; the queue goes on and the next load reads it whole.
+TEST_F(Section, DriveRefusalsAndShortReadsAreRefusedCleanly) {
+    const auto disc = own_disc();
+    static const qx_file_info ssf_t = {"t.ssf", nullptr, QX_KIND_CONTAINER};
+    static const qx_file_info sec = {"s.sec", nullptr, QX_KIND_SECTION};
+    const bytes s = sample_section(0x12);
+    const u32 n = static_cast<u32>(s.size());
+    static ssf_dir_entry dir_t[3];
+    dir_t[0] = {&ssf_t, 0, 0};
+    dir_t[1] = {&sec, 2048, n};
+    dir_t[2] = {};
+    bytes file(2048 + (n + 2047) / 2048 * 2048, 0);
+    std::memcpy(&file[2048], s.data(), n);
+    write_file(disc / "artgc" / "t.ssf", file);
+    load_ssf(dir_t);
+
+    struct Case {
+        const char* what;
+        dvd::ReadFault kind;
+        u32 bytes;
+    } cases[] = {{"refused by the drive", dvd::ReadFault::refuse, 0},
+                 {"short", dvd::ReadFault::short_read, 64},
+                 {"one byte short of the section", dvd::ReadFault::short_read, n - 1}};
+    for (const Case& c : cases) {
+        dvd::disc_fail_read(1, c.kind, c.bytes);
+        testing::internal::CaptureStderr();
+        load_section(16, &sec);
+        const std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_NE(report.find("s.sec: read failed (3)"), std::string::npos) << c.what;
+        EXPECT_EQ(section_slots[16].file, nullptr) << c.what;
+        EXPECT_EQ(section_slots[16].request, nullptr) << c.what;
+        EXPECT_EQ(section_slots[16].ste.buffer, nullptr) << c.what;
+        EXPECT_EQ(section_slots[16].ste.processed, 0u) << c.what;
+        EXPECT_EQ(get_dir_entry_for_artid(0x12 << 16), nullptr) << c.what;
+        EXPECT_EQ(async_get_current_request(), nullptr) << c.what;
+    }
+    load_section(16, &sec);
+    EXPECT_EQ(section_slots[16].ste.processed, 1u);
+    EXPECT_EQ(section_slots[16].ste.id, 0x12u);
+}
+
+TEST_F(Section, UnloadingASlotCancelsItsPendingRead) {
+    load_ssf(dir("gameart.ssf"));
+    dvd::disc_reset_counters();
+    async_request* r = load_section_async(15, rec("gameart.sec"));
+    ASSERT_NE(r, nullptr);
+    // Two chunks of 32768 and 12288 bytes: cancel while the first is in flight.
+    for (int pass = 0; pass < 20 && dvd::disc_reads_issued() == 0; ++pass) async_run();
+    ASSERT_EQ(dvd::disc_reads_issued(), 1u);
+    ASSERT_FALSE(async_request_is_finished(r));
+    unload_section(15);
+    EXPECT_EQ(dvd::disc_reads_issued(), 1u) << "the second chunk is never read";
+    EXPECT_EQ(async_get_current_request(), nullptr);
+    EXPECT_EQ(section_slots[15].file, nullptr);
+    EXPECT_EQ(section_slots[15].request, nullptr);
+    EXPECT_EQ(section_slots[15].ste.buffer, nullptr);
+
+    load_section(15, rec("gameart.sec"));
+    EXPECT_EQ(section_slots[15].ste.processed, 1u);
+    EXPECT_EQ(section_slots[15].ste.count, 165u);
+}
+
+// Loads waited for inside processes: a process with a stack sleeps one tick per poll while the
+// main loop's passes drive the reads; one without a stack drives them itself.
+struct LoaderRun {
+    bool done;
+} loader_run;
+
+f32 p_load_gameart() {
+    load_ssf(ssf_dir_gameart);
+    load_section(16, &sec_gameart);
+    loader_run.done = true;
+    return -1.0f;
+}
+
+class SectionInProcess : public Section {
+  protected:
+    void SetUp() override {
+        Section::SetUp();
+        global_instance_ctr = 0;
+        renew_global_instance_ctr();
+        init_free_qxptrs();
+        init_qxproc();
+        qxproc_trace_enable(true);
+        qxproc_trace_clear();
+        loader_run = {};
+    }
+    void TearDown() override {
+        destroy_all_qxprocs();
+        init_qxproc();
+        qxproc_trace_enable(false);
+        Section::TearDown();
+    }
+    // Main-loop passes until the loader is done: the number of passes.
+    static u32 run_passes() {
+        u32 passes = 0;
+        while (!loader_run.done && passes < 200) {
+            qxproc_dispatch();
+            async_run();
+            ++passes;
+        }
+        return passes;
+    }
+};
+
+TEST_F(SectionInProcess, BigStackProcessSleepsOneTickPerPoll) {
+    ASSERT_NE(create_qxproc_generic_bigstack(0x2001, 27, p_load_gameart, 0, nullptr), nullptr);
+    const u32 passes = run_passes();
+    ASSERT_TRUE(loader_run.done);
+    EXPECT_EQ(section_slots[16].ste.processed, 1u);
+    // Open, seek and two chunks take several passes.
+    EXPECT_GE(passes, 4u);
+    std::vector<u32> sleeps(passes, 0);
+    ASSERT_GT(qxproc_trace_count(), 0u);
+    const u32 first = qxproc_trace_entry(0)->tick;
+    for (u32 i = 0; i < qxproc_trace_count(); ++i) {
+        const qxtrace_entry* e = qxproc_trace_entry(i);
+        if (e->pid != 0x2001 || e->event != QXTRACE_SLEPT) continue;
+        EXPECT_EQ(e->ticks, 1.0f);
+        ASSERT_LT(e->tick - first, passes);
+        ++sleeps[e->tick - first];
+    }
+    for (u32 walk = 0; walk + 1 < passes; ++walk) EXPECT_EQ(sleeps[walk], 1u) << walk;
+    EXPECT_EQ(sleeps[passes - 1], 0u) << "the last run finds the read done";
+}
+
+TEST_F(SectionInProcess, ProcessWithoutStackDrivesTheReadsItself) {
+    ASSERT_NE(create_qxproc_generic_nostack(0x2002, 27, p_load_gameart, 0, nullptr), nullptr);
+    EXPECT_EQ(run_passes(), 1u);
+    ASSERT_TRUE(loader_run.done);
+    EXPECT_EQ(section_slots[16].ste.processed, 1u);
+}
+
 TEST_F(Section, StartUpLoadsTheGameArtAndTheNameEntryArt) {
-    OSSettingsSetLanguage(OS_LANG_ITALIAN);
+    current_sound_bank_state = -1;
+    set_language(OS_LANG_ITALIAN);
     EXPECT_EQ(load_gameart_phase_1(), 1);
     ASSERT_NE(section_slots[0].request, nullptr);
-    EXPECT_TRUE(section_io_is_finished(section_slots[0].request));
+    EXPECT_TRUE(async_request_is_finished(section_slots[0].request));
     EXPECT_EQ(section_slots[0].ste.processed, 0u);
     EXPECT_EQ(load_player_profile_phase_1(), 1);
     EXPECT_STREQ(section_slots[17].file->name, "nameentryart_ita.sec");
-    EXPECT_TRUE(section_io_is_finished(section_slots[17].request));
+    EXPECT_TRUE(async_request_is_finished(section_slots[17].request));
+    EXPECT_EQ(current_sound_bank_state, 1);
     testing::internal::CaptureStderr();
     EXPECT_EQ(load_gameart_phase_2(), 1);
     const std::string report = testing::internal::GetCapturedStderr();
@@ -346,6 +489,30 @@ TEST_F(Section, StartUpLoadsTheGameArtAndTheNameEntryArt) {
     EXPECT_EQ(section_slots[0].request, nullptr);
     EXPECT_STREQ(section_slots[0].file->name, "gameart_ita.sec");
     EXPECT_NE(report.find("game art: gameart_ita.sec, section 1, 165 entries"), std::string::npos);
+}
+
+// A reset pressed while the game art is read at start-up leaves through the reset path from the
+// wait (the test records the request, so the wait goes on and ends).
+TEST_F(Section, GameArtWaitWatchesTheResetButton) {
+    OSClockSetManual(123456);
+    OSResetRecordRequests(true);
+    vi_test_reset();
+    VIInit();
+    OSResetButtonTestHold(FALSE);
+    gc_start_reset_watch();
+    constexpr OSTime kPeriod = OS_TIMER_CLOCK / 1000 * 16;
+    OSResetButtonTestHold(TRUE);
+    OSClockAdvance(kPeriod);
+    OSResetButtonTestHold(FALSE);
+    OSClockAdvance(kPeriod);
+    EXPECT_EQ(OSResetLastRequest().count, 0u);
+    EXPECT_EQ(load_gameart_phase_1(), 1);
+    EXPECT_EQ(OSResetLastRequest().count, 1u);
+    EXPECT_TRUE(async_request_is_finished(section_slots[0].request));
+    gc_reset_watch_test_clear();
+    OSResetButtonTestRelease();
+    OSResetRecordRequests(false);
+    OSClockUseReal();
 }
 
 u32 record_index(void* record) { return be32_at(static_cast<const u8*>(record)); }
@@ -367,7 +534,7 @@ TEST_F(Section, PlayerAnimationSectionsFillTheirTablesInRowOrder) {
     EXPECT_GT(static_cast<u8*>(style[0]), static_cast<u8*>(own[31]));
     EXPECT_EQ(anim_section_slots[0].request, nullptr);
     EXPECT_EQ(anim_section_slots[1].request, nullptr);
-    EXPECT_EQ(section_io_pending(), 0u);
+    EXPECT_EQ(async_get_current_request(), nullptr);
 }
 
 TEST_F(Section, StartedAnimationReadsAreFinishedByTheNextLoad) {
@@ -390,12 +557,15 @@ TEST_F(Section, UnloadingAnAnimationSlotCancelsItsPendingReads) {
     anim_table own_table = {own, 32}, style_table = {style, 100};
     add_file_to_load_queue(rec("vezhrak_anims.sec"), 7, &own_table);
     add_file_to_load_queue(rec("hapkido_anims.sec"), 7, &style_table);
+    dvd::disc_reset_counters();
     load_player_anim_sections(7, 1);
-    EXPECT_EQ(section_io_pending(), 2u);
     ASSERT_NE(anim_section_slots[0].request, nullptr);
     ASSERT_NE(anim_section_slots[1].request, nullptr);
+    EXPECT_EQ(async_get_current_request(), anim_section_slots[0].request);
+    EXPECT_FALSE(async_request_is_finished(anim_section_slots[1].request));
     unload_section(7);
-    EXPECT_EQ(section_io_pending(), 0u);
+    EXPECT_EQ(async_get_current_request(), nullptr);
+    EXPECT_EQ(dvd::disc_reads_issued(), 0u) << "both were cancelled before their first read";
     EXPECT_EQ(p1_num_anim_sections, 0u);
     for (u32 i = 0; i < ANIM_SECTIONS_PER_PLAYER; ++i) {
         EXPECT_EQ(anim_section_slots[i].file, nullptr);

@@ -13,6 +13,7 @@ TEST(DVDFs, ResolvesPathsInsideTheDiscFolderOnly) {
   TempDisc disc;
   disc.file("artgc/a.ssf", 100);
   disc.file("top.bin", 10);
+  disc.file("Mixed/LostTomb.ssf", 10);
   std::ofstream(disc.dir / "outside.bin") << "secret";
   std::filesystem::create_directory_symlink(disc.dir, disc.root() / "up");
   std::filesystem::create_symlink(disc.dir / "outside.bin", disc.root() / "link_out.bin");
@@ -37,7 +38,10 @@ TEST(DVDFs, ResolvesPathsInsideTheDiscFolderOnly) {
       {"artgc", false},  // not a file
       {"", false},
       {"missing.bin", false},
-      {"ARTGC/A.SSF", false},
+      {"ARTGC/A.SSF", true},  // the disc does not tell case apart
+      {"artgc/A.SSF/x", false},
+      {"mixed/losttomb.ssf", true},  // as the file library asks for it
+      {"mixed/losttomb.ss", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
