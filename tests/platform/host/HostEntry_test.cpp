@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -90,11 +91,12 @@ TEST_F(HostEntry, ScriptedResetLeavesThroughTheResetPath) {
                                          "--end-on-reset"});
     ASSERT_EQ(run.status, 0) << run.err;
     // Headless time follows the frames, so the watch sees the press and the release at the
-    // retrace of frame 120 and the frame loop leaves at the start of the next.
-    EXPECT_NE(run.err.find("game: frame 120: reset button pressed\n"
-                           "game: frame 121: reset requested, leaving through the reset path\n"
-                           "OS: reset (restart): ending the program\n"),
-              std::string::npos)
+    // retraces after frame 120 (its 16 ms alarm drifts against the fields) and the frame loop
+    // leaves at the start of a following frame.
+    EXPECT_TRUE(std::regex_search(run.err, std::regex("game: frame 120: reset button pressed\n"
+                                                      "game: frame 12[12]: reset requested, leaving through "
+                                                      "the reset path\n"
+                                                      "OS: reset \\(restart\\): ending the program\n")))
         << run.err;
 }
 
