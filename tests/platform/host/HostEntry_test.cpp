@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -93,11 +92,13 @@ TEST_F(HostEntry, ScriptedResetLeavesThroughTheResetPath) {
     // Headless time follows the frames, so the watch sees the press and the release at the
     // retraces after frame 120 (its 16 ms alarm drifts against the fields) and the frame loop
     // leaves at the start of a following frame.
-    EXPECT_TRUE(std::regex_search(run.err, std::regex("game: frame 120: reset button pressed\n"
-                                                      "game: frame 12[12]: reset requested, leaving through "
-                                                      "the reset path\n"
-                                                      "OS: reset \\(restart\\): ending the program\n")))
-        << run.err;
+    const auto leaves_at = [&](int frame) {
+        return run.err.find("game: frame 120: reset button pressed\n"
+                            "game: frame " + std::to_string(frame) +
+                            ": reset requested, leaving through the reset path\n"
+                            "OS: reset (restart): ending the program\n") != std::string::npos;
+    };
+    EXPECT_TRUE(leaves_at(121) || leaves_at(122)) << run.err;
 }
 
 TEST_F(HostEntry, ResetStartsTheProgramAgainWithoutTheScriptedPress) {
