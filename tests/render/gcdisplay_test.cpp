@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,8 @@ struct QuestionCase {
     u32 format_after;  // the display's TV format after the start
     u32 setting_after;
 };
+
+void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
 
 class Question : public BootDisplay, public testing::WithParamInterface<QuestionCase> {};
 
