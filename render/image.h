@@ -5,6 +5,7 @@
 // Until art sections and the 2D quad pool exist, objects carry no raster and no quad; the alpha
 // their quad's corners would get is kept in the object. Nothing is drawn yet.
 #include "kernel/qx_struct.h"
+#include "platform/os/OSTypes.h"
 
 // Bits of the most significant byte of a screen object's flag word.
 inline constexpr u32 SCREEN_OBJ_MADE = 0x80000000u;
@@ -34,3 +35,16 @@ void vdestroy_screen_obj(qxhdr* obj);
 void pfx_2d_obj_set_alpha(screen_obj* obj, u8 alpha);
 // The alpha of every text object of the text list whose oid equals oid.
 void pfx_2d_font_set_alpha_by_id(u32 oid, u8 alpha);
+
+// The loading picture stored in the program (generated at build time by
+// render/tools/make_loading_image.cpp): 256 x 256 palette indices in row order, turned into
+// tiles in place at start-up (tile_image). Once the 3D kit runs, the buffer is free for reuse.
+
+inline constexpr u32 LOADING_IMAGE_WIDTH = 256;
+inline constexpr u32 LOADING_IMAGE_HEIGHT = 256;
+inline constexpr u32 LOADING_IMAGE_SIZE = LOADING_IMAGE_WIDTH * LOADING_IMAGE_HEIGHT;
+inline constexpr u32 LOADING_PALETTE_ENTRIES = 256;
+
+extern u8 loading_image[LOADING_IMAGE_SIZE];
+// Red in bits 0-4, green 5-9, blue 10-14; bit 15 is ignored.
+extern u16 loading_palette[LOADING_PALETTE_ENTRIES];

@@ -6,3 +6,7 @@
 GXRenderModeObj* RwGameCubeGetCurrentRenderMode();
 // Set by the kit's display start-up (and tests).
 void RwGameCubeSetCurrentRenderMode(GXRenderModeObj* mode);
+
+// The kit's PAL mode: 640 x 480 embedded buffer scaled to 574 lines, interlaced, double field.
+extern GXRenderModeObj Custom574IntDf;
+// The kit's two external frame buffers: RwGameCubeGetXFBs in RwEngine.h.

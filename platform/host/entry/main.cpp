@@ -1,15 +1,22 @@
 // The host entry of the game executable: command line, window, and the frame loop.
-// Until the game's kernel runs here, each frame is a cleared 640x480 frame texture, shown and
-// paced by the video layer; the reset watch runs, and a reset leaves through the reset path.
-// F12 is the reset button in a window.
+// Until the game's kernel runs here, the entry makes the start-up steps that exist: the memory
+// system, the boot display (the loading picture, and the 50/60 Hz question on 50 Hz television
+// systems), the game speed; then each frame draws the loading picture again through GX into
+// the boot display's frame buffers, shown and paced by the video layer. The reset watch runs,
+// and a reset leaves through the reset path. F12 is the reset button in a window.
 #include "platform/host/HostEvents.h"
-#include "platform/host/HostGL.h"
 #include "platform/host/HostOptions.h"
 #include "platform/host/HostPaths.h"
 #include "platform/host/HostScreenshot.h"
 #include "platform/host/HostVideo.h"
 #include "kernel/gcInit.h"
 #include "kernel/gcutils.h"
+#include "kernel/jqMem.h"
+#include "kernel/jqMemHeap.h"
+#include "kernel/main.h"
+#include "platform/gx/GX.h"
+#include "platform/gx/GXFrame.h"
+#include "platform/gx/GXVideoOut.h"
 #include "platform/os/OSReport.h"
 #include "platform/os/OSReset.h"
 #include "platform/os/OSSettings.h"
@@ -18,6 +25,9 @@
 #include "platform/dvd/DvdDisc.h"
 #include "platform/pad/PadHost.h"
 #include "platform/vi/ViRetrace.h"
+#include "render/gcdisplay.h"
+#include "render/image.h"
+#include "render/tga.h"
 
 #include <SDL2/SDL_scancode.h>
 
@@ -28,82 +38,89 @@
 
 namespace {
 
-constexpr int kFrameWidth = 640;
-constexpr int kFrameHeight = 480;
-
-struct FrameTarget {
-    GLuint texture = 0;
-    GLuint fbo = 0;
-};
-
-bool make_frame_target(FrameTarget* t) {
-    glGenTextures(1, &t->texture);
-    glBindTexture(GL_TEXTURE_2D, t->texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kFrameWidth, kFrameHeight, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &t->fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->texture, 0);
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-}
-
-void free_frame_target(FrameTarget* t) {
-    glDeleteFramebuffers(1, &t->fbo);
-    glDeleteTextures(1, &t->texture);
-}
-
-// What the present hook and the host's shutdown at a reset work on.
-FrameTarget g_target;
-GLuint g_black = 0; // a 1x1 black texture, shown while the video is black
-
-void present_frame(const void* xfb, BOOL black) {
-    const FrameTarget* t = static_cast<const FrameTarget*>(xfb);
-    if (black || !t)
-        host::video_present_texture(g_black, 1, 1);
-    else
-        host::video_present_texture(t->texture, kFrameWidth, kFrameHeight);
-}
-
 void close_host() {
     vi_set_present_hook(nullptr);
-    glDeleteTextures(1, &g_black);
-    g_black = 0;
-    free_frame_target(&g_target);
+    gx_video_out_shutdown();
+    gx_shutdown();
     host::video_close();
     pad_host_shutdown();
+}
+
+// The frame last copied for display, read back and written through the game's TGA writer.
+bool save_screenshot(const std::string& path, std::string* message) {
+    std::vector<u8> rgb;
+    int w = 0, h = 0;
+    if (!gx_read_frame_rgb(&rgb, &w, &h)) {
+        *message = "no frame to read back for " + path;
+        return false;
+    }
+    TgaImage* image = tga_image_create(w, h, 32);
+    for (size_t i = 0, n = size_t(w) * h; i < n; ++i) {
+        image->pixels[i * 4] = rgb[i * 3];
+        image->pixels[i * 4 + 1] = rgb[i * 3 + 1];
+        image->pixels[i * 4 + 2] = rgb[i * 3 + 2];
+        image->pixels[i * 4 + 3] = 255;
+    }
+    const bool ok = ImageWriteTGA(image, path.c_str()) != nullptr;
+    tga_image_destroy(image);
+    if (!ok) *message = "cannot write " + path;
+    return ok;
+}
+
+// The start-up steps of the game's main that exist so far: the memory system and its heaps,
+// the picture's default position, the boot display with the loading picture, the game speed.
+bool start_game(std::string* message) {
+    if (!jqMemSystemCreate(jqMemSystemGetAvailSize(), nullptr) || !jqMemHeapInit()) {
+        *message = "cannot make the game's heaps";
+        return false;
+    }
+    gc_movie_start();
+    tile_image(loading_image);
+    gc_native_display_init();
+    gc_grab_renderpipe();
+    gc_native_display_render_image();
+    gc_release_renderpipe();
+    game_speed = refresh_rate() == 50 ? 1.2f : 1.0f;
+    OSReport("game: display at %d Hz, game speed %.1f\n", int(refresh_rate()), f64(game_speed));
+    return true;
+}
+
+void draw_frame(u64 frame) {
+    const GXRenderModeObj* rm = gc_native_display.mode;
+    GXSetViewport(0, 0, rm->fbWidth, rm->efbHeight, 0, 1);
+    GXSetCopyClear(Black, 0xFFFFFF);
+    render_image();
+    void* xfb = (frame & 1) ? gc_native_display.xfb2 : gc_native_display.xfb1;
+    GXCopyDisp(xfb, GX_TRUE);
+    GXDrawDone();
+    VISetNextFrameBuffer(xfb);
 }
 
 int run(const host::Options& options) {
     host::events_init();
     if (!host::video_open({.headless = options.headless})) return 1;
-    if (!make_frame_target(&g_target)) {
-        std::fprintf(stderr, "error: cannot make the frame buffer\n");
-        host::video_close();
-        return 1;
-    }
     std::string message;
     if (options.screenshot_every && !host::make_directories(options.screenshot_dir, &message)) {
         std::fprintf(stderr, "error: %s\n", message.c_str());
-        free_frame_target(&g_target);
         host::video_close();
         return 1;
     }
-    const u8 black_texel[4] = {0, 0, 0, 255};
-    glGenTextures(1, &g_black);
-    glBindTexture(GL_TEXTURE_2D, g_black);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, black_texel);
 
     // Headless runs are not paced: time moves one field per retrace, so they run the same
     // frame for frame, alarms included.
     if (options.headless) OSClockSetManual(OSGetTime());
     vi_host_set_paced(!options.headless);
     VIInit();
-    vi_set_present_hook(present_frame);
+    vi_set_present_hook(gx_present_vi);
     OSResetSetHostShutdown(close_host);
     OSResetButtonSetKey(options.headless ? -1 : SDL_SCANCODE_F12);
     gc_start_reset_watch();
+    if (!start_game(&message)) {
+        std::fprintf(stderr, "error: %s\n", message.c_str());
+        OSResetSetHostShutdown(nullptr);
+        close_host();
+        return 1;
+    }
     hardware_init();
 
     int status = 0;
@@ -122,14 +139,10 @@ int run(const host::Options& options) {
         }
 
         gc_grab_renderpipe();
-        glBindFramebuffer(GL_FRAMEBUFFER, g_target.fbo);
-        glViewport(0, 0, kFrameWidth, kFrameHeight);
-        glClearColor(0.10f, 0.14f, 0.24f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        draw_frame(frame);
         const bool shot_failed =
             options.screenshot_every && frame % options.screenshot_every == 0 &&
-            !host::save_screenshot(g_target.texture, kFrameWidth, kFrameHeight,
-                                   host::screenshot_path(options.screenshot_dir, frame), &message);
+            !save_screenshot(host::screenshot_path(options.screenshot_dir, frame), &message);
         gc_release_renderpipe();
         if (shot_failed) {
             std::fprintf(stderr, "error: %s\n", message.c_str());
@@ -137,12 +150,11 @@ int run(const host::Options& options) {
             break;
         }
 
-        VISetNextFrameBuffer(&g_target);
-        if (frame == 1) VISetBlack(FALSE);
         VIFlush();
         VIWaitForRetrace(); // shows the frame; paces a window
         if (options.frames && frame >= options.frames) break;
     }
+    gc_native_display_shutdown();
     OSResetSetHostShutdown(nullptr);
     close_host();
     return status;

@@ -90,12 +90,15 @@ TEST_F(HostEntry, ScriptedResetLeavesThroughTheResetPath) {
                                          "--end-on-reset"});
     ASSERT_EQ(run.status, 0) << run.err;
     // Headless time follows the frames, so the watch sees the press and the release at the
-    // retrace of frame 120 and the frame loop leaves at the start of the next.
-    EXPECT_NE(run.err.find("game: frame 120: reset button pressed\n"
-                           "game: frame 121: reset requested, leaving through the reset path\n"
-                           "OS: reset (restart): ending the program\n"),
-              std::string::npos)
-        << run.err;
+    // retraces after frame 120 (its 16 ms alarm drifts against the fields) and the frame loop
+    // leaves at the start of a following frame.
+    const auto leaves_at = [&](int frame) {
+        return run.err.find("game: frame 120: reset button pressed\n"
+                            "game: frame " + std::to_string(frame) +
+                            ": reset requested, leaving through the reset path\n"
+                            "OS: reset (restart): ending the program\n") != std::string::npos;
+    };
+    EXPECT_TRUE(leaves_at(121) || leaves_at(122)) << run.err;
 }
 
 TEST_F(HostEntry, ResetStartsTheProgramAgainWithoutTheScriptedPress) {

@@ -1,0 +1,122 @@
+// The game executable's start-up, headless: the boot display, the 50/60 Hz question from the
+// command line's television system and scripted controllers, and the loading picture on screen.
+#include "render/tga.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+namespace fs = std::filesystem;
+
+struct GameRun {
+    int status = -1;
+    std::string err;
+};
+
+GameRun run_game(const fs::path& work, std::vector<std::string> args) {
+    const std::string game = GAME_BUILD_DIR "/game";
+    const std::string err_path = (work / "stderr.txt").string();
+    args.insert(args.begin(), game);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    GameRun run;
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, game.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return run;
+    int wstatus = 0;
+    if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+    std::ifstream in(err_path);
+    run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return run;
+}
+
+class BootEntry : public testing::Test {
+protected:
+    void SetUp() override {
+        work_ = fs::path(testing::TempDir()) /
+                ("boot_entry_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                 std::to_string(getpid()));
+        fs::remove_all(work_);
+        fs::create_directories(work_);
+    }
+    void TearDown() override { fs::remove_all(work_); }
+    std::string input(const char* text) {
+        const fs::path p = work_ / "input.txt";
+        std::ofstream(p) << text;
+        return p.string();
+    }
+    fs::path work_;
+};
+
+struct StartCase {
+    const char* name;
+    const char* tv_format;
+    const char* input;  // PADRead 0 is the start's look for B
+    bool asked;
+    const char* outcome;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class BootQuestion : public BootEntry, public testing::WithParamInterface<StartCase> {};
+
+TEST_P(BootQuestion, TelevisionAndControllersDecideTheQuestionAndTheGameSpeed) {
+    const StartCase& c = GetParam();
+    const GameRun run =
+        run_game(work_, {"--headless", "--frames", "2", "--tv-format", c.tv_format, "--input", input(c.input)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("gcdisplay: asking whether to display in 60 Hz") != std::string::npos, c.asked) << run.err;
+    EXPECT_NE(run.err.find(c.outcome), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Game, BootQuestion,
+    testing::Values(StartCase{"PalBThenYes", "pal", "0 0 B\n1 0 -\n4 0 A\n", true, "display at 60 Hz, game speed 1.0"},
+                    StartCase{"PalBThenNo", "pal", "0 0 B\n1 0 RIGHT\n3 0 A\n", true,
+                              "display at 50 Hz, game speed 1.2"},
+                    StartCase{"PalWithoutB", "pal", "0 0 -\n", false, "display at 50 Hz, game speed 1.2"},
+                    StartCase{"MpalNeverAsks", "mpal", "0 0 B\n2 0 A\n", false, "display at 60 Hz, game speed 1.0"},
+                    StartCase{"Eurgb60AsksWithoutB", "eurgb60", "0 0 -\n2 0 A\n", true,
+                              "display at 60 Hz, game speed 1.0"}),
+    [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BootEntry, LoadingPictureIsOnScreenInTheScreenshots) {
+    const fs::path shots = work_ / "shots";
+    const GameRun run = run_game(work_, {"--headless", "--frames", "2", "--screenshot-every", "2", shots.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    testing::internal::CaptureStderr();
+    TgaImage* shot = ImageReadTGA((shots / "frame_000002.tga").string().c_str());
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(shot, nullptr);
+    ASSERT_EQ(shot->width, 640);
+    ASSERT_EQ(shot->height, 480);
+    const auto px = [&](int x, int y) { return shot->pixels.data() + size_t(y) * shot->stride + size_t(x) * 4; };
+    EXPECT_EQ(px(5, 5)[0] + px(5, 5)[1] + px(5, 5)[2], 0) << "black around the picture";
+    EXPECT_GT(px(320, 127)[0], 100) << "the picture's ring, centred";
+    int lit = 0;
+    for (int y = 112; y < 368; ++y)
+        for (int x = 192; x < 448; ++x) lit += px(x, y)[0] + px(x, y)[1] + px(x, y)[2] > 60;
+    EXPECT_GT(lit, 256 * 256 / 2);
+    tga_image_destroy(shot);
+}
+
+} // namespace
