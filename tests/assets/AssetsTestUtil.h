@@ -1,6 +1,7 @@
 #pragma once
 // A fresh heap system, file library, virtual files and section table per test, on the built-in
 // disc or on a disc folder the test writes.
+#include "tests/support/GameHeaps.h"
 #include "../platform/dvd/TempDisc.h"
 #include "assets/async.h"
 #include "assets/qx_catalogue.h"
@@ -24,12 +25,7 @@
 class AssetsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        OSInit();
-        jqMemSystemResetForTest();
-        testing::internal::CaptureStderr();
-        ASSERT_EQ(jqMemSystemCreate(jqMemSystemGetAvailSize(), nullptr), 1);
-        ASSERT_EQ(jqMemHeapInit(), 1);
-        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(start_game_heaps());
         dvd::read_queue_clear();
         dvd::disc_clear_faults();
         dvd_test_set_drive_status(0);

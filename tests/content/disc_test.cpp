@@ -1,5 +1,6 @@
 // The built-in disc made by the build, against the catalogue compiled into the program and the
 // manifest both came from.
+#include "tests/support/GameHeaps.h"
 #include "assets/qx_catalogue.h"
 #include "assets/section.h"
 #include "content/disc_builder.h"
@@ -85,11 +86,7 @@ TEST(Disc, ContainersAreLaidOutOnBlockBoundaries) {
 
 // Every section member on the disc is what the writer made and what the game's reader takes.
 TEST(Disc, EverySectionOnTheDiscProcesses) {
-    jqMemSystemResetForTest();
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(jqMemSystemCreate(jqMemSystemGetAvailSize(), nullptr), 1);
-    ASSERT_EQ(jqMemHeapInit(), 1);
-    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(start_game_heaps());
     u32 sections = 0;
     for (u32 c = 0; c < qx_catalogue_num_directories; ++c) {
         const ssf_dir_entry* dir = qx_catalogue_directories[c];

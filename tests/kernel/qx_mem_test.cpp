@@ -1,3 +1,4 @@
+#include "tests/support/GameHeaps.h"
 #include "kernel/qx_mem.h"
 
 #include "kernel/jqMemHeap.h"
@@ -30,11 +31,7 @@ u32 blocksInUse(_jqMemHeap* h) {
 class QxMem : public ::testing::Test {
   protected:
     void SetUp() override {
-        jqMemSystemResetForTest();
-        testing::internal::CaptureStderr();
-        ASSERT_EQ(jqMemSystemCreate(jqMemSystemGetAvailSize(), nullptr), 1);
-        ASSERT_EQ(jqMemHeapInit(), 1);
-        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(start_game_heaps());
     }
     void TearDown() override { jqMemSystemResetForTest(); }
 };

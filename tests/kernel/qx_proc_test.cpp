@@ -1,3 +1,4 @@
+#include "tests/support/GameHeaps.h"
 #include "kernel/qx_proc.h"
 
 #include "kernel/jqMemHeap.h"
@@ -386,18 +387,8 @@ const Scenario kScenarios[] = {
 class QxProc : public ::testing::Test {
   protected:
     void SetUp() override {
-        OSInit();
-        jqMemSystemResetForTest();
-        testing::internal::CaptureStderr();
-        ASSERT_EQ(jqMemSystemCreate(jqMemSystemGetAvailSize(), nullptr), 1);
-        ASSERT_EQ(jqMemHeapInit(), 1);
-        testing::internal::GetCapturedStderr();
-        global_instance_ctr = 0;
-        renew_global_instance_ctr();
-        init_free_qxptrs();
-        init_qxproc();
-        pause_procs = 0;
-        game_speed = 1.0f;
+        ASSERT_TRUE(start_game_heaps());
+        start_kernel_lists();
         S = {};
         static bool named = false;
         if (!named) {

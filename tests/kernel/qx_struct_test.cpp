@@ -1,3 +1,4 @@
+#include "tests/support/GameHeaps.h"
 #include "kernel/qx_struct.h"
 
 #include "kernel/jqMemHeap.h"
@@ -57,12 +58,7 @@ bool inside(_jqMemHeap* h, const void* p) {
 class QxStruct : public ::testing::Test {
   protected:
     void SetUp() override {
-        OSInit();
-        jqMemSystemResetForTest();
-        testing::internal::CaptureStderr();
-        ASSERT_EQ(jqMemSystemCreate(jqMemSystemGetAvailSize(), nullptr), 1);
-        ASSERT_EQ(jqMemHeapInit(), 1);
-        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(start_game_heaps());
         global_instance_ctr = 0;
         renew_global_instance_ctr();
         init_free_qxptrs();

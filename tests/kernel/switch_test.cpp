@@ -1,3 +1,4 @@
+#include "tests/support/GameHeaps.h"
 #include "kernel/switch.h"
 
 #include "fight/game.h"
@@ -166,18 +167,8 @@ s32 count_pid(u32 pid) {
 class Switch : public ::testing::Test {
   protected:
     void SetUp() override {
-        OSInit();
-        jqMemSystemResetForTest();
-        testing::internal::CaptureStderr();
-        ASSERT_EQ(jqMemSystemCreate(jqMemSystemGetAvailSize(), nullptr), 1);
-        ASSERT_EQ(jqMemHeapInit(), 1);
-        testing::internal::GetCapturedStderr();
-        global_instance_ctr = 0;
-        renew_global_instance_ctr();
-        init_free_qxptrs();
-        init_qxproc();
-        pause_procs = 0;
-        game_speed = 1.0f;
+        ASSERT_TRUE(start_game_heaps());
+        start_kernel_lists();
         reset_controller_globals();
         pad_test_reset();
         name_routines();
