@@ -6,7 +6,8 @@
 //   0: part 1, material "skin"  (id 0, texture "Skin"), a red quad right of the origin
 //   1: part 2, material "cloth" (id 5, texture "Cloth"), a green quad below the origin
 //   2: part 2, translucent, material "glass" (id 5), a blue half-transparent quad above it
-// Each quad lies in the plane z = 0 and has both windings, so culling never hides it.
+// Each quad lies in the plane z = 0 and has both windings, so culling never hides it; each
+// atomic hangs on a frame of its own below the clump's frame.
 #include "kernel/jqMemHeap.h"
 #include "kernel/main.h"
 #include "kernel/qx_mem.h"
@@ -70,7 +71,10 @@ inline RpAtomic* add_atomic(RpClump* clump, RpGeometry* g, u32 word) {
     RpAtomic* a = RpAtomicCreate();
     RpAtomicSetGeometry(a, g, 0);
     RpGeometryDestroy(g);
-    RpAtomicSetFrame(a, RpClumpGetFrame(clump));
+    // Each atomic on a frame of its own below the clump's, as models have them.
+    RwFrame* f = RwFrameCreate();
+    RwFrameAddChild(RpClumpGetFrame(clump), f);
+    RpAtomicSetFrame(a, f);
     RpClumpAddAtomic(clump, a);
     QXSOBJDATA(a)->word = word;
     return a;

@@ -225,13 +225,16 @@ TEST_F(QxObj, BillboardsTakeTheCameraFacingRotation) {
     qxobj* o = MakeObject(4);
     o->placement_flags = QXOBJ_BILLBOARD;
     o->pos = {1, 2, 3};
+    RwFrame* af = RpAtomicGetFrame(obj_get_1st_atomic(o));
+    RwFrameGetMatrix(af)->pos = {0, 2, 0};
     update_qxobj(o);
-    const RwMatrix* m = RwFrameGetMatrix(o->frame);
+    const RwMatrix* m = RwFrameGetMatrix(af);
     EXPECT_EQ(m->at.x, camera_facing_matrix_ay.at.x);
     EXPECT_EQ(m->right.z, camera_facing_matrix_ay.right.z);
     EXPECT_NEAR(m->at.x, std::sin(0.5f + kQxPi), 1e-3f);
     EXPECT_EQ(m->pos.y, 2.0f);
-    EXPECT_TRUE(o->frame->object.privateFlags & QX_FRAME_BILLBOARD);
+    EXPECT_TRUE(af->object.privateFlags & QX_FRAME_BILLBOARD);
+    EXPECT_EQ(RwFrameGetMatrix(o->frame)->pos.z, 3.0f);
 
     // Without a camera object the facing matrix is the identity.
     qxitem_clear(&camera_item);
