@@ -16,7 +16,8 @@ namespace {
 struct Scene {
     Scene() {
         OSInit();
-        if (jqMemSystemCreate(jqMemSystemGetAvailSize(), nullptr) != 1 || jqMemHeapInit() != 1) std::abort();
+        if (jqMemSystemCreate(jqMemSystemGetAvailSize(), nullptr) != 1 || jqMemHeapInit() != 1)
+            std::abort();
         renew_global_instance_ctr();
         init_free_qxptrs();
         init_qxproc();

@@ -4,9 +4,7 @@
 #include "kernel/qx_proc.h"
 #include "kernel/qx_sobj.h"
 
-// Block sizes of the record heaps. Each is the size of the record the heap serves; until those
-// records exist these are the least sizes the records need. Switch each to sizeof(record) here
-// when its record is defined.
+// Block sizes of the record heaps: each is the size of the record the heap serves.
 inline constexpr u32 QXOBJ_BLOCK_SIZE = sizeof(qxobj);
 inline constexpr u32 QXSOBJ_BLOCK_SIZE = sizeof(qxsobj);
 inline constexpr u32 QXMATERIAL_BLOCK_SIZE = sizeof(qxmaterial);

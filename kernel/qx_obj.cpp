@@ -20,7 +20,8 @@
 
 const qxvtbl vtbl_qxobj = {not_qxproc, not_qxpdata, not_qxsobj, not_qxmaterial, vdestroy_qxobj};
 const qxvtbl vtbl_qxx_mem = {not_qxproc, not_qxpdata, not_qxsobj, not_qxmaterial, vdestroy_qxx_mem};
-const qxvtbl vtbl_qxx_rplight = {not_qxproc, not_qxpdata, not_qxsobj, not_qxmaterial, vdestroy_qxx_rplight};
+const qxvtbl vtbl_qxx_rplight = {not_qxproc, not_qxpdata, not_qxsobj, not_qxmaterial,
+                                 vdestroy_qxx_rplight};
 
 qxlist fgnd_qxobj_list = nullptr;
 qxlist particle_qxobj_list = nullptr;
@@ -64,7 +65,8 @@ void call_render_callback(RpAtomic* atomic) {
 }
 
 bool in_view(RpAtomic* atomic) {
-    return Camera && RwCameraFrustumTestSphere(Camera, RpAtomicGetWorldBoundingSphere(atomic)) != rwSPHEREOUTSIDE;
+    return Camera && RwCameraFrustumTestSphere(Camera, RpAtomicGetWorldBoundingSphere(atomic)) !=
+                         rwSPHEREOUTSIDE;
 }
 
 RpAtomic* render_qxobj_atomic_callback(RpAtomic* atomic, void*) {
@@ -85,7 +87,8 @@ RpAtomic* face_camera_callback(RpAtomic* atomic, void*) {
 } // namespace
 
 qxobj* get_qxobj_frame(u32 oid, RwFrame* frame) {
-    qxobj* obj = static_cast<qxobj*>(_jqMemMalloc(qxobj_heap, sizeof(qxobj), jqMEM_ALIGN_16, "qxobj"));
+    qxobj* obj =
+        static_cast<qxobj*>(_jqMemMalloc(qxobj_heap, sizeof(qxobj), jqMEM_ALIGN_16, "qxobj"));
     if (!obj) return nullptr;
     // Fields the creator sets (light mask, placement, root yaw, scale) start cleared here, the
     // scale at one.
@@ -220,7 +223,8 @@ void render_qxobj(qxobj* obj) {
     if ((obj->state_flags & QXOBJ_HIDDEN) && !f_render_all_atomics) return;
     obj_set_rw_lights(obj);
     for (s32 i = 0; i < obj->num_clumps && i < 2; ++i)
-        if (obj->clump[i]) RpClumpForAllAtomics(obj->clump[i], render_qxobj_atomic_callback, nullptr);
+        if (obj->clump[i])
+            RpClumpForAllAtomics(obj->clump[i], render_qxobj_atomic_callback, nullptr);
 }
 
 RpAtomic* render_qxatomic(RpAtomic* atomic) {
@@ -231,15 +235,17 @@ RpAtomic* render_qxatomic(RpAtomic* atomic) {
         if (f_render_all_atomics || in_view(atomic)) call_render_callback(atomic);
         return atomic;
     }
-    if (!(s->render_flags & QXSOBJ_NEVER_CULLED) && !f_render_all_atomics && !in_view(atomic)) return atomic;
+    if (!(s->render_flags & QXSOBJ_NEVER_CULLED) && !f_render_all_atomics && !in_view(atomic))
+        return atomic;
     if (s->render_flags & QXSOBJ_NO_ZWRITE) set_render_state(rwRENDERSTATEZWRITEENABLE, 0);
     if (s->render_flags & QXSOBJ_NO_ZTEST) set_render_state(rwRENDERSTATEZTESTENABLE, 0);
     if (s->blend) {
         set_render_state(rwRENDERSTATESRCBLEND, s->blend >> 16);
         set_render_state(rwRENDERSTATEDESTBLEND, s->blend & 0xFFFF);
     }
-    set_render_state(rwRENDERSTATECULLMODE,
-                     (s->motion_flags & QXSOBJ_BACKFACE_CULL) ? rwCULLMODECULLBACK : rwCULLMODECULLNONE);
+    set_render_state(rwRENDERSTATECULLMODE, (s->motion_flags & QXSOBJ_BACKFACE_CULL)
+                                                ? rwCULLMODECULLBACK
+                                                : rwCULLMODECULLNONE);
     call_render_callback(atomic);
     if (s->render_flags & QXSOBJ_NO_ZWRITE) set_render_state(rwRENDERSTATEZWRITEENABLE, 1);
     if (s->render_flags & QXSOBJ_NO_ZTEST) set_render_state(rwRENDERSTATEZTESTENABLE, 1);
@@ -292,7 +298,8 @@ void vdestroy_qxx_mem(qxhdr* h) {
 }
 
 qxx_rplight* get_qxx_rplight(RpLight* light) {
-    qxx_rplight* l = reinterpret_cast<qxx_rplight*>(get_qxhdr(&vtbl_qxx_rplight, sizeof(qxx_rplight)));
+    qxx_rplight* l =
+        reinterpret_cast<qxx_rplight*>(get_qxhdr(&vtbl_qxx_rplight, sizeof(qxx_rplight)));
     if (l) l->light = light;
     return l;
 }
@@ -322,7 +329,8 @@ qxptr* bind_rplight_to_obj(RpLight* light, qxobj* obj) {
 
 qxx_rplight* find_qxx_rplight_in_obj(qxobj* obj) {
     for (qxptr* n = first_qxptr(&obj->owned_list); n; n = next_qxptr(n))
-        if (n->object->vtbl->destroy == vdestroy_qxx_rplight) return reinterpret_cast<qxx_rplight*>(n->object);
+        if (n->object->vtbl->destroy == vdestroy_qxx_rplight)
+            return reinterpret_cast<qxx_rplight*>(n->object);
     return nullptr;
 }
 
@@ -356,7 +364,8 @@ void destroy_clump(RpClump* clump) {
 }
 
 RpAtomic* atomic_null_texture_pointers(RpAtomic* atomic, void*) {
-    if (RpGeometry* g = RpAtomicGetGeometry(atomic)) RpGeometryForAllMaterials(g, material_null_texture_pointer, nullptr);
+    if (RpGeometry* g = RpAtomicGetGeometry(atomic))
+        RpGeometryForAllMaterials(g, material_null_texture_pointer, nullptr);
     return atomic;
 }
 
@@ -375,7 +384,8 @@ void destroy_qxobjs_oid(u32 oid) {
 
 qxpdata_scale* start_scale_proc(qxobj* obj, const scale_key* script) {
     qxhdr* data = nullptr;
-    if (!create_qxproc_generic_nostack(PID_SCALE, 28, p_scale, sizeof(qxpdata_scale), &data)) return nullptr;
+    if (!create_qxproc_generic_nostack(PID_SCALE, 28, p_scale, sizeof(qxpdata_scale), &data))
+        return nullptr;
     qxpdata_scale* d = reinterpret_cast<qxpdata_scale*>(data);
     qxitem_set(&d->obj, &obj->header);
     d->script = d->cursor = script;
@@ -413,7 +423,8 @@ f32 p_scale() {
 
 void move_obj_to_point(qxobj* obj, const RwV3d* point, s32 frames, u32 flags) {
     qxhdr* data = nullptr;
-    if (create_qxproc_generic_bigstack(PID_MOVE_OBJ, 27, p_move_obj, sizeof(qxpdata_move_obj), &data)) {
+    if (create_qxproc_generic_bigstack(PID_MOVE_OBJ, 27, p_move_obj, sizeof(qxpdata_move_obj),
+                                       &data)) {
         qxpdata_move_obj* d = reinterpret_cast<qxpdata_move_obj*>(data);
         qxitem_set(&d->obj, &obj->header);
         d->target = *point;

@@ -12,9 +12,10 @@
 #include <algorithm>
 #include <cstring>
 
-const qxsobj_vtbl vtbl_qxsobj = {{not_qxproc, not_qxpdata, is_qxsobj, not_qxmaterial, vdestroy_qxsobj},
-                                 vupdate_qxsobj};
-const qxvtbl vtbl_qxmaterial = {not_qxproc, not_qxpdata, not_qxsobj, is_qxmaterial, vdestroy_qxmaterial};
+const qxsobj_vtbl vtbl_qxsobj = {
+    {not_qxproc, not_qxpdata, is_qxsobj, not_qxmaterial, vdestroy_qxsobj}, vupdate_qxsobj};
+const qxvtbl vtbl_qxmaterial = {not_qxproc, not_qxpdata, not_qxsobj, is_qxmaterial,
+                                vdestroy_qxmaterial};
 
 namespace {
 
@@ -43,8 +44,7 @@ void ensure_sobjs(qxobj* obj) {
     if (!obj_first_sobj(obj)) obj_create_sobjs(obj);
 }
 
-template <typename Fn>
-void for_each_sobj(qxobj* obj, Fn fn) {
+template <typename Fn> void for_each_sobj(qxobj* obj, Fn fn) {
     for (qxptr* n = first_qxptr(&obj->sobj_list); n; n = next_qxptr(n))
         fn(as_qxsobj(n->object));
 }
@@ -80,7 +80,8 @@ struct texture_find_context {
 
 RpMaterial* material_find_texture_callback(RpMaterial* material, void* data) {
     texture_find_context* c = static_cast<texture_find_context*>(data);
-    if (!material->texture || stricmp(RwTextureGetName(material->texture), c->name) != 0) return material;
+    if (!material->texture || stricmp(RwTextureGetName(material->texture), c->name) != 0)
+        return material;
     c->result = material;
     return nullptr;
 }
@@ -125,7 +126,8 @@ qxsobj* get_qxsobj(RwFrame* frame) {
 }
 
 qxmaterial* get_qxmaterial(RpMaterial* material) {
-    qxmaterial* m = static_cast<qxmaterial*>(_jqMemMalloc(qxmaterial_heap, sizeof(qxmaterial), 0, "qxmaterial"));
+    qxmaterial* m = static_cast<qxmaterial*>(
+        _jqMemMalloc(qxmaterial_heap, sizeof(qxmaterial), 0, "qxmaterial"));
     if (!m) return nullptr;
     std::memset(static_cast<void*>(m), 0, sizeof(qxmaterial));
     m->header.vtbl = &vtbl_qxmaterial;
@@ -184,7 +186,8 @@ void update_qxsobj(qxsobj* s) {
         YXZ_angles_to_RwMatrix(&s->ang, m);
         changed = true;
     }
-    if ((s->render_flags & QXSOBJ_BILLBOARD) && s->atomic && RpAtomicGetFrame(s->atomic)) AtomicFaceCamera(s->atomic);
+    if ((s->render_flags & QXSOBJ_BILLBOARD) && s->atomic && RpAtomicGetFrame(s->atomic))
+        AtomicFaceCamera(s->atomic);
     if (s->motion_flags & QXOBJ_SCALE) {
         mat_scaled_by_v3(m, m, &s->scale);
         changed = true;
@@ -265,7 +268,8 @@ RpAtomic* obj_find_atomic_by_id(qxobj* obj, u32 id) {
 
 RpAtomic* obj_get_1st_atomic(qxobj* obj) {
     RpAtomic* a = nullptr;
-    if (obj->num_clumps > 0 && obj->clump[0]) RpClumpForAllAtomics(obj->clump[0], obj_get_1st_atomic_callback, &a);
+    if (obj->num_clumps > 0 && obj->clump[0])
+        RpClumpForAllAtomics(obj->clump[0], obj_get_1st_atomic_callback, &a);
     return a;
 }
 
@@ -286,7 +290,8 @@ s32 obj_scan_for_transl_atomic(qxobj* obj) {
 
 RpMaterial* obj_find_material_with_texture(qxobj* obj, const char* name) {
     texture_find_context ctx = {name, nullptr};
-    if (obj->num_clumps > 0 && obj->clump[0]) RpClumpForAllAtomics(obj->clump[0], atomic_find_texture_callback, &ctx);
+    if (obj->num_clumps > 0 && obj->clump[0])
+        RpClumpForAllAtomics(obj->clump[0], atomic_find_texture_callback, &ctx);
     return ctx.result;
 }
 
@@ -331,7 +336,8 @@ void unhide_sobj(qxsobj* s) {
 RpMaterial* material_create_qxmaterial_callback(RpMaterial* material, void* data) {
     qxmaterial_create_context* c = static_cast<qxmaterial_create_context*>(data);
     const u32 id = QXMATERIALDATA(material)->word & QX_MATERIAL_ID_MASK;
-    if (c->id == (id & c->skip_mask) || (c->id & c->match_mask) != (id & c->match_mask)) return material;
+    if (c->id == (id & c->skip_mask) || (c->id & c->match_mask) != (id & c->match_mask))
+        return material;
     qxmaterial* m = get_qxmaterial(material);
     if (!m) return nullptr;
     qx_insert(&m->header, &c->sobj->materials);
@@ -377,11 +383,12 @@ qxproc* fade_qxmaterial(qxobj* obj, u32 part, u32 m, s32 ticks, f32 step) {
     if (!s) return nullptr;
     qxmaterial* q = nullptr;
     for (qxptr* k = first_qxptr(&s->materials); k && !q; k = next_qxptr(k))
-        if (reinterpret_cast<qxmaterial*>(k->object)->id == m) q = reinterpret_cast<qxmaterial*>(k->object);
+        if (reinterpret_cast<qxmaterial*>(k->object)->id == m)
+            q = reinterpret_cast<qxmaterial*>(k->object);
     if (!q) return nullptr;
     qxhdr* data = nullptr;
-    qxproc* p = create_qxproc_generic_nostack(PID_FADE_MATERIAL, 28, p_fade_material, sizeof(qxpdata_fade_material),
-                                              &data);
+    qxproc* p = create_qxproc_generic_nostack(PID_FADE_MATERIAL, 28, p_fade_material,
+                                              sizeof(qxpdata_fade_material), &data);
     if (!p) return nullptr;
     qxpdata_fade_material* d = reinterpret_cast<qxpdata_fade_material*>(data);
     qxitem_set(&d->obj, &obj->header);
@@ -402,7 +409,8 @@ f32 p_fade_material() {
     d->acc -= static_cast<f32>(n);
     qxmaterial* q = d->material;
     auto add = [n](u8 c) { return static_cast<u8>(std::clamp(s32(c) + n, 0, 255)); };
-    set_material_colour(q, add(q->color.red), add(q->color.green), add(q->color.blue), add(q->color.alpha));
+    set_material_colour(q, add(q->color.red), add(q->color.green), add(q->color.blue),
+                        add(q->color.alpha));
     // Only a fade going down ends at black; a slow fade up from black has not moved yet.
     if (d->step < 0.0f && q->color.red == 0 && q->color.green == 0 && q->color.blue == 0) {
         hide_obj(obj);
@@ -414,15 +422,17 @@ f32 p_fade_material() {
 
 void obj_set_color_for_all_materials(qxobj* obj, const RwRGBA* colour, s32 lit) {
     if (obj->num_clumps <= 0 || !obj->clump[0]) return;
-    RpClumpForAllAtomics(obj->clump[0], lit ? set_atomic_material_color : set_atomic_material_color_no_light,
+    RpClumpForAllAtomics(obj->clump[0],
+                         lit ? set_atomic_material_color : set_atomic_material_color_no_light,
                          const_cast<RwRGBA*>(colour));
 }
 
 RpAtomic* set_atomic_material_color(RpAtomic* atomic, void* colour) {
     RpGeometry* g = RpAtomicGetGeometry(atomic);
     if (!g) return atomic;
-    RpGeometrySetFlags(g, (RpGeometryGetFlags(g) | rpGEOMETRYLIGHT | rpGEOMETRYMODULATEMATERIALCOLOR) &
-                              ~u32(rpGEOMETRYPRELIT));
+    RpGeometrySetFlags(g,
+                       (RpGeometryGetFlags(g) | rpGEOMETRYLIGHT | rpGEOMETRYMODULATEMATERIALCOLOR) &
+                           ~u32(rpGEOMETRYPRELIT));
     RpGeometryForAllMaterials(g, material_set_color, colour);
     return atomic;
 }
@@ -430,8 +440,9 @@ RpAtomic* set_atomic_material_color(RpAtomic* atomic, void* colour) {
 RpAtomic* set_atomic_material_color_no_light(RpAtomic* atomic, void* colour) {
     RpGeometry* g = RpAtomicGetGeometry(atomic);
     if (!g) return atomic;
-    RpGeometrySetFlags(g, (RpGeometryGetFlags(g) | rpGEOMETRYPRELIT | rpGEOMETRYMODULATEMATERIALCOLOR) &
-                              ~u32(rpGEOMETRYLIGHT));
+    RpGeometrySetFlags(
+        g, (RpGeometryGetFlags(g) | rpGEOMETRYPRELIT | rpGEOMETRYMODULATEMATERIALCOLOR) &
+               ~u32(rpGEOMETRYLIGHT));
     RpGeometryForAllMaterials(g, material_set_color, colour);
     return atomic;
 }
@@ -448,7 +459,8 @@ ani_texture_control* replace_sobj_texture_with_wiff(qxsobj* s, u32 art, s32 x) {
 
 ani_texture_control* replace_obj_texture_with_wiff(qxobj* obj, u32 art, s32 x) {
     wiff_context ctx = {art, x, nullptr};
-    if (obj->num_clumps > 0 && obj->clump[0]) RpClumpForAllAtomics(obj->clump[0], replace_tex_with_wiff_callback, &ctx);
+    if (obj->num_clumps > 0 && obj->clump[0])
+        RpClumpForAllAtomics(obj->clump[0], replace_tex_with_wiff_callback, &ctx);
     return ctx.result;
 }
 

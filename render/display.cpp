@@ -11,11 +11,14 @@ s32 screen_width = 0;
 s32 screen_height = 0;
 
 RpWorld* World = nullptr;
-RwMatrix camera_facing_matrix_ay = {{1, 0, 0}, rwMATRIXTYPEORTHONORMAL | rwMATRIXINTERNALIDENTITY, {0, 1, 0}, 0,
-                                    {0, 0, 1}, 0, {0, 0, 0}, 0};
+RwMatrix camera_facing_matrix_ay = {{1, 0, 0}, rwMATRIXTYPEORTHONORMAL | rwMATRIXINTERNALIDENTITY,
+                                    {0, 1, 0}, 0,
+                                    {0, 0, 1}, 0,
+                                    {0, 0, 0}, 0};
 
 s32 set_render_state(s32 state, u32 value) {
-    return RwRenderStateSet(static_cast<RwRenderState>(state), reinterpret_cast<void*>(static_cast<uintptr_t>(value)));
+    return RwRenderStateSet(static_cast<RwRenderState>(state),
+                            reinterpret_cast<void*>(static_cast<uintptr_t>(value)));
 }
 
 void update_camera_facing_matrix() {

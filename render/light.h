@@ -16,15 +16,15 @@ struct light_qxlist {
     s32 state;
 };
 
-extern qxlist bgnd_light_list;     // 0x1
-extern qxlist fgnd_light_list;     // 0x2
-extern qxlist plyr_light_list;     // 0x4
-extern qxlist special_light_list;  // 0x8
-extern qxlist ambient_light_list;  // 0x10
-extern qxlist freeze_light_list;   // 0x20
-extern qxlist pyrruk_light_list;   // 0x40
+extern qxlist bgnd_light_list;      // 0x1
+extern qxlist fgnd_light_list;      // 0x2
+extern qxlist plyr_light_list;      // 0x4
+extern qxlist special_light_list;   // 0x8
+extern qxlist ambient_light_list;   // 0x10
+extern qxlist freeze_light_list;    // 0x20
+extern qxlist pyrruk_light_list;    // 0x40
 extern qxlist ap_pyrruk_light_list; // 0x80
-extern qxlist hol_plight_list;     // 0x100
+extern qxlist hol_plight_list;      // 0x100
 
 extern light_qxlist light_qxlists[LIGHT_LIST_COUNT];
 

@@ -14,19 +14,18 @@ void* global_dtor(void* object, RwInt32, RwInt32) {
     return object;
 }
 
-template <typename T>
-T* data_at(void* object, RwInt32 offset) {
+template <typename T> T* data_at(void* object, RwInt32 offset) {
     return reinterpret_cast<T*>(static_cast<u8*>(object) + offset);
 }
-template <typename T>
-const T* data_at(const void* object, RwInt32 offset) {
+template <typename T> const T* data_at(const void* object, RwInt32 offset) {
     return reinterpret_cast<const T*>(static_cast<const u8*>(object) + offset);
 }
 
 } // namespace
 
 void* QxmaterialDataConstructor(void* object, RwInt32, RwInt32) {
-    if (QxmaterialLocalOffset > 0) *data_at<QxmaterialData>(object, QxmaterialLocalOffset) = {0, 0.0f, nullptr};
+    if (QxmaterialLocalOffset > 0)
+        *data_at<QxmaterialData>(object, QxmaterialLocalOffset) = {0, 0.0f, nullptr};
     return object;
 }
 void* QxmaterialDataDestructor(void* object, RwInt32, RwInt32) {
@@ -48,7 +47,8 @@ void* QxsobjDataDestructor(void* object, RwInt32, RwInt32) {
     return object;
 }
 void* QxsobjDataCopier(void* dst, const void* src, RwInt32, RwInt32) {
-    data_at<QxsobjData>(dst, QxsobjLocalOffset)->word = data_at<QxsobjData>(src, QxsobjLocalOffset)->word;
+    data_at<QxsobjData>(dst, QxsobjLocalOffset)->word =
+        data_at<QxsobjData>(src, QxsobjLocalOffset)->word;
     return dst;
 }
 
@@ -66,26 +66,29 @@ void* QxobjDataCopier(void* dst, const void* src, RwInt32, RwInt32) {
 }
 
 RwBool RpMaterialQxmaterialPluginAttach() {
-    QxmaterialGlobalOffset = RwEngineRegisterPlugin(4, QXMATERIAL_PLUGIN_ID, global_ctor, global_dtor);
+    QxmaterialGlobalOffset =
+        RwEngineRegisterPlugin(4, QXMATERIAL_PLUGIN_ID, global_ctor, global_dtor);
     if (QxmaterialGlobalOffset < 0) return FALSE;
-    QxmaterialLocalOffset = RpMaterialRegisterPlugin(sizeof(QxmaterialData), QXMATERIAL_PLUGIN_ID,
-                                                     QxmaterialDataConstructor, QxmaterialDataDestructor,
-                                                     QxmaterialDataCopier);
+    QxmaterialLocalOffset = RpMaterialRegisterPlugin(
+        sizeof(QxmaterialData), QXMATERIAL_PLUGIN_ID, QxmaterialDataConstructor,
+        QxmaterialDataDestructor, QxmaterialDataCopier);
     return QxmaterialLocalOffset >= 0;
 }
 
 RwBool RpAtomicQxsobjPluginAttach() {
     QxsobjGlobalOffset = RwEngineRegisterPlugin(4, QXSOBJ_PLUGIN_ID, global_ctor, global_dtor);
     if (QxsobjGlobalOffset < 0) return FALSE;
-    QxsobjLocalOffset = RpAtomicRegisterPlugin(sizeof(QxsobjData), QXSOBJ_PLUGIN_ID, QxsobjDataConstructor,
-                                               QxsobjDataDestructor, QxsobjDataCopier);
+    QxsobjLocalOffset =
+        RpAtomicRegisterPlugin(sizeof(QxsobjData), QXSOBJ_PLUGIN_ID, QxsobjDataConstructor,
+                               QxsobjDataDestructor, QxsobjDataCopier);
     return QxsobjLocalOffset >= 0;
 }
 
 RwBool RpClumpQxobjPluginAttach() {
     QxobjGlobalOffset = RwEngineRegisterPlugin(4, QXOBJ_PLUGIN_ID, global_ctor, global_dtor);
     if (QxobjGlobalOffset < 0) return FALSE;
-    QxobjLocalOffset = RpClumpRegisterPlugin(sizeof(QxobjData), QXOBJ_PLUGIN_ID, QxobjDataConstructor,
-                                             QxobjDataDestructor, QxobjDataCopier);
+    QxobjLocalOffset =
+        RpClumpRegisterPlugin(sizeof(QxobjData), QXOBJ_PLUGIN_ID, QxobjDataConstructor,
+                              QxobjDataDestructor, QxobjDataCopier);
     return QxobjLocalOffset >= 0;
 }

@@ -49,8 +49,9 @@ inline RpMaterial* add_material(RpGeometry* g, RwRGBA colour, u32 word, RwTextur
 
 // A rectangle in z = 0, both windings, one material; lit, modulated by the material colour.
 inline RpGeometry* make_quad(RwReal x0, RwReal y0, RwReal x1, RwReal y1) {
-    RpGeometry* g = RpGeometryCreate(4, 4, rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYLIGHT |
-                                               rpGEOMETRYMODULATEMATERIALCOLOR);
+    RpGeometry* g = RpGeometryCreate(4, 4,
+                                     rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYLIGHT |
+                                         rpGEOMETRYMODULATEMATERIALCOLOR);
     RpMorphTarget& t = g->morphTarget[0];
     const RwV3d p[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
     for (int i = 0; i < 4; ++i) {

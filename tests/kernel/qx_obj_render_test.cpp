@@ -118,7 +118,9 @@ class QxObjRender : public qxtest::QxObjTest {
         return {p[0], p[1], p[2]};
     }
     static bool IsRed(Pixel p) { return p.r > 150 && p.g < 80 && p.b < 80; }
-    static bool IsBackground(Pixel p) { return std::abs(p.r - 40) < 4 && std::abs(p.g - 40) < 4 && std::abs(p.b - 40) < 4; }
+    static bool IsBackground(Pixel p) {
+        return std::abs(p.r - 40) < 4 && std::abs(p.g - 40) < 4 && std::abs(p.b - 40) < 4;
+    }
 
     RwRaster* target_ = nullptr;
     RwRaster* zbuf_ = nullptr;

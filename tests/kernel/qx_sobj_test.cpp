@@ -99,8 +99,8 @@ TEST_F(QxSobj, FindersWalkTheClumpsInOrder) {
         s32 x;
         RpAtomic* want;
     };
-    for (const Row& r : {Row{0, m_.atomic[0]}, Row{1, m_.atomic[1]}, Row{2, m_.atomic[2]}, Row{3, nullptr},
-                         Row{-1, nullptr}}) {
+    for (const Row& r : {Row{0, m_.atomic[0]}, Row{1, m_.atomic[1]}, Row{2, m_.atomic[2]},
+                         Row{3, nullptr}, Row{-1, nullptr}}) {
         SCOPED_TRACE(r.x);
         EXPECT_EQ(get_xth_atomic_from_clumps_list(m_.clump, r.x), r.want);
     }
@@ -339,7 +339,8 @@ TEST_F(QxSobj, PointsAreTestedAgainstTheCameraObjectsView) {
         RwV3d p;
         s32 want;
     };
-    for (const Row& r : {Row{{1, 0, -4}, 1}, Row{{-1, 0, -4}, 0}, Row{{0, 5, -4}, 1}, Row{{-0.5f, 0, 9}, 0}}) {
+    for (const Row& r :
+         {Row{{1, 0, -4}, 1}, Row{{-1, 0, -4}, 0}, Row{{0, 5, -4}, 1}, Row{{-0.5f, 0, 9}, 0}}) {
         SCOPED_TRACE(r.p.x);
         EXPECT_EQ(is_pt_on_view_side_of_cam(&r.p), r.want);
     }
