@@ -2,13 +2,12 @@
 // The game's heap layout over the heap library, built once at start-up.
 #include "kernel/jqMem.h"
 #include "kernel/qx_proc.h"
+#include "kernel/qx_sobj.h"
 
-// Block sizes of the record heaps. Each is the size of the record the heap serves; until those
-// records exist these are the least sizes the records need. Switch each to sizeof(record) here
-// when its record is defined.
-inline constexpr u32 QXOBJ_BLOCK_SIZE = 212;     // qxobj
-inline constexpr u32 QXSOBJ_BLOCK_SIZE = 128;    // qxsobj
-inline constexpr u32 QXMATERIAL_BLOCK_SIZE = 28; // qxmaterial
+// Block sizes of the record heaps: each is the size of the record the heap serves.
+inline constexpr u32 QXOBJ_BLOCK_SIZE = sizeof(qxobj);
+inline constexpr u32 QXSOBJ_BLOCK_SIZE = sizeof(qxsobj);
+inline constexpr u32 QXMATERIAL_BLOCK_SIZE = sizeof(qxmaterial);
 inline constexpr u32 QXPROC_BLOCK_SIZE = sizeof(qxproc);
 inline constexpr u32 TINYSTACK_BLOCK_SIZE = 512;  // tiny process stack
 inline constexpr u32 BIGSTACK_BLOCK_SIZE = 16384; // big process stack

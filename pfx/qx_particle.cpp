@@ -39,3 +39,6 @@ void vdestroy_pebble(qxhdr* h) {
     p->header.instance = 0;
     free_mem(p);
 }
+
+qxlist pfx_render_list = nullptr;
+qxlist pfx_clone_render_list = nullptr;

@@ -38,3 +38,7 @@ extern const qxvtbl vtbl_pebble;
 void vdestroy_pfx(qxhdr* effect);
 void vdestroy_pfx_clone(qxhdr* clone);
 void vdestroy_pebble(qxhdr* pebble);
+
+// The effects and effect clones to draw this frame.
+extern qxlist pfx_render_list;
+extern qxlist pfx_clone_render_list;

@@ -7,3 +7,7 @@ void vdestroy_qxpdata_camera(qxhdr* record) {
     record->instance = 0;
     free_mem(record);
 }
+
+RwCamera* Camera = nullptr;
+qxitem camera_item = {nullptr, 0};
+qxobj* camera_obj = nullptr;

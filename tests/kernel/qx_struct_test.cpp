@@ -4,6 +4,7 @@
 #include "kernel/jqMemHeap.h"
 #include "kernel/qx_obj.h"
 #include "kernel/qx_proc.h"
+#include "kernel/qx_sobj.h"
 #include "pfx/qx_particle.h"
 #include "platform/os/OSArena.h"
 #include "stage/cam.h"
@@ -84,6 +85,10 @@ TEST_F(QxStruct, EveryTableAnswersOneTestAtMost) {
         {&vtbl_pebble, 1},
         {&vtbl_qxpdata_camera, 1},
         {&vtbl_qxx_mem, -1},
+        {&vtbl_qxx_rplight, -1},
+        {&vtbl_qxobj, -1},
+        {&vtbl_qxsobj.base, 2},
+        {&vtbl_qxmaterial, 3},
     };
     qxhdr h{nullptr, 1};
     for (const Row& r : rows) {
