@@ -34,3 +34,9 @@ void vdestroy_screen_obj(qxhdr* obj);
 void pfx_2d_obj_set_alpha(screen_obj* obj, u8 alpha);
 // The alpha of every text object of the text list whose oid equals oid.
 void pfx_2d_font_set_alpha_by_id(u32 oid, u8 alpha);
+
+// The fade objects drawn above the screen and text objects, and the fade box.
+extern qxlist fade_obj_list;
+extern qxitem fade_box_item;
+// Empties the screen and fade lists (the heads only: the reset has freed their records).
+void init_2d_obj_lists();

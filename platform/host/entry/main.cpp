@@ -1,15 +1,17 @@
-// The host entry of the game executable: command line, window, and the frame loop.
-// Until the game's kernel runs here, each frame is a cleared 640x480 frame texture, shown and
-// paced by the video layer; the reset watch runs, and a reset leaves through the reset path.
-// F12 is the reset button in a window.
+// The host entry of the game executable: the PC's set-up (command line, console settings,
+// window, disc, scripted input), then the game's own start-up and main loop. Around each pass
+// the host pumps events, presses the scripted reset button, writes screenshots and counts the
+// frames; F12 is the reset button in a window.
 #include "platform/host/HostEvents.h"
 #include "platform/host/HostGL.h"
 #include "platform/host/HostOptions.h"
 #include "platform/host/HostPaths.h"
 #include "platform/host/HostScreenshot.h"
 #include "platform/host/HostVideo.h"
-#include "kernel/gcInit.h"
 #include "kernel/gcutils.h"
+#include "kernel/main.h"
+#include "kernel/qx_proc.h"
+#include "platform/gx/GXFrame.h"
 #include "platform/os/OSReport.h"
 #include "platform/os/OSReset.h"
 #include "platform/os/OSSettings.h"
@@ -28,65 +30,66 @@
 
 namespace {
 
-constexpr int kFrameWidth = 640;
-constexpr int kFrameHeight = 480;
-
-struct FrameTarget {
-    GLuint texture = 0;
-    GLuint fbo = 0;
-};
-
-bool make_frame_target(FrameTarget* t) {
-    glGenTextures(1, &t->texture);
-    glBindTexture(GL_TEXTURE_2D, t->texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kFrameWidth, kFrameHeight, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &t->fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->texture, 0);
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-}
-
-void free_frame_target(FrameTarget* t) {
-    glDeleteFramebuffers(1, &t->fbo);
-    glDeleteTextures(1, &t->texture);
-}
-
-// What the present hook and the host's shutdown at a reset work on.
-FrameTarget g_target;
 GLuint g_black = 0; // a 1x1 black texture, shown while the video is black
+const host::Options* g_options = nullptr;
+u64 g_frame = 0;
+int g_status = 0;
+bool g_trace_procs = false;
 
 void present_frame(const void* xfb, BOOL black) {
-    const FrameTarget* t = static_cast<const FrameTarget*>(xfb);
-    if (black || !t)
+    if (black || !xfb)
         host::video_present_texture(g_black, 1, 1);
     else
-        host::video_present_texture(t->texture, kFrameWidth, kFrameHeight);
+        gx_present_xfb(xfb);
 }
 
 void close_host() {
     vi_set_present_hook(nullptr);
     glDeleteTextures(1, &g_black);
     g_black = 0;
-    free_frame_target(&g_target);
     host::video_close();
     pad_host_shutdown();
 }
 
+s32 before_pass() {
+    ++g_frame;
+    host::events_pump();
+    if (host::quit_requested()) return 1;
+    if (g_frame == g_options->reset_at) {
+        OSReport("game: frame %llu: reset button pressed\n", static_cast<unsigned long long>(g_frame));
+        OSResetButtonPressOnce();
+    }
+    if (check_gc_reset())
+        OSReport("game: frame %llu: reset requested, leaving through the reset path\n",
+                 static_cast<unsigned long long>(g_frame));
+    return 0;
+}
+
+s32 after_pass() {
+    if (g_trace_procs) qxproc_trace_print();
+    const host::Options& o = *g_options;
+    if (o.screenshot_every && g_frame % o.screenshot_every == 0) {
+        std::vector<u8> rgb;
+        int w = 0, h = 0;
+        std::string message = "no frame has been shown yet";
+        if (!gx_read_frame_rgb(&rgb, &w, &h) ||
+            !host::write_tga_rgb(host::screenshot_path(o.screenshot_dir, g_frame), w, h, rgb.data(),
+                                 &message)) {
+            std::fprintf(stderr, "error: %s\n", message.c_str());
+            g_status = 1;
+            return 1;
+        }
+    }
+    return o.frames && g_frame >= o.frames ? 1 : 0;
+}
+
 int run(const host::Options& options) {
+    g_options = &options;
     host::events_init();
     if (!host::video_open({.headless = options.headless})) return 1;
-    if (!make_frame_target(&g_target)) {
-        std::fprintf(stderr, "error: cannot make the frame buffer\n");
-        host::video_close();
-        return 1;
-    }
     std::string message;
     if (options.screenshot_every && !host::make_directories(options.screenshot_dir, &message)) {
         std::fprintf(stderr, "error: %s\n", message.c_str());
-        free_frame_target(&g_target);
         host::video_close();
         return 1;
     }
@@ -103,49 +106,19 @@ int run(const host::Options& options) {
     vi_set_present_hook(present_frame);
     OSResetSetHostShutdown(close_host);
     OSResetButtonSetKey(options.headless ? -1 : SDL_SCANCODE_F12);
-    gc_start_reset_watch();
-    hardware_init();
 
-    int status = 0;
-    for (u64 frame = 1;; ++frame) {
-        host::events_pump();
-        if (host::quit_requested()) break;
-        if (frame == options.reset_at) {
-            OSReport("game: frame %llu: reset button pressed\n", static_cast<unsigned long long>(frame));
-            OSResetButtonPressOnce();
-        }
-        // The game's main loop will make the same check each pass.
-        if (check_gc_reset()) {
-            OSReport("game: frame %llu: reset requested, leaving through the reset path\n",
-                     static_cast<unsigned long long>(frame));
-            handle_reset_switch(); // does not come back
-        }
+    g_trace_procs = host::trace_enabled(options, "procs");
+    qxproc_trace_enable(g_trace_procs);
+    startup_trace_enable(g_trace_procs || host::trace_enabled(options, "startup"));
+    if (options.seed_given) main_set_random_seed(options.seed);
+    main_set_host_hooks(before_pass, after_pass);
+    const s32 game_status = game_main();
+    if (g_trace_procs) qxproc_trace_print();
+    if (game_status != 0) g_status = game_status;
 
-        gc_grab_renderpipe();
-        glBindFramebuffer(GL_FRAMEBUFFER, g_target.fbo);
-        glViewport(0, 0, kFrameWidth, kFrameHeight);
-        glClearColor(0.10f, 0.14f, 0.24f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        const bool shot_failed =
-            options.screenshot_every && frame % options.screenshot_every == 0 &&
-            !host::save_screenshot(g_target.texture, kFrameWidth, kFrameHeight,
-                                   host::screenshot_path(options.screenshot_dir, frame), &message);
-        gc_release_renderpipe();
-        if (shot_failed) {
-            std::fprintf(stderr, "error: %s\n", message.c_str());
-            status = 1;
-            break;
-        }
-
-        VISetNextFrameBuffer(&g_target);
-        if (frame == 1) VISetBlack(FALSE);
-        VIFlush();
-        VIWaitForRetrace(); // shows the frame; paces a window
-        if (options.frames && frame >= options.frames) break;
-    }
     OSResetSetHostShutdown(nullptr);
     close_host();
-    return status;
+    return g_status;
 }
 
 // The console's own settings come from the command line.
