@@ -602,7 +602,8 @@ u32 stop_usec_timer(s32 i) {
 s32 fs_error_handler(s32, const char* message) {
     u32 idle = 0;
     if (!in_error_handler.compare_exchange_strong(idle, 1)) {
-        while (in_error_handler.load() != 0) OSYieldThread();
+        while (in_error_handler.load() != 0)
+            OSYieldThread();
         return 0;
     }
     const s32 state = DVDGetDriveStatus();
@@ -641,7 +642,8 @@ s32 fs_error_handler(s32, const char* message) {
 void display_error_using_renderware(const char* message) {
     const error_display display = error_display_open();
     load_font(8);
-    for (s32 i = 0; i < 3; ++i) error_display_frame(message);
+    for (s32 i = 0; i < 3; ++i)
+        error_display_frame(message);
     error_display_close(display);
 }
 

@@ -9,7 +9,8 @@
 player_profile player_profiles[2] = {{-1, -1}, {-1, -1}};
 
 void init_player_profiles() {
-    for (player_profile& p : player_profiles) p = {-1, -1};
+    for (player_profile& p : player_profiles)
+        p = {-1, -1};
 }
 
 f32 p_player_profile_boot_screen_entry_point() {
@@ -19,5 +20,6 @@ f32 p_player_profile_boot_screen_entry_point() {
     if (World && Camera) RpWorldAddCamera(World, Camera);
     set_background_color(24, 32, 56, 255);
     turn_display_on();
-    for (;;) qxproc_sleep(1.0f);
+    for (;;)
+        qxproc_sleep(1.0f);
 }

@@ -85,7 +85,8 @@ s32 init_display() {
     }
     void* xfb[2];
     RwGameCubeGetXFBs(&xfb[0], &xfb[1]);
-    for (void* b : xfb) DCInvalidateRange(b, 640 * 480 * 2);
+    for (void* b : xfb)
+        DCInvalidateRange(b, 640 * 480 * 2);
     disable_default_filesystem();
     init_transl_system();
     return RwImageRegisterImageFormat("tga", ImageReadTGA, ImageWriteTGA) ? 1 : 0;
@@ -181,5 +182,6 @@ void turn_fog_on() {
 
 void turn_fog_off() {
     fog_on = 0;
-    for (f32& c : fog_color_real) c = 0.0f;
+    for (f32& c : fog_color_real)
+        c = 0.0f;
 }

@@ -175,7 +175,8 @@ void vdestroy_string_obj(qxhdr* obj) {
 }
 
 void destroy_fonts() {
-    for (font_table_entry& f : font_table) f.record->texture = nullptr;
+    for (font_table_entry& f : font_table)
+        f.record->texture = nullptr;
 }
 
 void init_font_system() {

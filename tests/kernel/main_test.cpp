@@ -82,7 +82,8 @@ const std::vector<std::string> kStartupCalls = {
 
 std::vector<std::string> startup_calls() {
     std::vector<std::string> calls;
-    for (u32 i = 0; i < startup_call_count(); ++i) calls.push_back(startup_call_name(i));
+    for (u32 i = 0; i < startup_call_count(); ++i)
+        calls.push_back(startup_call_name(i));
     return calls;
 }
 
@@ -205,7 +206,8 @@ class MainRunning : public MainStartup {
     }
 
     void passes(s32 n) {
-        for (s32 i = 0; i < n; ++i) main_loop_pass();
+        for (s32 i = 0; i < n; ++i)
+            main_loop_pass();
     }
 };
 
@@ -279,7 +281,8 @@ TEST_F(MainRunning, AJumpFromDeepInsideABigStackProcessStartsTheNewTopNextPass) 
     EXPECT_EQ(J.watcher_runs, 1) << "the rest of the walk is skipped";
     EXPECT_EQ(J.new_top_runs, 0);
     EXPECT_EQ(game_state, GAME_STATE_SWITCHING);
-    for (const qxitem& item : old) EXPECT_EQ(qxitem_get(&item), nullptr) << "an old process lives";
+    for (const qxitem& item : old)
+        EXPECT_EQ(qxitem_get(&item), nullptr) << "an old process lives";
     EXPECT_EQ(active_procs(), kStanding);
 
     passes(1);
@@ -387,8 +390,8 @@ TEST_F(MainRunning, FrozenGameSpeedStopsSpeedProcessesButNotTheGameTicks) {
     struct Speed {
         f32 speed, inverse, root;
     };
-    for (const Speed& s : {Speed{0.0f, 1000000000.0f, 0.0f}, Speed{4.0f, 0.25f, 2.0f},
-                           Speed{-2.0f, -0.5f, 0.0f}}) {
+    for (const Speed& s :
+         {Speed{0.0f, 1000000000.0f, 0.0f}, Speed{4.0f, 0.25f, 2.0f}, Speed{-2.0f, -0.5f, 0.0f}}) {
         set_game_speed(s.speed);
         EXPECT_EQ(game_speed, s.speed);
         EXPECT_FLOAT_EQ(inverse_game_speed, s.inverse) << s.speed;
@@ -397,7 +400,8 @@ TEST_F(MainRunning, FrozenGameSpeedStopsSpeedProcessesButNotTheGameTicks) {
 
     static s32 runs;
     runs = 0;
-    qxproc* p = create_qxproc_generic_nostack(0x2052, 30, [] { return f32(++runs); }, 0, nullptr);
+    qxproc* p = create_qxproc_generic_nostack(
+        0x2052, 30, [] { return f32(++runs); }, 0, nullptr);
     ASSERT_TRUE(p);
     p->flags |= QXPROC_GAME_SPEED;
     set_game_speed(0.0f);
@@ -427,8 +431,9 @@ TEST(MainState, ConsoleLanguagesMapToTheGamesOrderAndOthersToEnglish) {
         u8 console;
         u32 game;
     };
-    for (const Case& c : {Case{OS_LANG_ENGLISH, 0}, Case{OS_LANG_GERMAN, 2}, Case{OS_LANG_FRENCH, 3},
-                          Case{OS_LANG_SPANISH, 1}, Case{OS_LANG_ITALIAN, 4}, Case{OS_LANG_DUTCH, 0}}) {
+    for (const Case& c :
+         {Case{OS_LANG_ENGLISH, 0}, Case{OS_LANG_GERMAN, 2}, Case{OS_LANG_FRENCH, 3},
+          Case{OS_LANG_SPANISH, 1}, Case{OS_LANG_ITALIAN, 4}, Case{OS_LANG_DUTCH, 0}}) {
         OSSettingsSetLanguage(c.console);
         initialize_language_settings();
         EXPECT_EQ(get_language(), c.game) << int(c.console);
@@ -453,11 +458,13 @@ TEST(MainState, StopwatchesAndPlayTimers) {
     const u32 on = system_on_time, play = game_play_time;
     game_state = GAME_STATE_FIGHT;
     menu_on = 0;
-    for (s32 i = 0; i < 120; ++i) service_game_timers();
+    for (s32 i = 0; i < 120; ++i)
+        service_game_timers();
     EXPECT_EQ(system_on_time, on + 2);
     EXPECT_EQ(game_play_time, play + 2);
     menu_on = 1;
-    for (s32 i = 0; i < 60; ++i) service_game_timers();
+    for (s32 i = 0; i < 60; ++i)
+        service_game_timers();
     EXPECT_EQ(game_play_time, play + 2) << "no play time while a menu is up";
     menu_on = 0;
     game_state = 0;
@@ -504,7 +511,8 @@ TEST_F(MainRunning, AnOpenCoverShowsTheMessageUntilItClosesWithSoundPaused) {
         EXPECT_TRUE(g_shown[i].paused) << i;
         EXPECT_TRUE(g_shown[i].text) << i;
     }
-    for (size_t i = 4; i < 7; ++i) EXPECT_TRUE(g_shown[i].black) << i;
+    for (size_t i = 4; i < 7; ++i)
+        EXPECT_TRUE(g_shown[i].black) << i;
     EXPECT_EQ(vorq_all_paused, 0u) << "sound resumes";
     EXPECT_EQ(in_error_handler.load(), 0u);
     EXPECT_EQ(World, nullptr) << "what the message needed is gone again";
@@ -531,10 +539,12 @@ TEST_F(MainRunning, ASecondReporterWaitsForTheRunningHandlerAndShowsNothing) {
 TEST(MainEndToEnd, HeadlessRunStartsUpAndRunsTheStandingProcessesAndTheTopProcess) {
     namespace fs = std::filesystem;
     const std::string game = GAME_BUILD_DIR "/game";
-    const fs::path err_path = fs::path(testing::TempDir()) / ("main_e2e_" + std::to_string(getpid()));
+    const fs::path err_path =
+        fs::path(testing::TempDir()) / ("main_e2e_" + std::to_string(getpid()));
     std::vector<std::string> args = {game, "--headless", "--frames", "600", "--trace", "procs"};
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

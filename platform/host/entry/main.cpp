@@ -35,6 +35,7 @@ const host::Options* g_options = nullptr;
 u64 g_frame = 0;
 int g_status = 0;
 bool g_trace_procs = false;
+u32 g_retraces = 0;
 
 void present_frame(const void* xfb, BOOL black) {
     if (black || !xfb)
@@ -56,7 +57,8 @@ s32 before_pass() {
     host::events_pump();
     if (host::quit_requested()) return 1;
     if (g_frame == g_options->reset_at) {
-        OSReport("game: frame %llu: reset button pressed\n", static_cast<unsigned long long>(g_frame));
+        OSReport("game: frame %llu: reset button pressed\n",
+                 static_cast<unsigned long long>(g_frame));
         OSResetButtonPressOnce();
     }
     if (check_gc_reset())
@@ -66,6 +68,10 @@ s32 before_pass() {
 }
 
 s32 after_pass() {
+    // A pass that showed no frame (no world yet) still takes one retrace: a window is not
+    // driven flat out, and headless time keeps following the passes.
+    if (VIGetRetraceCount() == g_retraces) VIWaitForRetrace();
+    g_retraces = VIGetRetraceCount();
     if (g_trace_procs) qxproc_trace_print();
     const host::Options& o = *g_options;
     if (o.screenshot_every && g_frame % o.screenshot_every == 0) {
@@ -169,7 +175,8 @@ int main(int argc, char** argv) {
         pad_host_set_controllers_enabled(false);
     }
     if (!options.input_file.empty() && !pad_host_load_script(options.input_file.c_str())) return 2;
-    if (!options.record_input_file.empty() && !pad_host_record_to(options.record_input_file.c_str()))
+    if (!options.record_input_file.empty() &&
+        !pad_host_record_to(options.record_input_file.c_str()))
         return 2;
     const int status = run(options);
     pad_host_shutdown(); // also when the window never opened
