@@ -7,3 +7,6 @@ f32 p_atm_rdn_button() {
 f32 p_atm_start_button() {
     return -1.0f;
 }
+
+u32 atm_current_page = 0;
+u32 kata_mode = 0;

@@ -46,3 +46,8 @@ f32 p_cnt_setup_ldn_button() {
 f32 p_cnt_setup_llt_button() {
     return -1.0f;
 }
+
+u32 p1_use_temp_pad_array = 0;
+u32 p2_use_temp_pad_array = 0;
+
+void update_controller_settings() {}

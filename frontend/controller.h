@@ -17,3 +17,10 @@ f32 p_cnt_setup_lup_button();
 f32 p_cnt_setup_lrt_button();
 f32 p_cnt_setup_ldn_button();
 f32 p_cnt_setup_llt_button();
+
+// Per-player use of the temporary button mapping.
+extern u32 p1_use_temp_pad_array;
+extern u32 p2_use_temp_pad_array;
+
+// Applies the stored controller settings; the defaults stay until settings are stored.
+void update_controller_settings();

@@ -9,3 +9,8 @@ struct journey_state {
 };
 
 extern journey_state journey_data;
+
+// The quest mode's state record back to its start values.
+void init_journey_data();
+// Releases the quest mode's screen resources (none are made yet).
+void cleanup_journey_mode();

@@ -4,3 +4,5 @@
 f32 p_modeselect_l1_button() {
     return -1.0f;
 }
+
+void msel_init_global_items() {}

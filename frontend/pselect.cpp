@@ -46,3 +46,5 @@ f32 p_psel_llt_button() {
 f32 p_pselect_choose() {
     return -1.0f;
 }
+
+qxitem fire_wif_item = {};

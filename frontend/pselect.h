@@ -1,6 +1,6 @@
 #pragma once
 // Player select: its switch handlers (press processes, pressing player in switch_pdata).
-#include "platform/os/OSTypes.h"
+#include "kernel/qx_struct.h"
 
 f32 p_pselect_handicap();
 f32 p_pselect_bet_button();
@@ -17,3 +17,6 @@ f32 p_psel_lrt_button();
 f32 p_psel_ldn_button();
 f32 p_psel_llt_button();
 f32 p_pselect_choose();
+
+// A player-select effect reference.
+extern qxitem fire_wif_item;

@@ -36,3 +36,9 @@ void del_msg_by_id(u32 oid) {
     g_del_oid = oid;
     apply_to_qxlist(del_matching, &msg_obj_list);
 }
+
+s32 ck_mcard_msg() {
+    return 0;
+}
+
+void mcard_msg_handler() {}

@@ -18,3 +18,8 @@ void del_msg_by_id(u32 oid);
 
 // 1 while card data is being written, formatted or deleted: the reset waits for it.
 extern u32 f_writing_to_memcard;
+
+// Whether a memory-card message that halts the game is up; none is ever raised yet.
+s32 ck_mcard_msg();
+// Runs the halting message's routine for the current frame.
+void mcard_msg_handler();

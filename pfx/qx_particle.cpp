@@ -5,6 +5,13 @@ const qxvtbl vtbl_pfx_clone = {not_qxproc, is_qxpdata, not_qxsobj, not_qxmateria
                                vdestroy_pfx_clone};
 const qxvtbl vtbl_pebble = {not_qxproc, is_qxpdata, not_qxsobj, not_qxmaterial, vdestroy_pebble};
 
+void* small_ground_fx = nullptr;
+void* large_ground_fx = nullptr;
+qxitem p1_freeze_light_item = {};
+qxitem p2_freeze_light_item = {};
+qxitem p1_freeze_proc_item = {};
+qxitem p2_freeze_proc_item = {};
+
 namespace {
 
 // Destroys the objects an effect or clone owns, each only while its reference is live.

@@ -39,6 +39,14 @@ void vdestroy_pfx(qxhdr* effect);
 void vdestroy_pfx_clone(qxhdr* clone);
 void vdestroy_pebble(qxhdr* pebble);
 
-// The effects and effect clones to draw this frame.
+// The effects and effect clones to draw.
 extern qxlist pfx_render_list;
 extern qxlist pfx_clone_render_list;
+// The ground-effect templates.
+extern void* small_ground_fx;
+extern void* large_ground_fx;
+// The freeze effect's light and process per fighter.
+extern qxitem p1_freeze_light_item;
+extern qxitem p2_freeze_light_item;
+extern qxitem p1_freeze_proc_item;
+extern qxitem p2_freeze_proc_item;

@@ -7,6 +7,25 @@
 
 #include <cstdint>
 
+#include "assets/qx_fileinfo.h"
+#include "fight/game.h"
+#include "kernel/gcInit.h"
+#include "kernel/qx_obj.h"
+#include "render/gcdisplay.h"
+#include "render/image.h"
+#include "render/light.h"
+#include "render/qx_plugins.h"
+#include "render/qx_transl.h"
+#include "render/tga.h"
+#include "kernel/qx_mem.h"
+#include "kernel/qx_struct.h"
+#include "kernel/switch.h"
+#include "platform/kit3d/RtCharset.h"
+#include "platform/kit3d/RwImage.h"
+#include "platform/kit3d/RxPipeline.h"
+#include "platform/os/OSCache.h"
+#include "stage/cam.h"
+
 s32 screen_width = 0;
 s32 screen_height = 0;
 
@@ -40,4 +59,169 @@ void pull_clump_from_world(RpClump* clump) {
     // The clump's own world: the game has only World, and this never names a world it is not in.
     if (clump)
         if (RpWorld* w = RpClumpGetWorld(clump)) RpWorldRemoveClump(w, clump);
+}
+
+RwRGBA background_color = {0, 0, 0, 0};
+RwRGBA load_meter_bgnd_color = {0, 0, 0, 0};
+
+s32 fog_on = 0;
+s32 fog_type = 1;
+f32 fog_distance = 0.01f;
+f32 fog_density = 1.0f;
+f32 fog_color_real[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+u32 fog_color = 0xFFFFFFFFu;
+
+namespace {
+
+void* as_value(u32 v) {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(v));
+}
+
+RpLight* destroy_light(RpLight* light, void* data) {
+    RpWorldRemoveLight(static_cast<RpWorld*>(data), light);
+    if (RwFrame* frame = RpLightGetFrame(light)) {
+        RpLightSetFrame(light, nullptr);
+        RwFrameDestroy(frame);
+    }
+    RpLightDestroy(light);
+    return light;
+}
+
+void clear_and_show(RwCamera* camera, const RwRGBA* colour) {
+    RwCameraClear(camera, colour, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+    RwCameraBeginUpdate(camera);
+    RwCameraEndUpdate(camera);
+    RwCameraShowRaster(camera, nullptr, 1);
+}
+
+} // namespace
+
+s32 init_display() {
+    if (!RwEngineInit(setup_memory_functions(), 0, 0x200000)) return 0;
+    init_debug_message_handler();
+    struct attach_step {
+        RwBool (*attach)();
+        const char* message;
+    };
+    static const attach_step kAttach[] = {
+        {RpWorldPluginAttach, "RpWorldPluginAttach failed."},
+        {RpClumpQxobjPluginAttach, "RpClumpQxobjPluginAttach failed."},
+        {RpAtomicQxsobjPluginAttach, "RpAtomicQxsobjPluginAttach failed."},
+        {RpMaterialQxmaterialPluginAttach, "RpMaterialQxmaterialPluginAttach failed."},
+    };
+    for (const attach_step& a : kAttach)
+        if (!a.attach()) {
+            debug_error_message(a.message);
+            return 0;
+        }
+    RwEngineOpenParams params = {nullptr};
+    if (!RwEngineOpen(&params)) {
+        RwEngineTerm();
+        return 0;
+    }
+    TurnOffGXVerify();
+    if (!select_display_device()) return 0;
+    RwEngineSetVideoMode(0);
+    if (!RwEngineStart()) {
+        RwEngineClose();
+        RwEngineTerm();
+        return 0;
+    }
+    void* xfb[2];
+    RwGameCubeGetXFBs(&xfb[0], &xfb[1]);
+    for (void* b : xfb)
+        DCInvalidateRange(b, 640 * 480 * 2);
+    disable_default_filesystem();
+    init_transl_system();
+    return RwImageRegisterImageFormat("tga", ImageReadTGA, ImageWriteTGA) ? 1 : 0;
+}
+
+void shut_down_renderware() {
+    RwEngineStop();
+    RwEngineClose();
+    RwEngineTerm();
+}
+
+void display_shutdown() {
+    destroy_qxptrs(master_clean_up_list);
+    master_clean_up_list = nullptr;
+    CameraDestroy(Camera);
+    Camera = nullptr;
+    qxitem_clear(&camera_item);
+    if (World) {
+        RpWorldForAllLights(World, destroy_light, World);
+        RpWorldDestroy(World);
+        World = nullptr;
+    }
+}
+
+void Render() {
+    if (display_off) {
+        if (Camera) clear_and_show(Camera, &load_meter_bgnd_color);
+        return;
+    }
+    if (!Camera) return;
+    if (f_load_meter_active) {
+        clear_and_show(Camera, &load_meter_bgnd_color);
+        return;
+    }
+    RwCameraClear(Camera, &background_color, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+    RwCameraSetProjection(Camera, rwPERSPECTIVE);
+    RwCameraBeginUpdate(Camera);
+    setup_default_render_state();
+    RwRenderStateSet(rwRENDERSTATEFOGENABLE, as_value(0));
+    RtCharsetBufferFlush();
+    RwCameraEndUpdate(Camera);
+    RwCameraShowRaster(Camera, nullptr, 1);
+}
+
+void turn_display_on() {
+    display_off = 0;
+}
+
+void turn_display_off() {
+    display_off = 1;
+}
+
+void wait_for_display_to_flush() {
+    _rwDlTokenWaitDone(_RwDlTokenCurrent);
+}
+
+void set_background_color(u8 r, u8 g, u8 b, u8 a) {
+    background_color = {r, g, b, a};
+}
+
+void setup_default_render_state() {
+    set_render_state(rwRENDERSTATECULLMODE, 2);
+    set_render_state(rwRENDERSTATEZWRITEENABLE, 1);
+    set_render_state(rwRENDERSTATEZTESTENABLE, 1);
+    set_render_state(rwRENDERSTATESHADEMODE, 2);
+    set_render_state(rwRENDERSTATESRCBLEND, rwBLENDSRCALPHA);
+    set_render_state(rwRENDERSTATEDESTBLEND, rwBLENDINVSRCALPHA);
+    update_fog_render_states();
+}
+
+void update_fog_render_states() {
+    if (!fog_on) {
+        set_render_state(rwRENDERSTATEFOGENABLE, 0);
+        return;
+    }
+    set_render_state(rwRENDERSTATEFOGENABLE, 1);
+    set_render_state(rwRENDERSTATEFOGTYPE, u32(fog_type));
+    const u32 r = u32(fog_color_real[0] * 255.0f);
+    const u32 g = u32(fog_color_real[1] * 255.0f);
+    const u32 b = u32(fog_color_real[2] * 255.0f);
+    fog_color = 255u << 24 | r << 16 | g << 8 | b;
+    set_render_state(rwRENDERSTATEFOGCOLOR, fog_color);
+    if (Camera) Camera->fogPlane = fog_distance;
+}
+
+void turn_fog_on() {
+    fog_on = 1;
+}
+
+void turn_fog_off() {
+    fog_on = 0;
+    for (f32& c : fog_color_real)
+        c = 0.0f;
 }

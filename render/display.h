@@ -1,6 +1,11 @@
 #pragma once
-// The display's frame size, the game's world, render states and the camera-facing matrix (the
-// least the kernel needs until the display is built).
+// The display: the kit's start-up with the game's plug-ins, the per-screen tear-down, the frame
+// render, the default render states and fog.
+//
+// The frame render is the least so far: it clears the camera to the background colour and shows
+// the frame, with the kit's buffered debug texts drawn on it; nothing of the scene is drawn yet.
+#include "platform/kit3d/RpWorld.h"
+#include "platform/kit3d/RwRenderState.h"
 #include "platform/kit3d/RpClump.h"
 #include "platform/os/OSTypes.h"
 
@@ -19,3 +24,29 @@ s32 set_render_state(s32 state, u32 value);
 void update_camera_facing_matrix();
 // Takes the clump out of the world it is in.
 void pull_clump_from_world(RpClump* clump);
+
+extern RwRGBA background_color;
+extern RwRGBA load_meter_bgnd_color;
+
+extern s32 fog_on;
+extern s32 fog_type;
+extern f32 fog_distance;
+extern f32 fog_density;
+extern f32 fog_color_real[4];
+extern u32 fog_color;
+
+// Starts the kit and the game's plug-ins: 1, or 0 at the first step that fails.
+s32 init_display();
+void shut_down_renderware();
+// Tears down the per-screen display state: the clean-up list, the camera, the world and its
+// lights.
+void display_shutdown();
+void Render();
+void turn_display_on();
+void turn_display_off();
+void wait_for_display_to_flush();
+void set_background_color(u8 r, u8 g, u8 b, u8 a);
+void setup_default_render_state();
+void update_fog_render_states();
+void turn_fog_on();
+void turn_fog_off();

@@ -173,3 +173,12 @@ void destroy_string_obj(string_obj* obj) {
 void vdestroy_string_obj(qxhdr* obj) {
     destroy_string_obj(reinterpret_cast<string_obj*>(obj));
 }
+
+void destroy_fonts() {
+    for (font_table_entry& f : font_table)
+        f.record->texture = nullptr;
+}
+
+void init_font_system() {
+    string_obj_list = nullptr;
+}

@@ -56,3 +56,8 @@ void del_string_obj_by_id(u32 oid);
 void pull_string_obj(string_obj* obj);
 void destroy_string_obj(string_obj* obj);
 void vdestroy_string_obj(qxhdr* obj);
+
+// Unloads every font.
+void destroy_fonts();
+// Empties the text list (the head only: the reset has freed its records).
+void init_font_system();

@@ -58,3 +58,11 @@ void pfx_2d_font_set_alpha_by_id(u32 oid, u8 alpha) {
     g_alpha = alpha;
     apply_to_qxlist(set_font_alpha, &string_obj_list);
 }
+
+qxlist fade_obj_list = nullptr;
+qxitem fade_box_item = {};
+
+void init_2d_obj_lists() {
+    screen_obj_list = nullptr;
+    fade_obj_list = nullptr;
+}

@@ -36,6 +36,12 @@ void pfx_2d_obj_set_alpha(screen_obj* obj, u8 alpha);
 // The alpha of every text object of the text list whose oid equals oid.
 void pfx_2d_font_set_alpha_by_id(u32 oid, u8 alpha);
 
+// The fade objects drawn above the screen and text objects, and the fade box.
+extern qxlist fade_obj_list;
+extern qxitem fade_box_item;
+// Empties the screen and fade lists (the heads only: the reset has freed their records).
+void init_2d_obj_lists();
+
 // The loading picture stored in the program (generated at build time by
 // render/tools/make_loading_image.cpp): 256 x 256 palette indices in row order, turned into
 // tiles in place at start-up (tile_image). Once the 3D kit runs, the buffer is free for reuse.

@@ -1,5 +1,7 @@
 #include "render/tga.h"
 
+#include "platform/kit3d/RwStream.h"
+
 #include "platform/os/OSReport.h"
 
 #include <cstdio>
@@ -167,7 +169,7 @@ bool tga_write(const TgaImage* image, std::vector<u8>* out) {
     return true;
 }
 
-TgaImage* ImageReadTGA(const char* filename) {
+TgaImage* tga_read_file(const char* filename) {
     std::FILE* f = std::fopen(filename, "rb");
     if (!f) return nullptr;
     std::vector<u8> data;
@@ -179,13 +181,59 @@ TgaImage* ImageReadTGA(const char* filename) {
     return tga_read(data.data(), data.size(), filename);
 }
 
-TgaImage* ImageWriteTGA(TgaImage* image, const char* filename) {
+TgaImage* tga_write_file(TgaImage* image, const char* filename) {
     std::vector<u8> bytes;
     if (!tga_write(image, &bytes)) return nullptr;
     std::FILE* f = std::fopen(filename, "wb");
     if (!f) return nullptr;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (std::fclose(f) != 0 || !written) {
+        OSReport("tga: %s: write failed\n", filename);
+        return nullptr;
+    }
+    return image;
+}
+
+RwImage* ImageReadTGA(const RwChar* filename) {
+    RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, filename);
+    if (!stream) return nullptr;
+    std::vector<u8> data;
+    u8 chunk[65536];
+    for (RwUInt32 got; (got = RwStreamRead(stream, chunk, sizeof chunk)) > 0;)
+        data.insert(data.end(), chunk, chunk + got);
+    RwStreamClose(stream, nullptr);
+    TgaImage* tga = tga_read(data.data(), data.size(), filename);
+    if (!tga) return nullptr;
+    RwImage* image = RwImageCreate(tga->width, tga->height, tga->depth);
+    if (!image || !RwImageAllocatePixels(image)) {
+        if (image) RwImageDestroy(image);
+        tga_image_destroy(tga);
+        return nullptr;
+    }
+    const size_t row = size_t(tga->width) * (tga->depth == 32 ? 4 : 1);
+    for (s32 y = 0; y < tga->height; ++y)
+        std::memcpy(image->cpPixels + size_t(y) * image->stride,
+                    tga->pixels.data() + size_t(y) * tga->stride, row);
+    if (tga->depth == 8) std::memcpy(image->palette, tga->palette, sizeof tga->palette);
+    tga_image_destroy(tga);
+    return image;
+}
+
+RwImage* ImageWriteTGA(RwImage* image, const RwChar* filename) {
+    if (!image || image->depth != 32 || !image->cpPixels) return nullptr;
+    TgaImage* tga = tga_image_create(image->width, image->height, 32);
+    if (!tga) return nullptr;
+    for (s32 y = 0; y < image->height; ++y)
+        std::memcpy(tga->pixels.data() + size_t(y) * tga->stride,
+                    image->cpPixels + size_t(y) * image->stride, size_t(image->width) * 4);
+    std::vector<u8> bytes;
+    const bool made = tga_write(tga, &bytes);
+    tga_image_destroy(tga);
+    if (!made) return nullptr;
+    RwStream* stream = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE, filename);
+    if (!stream) return nullptr;
+    const bool written = RwStreamWrite(stream, bytes.data(), RwUInt32(bytes.size())) != nullptr;
+    if (!RwStreamClose(stream, nullptr) || !written) {
         OSReport("tga: %s: write failed\n", filename);
         return nullptr;
     }

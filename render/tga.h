@@ -3,9 +3,10 @@
 // true-colour (type 10) files and a writer of uncompressed 24-bit files.
 //
 // The core works on bytes held in memory and on a small image record of its own; ImageReadTGA
-// and ImageWriteTGA are the file-level entry points. A file whose type, depth or colour-map
+// and ImageWriteTGA are the kit's entry points. A file whose type, depth or colour-map
 // entry size is not one of those is no image (0) without a message; a truncated or damaged
 // file is refused with a message, and nothing is read past its end.
+#include "platform/kit3d/RwImage.h"
 #include "platform/os/ByteCursor.h"
 #include "platform/os/OSTypes.h"
 
@@ -49,7 +50,13 @@ TgaImage* tgaImageReadUncompressed8(const TgaHeader* header, os::ByteReader* str
 TgaImage* tgaImageReadUncompressed24bitRGB(const TgaHeader* header, os::ByteReader* stream, const char* name);
 TgaImage* tgaImageReadRunLength24bitRGB(const TgaHeader* header, os::ByteReader* stream, const char* name);
 
-// Files. ImageReadTGA returns a new image (free it with tga_image_destroy) or 0; ImageWriteTGA
-// returns the image, or 0 when the file cannot be written.
-TgaImage* ImageReadTGA(const char* filename);
-TgaImage* ImageWriteTGA(TgaImage* image, const char* filename);
+// Host files. tga_read_file returns a new image (free it with tga_image_destroy) or 0;
+// tga_write_file returns the image, or 0 when the file cannot be written.
+TgaImage* tga_read_file(const char* filename);
+TgaImage* tga_write_file(TgaImage* image, const char* filename);
+
+// The kit's image format "tga", through the kit's file streams (so the file functions the game
+// installs in the kit apply). ImageReadTGA returns a new kit image or 0; ImageWriteTGA writes a
+// 32-bit kit image and returns it, or 0 when it cannot be written.
+RwImage* ImageReadTGA(const RwChar* filename);
+RwImage* ImageWriteTGA(RwImage* image, const RwChar* filename);

@@ -1,8 +1,17 @@
 #include "sound/sound.h"
 
+#include "assets/tazkFile.h"
+
 vorqSystem* msi = nullptr;
 
 u32 sounds_muted = 0;
+f32 game_volume = 1.0f;
+void* bgnd_music_ptr1 = nullptr;
+void* bgnd_music_ptr2 = nullptr;
+
+namespace {
+f32 g_master_volume = 1.0f;
+}
 
 // No sound system exists yet: only the muted state is kept.
 void mute_all_game_sounds() {
@@ -11,6 +20,23 @@ void mute_all_game_sounds() {
 
 void unmute_all_game_sounds() {
     if (sounds_muted) sounds_muted = 0;
+}
+
+s32 init_sounds() {
+    // Starting the sound library starts the file library it reads through; until the sound
+    // library exists, that is all this does.
+    tazkFileSystemInit();
+    return msi ? 1 : 0;
+}
+
+void load_general_sbanks() {}
+
+void snd_set_game_vol(f32 volume) {
+    if (volume >= 0.0f && volume <= 1.0f) g_master_volume = volume;
+}
+
+f32 snd_get_game_vol() {
+    return g_master_volume;
 }
 
 // The banks themselves come with the sound library; until then no state has routines.

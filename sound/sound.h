@@ -1,5 +1,8 @@
 #pragma once
-// The game sounds' mute, as the controller-removed screen uses it.
+// The game's sound front end: the sound system, the game volume, the mute and the banks.
+//
+// No sound system is built yet: init_sounds makes none, so msi stays 0; the volume and the
+// muted state are still kept.
 #include "platform/os/OSTypes.h"
 
 // 1 while the game sounds are muted by mute_all_game_sounds.
@@ -11,6 +14,19 @@ void unmute_all_game_sounds();
 struct vorqSystem;
 // The game's sound system: 0 until the sound library has created it.
 extern vorqSystem* msi;
+
+// The player's game-volume setting, 1.0 by default.
+extern f32 game_volume;
+// Handles of the arena music.
+extern void* bgnd_music_ptr1;
+extern void* bgnd_music_ptr2;
+
+// 1 when the sound system was made, else 0 (start-up goes on either way).
+s32 init_sounds();
+void load_general_sbanks();
+// Values outside 0.0..1.0 are ignored.
+void snd_set_game_vol(f32 volume);
+f32 snd_get_game_vol();
 
 // The sound-bank sets: a row per state, with the routines that load and unload its banks.
 inline constexpr s32 NUM_SOUND_BANK_STATES = 11;

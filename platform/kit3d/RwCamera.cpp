@@ -7,6 +7,7 @@
 #include "platform/kit3d/RpWorld.h"
 #include "platform/kit3d/RwEngine.h"
 #include "platform/kit3d/RwRenderState.h"
+#include "platform/vi/VI.h"
 
 #include <cmath>
 #include <cstring>
@@ -260,7 +261,11 @@ RwCamera* RwCameraShowRaster(RwCamera* camera, void*, RwUInt32) {
     GXSetDispCopySrc(0, 0, u16(w), u16(h));
     GXSetDispCopyDst(u16(w), u16(h));
     GXCopyDisp(dest, GX_FALSE);
-    gx_present_xfb(dest);
+    // Shown at the next retrace, which paces the caller where the video layer paces.
+    VISetNextFrameBuffer(dest);
+    VISetBlack(FALSE);
+    VIFlush();
+    VIWaitForRetrace();
     return camera;
 }
 

@@ -78,8 +78,8 @@ RwCamera* RwCameraClear(RwCamera* camera, const RwRGBA* colour, RwInt32 clearMod
 // Brings the dirty frames up to date and makes the camera the target of what is drawn.
 RwCamera* RwCameraBeginUpdate(RwCamera* camera);
 RwCamera* RwCameraEndUpdate(RwCamera* camera);
-// Shows what the camera drew: copied to the next of the two external frame buffers and
-// presented (at the next retrace, where the video layer paces).
+// Shows what the camera drew: copied to the next of the two external frame buffers, which the
+// video layer shows from the next retrace on; waits for that retrace.
 RwCamera* RwCameraShowRaster(RwCamera* camera, void* dev, RwUInt32 flags);
 // Tests against the frustum of the camera's frame now (its LTM brought up to date).
 RwFrustumTestResult RwCameraFrustumTestSphere(const RwCamera* camera, const RwSphere* sphere);

@@ -99,23 +99,24 @@ INSTANTIATE_TEST_SUITE_P(
                               "display at 60 Hz, game speed 1.0"}),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
-TEST_F(BootEntry, LoadingPictureIsOnScreenInTheScreenshots) {
+// The start-up draws the loading picture through the boot display before the main loop runs
+// (its pixels are checked by the boot display's own tests); the first pass shows the game.
+TEST_F(BootEntry, StartUpShowsTheLoadingPictureBeforeTheGame) {
     const fs::path shots = work_ / "shots";
-    const GameRun run = run_game(work_, {"--headless", "--frames", "2", "--screenshot-every", "2", shots.string()});
+    const GameRun run = run_game(
+        work_, {"--headless", "--frames", "1", "--trace", "startup", "--screenshot-every", "1", shots.string()});
     ASSERT_EQ(run.status, 0) << run.err;
+    const size_t picture = run.err.find("start-up: gc_native_display_render_image");
+    const size_t shutdown = run.err.find("start-up: gc_native_display_shutdown");
+    ASSERT_NE(picture, std::string::npos) << run.err;
+    ASSERT_NE(shutdown, std::string::npos) << run.err;
+    EXPECT_LT(picture, shutdown);
     testing::internal::CaptureStderr();
-    TgaImage* shot = ImageReadTGA((shots / "frame_000002.tga").string().c_str());
+    TgaImage* shot = tga_read_file((shots / "frame_000001.tga").string().c_str());
     testing::internal::GetCapturedStderr();
     ASSERT_NE(shot, nullptr);
-    ASSERT_EQ(shot->width, 640);
-    ASSERT_EQ(shot->height, 480);
-    const auto px = [&](int x, int y) { return shot->pixels.data() + size_t(y) * shot->stride + size_t(x) * 4; };
-    EXPECT_EQ(px(5, 5)[0] + px(5, 5)[1] + px(5, 5)[2], 0) << "black around the picture";
-    EXPECT_GT(px(320, 127)[0], 100) << "the picture's ring, centred";
-    int lit = 0;
-    for (int y = 112; y < 368; ++y)
-        for (int x = 192; x < 448; ++x) lit += px(x, y)[0] + px(x, y)[1] + px(x, y)[2] > 60;
-    EXPECT_GT(lit, 256 * 256 / 2);
+    EXPECT_EQ(shot->width, 640);
+    EXPECT_EQ(shot->height, 480);
     tga_image_destroy(shot);
 }
 

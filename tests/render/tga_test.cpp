@@ -177,7 +177,7 @@ TEST_F(TgaFiles, WrittenFileIsBottomUp24BitAndReadsBackTheSame) {
         image->pixels[i * 4 + 3] = 17; // not written
     }
     const std::string file = path("001.tga");
-    EXPECT_EQ(ImageWriteTGA(image.get(), file.c_str()), image.get());
+    EXPECT_EQ(tga_write_file(image.get(), file.c_str()), image.get());
     Bytes bytes;
     std::FILE* f = std::fopen(file.c_str(), "rb");
     ASSERT_NE(f, nullptr);
@@ -187,7 +187,7 @@ TEST_F(TgaFiles, WrittenFileIsBottomUp24BitAndReadsBackTheSame) {
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 18), header(2, 3, 2, 24));
     EXPECT_EQ(Bytes(bytes.begin() + 18, bytes.begin() + 21), (Bytes{32, 31, 30})) << "bottom row first, BGR";
 
-    Image back(ImageReadTGA(file.c_str()));
+    Image back(tga_read_file(file.c_str()));
     ASSERT_TRUE(back);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) {
@@ -197,12 +197,12 @@ TEST_F(TgaFiles, WrittenFileIsBottomUp24BitAndReadsBackTheSame) {
 }
 
 TEST_F(TgaFiles, MissingOrUnwritableFilesAndWrongDepthsGiveZero) {
-    EXPECT_EQ(ImageReadTGA(path("none.tga").c_str()), nullptr);
+    EXPECT_EQ(tga_read_file(path("none.tga").c_str()), nullptr);
     Image image(tga_image_create(1, 1, 32));
-    EXPECT_EQ(ImageWriteTGA(image.get(), path("no/such/dir/x.tga").c_str()), nullptr);
+    EXPECT_EQ(tga_write_file(image.get(), path("no/such/dir/x.tga").c_str()), nullptr);
     Image indexed(tga_image_create(1, 1, 8));
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ImageWriteTGA(indexed.get(), path("x.tga").c_str()), nullptr);
+    EXPECT_EQ(tga_write_file(indexed.get(), path("x.tga").c_str()), nullptr);
     testing::internal::GetCapturedStderr();
 }
 
@@ -230,8 +230,8 @@ TEST_F(TgaFiles, ScreenshotThroughTheWriterMatchesTheFrameReadBack) {
         shot->pixels[i * 4 + 3] = 255;
     }
     const std::string file = path("frame.tga");
-    ASSERT_TRUE(ImageWriteTGA(shot.get(), file.c_str()));
-    Image back(ImageReadTGA(file.c_str()));
+    ASSERT_TRUE(tga_write_file(shot.get(), file.c_str()));
+    Image back(tga_read_file(file.c_str()));
     ASSERT_TRUE(back);
     ASSERT_EQ(back->width, w);
     ASSERT_EQ(back->height, h);

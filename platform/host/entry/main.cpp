@@ -1,19 +1,15 @@
-// The host entry of the game executable: command line, window, and the frame loop.
-// Until the game's kernel runs here, the entry makes the start-up steps that exist: the memory
-// system, the boot display (the loading picture, and the 50/60 Hz question on 50 Hz television
-// systems), the game speed; then each frame draws the loading picture again through GX into
-// the boot display's frame buffers, shown and paced by the video layer. The reset watch runs,
-// and a reset leaves through the reset path. F12 is the reset button in a window.
+// The host entry of the game executable: the PC's set-up (command line, console settings,
+// window, disc, scripted input), then the game's own start-up and main loop. Around each pass
+// the host pumps events, presses the scripted reset button, writes screenshots and counts the
+// frames; F12 is the reset button in a window.
 #include "platform/host/HostEvents.h"
 #include "platform/host/HostOptions.h"
 #include "platform/host/HostPaths.h"
 #include "platform/host/HostScreenshot.h"
 #include "platform/host/HostVideo.h"
-#include "kernel/gcInit.h"
 #include "kernel/gcutils.h"
-#include "kernel/jqMem.h"
-#include "kernel/jqMemHeap.h"
 #include "kernel/main.h"
+#include "kernel/qx_proc.h"
 #include "platform/gx/GX.h"
 #include "platform/gx/GXFrame.h"
 #include "platform/gx/GXVideoOut.h"
@@ -38,6 +34,12 @@
 
 namespace {
 
+const host::Options* g_options = nullptr;
+u64 g_frame = 0;
+int g_status = 0;
+bool g_trace_procs = false;
+u32 g_retraces = 0;
+
 void close_host() {
     vi_set_present_hook(nullptr);
     gx_video_out_shutdown();
@@ -61,42 +63,47 @@ bool save_screenshot(const std::string& path, std::string* message) {
         image->pixels[i * 4 + 2] = rgb[i * 3 + 2];
         image->pixels[i * 4 + 3] = 255;
     }
-    const bool ok = ImageWriteTGA(image, path.c_str()) != nullptr;
+    const bool ok = tga_write_file(image, path.c_str()) != nullptr;
     tga_image_destroy(image);
     if (!ok) *message = "cannot write " + path;
     return ok;
 }
 
-// The start-up steps of the game's main that exist so far: the memory system and its heaps,
-// the picture's default position, the boot display with the loading picture, the game speed.
-bool start_game(std::string* message) {
-    if (!jqMemSystemCreate(jqMemSystemGetAvailSize(), nullptr) || !jqMemHeapInit()) {
-        *message = "cannot make the game's heaps";
-        return false;
+s32 before_pass() {
+    ++g_frame;
+    host::events_pump();
+    if (host::quit_requested()) return 1;
+    if (g_frame == g_options->reset_at) {
+        OSReport("game: frame %llu: reset button pressed\n",
+                 static_cast<unsigned long long>(g_frame));
+        OSResetButtonPressOnce();
     }
-    gc_movie_start();
-    tile_image(loading_image);
-    gc_native_display_init();
-    gc_grab_renderpipe();
-    gc_native_display_render_image();
-    gc_release_renderpipe();
-    game_speed = refresh_rate() == 50 ? 1.2f : 1.0f;
-    OSReport("game: display at %d Hz, game speed %.1f\n", int(refresh_rate()), f64(game_speed));
-    return true;
+    if (check_gc_reset())
+        OSReport("game: frame %llu: reset requested, leaving through the reset path\n",
+                 static_cast<unsigned long long>(g_frame));
+    return 0;
 }
 
-void draw_frame(u64 frame) {
-    const GXRenderModeObj* rm = gc_native_display.mode;
-    GXSetViewport(0, 0, rm->fbWidth, rm->efbHeight, 0, 1);
-    GXSetCopyClear(Black, 0xFFFFFF);
-    render_image();
-    void* xfb = (frame & 1) ? gc_native_display.xfb2 : gc_native_display.xfb1;
-    GXCopyDisp(xfb, GX_TRUE);
-    GXDrawDone();
-    VISetNextFrameBuffer(xfb);
+s32 after_pass() {
+    // A pass that showed no frame (no world yet) still takes one retrace: a window is not
+    // driven flat out, and headless time keeps following the passes.
+    if (VIGetRetraceCount() == g_retraces) VIWaitForRetrace();
+    g_retraces = VIGetRetraceCount();
+    if (g_trace_procs) qxproc_trace_print();
+    const host::Options& o = *g_options;
+    if (o.screenshot_every && g_frame % o.screenshot_every == 0) {
+        std::string message;
+        if (!save_screenshot(host::screenshot_path(o.screenshot_dir, g_frame), &message)) {
+            std::fprintf(stderr, "error: %s\n", message.c_str());
+            g_status = 1;
+            return 1;
+        }
+    }
+    return o.frames && g_frame >= o.frames ? 1 : 0;
 }
 
 int run(const host::Options& options) {
+    g_options = &options;
     host::events_init();
     if (!host::video_open({.headless = options.headless})) return 1;
     std::string message;
@@ -114,50 +121,19 @@ int run(const host::Options& options) {
     vi_set_present_hook(gx_present_vi);
     OSResetSetHostShutdown(close_host);
     OSResetButtonSetKey(options.headless ? -1 : SDL_SCANCODE_F12);
-    gc_start_reset_watch();
-    if (!start_game(&message)) {
-        std::fprintf(stderr, "error: %s\n", message.c_str());
-        OSResetSetHostShutdown(nullptr);
-        close_host();
-        return 1;
-    }
-    hardware_init();
 
-    int status = 0;
-    for (u64 frame = 1;; ++frame) {
-        host::events_pump();
-        if (host::quit_requested()) break;
-        if (frame == options.reset_at) {
-            OSReport("game: frame %llu: reset button pressed\n", static_cast<unsigned long long>(frame));
-            OSResetButtonPressOnce();
-        }
-        // The game's main loop will make the same check each pass.
-        if (check_gc_reset()) {
-            OSReport("game: frame %llu: reset requested, leaving through the reset path\n",
-                     static_cast<unsigned long long>(frame));
-            handle_reset_switch(); // does not come back
-        }
+    g_trace_procs = host::trace_enabled(options, "procs");
+    qxproc_trace_enable(g_trace_procs);
+    startup_trace_enable(g_trace_procs || host::trace_enabled(options, "startup"));
+    if (options.seed_given) main_set_random_seed(options.seed);
+    main_set_host_hooks(before_pass, after_pass);
+    const s32 game_status = game_main();
+    if (g_trace_procs) qxproc_trace_print();
+    if (game_status != 0) g_status = game_status;
 
-        gc_grab_renderpipe();
-        draw_frame(frame);
-        const bool shot_failed =
-            options.screenshot_every && frame % options.screenshot_every == 0 &&
-            !save_screenshot(host::screenshot_path(options.screenshot_dir, frame), &message);
-        gc_release_renderpipe();
-        if (shot_failed) {
-            std::fprintf(stderr, "error: %s\n", message.c_str());
-            status = 1;
-            break;
-        }
-
-        VIFlush();
-        VIWaitForRetrace(); // shows the frame; paces a window
-        if (options.frames && frame >= options.frames) break;
-    }
-    gc_native_display_shutdown();
     OSResetSetHostShutdown(nullptr);
     close_host();
-    return status;
+    return g_status;
 }
 
 // The console's own settings come from the command line.
@@ -208,7 +184,8 @@ int main(int argc, char** argv) {
         pad_host_set_controllers_enabled(false);
     }
     if (!options.input_file.empty() && !pad_host_load_script(options.input_file.c_str())) return 2;
-    if (!options.record_input_file.empty() && !pad_host_record_to(options.record_input_file.c_str()))
+    if (!options.record_input_file.empty() &&
+        !pad_host_record_to(options.record_input_file.c_str()))
         return 2;
     const int status = run(options);
     pad_host_shutdown(); // also when the window never opened

@@ -1,0 +1,7 @@
+#include "rig/plyr.h"
+
+cmo_pool reactions_pool = {};
+qxitem apdata_save = {};
+
+void delete_player1() {}
+void delete_player2() {}
