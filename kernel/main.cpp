@@ -123,6 +123,14 @@ void name_routines() {
     qxproc_trace_name(p_morph, "p_morph");
     qxproc_trace_name(p_bone_hierarchy, "p_bone_hierarchy");
     qxproc_trace_name(p_cloth, "p_cloth");
+#define NAME(routine) qxproc_trace_name(routine, #routine)
+    NAME(pad_l2_proc), NAME(pad_r2_proc), NAME(pad_l1_proc), NAME(pad_r1_proc);
+    NAME(pad_rup_proc), NAME(pad_rrt_proc), NAME(pad_rdn_proc), NAME(pad_rlt_proc);
+    NAME(pad_select_proc), NAME(pad_lt_stick_btn_proc), NAME(pad_rt_stick_btn_proc);
+    NAME(pad_start_proc), NAME(pad_lup_proc), NAME(pad_lrt_proc), NAME(pad_ldn_proc);
+    NAME(pad_llt_proc), NAME(pad_escape_proc), NAME(suicide);
+    NAME(p_rumble_controller), NAME(p_do_controller_removed), NAME(p_switch_log_fadeoff);
+#undef NAME
 }
 
 void return_point_reached(u32 value) {
