@@ -8,6 +8,7 @@
 //   2: part 2, translucent, material "glass" (id 5), a blue half-transparent quad above it
 // Each quad lies in the plane z = 0 and has both windings, so culling never hides it; each
 // atomic hangs on a frame of its own below the clump's frame.
+#include "tests/support/GameHeaps.h"
 #include "kernel/jqMemHeap.h"
 #include "kernel/main.h"
 #include "kernel/qx_mem.h"
@@ -90,20 +91,10 @@ class QxObjTest : public ::testing::Test {
             static const bool open = host::video_open({.headless = true});
             ASSERT_TRUE(open);
         }
-        OSInit();
-        jqMemSystemResetForTest();
-        testing::internal::CaptureStderr();
-        ASSERT_EQ(jqMemSystemCreate(jqMemSystemGetAvailSize(), nullptr), 1);
-        ASSERT_EQ(jqMemHeapInit(), 1);
-        testing::internal::GetCapturedStderr();
-        global_instance_ctr = 0;
-        renew_global_instance_ctr();
-        init_free_qxptrs();
-        init_qxproc();
+        ASSERT_TRUE(start_game_heaps());
+        start_kernel_lists();
         master_clean_up_list = nullptr;
         delayed_free_list = nullptr;
-        pause_procs = 0;
-        game_speed = 1.0f;
         obj_game_speed = 1.0f;
         f_render_all_atomics = 0;
         fgnd_qxobj_list = particle_qxobj_list = bone_hierarchy_qxobj_list = nullptr;
