@@ -165,10 +165,13 @@ void Render() {
         clear_and_show(Camera, &load_meter_bgnd_color);
         return;
     }
+    force_rw_lights();
     RwCameraClear(Camera, &background_color, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
     RwCameraSetProjection(Camera, rwPERSPECTIVE);
     RwCameraBeginUpdate(Camera);
     setup_default_render_state();
+    render_fgnd_qxobjs();
+    render_transl_atomics();
     RwRenderStateSet(rwRENDERSTATEFOGENABLE, as_value(0));
     RtCharsetBufferFlush();
     RwCameraEndUpdate(Camera);

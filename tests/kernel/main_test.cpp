@@ -16,6 +16,7 @@
 #include "render/display.h"
 #include "sound/vorqMusyX.h"
 #include "stage/cam.h"
+#include "tests/kernel/MainFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,9 @@
 extern char** environ;
 
 namespace {
+
+using maintest::kIdlePads;
+using maintest::MainStartup;
 
 // The start-up calls, in the order the start-up list gives them.
 const std::vector<std::string> kStartupCalls = {
@@ -108,69 +112,6 @@ std::ostream& operator<<(std::ostream& os, const active_proc& p) {
 // The standing processes of a system reset and a screen change, with the first top process.
 const std::vector<active_proc> kStanding = {{0x5001, 13}, {0x4003, 14}, {0x500B, 16},
                                             {0x5006, 17}, {0x5003, 20}, {0x2001, 27}};
-
-// Both controllers plugged in and idle from the first scan on.
-constexpr const char* kIdlePads = "0 0 -\n0 1 -\n";
-
-// A fresh game process image for each test: start-up runs on the built-in disc, with a headless
-// GL context for the kit.
-class MainStartup : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(video_open());
-        reset_everything();
-        dvd::disc_set_root(GAME_BUILD_DIR "/disc");
-        OSSettingsSetLanguage(OS_LANG_ENGLISH);
-        ASSERT_TRUE(pad_test_set_script(kIdlePads));
-    }
-    void TearDown() override {
-        destroy_all_qxprocs();
-        init_qxproc();
-        if (started_) {
-            display_shutdown();
-            shut_down_renderware();
-        }
-        vi_set_present_hook(nullptr);
-        reset_everything();
-    }
-
-    static bool video_open() {
-        static const bool open = host::video_open({.headless = true});
-        return open;
-    }
-
-    void reset_everything() {
-        gc_reset_watch_test_clear();
-        jqMemSystemResetForTest();
-        pad_test_reset();
-        dvd_test_reset();
-        gcmcard_test_set_init_result(1);
-        qxproc_trace_enable(false);
-        qxproc_trace_clear();
-        main_set_host_hooks(nullptr, nullptr);
-        menu_init();
-        pause_procs = 0;
-        set_game_speed(1.0f);
-        game_state = 0;
-        p1_state = p2_state = 0;
-        menu_delay = 0;
-        quit = 0;
-        in_error_handler = 0;
-        gameart_is_loaded = 0;
-    }
-
-    // Start-up with its debug output captured into startup_output_.
-    s32 start() {
-        testing::internal::CaptureStderr();
-        const s32 ok = game_startup();
-        startup_output_ = testing::internal::GetCapturedStderr();
-        started_ = ok != 0;
-        return ok;
-    }
-
-    bool started_ = false;
-    std::string startup_output_;
-};
 
 TEST_F(MainStartup, StartUpMakesItsCallsInOrderAndLeavesTheStandingProcesses) {
     ASSERT_EQ(start(), 1) << startup_output_;

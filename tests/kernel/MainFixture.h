@@ -1,0 +1,88 @@
+#pragma once
+// The real start-up run headless on the built disc, in a fresh game state for each test.
+#include "frontend/menu.h"
+#include "kernel/gcutils.h"
+#include "kernel/jqMemHeap.h"
+#include "kernel/main.h"
+#include "kernel/switch.h"
+#include "persist/gcmcard.h"
+#include "platform/dvd/DVD.h"
+#include "platform/dvd/DvdDisc.h"
+#include "platform/dvd/DvdDrive.h"
+#include "platform/host/HostVideo.h"
+#include "platform/os/OSSettings.h"
+#include "platform/pad/PadHost.h"
+#include "platform/vi/ViRetrace.h"
+#include "render/display.h"
+#include "stage/cam.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace maintest {
+
+// Both controllers plugged in and idle from the first scan on.
+inline constexpr const char* kIdlePads = "0 0 -\n0 1 -\n";
+
+// A fresh game process image for each test: start-up runs on the built-in disc, with a headless
+// GL context for the kit.
+class MainStartup : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(video_open());
+        reset_everything();
+        dvd::disc_set_root(GAME_BUILD_DIR "/disc");
+        OSSettingsSetLanguage(OS_LANG_ENGLISH);
+        ASSERT_TRUE(pad_test_set_script(kIdlePads));
+    }
+    void TearDown() override {
+        destroy_all_qxprocs();
+        init_qxproc();
+        if (started_) {
+            display_shutdown();
+            shut_down_renderware();
+        }
+        vi_set_present_hook(nullptr);
+        reset_everything();
+    }
+
+    static bool video_open() {
+        static const bool open = host::video_open({.headless = true});
+        return open;
+    }
+
+    void reset_everything() {
+        gc_reset_watch_test_clear();
+        jqMemSystemResetForTest();
+        pad_test_reset();
+        dvd_test_reset();
+        gcmcard_test_set_init_result(1);
+        qxproc_trace_enable(false);
+        qxproc_trace_clear();
+        main_set_host_hooks(nullptr, nullptr);
+        menu_init();
+        pause_procs = 0;
+        set_game_speed(1.0f);
+        game_state = 0;
+        p1_state = p2_state = 0;
+        menu_delay = 0;
+        quit = 0;
+        in_error_handler = 0;
+        gameart_is_loaded = 0;
+    }
+
+    // Start-up with its debug output captured into startup_output_.
+    s32 start() {
+        testing::internal::CaptureStderr();
+        const s32 ok = game_startup();
+        startup_output_ = testing::internal::GetCapturedStderr();
+        started_ = ok != 0;
+        return ok;
+    }
+
+    bool started_ = false;
+    std::string startup_output_;
+};
+
+} // namespace maintest
