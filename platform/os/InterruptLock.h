@@ -6,7 +6,12 @@
 // not count: disabling again while holding changes nothing, as on the console.
 namespace os {
 
-bool interrupt_lock_held();     // by the calling thread
+namespace detail {
+extern constinit thread_local bool interrupt_lock_mine;
+}
+
+// By the calling thread. Inline: every interrupt call asks it first.
+inline bool interrupt_lock_held() { return detail::interrupt_lock_mine; }
 bool interrupt_lock_acquire();  // true when the calling thread did not hold it before
 void interrupt_lock_release();  // no-op when not held
 

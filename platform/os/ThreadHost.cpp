@@ -9,6 +9,9 @@
 #include "platform/os/InterruptLock.h"
 
 namespace os {
+
+constinit thread_local OSThread* detail::thread_record = nullptr;
+
 namespace {
 
 // One lock and one wake-up for all thread records: there are few threads and state changes
@@ -18,8 +21,9 @@ std::condition_variable& gChanged = *new std::condition_variable;
 
 OSThread gMainRecord{};
 std::thread::id gMainId = std::this_thread::get_id();
-thread_local OSThread* tCurrent = nullptr;
 thread_local OSThread tAdopted{};  // record of a host thread the OS did not create
+
+using detail::thread_record;
 
 void init_running(OSThread* t, s32 priority) {
   if (t->state == 0) {
@@ -51,7 +55,7 @@ void park(OSThread* self, std::unique_lock<std::mutex>& lk) {
 }
 
 void host_entry(OSThread* t) {
-  tCurrent = t;
+  thread_record = t;
   {
     std::unique_lock lk(gLock);
     park(t, lk);  // a suspend may have come between the resume and this start
@@ -67,29 +71,29 @@ void host_entry(OSThread* t) {
 }  // namespace
 
 OSThread* thread_current() {
-  if (tCurrent) return tCurrent;
+  if (thread_record) return thread_record;
   if (std::this_thread::get_id() == gMainId) {
     std::lock_guard lk(gLock);
     init_running(&gMainRecord, 16);
-    tCurrent = &gMainRecord;
+    thread_record = &gMainRecord;
   } else {
     std::lock_guard lk(gLock);
     init_running(&tAdopted, 16);
-    tCurrent = &tAdopted;
+    thread_record = &tAdopted;
   }
-  return tCurrent;
+  return thread_record;
 }
 
 void thread_make_main() {
   std::lock_guard lk(gLock);
   gMainId = std::this_thread::get_id();
   init_running(&gMainRecord, 16);
-  tCurrent = &gMainRecord;
+  thread_record = &gMainRecord;
 }
 
 bool thread_is_main() { return std::this_thread::get_id() == gMainId; }
 
-void thread_checkpoint() {
+void detail::thread_checkpoint_slow() {
   if (interrupt_lock_held()) return;
   OSThread* self = thread_current();
   if (!pending(self)) return;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 TEST(OSInterrupt, DisablingNestsOnOneThread) {
   BOOL outer = OSDisableInterrupts();
@@ -35,4 +36,28 @@ TEST(OSInterrupt, AnotherThreadWaitsForTheLock) {
   OSRestoreInterrupts(level);
   other.join();
   EXPECT_EQ(stage.load(), 2);
+}
+
+// Many threads taking and giving back the lock: each section runs alone and no waiter is left
+// asleep after the holder gives it back.
+TEST(OSInterrupt, ContendedLockExcludesAndWakesEveryWaiter) {
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 20000;
+  int counter = 0;  // plain: only touched with interrupts disabled
+  std::atomic<int> inside{0};
+  std::atomic<bool> overlap{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        BOOL level = OSDisableInterrupts();
+        if (inside.fetch_add(1) != 0) overlap = true;
+        ++counter;
+        inside.fetch_sub(1);
+        OSRestoreInterrupts(level);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_FALSE(overlap.load());
+  EXPECT_EQ(counter, kThreads * kRounds);
 }
