@@ -576,40 +576,42 @@ void service_game_timers() {
     if (game_state == GAME_STATE_FIGHT && !menu_on) ++game_play_time;
 }
 
+namespace {
+
+u32 stopwatch_start(qx_stopwatch* t, u32 now) {
+    t->start = now;
+    t->running = 1;
+    t->elapsed = 0;
+    return now;
+}
+
+u32 stopwatch_stop(qx_stopwatch* t, u32 now) {
+    t->stop = now;
+    t->running = 0;
+    t->elapsed = now - t->start;
+    return t->elapsed;
+}
+
+} // namespace
+
 u32 start_msec_timer(s32 i) {
     if (i < 0 || i >= NUM_MSEC_TIMERS) return 0;
-    qx_stopwatch& t = msec_timers[i];
-    t.start = debug_get_msec_timer();
-    t.running = 1;
-    t.elapsed = 0;
-    return t.start;
+    return stopwatch_start(&msec_timers[i], debug_get_msec_timer());
 }
 
 u32 stop_msec_timer(s32 i) {
     if (i < 0 || i >= NUM_MSEC_TIMERS) return 0;
-    qx_stopwatch& t = msec_timers[i];
-    t.stop = debug_get_msec_timer();
-    t.running = 0;
-    t.elapsed = t.stop - t.start;
-    return t.elapsed;
+    return stopwatch_stop(&msec_timers[i], debug_get_msec_timer());
 }
 
 u32 start_usec_timer(s32 i) {
     if (i < 0 || i >= NUM_USEC_TIMERS) return 0;
-    qx_stopwatch& t = usec_timers[i];
-    t.start = debug_get_usec_timer();
-    t.running = 1;
-    t.elapsed = 0;
-    return t.start;
+    return stopwatch_start(&usec_timers[i], debug_get_usec_timer());
 }
 
 u32 stop_usec_timer(s32 i) {
     if (i < 0 || i >= NUM_USEC_TIMERS || !usec_timers[i].running) return 0;
-    qx_stopwatch& t = usec_timers[i];
-    t.stop = debug_get_usec_timer();
-    t.running = 0;
-    t.elapsed = t.stop - t.start;
-    return t.elapsed;
+    return stopwatch_stop(&usec_timers[i], debug_get_usec_timer());
 }
 
 // ---- disc errors ----
