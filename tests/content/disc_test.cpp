@@ -190,10 +190,6 @@ TEST(Disc, CatalogueListsTheGamesContainersInOrder) {
         EXPECT_STREQ(qx_catalogue_directories[c][0].info->name, kGameContainers[c]) << "row " << c;
 }
 
-bool ends_with(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // The name of `base`'s variant in language l (1 Spanish ... 4 Italian) under each naming rule.
 bool is_variant(const std::string& base, const std::string& name, int l) {
     static const char* const prefix[5] = {"", "spa_", "ger_", "fre_", "ita_"};
