@@ -4,7 +4,7 @@
 #include "kernel/jqMem.h"
 
 struct quibSysCallTable {
-  s32 mode;  // 1 disc files
+  s32 mode;  // 1 disc files, 2 archive members
   s32 (*exist)(const char* name);
   tazkFile* (*open)(const char* name, const char* mode);
   s32 (*close)(tazkFile* file);
@@ -30,6 +30,6 @@ struct quibSysCallTable {
 
 extern quibSysCallTable g_SysCalls;
 
-// 1 fills the table with the disc-file functions; 0 sets only the mode word to 0; any other mode
-// only stores the mode word (the archive-member table is not built).
+// 1 fills the table with the disc-file functions; 2 with the archive-member functions where they
+// differ (tazkZip); 0 sets only the mode word to 0; any other mode only stores the mode word.
 void quibSetSysCalls(s32 mode);

@@ -125,9 +125,9 @@ u32 qx_file_read(void* destination, u32 item_size, u32 item_count, const ssf_dir
     if (!handle || item_size == 0) return 0;
     const u64 n = static_cast<u64>(item_size) * item_count;
     if (n > 0x7FFFFFFF) return 0;
-    const u32 start = debug_get_msec_timer();
+    start_msec_timer(QX_FILE_READ_MSEC_TIMER);
     const s32 got = qxfs_read(current_ssf.file, destination, static_cast<u32>(n));
-    const u32 msec = debug_get_msec_timer() - start;
+    const u32 msec = stop_msec_timer(QX_FILE_READ_MSEC_TIMER);
     size_files_loaded += static_cast<u32>(n);
     time_files_loaded += msec;
     if (file_loading_row* r = current_row()) {

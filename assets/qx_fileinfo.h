@@ -29,6 +29,8 @@ struct current_ssf_record {
 extern current_ssf_record current_ssf;
 
 inline constexpr u32 FILE_LOADING_ROWS = 36;
+// The millisecond stopwatch that times qx_file_read.
+inline constexpr s32 QX_FILE_READ_MSEC_TIMER = 9;
 struct file_loading_row {
     u32 kind;
     u32 bytes;

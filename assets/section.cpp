@@ -244,6 +244,10 @@ s32 process_section_buffer(section_table_entry* ste, u8* buffer, u32 length) {
     const u32 layout = r.be32();
     const u32 id = r.be32();
     const u32 count = r.be32();
+    if (length < SEC_OFFSET_DIRECTORY) {
+        OSReport("section: %u bytes, shorter than its header\n", length);
+        return 0;
+    }
     if (!r.ok() || magic != SEC_MAGIC) {
         OSReport("section: bad magic\n");
         return 0;
@@ -273,11 +277,16 @@ s32 process_section_buffer(section_table_entry* ste, u8* buffer, u32 length) {
                       static_cast<u64>(textures) * sizeof(sec_texture);
     sec_dir_entry* rows = nullptr;
     if (block) {
-        if (block > 0x7FFFFFFF) return 0;
+        if (block > 0x7FFFFFFF) {
+            OSReport("section %u: its directory of %u entries would need %llu bytes\n", id, count,
+                     static_cast<unsigned long long>(block));
+            return 0;
+        }
         rows = static_cast<sec_dir_entry*>(
             _jqMemMalloc(section_heap, static_cast<u32>(block), jqMEM_ALIGN_16, "section directory"));
         if (!rows) {
-            OSReport("section %u: no memory for its directory\n", id);
+            OSReport("section %u: no memory for its directory (%u entries, %u bytes)\n", id, count,
+                     static_cast<u32>(block));
             return 0;
         }
     }
@@ -590,7 +599,7 @@ void process_anim_data(anim_section_slot* row, async_request* request) {
     const u32 magic = r.be32();
     r.seek(SEC_OFFSET_COUNT);
     const u32 count = r.be32();
-    bool ok = read && r.ok() && magic == SEC_MAGIC &&
+    bool ok = read && r.size() >= SEC_OFFSET_DIRECTORY && r.ok() && magic == SEC_MAGIC &&
               static_cast<u64>(count) * SEC_DIRECTORY_ROW_SIZE <= r.size() - SEC_OFFSET_DIRECTORY;
     for (u32 i = 0; ok && i < count; ++i) {
         r.seek(SEC_OFFSET_DIRECTORY + i * SEC_DIRECTORY_ROW_SIZE + 4);

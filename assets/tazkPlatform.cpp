@@ -121,11 +121,19 @@ BOOL tazkGcnDvdReadStart(void* dest, u32 itemSize, u32 itemCount, tazkFile* f) {
   stats.startTime = static_cast<u64>(OSGetTime());
   const bool aligned = (reinterpret_cast<std::uintptr_t>(dest) & 31u) == 0 &&
                        (f->requested & 31u) == 0 && (f->position & 3u) == 0;
-  if ((f->flags & TAZK_FILE_DIRECT_OK) && aligned) {
+  // The drive reads no further than the file's length raised to 32 bytes: a request for more
+  // than remains asks for the rest only (as a multiple of 32). When even that would run past
+  // the drive's limit, the bounce buffer serves the read.
+  const u32 remaining = f->length - f->position;
+  u32 direct_bytes = f->requested;
+  if (direct_bytes > remaining) direct_bytes = (remaining + 31u) & ~31u;
+  const bool fits =
+      static_cast<u64>(f->position) + direct_bytes <= ((static_cast<u64>(f->length) + 31u) & ~31ull);
+  if ((f->flags & TAZK_FILE_DIRECT_OK) && aligned && fits) {
     f->readFlags |= TAZK_READ_DIRECT;
     f->nextBlock = -1;
     f->blockOffset = -1;
-    if (!DVDReadAsyncPrio(f->info, dest, static_cast<s32>(f->requested),
+    if (!DVDReadAsyncPrio(f->info, dest, static_cast<s32>(direct_bytes),
                           static_cast<s32>(f->position), tazkGcnDvdCallback, 2)) {
       f->lastResult = 0;
       return FALSE;

@@ -1,5 +1,6 @@
 #include "assets/tazkPools.h"
 
+#include "assets/tazkZip.h"
 #include "kernel/gcutils.h"
 #include "platform/dvd/DVD.h"
 #include "kernel/jqMemHeap.h"
@@ -9,6 +10,15 @@
 #include <cstring>
 
 namespace {
+
+template <class Record>
+u8& flag_byte(Record& r) {
+  return r.flags;
+}
+template <>
+u8& flag_byte(tazkZipMember& r) {
+  return r.file.flags;
+}
 
 template <class Record>
 struct Pool {
@@ -40,7 +50,7 @@ struct Pool {
     s32 taken = nextFree;
     if (taken < 0) {
       for (u32 i = 0; i < count; ++i)
-        if (!(records[i].flags & 0x80)) {
+        if (!(flag_byte(records[i]) & 0x80)) {
           taken = static_cast<s32>(i);
           break;
         }
@@ -52,27 +62,30 @@ struct Pool {
     nextFree = -1;
     for (u32 k = 1; k < count; ++k) {
       u32 j = (static_cast<u32>(taken) + k) % count;
-      if (!(records[j].flags & 0x80)) {
+      if (!(flag_byte(records[j]) & 0x80)) {
         nextFree = static_cast<s32>(j);
         break;
       }
     }
     Record* r = &records[taken];
     std::memset(static_cast<void*>(r), 0, sizeof(Record));
-    r->flags = 0x80;
+    flag_byte(*r) = 0x80;
     enableIRQ();
     return r;
   }
 
+  // -1 unless p is the start of one of the pool's records.
   s32 index_of(const void* p) const {
-    const Record* r = static_cast<const Record*>(p);
-    if (!records || r < records || r >= records + count) return -1;
-    return static_cast<s32>(r - records);
+    if (!records) return -1;
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    const auto base = reinterpret_cast<std::uintptr_t>(records);
+    if (at < base || at >= base + count * sizeof(Record) || (at - base) % sizeof(Record)) return -1;
+    return static_cast<s32>((at - base) / sizeof(Record));
   }
 
   void give_back(Record* r) {
     disableIRQ();
-    r->flags &= static_cast<u8>(~0x80);
+    flag_byte(*r) &= static_cast<u8>(~0x80);
     enableIRQ();
   }
 };
@@ -81,6 +94,8 @@ Pool<tazkFile> file_pool;
 DVDFileInfo* file_infos = nullptr;  // entry i belongs to file record i
 Pool<tazkFileCommand> command_pool;
 Pool<tazkQueue> queue_pool;
+Pool<tazkZipArchive> archive_pool;
+Pool<tazkZipMember> member_pool;
 u32 free_when_done_marked = 0;  // commands marked since the last sweep
 
 }  // namespace
@@ -119,6 +134,11 @@ s32 tazkInitializePools(u32 flags) {
     if (!queue_pool.exists() && !queue_pool.create(1)) ok = 0;
   } else {
     queue_pool.destroy();
+  }
+  if (flags & TAZK_POOL_ARCHIVES) {
+    if (!tazkZipPoolsExist() && !tazkZipPoolsCreate()) ok = 0;
+  } else {
+    tazkZipPoolsDestroy();
   }
   return ok;
 }
@@ -181,4 +201,45 @@ void tazkFreeDoneCommands() {
       ++waiting;
   }
   free_when_done_marked = waiting;
+}
+
+bool tazkZipPoolsExist() { return archive_pool.exists(); }
+
+bool tazkZipPoolsCreate() {
+  if (!archive_pool.create(TAZK_ZIP_ARCHIVE_POOL_SIZE)) return false;
+  if (!member_pool.create(TAZK_ZIP_MEMBER_POOL_SIZE)) {
+    archive_pool.destroy();
+    return false;
+  }
+  return true;
+}
+
+void tazkZipPoolsDestroy() {
+  tazkZipForgetArchives();
+  for (u32 i = 0; i < member_pool.count; ++i)
+    if ((member_pool.records[i].file.flags & TAZK_FILE_IN_USE) && member_pool.records[i].file.bounce)
+      quibHeapFree(member_pool.records[i].file.bounce);
+  member_pool.destroy();
+  archive_pool.destroy();
+}
+
+tazkZipArchive* tazkZipArchiveAlloc() { return archive_pool.take(); }
+
+void tazkZipArchiveFree(tazkZipArchive* archive) {
+  if (archive && archive_pool.index_of(archive) >= 0) archive_pool.give_back(archive);
+}
+
+tazkZipMember* tazkZipMemberAlloc() { return member_pool.take(); }
+
+void tazkZipMemberFree(tazkZipMember* member) {
+  if (!member || member_pool.index_of(member) < 0) return;
+  if (member->file.bounce) quibHeapFree(member->file.bounce);
+  member->file.bounce = nullptr;
+  member_pool.give_back(member);
+}
+
+tazkZipMember* tazkZipMemberOf(tazkFile* file) {
+  if (!file || member_pool.index_of(file) < 0) return nullptr;
+  tazkZipMember* m = reinterpret_cast<tazkZipMember*>(file);
+  return (m->file.flags & TAZK_FILE_IN_USE) ? m : nullptr;
 }

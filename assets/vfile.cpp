@@ -48,6 +48,7 @@ s32 vfile_seek(vfile* f, s32 offset, s32 origin) {
     case 1: position = static_cast<s64>(f->position) + offset; break;
     case 2:
       if (f->size < 0) f->size = async_get_size_blocking(f->handle);
+      if (f->size < 0) return -1;  // the end is not known
       position = static_cast<s64>(f->size) + offset;
       break;
     default: return -1;

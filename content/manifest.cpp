@@ -1,12 +1,21 @@
 // The disc's catalogue. Container names and their order, the fighters' file names and section
-// identifiers, and the fighting styles' file names are the game's own. Everything else here is
-// invented for the built-in disc, plainly:
-// - members of containers whose contents the game does not fix: an art section named after the
-//   container ("acidbath.sec"), arenas and scenes also an animation section ("acidbath_anims.sec");
+// identifiers, the fighting styles' file names and the animation sections named by the screens
+// that load them are the game's own, and so are the catalogue's figures: 2852 records (976 art
+// sections, 5 data files, 1 picture, 141 animation sections, 1604 command scripts, 125
+// containers), 3020 member rows and 323 language groups. Everything else here is invented for the
+// built-in disc, by these patterns, so that the figures come out exactly:
+// - arenas, scenes and solo forms hold an art section named after the container
+//   ("acidbath.sec"); the arenas whose screens load an animation section hold it
+//   ("hol_anims.sec" in the hall, "seabeast_anims.sec" in "sb_center.ssf"), and so do the solo
+//   forms and the between-fights mini-games ("ladder_minis_anims.sec");
 // - the game art container's language-menu art "language_menu.sec"; the quest map scripts
-//   "journey_NNN.cmo" (46 groups of five languages); the vault's prize art
-//   "keldross_prize_NNN.sec" next to the vault data, and the memory-card icon "title.tpl" there;
-//   the move-list scripts "<code>_moves.cmo" in "movelist_data.ssf";
+//   "journey_NNN.cmo" (46 groups of five languages); each fighter's quest container holds its art
+//   in five languages ("journey_vezhrak_spa.sec") and 12 quest scripts in five languages
+//   ("spa_journey_vezhrak_01.cmo"); the player select art comes in five languages; the quest
+//   scene containers after the intro also list the quest loading art "jny_loading.sec";
+// - the vault's prize art "keldross_prize_NNN.sec" next to the vault data, and the memory-card
+//   icon "title.tpl" there; the gallery's pictures "gallery_NNN.sec"; one ending per fighter
+//   "ending_<code>.sec"; the move-list scripts "<code>_moves.cmo" in "movelist_data.ssf";
 // - a fighter's shared art section carries the fighter's blood section identifier;
 // - section identifiers the game does not fix are numbered from 0x5000 in catalogue order;
 // - record counts: fighter animation sections 32, style animation sections 100, strength-test
@@ -106,11 +115,18 @@ const fighter_files kFighters[24] = {
     {"wedrix", "wedrix", "", "ap_wedrix", "", "wedrix", "wedrix_anims", "", "hgv_torch_anims", {0, 2, 3}, {0x80EB, 0, 0x80EC, 0}, 0x80ED},
 };
 
-const char* const kArenas[] = {
-    "acidbath", "cruins", "dragonfly", "drum_arena", "fortress", "icepalace", "holmvarpalace",
-    "lavashrine", "portal", "sb_center", "yrvanentrance", "yrvan_palace", "temple", "hagvorn",
-    "canvastraining", "lirvask", "ladder_minis", "LostTomb", "DerureDoru", "studio", "Ship",
-    "uzgrathlair"};
+struct arena_files {
+    const char* name;
+    const char* anims; // its animation section's base name, or 0
+};
+const arena_files kArenas[] = {
+    {"acidbath", nullptr}, {"cruins", nullptr}, {"dragonfly", "dragonfly_anims"},
+    {"drum_arena", "drum_arena_anims"}, {"fortress", nullptr}, {"icepalace", nullptr},
+    {"holmvarpalace", "hol_anims"}, {"lavashrine", nullptr}, {"portal", nullptr},
+    {"sb_center", "seabeast_anims"}, {"yrvanentrance", nullptr}, {"yrvan_palace", nullptr},
+    {"temple", nullptr}, {"hagvorn", "hagvorn_anims"}, {"canvastraining", nullptr},
+    {"lirvask", "lirvask_anims"}, {"ladder_minis", "ladder_minis_anims"}, {"LostTomb", nullptr},
+    {"DerureDoru", nullptr}, {"studio", nullptr}, {"Ship", nullptr}, {"uzgrathlair", nullptr}};
 const char* const kJourneyFighters[] = {
     "vezhrak", "hexmor", "ulvent", "fatman", "zehnupavro", "volkrash", "yrvankazdel",
     "weskagholan", "blind", "pelskor", "vostik", "irbeth", "okthar", "zirvela", "duskelvehra",
@@ -128,6 +144,8 @@ constexpr u32 kSharedAnims = 204;
 constexpr u32 kHandAnims = 50;
 constexpr u32 kJourneyScriptGroups = 46; // 230 members
 constexpr u32 kKeldrossPrizes = 547;     // with the vault data and the icon, 553 members
+constexpr u32 kJourneyFighterScriptGroups = 12;
+constexpr u32 kGalleryPictures = 59;
 
 const char* const kLanguageSuffix[5] = {"", "_spa", "_ger", "_fre", "_ita"};
 const char* const kLanguageShortSuffix[5] = {"", "_sp", "_gr", "_fr", "_it"};
@@ -232,10 +250,10 @@ std::vector<manifest_container> build() {
             if (*f.alt_model) fighter_container(b, f, true);
         }
     }
-    for (const char* a : kArenas) {
-        b.container(a);
-        b.art(a);
-        b.anims(std::string(a) + "_anims", 16);
+    for (const arena_files& a : kArenas) {
+        b.container(a.name);
+        b.art(a.name);
+        if (a.anims) b.anims(a.anims, 16);
     }
 
     b.container("gameart");
@@ -247,10 +265,14 @@ std::vector<manifest_container> build() {
     b.script("reactions");
     b.anims("hand_anims", kHandAnims);
     b.anims("shared_anims", kSharedAnims);
-    for (const char* s : {"continue_art", "attract", "kata_art", "pselart", "modeselart"}) {
+    for (const char* s : {"continue_art", "attract", "kata_art"}) {
         b.container(s);
         b.art(s);
     }
+    b.container("pselart");
+    b.art_languages("pselart");
+    b.container("modeselart");
+    b.art("modeselart");
     b.container("nameentryart");
     b.art_languages("nameentryart");
     for (const char* s : {"dukralaward", "jny_loading"}) {
@@ -270,7 +292,12 @@ std::vector<manifest_container> build() {
     for (const char* f : kJourneyFighters) {
         const std::string base = std::string("journey_") + f;
         b.container(base);
-        b.art(base);
+        b.art_languages(base);
+        for (u32 i = 1; i <= kJourneyFighterScriptGroups; ++i) {
+            char name[48];
+            std::snprintf(name, sizeof name, "%s_%02u", base.c_str(), i);
+            b.script_languages(name);
+        }
     }
     b.container("Journey");
     b.art("journey");
@@ -281,7 +308,7 @@ std::vector<manifest_container> build() {
     for (const char* s : kJourneyScenes) {
         b.container(s);
         b.art(s);
-        b.anims(std::string(s) + "_anims", 16);
+        if (std::string(s) != "JourneyIntro") b.art("jny_loading");
     }
 
     for (const char* k : kKatas) {
@@ -291,9 +318,15 @@ std::vector<manifest_container> build() {
     }
 
     b.container("movelist_data");
-    for (const fighter_files& f : kFighters) b.script(std::string(f.code) + "_moves");
+    for (const fighter_files& f : kFighters)
+        b.script(std::string(f.code) + "_moves");
     b.container("galleryart");
     b.art("galleryart");
+    for (u32 i = 1; i <= kGalleryPictures; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "gallery_%03u", i);
+        b.art(name);
+    }
     b.container("keldross_art", 4 * SSF_BLOCK_SIZE);
     b.data_languages("keldrossdata");
     b.picture("title.tpl");
@@ -304,6 +337,8 @@ std::vector<manifest_container> build() {
     }
     b.container("endings");
     b.art("endings");
+    for (const fighter_files& f : kFighters)
+        b.art(std::string("ending_") + f.code);
     b.container("movie_script");
     b.script("movie_script");
     return std::move(b.containers);

@@ -100,6 +100,8 @@ TgaImage* tgaImageReadUncompressed24bitRGB(const TgaHeader* h, os::ByteReader* r
 }
 
 TgaImage* tgaImageReadRunLength24bitRGB(const TgaHeader* h, os::ByteReader* r, const char* name) {
+    // Packets carry 3-byte pixels only.
+    if (h->pixel_depth != 24) return nullptr;
     const size_t n = pixel_count(h);
     // A packet of at most 4 bytes gives at most 128 pixels: a far smaller file is damaged.
     if (n / 128 > r->remaining() / 4) return refuse(name, "file ends inside the image");
@@ -133,6 +135,7 @@ TgaImage* tga_read(const u8* data, size_t size, const char* name) {
     os::ByteReader r(data, size);
     TgaHeader h;
     if (!read_header(&r, &h)) return refuse(name, "file ends inside the header");
+    if (h.width == 0 || h.height == 0) return refuse(name, "image of width or height 0");
     if (!r.skip(h.id_length)) return refuse(name, "file ends inside the image ID");
     if (h.image_type != TYPE_COLOUR_MAPPED && h.colour_map_type == 1) {
         // A colour map in a true-colour file is not used, but its bytes come before the pixels.

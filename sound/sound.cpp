@@ -1,5 +1,6 @@
 #include "sound/sound.h"
 
+#include "assets/filemgr.h"
 #include "assets/tazkFile.h"
 
 vorqSystem* msi = nullptr;
@@ -26,6 +27,7 @@ s32 init_sounds() {
     // Starting the sound library starts the file library it reads through; until the sound
     // library exists, that is all this does.
     tazkFileSystemInit();
+    filemgr_init();
     return msi ? 1 : 0;
 }
 

@@ -128,6 +128,30 @@ bool inside(const fs::path& root, const fs::path& p) {
   return q != p.end();
 }
 
+// Opens real (a canonical path inside root) one component at a time from the root, following
+// no link at any step: whatever was changed in the folder since the lookup, the file opened is
+// the one found inside it then, or none.
+int open_confined(const fs::path& root, const fs::path& real) {
+  const fs::path rel = real.lexically_relative(root);
+  std::vector<std::string> parts;
+  for (const fs::path& part : rel) parts.push_back(part.string());
+  if (parts.empty()) return -1;
+  int dir = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (std::size_t i = 0; dir >= 0 && i < parts.size(); ++i) {
+    if (parts[i] == ".." || parts[i] == ".") {
+      ::close(dir);
+      return -1;
+    }
+    const bool last = i + 1 == parts.size();
+    // Not blocking on a special file put in its place; it is refused as not regular.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (last ? O_NONBLOCK : O_DIRECTORY);
+    const int next = ::openat(dir, parts[i].c_str(), flags);
+    ::close(dir);
+    dir = next;
+  }
+  return dir;
+}
+
 }  // namespace
 
 void disc_set_root(const std::string& dir) {
@@ -178,7 +202,9 @@ bool disc_acquire(s32 entry) {
   Entry* e = entry_at(entry);
   if (!e) return false;
   if (e->fd < 0) {
-    int fd = ::open(e->host_path.c_str(), O_RDONLY | O_CLOEXEC);
+    const fs::path& root = canonical_root(disc());
+    if (root.empty()) return false;
+    int fd = open_confined(root, e->host_path);
     if (fd < 0) return false;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0x7FFFFFE0) {

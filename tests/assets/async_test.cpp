@@ -342,4 +342,36 @@ TEST_F(Async, PoolsOfForty) {
   EXPECT_NE(async_read(handles[0], 0, big, 0, nullptr), nullptr);
 }
 
+// Forty real reads fill the ring; the forty-first is refused; they are served in order, each
+// with its own bytes, and the ring takes new requests again as they finish (it wraps).
+TEST_F(Async, ARingOfFortyRealRequests) {
+  auto bytes = disc.file("f.bin", 8192);
+  std::vector<async_handle*> handles;
+  for (int i = 0; i < 4; ++i) handles.push_back(async_open("f.bin", "rb"));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    std::memset(big, 0, sizeof big);
+    completed.clear();
+    std::vector<async_request*> requests;
+    for (u32 i = 0; i < ASYNC_POOL_SIZE; ++i) {
+      async_request* r = async_read(handles[i % 4], i * 100 + round, big + i * 256, 100 + i, on_complete);
+      ASSERT_NE(r, nullptr) << i;
+      requests.push_back(r);
+    }
+    EXPECT_EQ(async_read(handles[0], 0, big + 40 * 256, 10, nullptr), nullptr) << "the ring is full";
+    for (async_request* r : requests) EXPECT_FALSE(async_request_is_finished(r) && r != requests[0]);
+    async_wait_for_completion(requests.back());
+    ASSERT_EQ(completed.size(), size_t(ASYNC_POOL_SIZE));
+    for (u32 i = 0; i < ASYNC_POOL_SIZE; ++i) {
+      EXPECT_EQ(completed[i].first, requests[i]) << "served in the order queued";
+      EXPECT_EQ(requests[i]->result, ASYNC_OK) << i;
+      EXPECT_EQ(requests[i]->bytes_done, s32(100 + i)) << i;
+      EXPECT_EQ(std::memcmp(big + i * 256, bytes.data() + i * 100 + round, 100 + i), 0) << i;
+      EXPECT_EQ(big[i * 256 + 100 + i], 0) << "nothing past the request " << i;
+    }
+    for (async_request* r : requests) async_free_request(r);
+  }
+  for (async_handle* h : handles) async_close(h);
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 #include "assets/qx_fileinfo.h"
+#include "kernel/main.h"
 #include "platform/kit3d/RwOsFile.h"
 
 #include "AssetsTestUtil.h"
@@ -83,8 +84,11 @@ TEST_F(QxFileInfo, MemberInTwoContainersReadsTheCurrentContainersCopy) {
     const ssf_dir_entry* h = qx_file_open(&shared, "rb", QX_KIND_SECTION);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(qx_file_length(h), 8u);
+    msec_timers[QX_FILE_READ_MSEC_TIMER] = {1, 0xDEADBEEF, 0xDEADBEEF, 0xDEADBEEF};
     EXPECT_EQ(qx_file_read(got, 1, 8, h), 8u);
     EXPECT_STREQ(got, "copy-a..");
+    EXPECT_EQ(msec_timers[QX_FILE_READ_MSEC_TIMER].running, 0u);
+    EXPECT_NE(msec_timers[QX_FILE_READ_MSEC_TIMER].start, 0xDEADBEEFu) << "timed on its stopwatch";
     qx_file_close(h);
 
     load_ssf(b);

@@ -1,6 +1,7 @@
 #include "assets/section.h"
 
 #include "AssetsTestUtil.h"
+#include "assets/async.h"
 #include "content/section_writer.h"
 #include "kernel/gcutils.h"
 #include "kernel/qx_proc.h"
@@ -187,6 +188,14 @@ TEST_F(Section, DamagedSectionsAreRefused) {
     bytes layout = good;
     layout[SEC_OFFSET_LAYOUT + 3] = 1;
     cases.push_back({"other layout", layout});
+    // Cut inside the last header word, after the count: no directory is read at all.
+    for (u32 cut = 20; cut < SEC_OFFSET_DIRECTORY; ++cut) {
+        for (u32 count : {1000u, 0x00FFFFFFu}) {
+            bytes header(good.begin(), good.begin() + cut);
+            for (int i = 0; i < 4; ++i) header[SEC_OFFSET_COUNT + i] = u8(count >> (24 - 8 * i));
+            cases.push_back({"cut inside the header after the count", header});
+        }
+    }
     for (const Case& c : cases) {
         section_table_entry ste{};
         bytes copy = c.data;
@@ -201,6 +210,51 @@ TEST_F(Section, DamagedSectionsAreRefused) {
     ASSERT_EQ(process_in_slot(14, bad_texture), 1);
     EXPECT_EQ(section_slots[14].ste.directory[6].texture, nullptr);
     EXPECT_NE(section_slots[14].ste.directory[5].texture, nullptr);
+}
+
+TEST_F(Section, ASideBlockThatCannotBeMadeSaysWhy) {
+    // Take the section heap's room, then process a section of 8 entries.
+    std::vector<void*> hog;
+    for (u32 size = 1u << 20; size >= 16; size /= 2)
+        while (void* p = _jqMemMalloc(section_heap, size, jqMEM_ALIGN_16)) hog.push_back(p);
+    bytes s = sample_section(0x12);
+    section_table_entry ste{};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(process_section_buffer(&ste, s.data(), static_cast<u32>(s.size())), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("section 18: no memory for its directory (8 entries"), std::string::npos)
+        << said;
+    EXPECT_EQ(ste.processed, 0u);
+    for (void* p : hog) _jqMemFree(p);
+}
+
+TEST_F(Section, AnAnimationSectionShorterThanItsHeaderIsRefused) {
+    const auto disc = own_disc();
+    for (u32 cut = 20; cut < SEC_OFFSET_DIRECTORY; ++cut) {
+        bytes section(cut, 0);
+        const u8 head[] = {'S', 'E', 'C', ' '};
+        std::memcpy(section.data(), head, 4);
+        section[SEC_OFFSET_COUNT + 2] = 0x03; // 1000 entries
+        section[SEC_OFFSET_COUNT + 3] = 0xE8;
+        write_file(disc / "short.sec", section);
+        alignas(64) static u8 dest[64];
+        async_handle* h = async_open("short.sec", "rb");
+        async_request* r = async_read(h, 0, dest, cut, nullptr);
+        ASSERT_NE(r, nullptr);
+        async_wait_for_completion(r);
+        ASSERT_EQ(r->result, ASYNC_OK);
+        ASSERT_EQ(r->bytes_done, static_cast<s32>(cut));
+        void* entries[4] = {dest, dest, dest, dest};
+        anim_table table = {entries, 4};
+        r->owner_section = dest;
+        r->owner_table = &table;
+        testing::internal::CaptureStderr();
+        process_anim_data(nullptr, r);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("animation section: refused"), std::string::npos) << cut;
+        for (void* e : entries) EXPECT_EQ(e, dest) << cut;
+        async_close(h);
+    }
 }
 
 TEST_F(Section, ShortFuzzRunOverTheReader) {

@@ -65,6 +65,39 @@ TEST_F(TazkRead, DirectReadsOnlyWhenTheDriveTakesThemAsTheyAre) {
   }
 }
 
+// An aligned read asking for more than remains delivers the rest and reaches the end, as a
+// read through the bounce buffer does; the next read delivers nothing.
+TEST_F(TazkRead, ADirectReadPastTheEndDeliversWhatRemains) {
+  struct Case {
+    u32 length;
+    u32 position;
+    bool direct;  // a 4-byte aligned tail that a 32-byte request would carry past the drive's limit
+  } cases[] = {{4100, 4000, true}, {4096, 4000, true}, {4096, 4092, false}, {100, 0, true}};
+  alignas(32) static unsigned char buf[512];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.length << " at " << c.position);
+    auto bytes = disc.file("f.bin", c.length);
+    tazkFile* f = tazkOpen("f.bin", "rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(tazkSeek(f, static_cast<s32>(c.position), 0), 0);
+    dvd::disc_reset_counters();
+    std::memset(buf, 0xEE, sizeof buf);
+    const u32 rest = c.length - c.position;
+    EXPECT_EQ(tazkReadEx(buf, 1, 256, f, 10), static_cast<s32>(rest));
+    EXPECT_EQ(std::memcmp(buf, bytes.data() + c.position, rest), 0);
+    EXPECT_TRUE(f->flags & TAZK_FILE_EOF);
+    EXPECT_EQ(tazkTell(f), static_cast<s32>(c.length));
+    EXPECT_EQ(buf[256], 0xEE) << "nothing written past the request";
+    ASSERT_GE(dvd::disc_reads_issued(), 1u);
+    if (c.direct) {
+      EXPECT_EQ(dvd::disc_read_log()[0].offset, c.position);
+      EXPECT_EQ(dvd::disc_read_log()[0].length, (rest + 31) / 32 * 32);
+    }
+    EXPECT_EQ(tazkReadEx(buf, 1, 256, f, 10), 0);
+    tazkClose(f);
+  }
+}
+
 TEST_F(TazkRead, TheLastBlockIsReadPaddedAndTheEndStopsTheRead) {
   auto bytes = disc.file("f.bin", 4100);
   tazkFile* f = tazkOpen("f.bin", "rb");

@@ -3,6 +3,7 @@
 #include "AsyncFixture.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -44,6 +45,19 @@ TEST_F(VFile, SeekTellAndSequentialReads) {
   vfile_seek(f, -10, 2);
   EXPECT_EQ(vfile_read(f, buf, 300), -1) << "fewer bytes than asked";
   EXPECT_EQ(vfile_tell(nullptr), -1);
+  vfile_close(f);
+}
+
+TEST_F(VFile, SeekFromAnEndThatCannotBeFetchedIsRefused) {
+  disc.file("gone.bin", 4096);
+  vfile* f = vfile_open("gone.bin", "rb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(vfile_seek(f, 100, 0), 100);
+  std::filesystem::remove(disc.root() / "gone.bin");
+  for (s32 offset : {0, 16, -16}) {
+    EXPECT_EQ(vfile_seek(f, offset, 2), -1) << offset;
+    EXPECT_EQ(vfile_tell(f), 100);
+  }
   vfile_close(f);
 }
 

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 
@@ -56,12 +57,190 @@ TEST(Disc, CatalogueFollowsTheManifestInOrder) {
     }
 }
 
+// The containers as the game names and orders them, typed from its list (not from the manifest).
+const char* const kGameContainers[125] = {"vezhrak.ssf",
+                                          "alt_vezhrak.ssf",
+                                          "hexmor.ssf",
+                                          "alt_hexmor.ssf",
+                                          "yrvankazdel.ssf",
+                                          "alt_yrvankazdel.ssf",
+                                          "zehnupavro.ssf",
+                                          "alt_zehnupavro.ssf",
+                                          "weskagholan.ssf",
+                                          "alt_weskagholan.ssf",
+                                          "blind.ssf",
+                                          "alt_blind.ssf",
+                                          "pelskor.ssf",
+                                          "alt_pelskor.ssf",
+                                          "vostik.ssf",
+                                          "alt_vostik.ssf",
+                                          "uzgrath.ssf",
+                                          "irbeth.ssf",
+                                          "alt_irbeth.ssf",
+                                          "okthor.ssf",
+                                          "alt_okthor.ssf",
+                                          "duskelvehra.ssf",
+                                          "alt_duskelvehra.ssf",
+                                          "gozram.ssf",
+                                          "alt_gozram.ssf",
+                                          "ulvent.ssf",
+                                          "alt_ulvent.ssf",
+                                          "seluvra.ssf",
+                                          "alt_seluvra.ssf",
+                                          "keshult.ssf",
+                                          "alt_keshult.ssf",
+                                          "volkrashette.ssf",
+                                          "alt_volkrashette.ssf",
+                                          "drunkenfighter.ssf",
+                                          "alt_drunkenfighter.ssf",
+                                          "vamp_f.ssf",
+                                          "alt_vamp_f.ssf",
+                                          "volkrash.ssf",
+                                          "alt_volkrash.ssf",
+                                          "zogmar.ssf",
+                                          "alt_zogmar.ssf",
+                                          "vrego.ssf",
+                                          "alt_vrego.ssf",
+                                          "torch.ssf",
+                                          "wedrix.ssf",
+                                          "acidbath.ssf",
+                                          "cruins.ssf",
+                                          "dragonfly.ssf",
+                                          "drum_arena.ssf",
+                                          "fortress.ssf",
+                                          "icepalace.ssf",
+                                          "holmvarpalace.ssf",
+                                          "lavashrine.ssf",
+                                          "portal.ssf",
+                                          "sb_center.ssf",
+                                          "yrvanentrance.ssf",
+                                          "yrvan_palace.ssf",
+                                          "temple.ssf",
+                                          "hagvorn.ssf",
+                                          "canvastraining.ssf",
+                                          "lirvask.ssf",
+                                          "ladder_minis.ssf",
+                                          "LostTomb.ssf",
+                                          "DerureDoru.ssf",
+                                          "studio.ssf",
+                                          "Ship.ssf",
+                                          "uzgrathlair.ssf",
+                                          "gameart.ssf",
+                                          "loading_images.ssf",
+                                          "misc_anims_list.ssf",
+                                          "continue_art.ssf",
+                                          "attract.ssf",
+                                          "kata_art.ssf",
+                                          "pselart.ssf",
+                                          "modeselart.ssf",
+                                          "nameentryart.ssf",
+                                          "dukralaward.ssf",
+                                          "jny_loading.ssf",
+                                          "journey_map_scripts.ssf",
+                                          "journey_trials.ssf",
+                                          "journey_vezhrak.ssf",
+                                          "journey_hexmor.ssf",
+                                          "journey_ulvent.ssf",
+                                          "journey_fatman.ssf",
+                                          "journey_zehnupavro.ssf",
+                                          "journey_volkrash.ssf",
+                                          "journey_yrvankazdel.ssf",
+                                          "journey_weskagholan.ssf",
+                                          "journey_blind.ssf",
+                                          "journey_pelskor.ssf",
+                                          "journey_vostik.ssf",
+                                          "journey_irbeth.ssf",
+                                          "journey_okthar.ssf",
+                                          "journey_zirvela.ssf",
+                                          "journey_duskelvehra.ssf",
+                                          "journey_gozram.ssf",
+                                          "journey_seluvra.ssf",
+                                          "journey_zogmar.ssf",
+                                          "journey_vespryn.ssf",
+                                          "journey_keshult.ssf",
+                                          "journey_vrego.ssf",
+                                          "Journey.ssf",
+                                          "JourneyMapAnims.ssf",
+                                          "JourneyTrialAnims.ssf",
+                                          "JourneyIntro.ssf",
+                                          "JourneyForest.ssf",
+                                          "JourneyRavine.ssf",
+                                          "JourneyHighlands.ssf",
+                                          "JourneyIceWorld.ssf",
+                                          "JourneyGrasslands.ssf",
+                                          "JourneyDeadlands.ssf",
+                                          "JourneyRockworld.ssf",
+                                          "JourneyLavaworld.ssf",
+                                          "JourneyCanyon.ssf",
+                                          "JourneyDesert.ssf",
+                                          "JourneyWaterlands.ssf",
+                                          "eagleclaw_kata.ssf",
+                                          "doublebroadsword_kata.ssf",
+                                          "ironfist_kata.ssf",
+                                          "taichi_kata.ssf",
+                                          "movelist_data.ssf",
+                                          "galleryart.ssf",
+                                          "keldross_art.ssf",
+                                          "endings.ssf",
+                                          "movie_script.ssf"};
+
+TEST(Disc, CatalogueListsTheGamesContainersInOrder) {
+    ASSERT_EQ(qx_catalogue_num_directories, 125u);
+    for (u32 c = 0; c < 125; ++c)
+        EXPECT_STREQ(qx_catalogue_directories[c][0].info->name, kGameContainers[c]) << "row " << c;
+}
+
+// The name of `base`'s variant in language l (1 Spanish ... 4 Italian) under each naming rule.
+bool is_variant(const std::string& base, const std::string& name, int l) {
+    static const char* const prefix[5] = {"", "spa_", "ger_", "fre_", "ita_"};
+    static const char* const suffix[5] = {"", "_spa", "_ger", "_fre", "_ita"};
+    static const char* const short_suffix[5] = {"", "_sp", "_gr", "_fr", "_it"};
+    const std::size_t dot = base.rfind('.');
+    const std::string stem = base.substr(0, dot), ext = base.substr(dot);
+    return name == prefix[l] + base || name == stem + suffix[l] + ext ||
+           name == stem + short_suffix[l] + ext;
+}
+
+TEST(Disc, CatalogueHoldsTheGamesFigures) {
+    std::map<std::string, u32> by_kind; // "<kind> <extension>"
+    for (u32 i = 0; i < qx_catalogue_num_files; ++i) {
+        const std::string name = qx_catalogue_files[i]->name;
+        ++by_kind[std::to_string(qx_catalogue_files[i]->kind) + " " + name.substr(name.rfind('.'))];
+    }
+    const std::map<std::string, u32> expected = {{"1 .sec", 976},  {"1 .bin", 5},
+                                                 {"1 .tpl", 1},    {"2 .sec", 141},
+                                                 {"3 .cmo", 1604}, {"4 .ssf", 125}};
+    EXPECT_EQ(qx_catalogue_num_files, 2852u);
+    EXPECT_EQ(by_kind, expected);
+
+    u32 rows = 0;
+    std::set<const qx_file_info*> groups;
+    for (u32 c = 0; c < qx_catalogue_num_directories; ++c) {
+        const ssf_dir_entry* dir = qx_catalogue_directories[c];
+        u32 n = 0;
+        while (dir[n + 1].info)
+            ++n;
+        rows += n;
+        for (u32 r = 1; r + 4 <= n; ++r) {
+            const std::string base = dir[r].info->name;
+            bool group = true;
+            for (int l = 1; l <= 4 && group; ++l)
+                group = is_variant(base, dir[r + l].info->name, l);
+            if (group) groups.insert(dir[r].info);
+        }
+    }
+    EXPECT_EQ(rows, 3020u);
+    EXPECT_EQ(groups.size(), 323u);
+}
+
 TEST(Disc, ContainersAreLaidOutOnBlockBoundaries) {
     for (u32 c = 0; c < qx_catalogue_num_directories; ++c) {
         const ssf_dir_entry* dir = qx_catalogue_directories[c];
         const std::string name = dir[0].info->name;
         const std::vector<u8> file = read_file(kArtgc / name);
-        const u32 first = name == "journey_map_scripts.ssf" ? 4096 : name == "keldross_art.ssf" ? 8192 : 2048;
+        const u32 first = name == "journey_map_scripts.ssf" ? 4096
+                          : name == "keldross_art.ssf"      ? 8192
+                                                            : 2048;
         ASSERT_NE(dir[1].info, nullptr) << name;
         EXPECT_EQ(dir[1].offset, first) << name;
         u32 end = 0;

@@ -126,6 +126,8 @@ TEST(Tga, UnsupportedKindsAreNoImageWithoutAMessage) {
         header(3, 2, 2, 8) + Bytes(4, 0),                  // grey scale
         header(2, 2, 2, 16) + Bytes(8, 0),                 // 16-bit true colour
         header(1, 1, 1, 8, 0, 0, 1, 16, 1) + Bytes{0, 0, 0},  // 16-bit colour map
+        header(10, 2, 1, 32) + Bytes{0x81, 1, 2, 3, 4},    // run-length 32-bit pixels
+        header(10, 2, 1, 16) + Bytes{0x81, 1, 2},          // run-length 16-bit pixels
     };
     for (const Bytes& file : cases) {
         std::string said;
@@ -149,6 +151,11 @@ TEST(Tga, DamagedFilesAreRefusedWithAMessage) {
         {"run length header only", header(10, 4, 1, 24)},
         {"huge image, tiny file", header(10, 65535, 65535, 24) + Bytes{0xFF, 1, 2, 3}},
         {"skipped colour map cut short", header(2, 1, 1, 24, 0, 0, 100, 24, 1) + Bytes(10, 0)},
+        // No row is touched: an empty image is no image.
+        {"true colour of width 0", header(2, 0, 2, 24)},
+        {"true colour of height 0", header(2, 2, 0, 24, 0x20)},
+        {"colour-mapped of width 0", header(1, 0, 3, 8, 0, 0, 1, 24, 1) + Bytes{1, 2, 3}},
+        {"run length of height 0", header(10, 3, 0, 24) + Bytes{0x80, 1, 2, 3}},
     };
     for (const auto& c : cases) {
         std::string said;

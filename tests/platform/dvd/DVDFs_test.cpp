@@ -53,6 +53,46 @@ TEST(DVDFs, ResolvesPathsInsideTheDiscFolderOnly) {
   EXPECT_EQ(DVDConvertPathToEntrynum("artgc/a.ssf"), DVDConvertPathToEntrynum("/artgc/a.ssf"));
 }
 
+// An entry looked up before the folder changed is reopened inside the folder or not at all: a
+// link put in place of the file or of a folder on its way since then is not followed.
+TEST(DVDFs, ReopeningAnEntryFollowsNoLinkMadeSinceTheLookup) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* replaced;  // the path turned into a link out of the folder
+    const char* target;
+  } cases[] = {{"sub/f.bin", "outside/f.bin"}, {"sub", "outside"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replaced);
+    TempDisc disc;
+    disc.file("sub/f.bin", 64);
+    fs::create_directories(disc.dir / "outside");
+    std::ofstream(disc.dir / "outside" / "f.bin") << "secret, outside the disc folder";
+    const s32 entry = DVDConvertPathToEntrynum("sub/f.bin");
+    ASSERT_GE(entry, 0);
+    DVDFileInfo info{};
+    ASSERT_TRUE(DVDFastOpen(entry, &info));
+    ASSERT_TRUE(DVDClose(&info));
+
+    fs::remove_all(disc.root() / c.replaced);
+    fs::create_symlink(disc.dir / c.target, disc.root() / c.replaced);
+    EXPECT_FALSE(DVDFastOpen(entry, &info));
+    EXPECT_EQ(DVDConvertPathToEntrynum("sub/f.bin"), -1) << "and a new lookup refuses it too";
+  }
+}
+
+TEST(DVDFs, ReopeningAnEntryFindsItsFileAgain) {
+  TempDisc disc;
+  disc.file("sub/f.bin", 64);
+  const s32 entry = DVDConvertPathToEntrynum("sub/f.bin");
+  DVDFileInfo info{};
+  ASSERT_TRUE(DVDFastOpen(entry, &info));
+  ASSERT_TRUE(DVDClose(&info));
+  disc.file("sub/f.bin", 96);  // rewritten in place
+  ASSERT_TRUE(DVDFastOpen(entry, &info));
+  EXPECT_EQ(info.length, 96u);
+  EXPECT_TRUE(DVDClose(&info));
+}
+
 TEST(DVDFs, OpenTakesTheLengthAndFastOpenTheEntry) {
   TempDisc disc;
   disc.file("x.bin", 4100);
