@@ -8,6 +8,7 @@
 // material's own texture here; the UV-transform effects keep two matrix pointers that game
 // code sets.
 #include "platform/kit3d/RpMaterial.h"
+#include "platform/kit3d/RwRenderState.h"
 #include "platform/kit3d/RxPipeline.h"
 
 struct RpAtomic;
