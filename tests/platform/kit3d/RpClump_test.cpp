@@ -28,15 +28,15 @@ struct AtomicWords {
 };
 RwInt32 g_mat = -1, g_atom = -1, g_clump = -1;
 
-template <class T>
-T* data_of(void* object, RwInt32 offset) {
+template <class T> T* data_of(void* object, RwInt32 offset) {
     return reinterpret_cast<T*>(static_cast<RwUInt8*>(object) + offset);
 }
 
 RwStream* mat_read(RwStream* s, RwInt32, void* o, RwInt32 off, RwInt32) {
     RwInt32 v[2];
     RwReal r;
-    if (!RwStreamReadInt32(s, v, 8) || (v[0] & 0xFFFF) != 1 || !RwStreamReadReal(s, &r, 4)) return nullptr;
+    if (!RwStreamReadInt32(s, v, 8) || (v[0] & 0xFFFF) != 1 || !RwStreamReadReal(s, &r, 4))
+        return nullptr;
     data_of<MaterialWords>(o, off)->word = RwUInt32(v[1]);
     data_of<MaterialWords>(o, off)->shininess = r;
     return s;
@@ -46,7 +46,9 @@ RwStream* mat_write(RwStream* s, RwInt32, const void* o, RwInt32 off, RwInt32) {
     const RwInt32 v[2] = {1, RwInt32(d->word)};
     return RwStreamWriteInt32(s, v, 8) ? RwStreamWriteReal(s, &d->shininess, 4) : nullptr;
 }
-RwInt32 mat_size(const void*, RwInt32, RwInt32) { return 12; }
+RwInt32 mat_size(const void*, RwInt32, RwInt32) {
+    return 12;
+}
 
 RwStream* atom_read(RwStream* s, RwInt32, void* o, RwInt32 off, RwInt32) {
     RwInt32 v[2];
@@ -59,11 +61,19 @@ RwStream* atom_write(RwStream* s, RwInt32, const void* o, RwInt32 off, RwInt32) 
     const RwInt32 v[2] = {1, RwInt32(d->word)};
     return RwStreamWriteInt32(s, v, 8);
 }
-RwInt32 atom_size(const void*, RwInt32, RwInt32) { return 8; }
+RwInt32 atom_size(const void*, RwInt32, RwInt32) {
+    return 8;
+}
 
-RwStream* clump_read(RwStream* s, RwInt32, void*, RwInt32, RwInt32) { return s; }
-RwStream* clump_write(RwStream* s, RwInt32, const void*, RwInt32, RwInt32) { return s; }
-RwInt32 clump_size(const void*, RwInt32, RwInt32) { return 0; }
+RwStream* clump_read(RwStream* s, RwInt32, void*, RwInt32, RwInt32) {
+    return s;
+}
+RwStream* clump_write(RwStream* s, RwInt32, const void*, RwInt32, RwInt32) {
+    return s;
+}
+RwInt32 clump_size(const void*, RwInt32, RwInt32) {
+    return 0;
+}
 
 class RpClumpStreamTest : public kittest::KitEngine {
   protected:
@@ -72,12 +82,14 @@ class RpClumpStreamTest : public kittest::KitEngine {
         ASSERT_TRUE(RpSkinPluginAttach());
         ASSERT_TRUE(RpHAnimPluginAttach());
         ASSERT_TRUE(RpMatFXPluginAttach());
-        g_mat = RpMaterialRegisterPlugin(sizeof(MaterialWords), 0x895303, nullptr, nullptr, nullptr);
+        g_mat =
+            RpMaterialRegisterPlugin(sizeof(MaterialWords), 0x895303, nullptr, nullptr, nullptr);
         ASSERT_EQ(RpMaterialRegisterPluginStream(0x895303, mat_read, mat_write, mat_size), g_mat);
         g_atom = RpAtomicRegisterPlugin(sizeof(AtomicWords), 0x895302, nullptr, nullptr, nullptr);
         ASSERT_EQ(RpAtomicRegisterPluginStream(0x895302, atom_read, atom_write, atom_size), g_atom);
         g_clump = RpClumpRegisterPlugin(sizeof(void*), 0x895301, nullptr, nullptr, nullptr);
-        ASSERT_EQ(RpClumpRegisterPluginStream(0x895301, clump_read, clump_write, clump_size), g_clump);
+        ASSERT_EQ(RpClumpRegisterPluginStream(0x895301, clump_read, clump_write, clump_size),
+                  g_clump);
     }
 
     void SetUp() override {
@@ -105,10 +117,13 @@ class RpClumpStreamTest : public kittest::KitEngine {
         RpHAnimFrameSetID(child, 7);
         const RwInt32 ids[3] = {7, 8, 9};
         const RwUInt32 nodeFlags[3] = {0, rpHANIMPUSHPARENTMATRIX, rpHANIMPOPPARENTMATRIX};
-        RpHAnimFrameSetHierarchy(child, RpHAnimHierarchyCreate(3, nodeFlags, ids, 0, rpHANIMSTDKEYFRAMESIZE));
+        RpHAnimFrameSetHierarchy(
+            child, RpHAnimHierarchyCreate(3, nodeFlags, ids, 0, rpHANIMSTDKEYFRAMESIZE));
 
-        RpGeometry* g = RpGeometryCreate(4, 2, rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYPRELIT |
-                                                     rpGEOMETRYTEXTURED | rpGEOMETRYLIGHT);
+        RpGeometry* g =
+            RpGeometryCreate(4, 2,
+                             rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYPRELIT |
+                                 rpGEOMETRYTEXTURED | rpGEOMETRYLIGHT);
         RpGeometryAddMorphTargets(g, 1);
         for (int i = 0; i < 4; ++i) {
             g->morphTarget[0].verts[i] = {RwReal(i), RwReal(i * 2), RwReal(-i)};
@@ -147,7 +162,8 @@ class RpClumpStreamTest : public kittest::KitEngine {
             skin->boneMap[b] = b == 0 ? 0 : 3 - b;
         }
         const RwUInt32 indices[4] = {0x00000000, 0x00000102, 0x00020100, 0x02010000};
-        const RwMatrixWeights weights[4] = {{1, 0, 0, 0}, {0.5f, 0.5f, 0, 0}, {0.25f, 0.25f, 0.5f, 0}, {0, 0, 0, 1}};
+        const RwMatrixWeights weights[4] = {
+            {1, 0, 0, 0}, {0.5f, 0.5f, 0, 0}, {0.25f, 0.25f, 0.5f, 0}, {0, 0, 0, 1}};
         const RwV3d pos[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
         const RwV3d nrm[4] = {{0, 0, -1}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0}};
         _rpSkinSetVertexData(skin, 4, indices, weights, pos, nrm, TRUE);
@@ -190,7 +206,11 @@ class RpClumpStreamTest : public kittest::KitEngine {
     static std::vector<RpAtomic*> Atomics(RpClump* c) {
         std::vector<RpAtomic*> v;
         RpClumpForAllAtomics(
-            c, [](RpAtomic* a, void* d) -> RpAtomic* { return static_cast<std::vector<RpAtomic*>*>(d)->push_back(a), a; }, &v);
+            c,
+            [](RpAtomic* a, void* d) -> RpAtomic* {
+                return static_cast<std::vector<RpAtomic*>*>(d)->push_back(a), a;
+            },
+            &v);
         return v;
     }
 
@@ -208,7 +228,8 @@ TEST_F(RpClumpStreamTest, RoundTripKeepsEverythingWithPluginData) {
     ASSERT_EQ(a1.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(RpAtomicGetFlags(a1[i]), RpAtomicGetFlags(a0[i])) << i;
-        EXPECT_EQ(data_of<AtomicWords>(a1[i], g_atom)->word, 0x80000000u | RwUInt32(i + 1)) << "order kept";
+        EXPECT_EQ(data_of<AtomicWords>(a1[i], g_atom)->word, 0x80000000u | RwUInt32(i + 1))
+            << "order kept";
     }
     EXPECT_EQ(RpAtomicGetGeometry(a1[0]), RpAtomicGetGeometry(a1[1])); // still shared
     EXPECT_EQ(RpAtomicGetGeometry(a1[2]), nullptr);
@@ -230,7 +251,8 @@ TEST_F(RpClumpStreamTest, RoundTripKeepsEverythingWithPluginData) {
     EXPECT_EQ(h->pNodeInfo[2].nodeIndex, 2);
     EXPECT_EQ(h->pNodeInfo[1].flags, rpHANIMPUSHPARENTMATRIX);
     EXPECT_EQ(h->pNodeInfo[2].flags, rpHANIMPOPPARENTMATRIX);
-    EXPECT_EQ(RpSkinAtomicGetType(a1[0]), rpSKINTYPEMATFX); // effects on a skin: the skin's effects pipeline
+    EXPECT_EQ(RpSkinAtomicGetType(a1[0]),
+              rpSKINTYPEMATFX); // effects on a skin: the skin's effects pipeline
     EXPECT_TRUE(RpMatFXAtomicQueryEffects(a1[0]));
     EXPECT_EQ(RpSkinAtomicGetType(a1[1]), rpSKINTYPENA);
     EXPECT_FALSE(RpMatFXAtomicQueryEffects(a1[1]));
@@ -248,9 +270,13 @@ TEST_F(RpClumpStreamTest, RoundTripKeepsEverythingWithPluginData) {
     EXPECT_EQ(std::memcmp(gb->preLitLum, go->preLitLum, sizeof(RwRGBA) * 4), 0);
     EXPECT_EQ(std::memcmp(gb->texCoords[0], go->texCoords[0], sizeof(RwTexCoords) * 4), 0);
     for (int m = 0; m < 2; ++m) {
-        EXPECT_EQ(std::memcmp(gb->morphTarget[m].verts, go->morphTarget[m].verts, sizeof(RwV3d) * 4), 0);
-        EXPECT_EQ(std::memcmp(gb->morphTarget[m].normals, go->morphTarget[m].normals, sizeof(RwV3d) * 4), 0);
-        EXPECT_EQ(gb->morphTarget[m].boundingSphere.radius, go->morphTarget[m].boundingSphere.radius);
+        EXPECT_EQ(
+            std::memcmp(gb->morphTarget[m].verts, go->morphTarget[m].verts, sizeof(RwV3d) * 4), 0);
+        EXPECT_EQ(
+            std::memcmp(gb->morphTarget[m].normals, go->morphTarget[m].normals, sizeof(RwV3d) * 4),
+            0);
+        EXPECT_EQ(gb->morphTarget[m].boundingSphere.radius,
+                  go->morphTarget[m].boundingSphere.radius);
     }
     ASSERT_EQ(gb->matList.numMaterials, 2);
     const RpMaterial* m0 = gb->matList.materials[0];
@@ -279,7 +305,9 @@ TEST_F(RpClumpStreamTest, RoundTripKeepsEverythingWithPluginData) {
     ASSERT_EQ(RpSkinGetNumBones(sb), 3u);
     EXPECT_EQ(std::memcmp(RpSkinGetBoneMap(sb), RpSkinGetBoneMap(so), 12), 0);
     for (int b = 0; b < 3; ++b) {
-        EXPECT_EQ(std::memcmp(&sb->skinToBoneMatrices[b].pos, &so->skinToBoneMatrices[b].pos, sizeof(RwV3d)), 0);
+        EXPECT_EQ(std::memcmp(&sb->skinToBoneMatrices[b].pos, &so->skinToBoneMatrices[b].pos,
+                              sizeof(RwV3d)),
+                  0);
         EXPECT_EQ(sb->skinToBoneMatrices[b].flags, so->skinToBoneMatrices[b].flags);
     }
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(sb->skinToBoneMatrices) % 16, 0u);
@@ -328,7 +356,8 @@ TEST_F(RpClumpStreamTest, EveryTruncationIsRefusedWithoutLeaks) {
 }
 
 // Offsets of the chunk headers of a type, in stream order.
-std::vector<size_t> chunks_of(const std::vector<RwUInt8>& b, RwUInt32 type, RwUInt32 structAfter = 0) {
+std::vector<size_t> chunks_of(const std::vector<RwUInt8>& b, RwUInt32 type,
+                              RwUInt32 structAfter = 0) {
     std::vector<size_t> at;
     for (size_t i = 0; i + 24 <= b.size(); i += 4) {
         RwUInt32 t, v;
@@ -463,7 +492,8 @@ TEST_F(RpClumpStreamTest, RandomDamageNeverReadsOutOfBounds) {
     RpClumpDestroy(original);
     const long before = kittest::live_blocks();
     std::mt19937 rng(12345);
-    const RwUInt32 interesting[] = {0, 1, 0xFFFFFFFF, 0x7FFFFFFF, 0x80000000, 0xFFFF, 0x10000, 12, rwLIBRARYCURRENTVERSION};
+    const RwUInt32 interesting[] = {
+        0, 1, 0xFFFFFFFF, 0x7FFFFFFF, 0x80000000, 0xFFFF, 0x10000, 12, rwLIBRARYCURRENTVERSION};
     int accepted = 0;
     for (int round = 0; round < 3000; ++round) {
         std::vector<RwUInt8> bad = bytes;
@@ -471,15 +501,22 @@ TEST_F(RpClumpStreamTest, RandomDamageNeverReadsOutOfBounds) {
         for (int e = 0; e < edits; ++e) {
             const size_t at = rng() % bad.size();
             switch (rng() % 4) {
-            case 0: bad[at] ^= RwUInt8(1u << (rng() % 8)); break;
-            case 1: bad[at] = RwUInt8(rng()); break;
+            case 0:
+                bad[at] ^= RwUInt8(1u << (rng() % 8));
+                break;
+            case 1:
+                bad[at] = RwUInt8(rng());
+                break;
             case 2:
                 if (at + 4 <= bad.size()) {
-                    const RwUInt32 v = interesting[rng() % (sizeof(interesting) / sizeof(interesting[0]))];
+                    const RwUInt32 v =
+                        interesting[rng() % (sizeof(interesting) / sizeof(interesting[0]))];
                     std::memcpy(&bad[at & ~size_t(3)], &v, 4);
                 }
                 break;
-            default: bad.resize(at); break;
+            default:
+                bad.resize(at);
+                break;
             }
             if (bad.empty()) bad.push_back(0);
         }
