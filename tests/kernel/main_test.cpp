@@ -24,6 +24,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -463,9 +464,18 @@ TEST_F(MainRunning, ASecondReporterWaitsForTheRunningHandlerAndShowsNothing) {
     dvd_test_set_drive_status(DVD_STATE_COVER_OPEN);
     in_error_handler = 1; // another thread is showing the error
     s32 result = -1;
-    std::thread second([&] { result = fs_error_handler(0, "x"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::atomic<bool> started = false;
+    std::thread second([&] {
+        started = true;
+        result = fs_error_handler(0, "x");
+    });
+    while (!started)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(result, -1) << "returned while the first handler ran";
+    // A second thread that only reaches the handler now finds the drive fine and returns
+    // at once, so a late start under load cannot leave it waiting for the cover.
+    dvd_test_set_drive_status(DVD_STATE_END);
     in_error_handler = 0;
     second.join();
     EXPECT_EQ(result, 0);
