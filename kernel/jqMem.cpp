@@ -240,6 +240,21 @@ inline void* privMallocFixed(_jqMemHeap* h, u32 size, u8 index) {
     return PTR(blk + HDR);
 }
 
+// Distance of an arena offset from the 16-byte grid of host addresses. Block headers leave the grid
+// only after an odd-sized request without alignment.
+inline u32 offGrid(u32 off) {
+    return u32(reinterpret_cast<std::uintptr_t>(PTR(off)) & 15);
+}
+
+// A 16-byte aligned request taken as a whole block whose header is off the grid starts its
+// payload up to 15 bytes late: the block fits only if the rest still holds the request. (Larger
+// alignments carry room for that in their rounding; a block large enough to split is cut on the
+// grid.)
+inline bool fitsWhole(u32 blk, u32 blockSize, u32 size, u32 power) {
+    if (power != 4 || blockSize > u64(size) + 32) return true;
+    return blockSize - ((16 - offGrid(blk + HDR)) & 15) >= size;
+}
+
 __attribute__((noinline)) void* privMallocMem(u32 size, _jqMemHeap* h, u32 power, u8 index) {
     if (size == 0) size = 16;
     // An unaligned block must still hold the boundary tag it carries once freed.
@@ -247,16 +262,19 @@ __attribute__((noinline)) void* privMallocMem(u32 size, _jqMemHeap* h, u32 power
     if (!h->freeTail || h->type == jqMEM_HEAP_FIXED_BLOCK) return nullptr;
     u32 found = 0;
     if (h->type == jqMEM_HEAP_BEST_FIT) {
+        u32 best = 0;
         for (u32 cur = h->freeTail; cur; cur = H(cur)->prev) {
             u32 s = H(cur)->size;
-            if (s >= size && (!found || s < H(found)->size)) {
+            if (s >= size && (!found || s < best) && fitsWhole(cur, s, size, power)) {
                 found = cur;
+                best = s;
                 if (s == size) break;
             }
         }
     } else {
         for (u32 cur = h->freeTail; cur; cur = H(cur)->prev) {
-            if (H(cur)->size >= size) {
+            u32 s = H(cur)->size;
+            if (s >= size && fitsWhole(cur, s, size, power)) {
                 found = cur;
                 break;
             }
@@ -265,13 +283,16 @@ __attribute__((noinline)) void* privMallocMem(u32 size, _jqMemHeap* h, u32 power
     if (!found) return nullptr;
 
     Hdr* f = H(found);
+    // An aligned block cut from the top takes the bytes that put its header back on the grid.
+    const u32 extra = power ? offGrid(found + HDR + f->size) : 0;
     u32 blk;
-    if (f->size > size + 32) {
-        f->size -= size + HDR;
+    if (f->size > u64(size) + extra + 32) {
+        const u32 take = size + extra;
+        f->size -= take + HDR;
         writeTag(found);
         blk = found + HDR + f->size;
         Hdr* b = H(blk);
-        b->size = size;
+        b->size = take;
         b->flags = jqMEM_FLAG_PREV_FREE;
     } else {
         unlinkFree(h, found);
