@@ -18,7 +18,8 @@
 
 #include <cstring>
 
-const qxvtbl vtbl_qxobj = {not_qxproc, not_qxpdata, not_qxsobj, not_qxmaterial, vdestroy_qxobj};
+// A game object is process data: it can be the data record of a process.
+const qxvtbl vtbl_qxobj = {not_qxproc, is_qxpdata, not_qxsobj, not_qxmaterial, vdestroy_qxobj};
 const qxvtbl vtbl_qxx_mem = {not_qxproc, not_qxpdata, not_qxsobj, not_qxmaterial, vdestroy_qxx_mem};
 const qxvtbl vtbl_qxx_rplight = {not_qxproc, not_qxpdata, not_qxsobj, not_qxmaterial,
                                  vdestroy_qxx_rplight};

@@ -49,6 +49,18 @@ TEST_F(QxObj, CreationPlacesTheObjectByItsFrame) {
     RwFrameDestroy(given);
 }
 
+// A game object can be a process's data record, and the process finds it as such.
+TEST_F(QxObj, AnObjectIsTheDataOfItsProcess) {
+    qxobj* obj = get_qxobj_frame(0x42, nullptr);
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(obj->header.vtbl->pdata_test(&obj->header), &obj->header);
+    qxproc* p = create_qxproc(13, get_qxproc_nostack(nullptr), 0x5042, p_idle, &obj->header);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(pdata_of_proc(p), &obj->header);
+    qxhdr_destroy(&p->header); // the data node owns the object
+    EXPECT_EQ(obj->header.instance, 0u);
+}
+
 TEST_F(QxObj, ExhaustedHeapGivesNoObjectAndLeavesNothing) {
     std::vector<qxobj*> made;
     while (qxobj* o = get_qxobj_frame(1, nullptr))

@@ -86,7 +86,7 @@ TEST_F(QxStruct, EveryTableAnswersOneTestAtMost) {
         {&vtbl_qxpdata_camera, 1},
         {&vtbl_qxx_mem, -1},
         {&vtbl_qxx_rplight, -1},
-        {&vtbl_qxobj, -1},
+        {&vtbl_qxobj, 1},
         {&vtbl_qxsobj.base, 2},
         {&vtbl_qxmaterial, 3},
     };
