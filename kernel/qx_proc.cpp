@@ -214,6 +214,7 @@ bool after_leave(void* value, qxproc* p, u32 inst) {
 
 void* resume_worker() {
     if (!g_worker.runnable()) {
+        qxwalk_forget_fibre(&g_worker);
         bool ok = g_worker.stackSize() ? g_worker.restart(worker_entry, nullptr)
                                        : g_worker.create(kWorkerStack, worker_entry, nullptr);
         if (!ok) OSPanic(__FILE__, __LINE__, "no stack for the process worker\n");
@@ -230,11 +231,13 @@ void dispatch_coroutine(qxproc* p) {
         f->has_result = g_pending_jump;
         f->result = g_jump_ticks;
         g_pending_jump = false;
+        qxwalk_forget_fibre(&f->fibre);
         f->fibre.restart(coroutine_entry, f);
     }
     while (after_leave(f->fibre.resume(), p, inst)) {
         f->has_result = true;
         f->result = g_jump_ticks;
+        qxwalk_forget_fibre(&f->fibre);
         f->fibre.restart(coroutine_entry, f);
     }
 }
@@ -247,6 +250,7 @@ bool in_own_fibre(const qxproc* p) {
 [[noreturn]] void leave_process(Leave how) {
     if (!g_in_walk || !os::Fibre::current())
         OSPanic(__FILE__, __LINE__, "process control called outside a process\n");
+    qxwalk_forget_fibre(os::Fibre::current());
     os::Fibre::abandon(leave_value(how));
 }
 
@@ -619,17 +623,12 @@ s32 qxproc_dispatch() {
     ++g_trace_tick;
     g_leave_code = 0;
     g_in_walk = true;
-    qxptr* n = active_proc_list;
-    while (n) {
-        if (!qxptr_live(n)) {
-            qxptr* next = n->next;
-            discard_qxptr(n);
-            n = next;
-            continue;
-        }
+    // The step may do any list work, also release this process's node through a nested walk.
+    qxwalk walk;
+    for (qxptr* n = first_qxptr(&active_proc_list); n; n = walk.next()) {
+        walk.visit(n);
         run_one(reinterpret_cast<qxproc*>(n->object));
         if (g_leave_code) break;
-        n = n->next;
     }
     g_in_walk = false;
     aproc = nullptr;
@@ -651,6 +650,7 @@ s32 qxproc_leave_walk(s32 code) {
     if (!g_in_walk || !os::Fibre::current()) return 0;
     g_leave_code = code ? code : 1;
     if (aproc) trace(aproc, QXTRACE_LEFT, f32(g_leave_code));
+    qxwalk_forget_fibre(os::Fibre::current());
     os::Fibre::abandon(leave_value(kLeaveWalk));
 }
 
