@@ -98,6 +98,14 @@ inline const char* heapName(const _jqMemHeap* h) {
 inline const char* orEmpty(const char* s) {
     return s ? s : "";
 }
+// A caller's file as its messages name it: without its folders.
+const char* fileName(const char* path) {
+    if (!path) return "";
+    const char* base = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/') base = p + 1;
+    return base;
+}
 
 // A heap is in HeapList exactly when its record sits in the arena, carries the magic and owns the
 // slot of its index.
@@ -457,7 +465,7 @@ __attribute__((noinline, cold)) void privReportBadBlock(BlockCheck c, const void
     const char* what = c == BlockCheck::Free        ? "is already free"
                        : c == BlockCheck::HoldsHeap ? "holds a heap"
                                                     : "belongs to no heap";
-    MEMPRINT("jqMemFree: block %p %s, file: %s L: %d\n", p, what, orEmpty(file), line);
+    MEMPRINT("jqMemFree: block %p %s, file: %s L: %d\n", p, what, fileName(file), line);
 }
 
 inline bool privCheckedBlock(const void* p, u32* blk, _jqMemHeap** h, const char* file, s32 line) {
@@ -674,7 +682,7 @@ __attribute__((noinline, cold)) void* privMallocOverflow(_jqMemHeap* heap, u32 s
     void* p = nullptr;
     if (heap->overflowAllowed) {
         MEMPRINT(">> OVERFLOW_HEAP: size: %f K heap: %s, file: %s L: %d\n", double(size) / 1024.0,
-                 heapName(heap), orEmpty(file), line);
+                 heapName(heap), fileName(file), line);
         heap->overflowed = 1;
         if (privHeapValid(g_overflowSlot) && rounded <= 0xFFFFFFF0u) {
             last = g_overflowSlot;

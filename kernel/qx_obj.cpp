@@ -88,8 +88,8 @@ RpAtomic* face_camera_callback(RpAtomic* atomic, void*) {
 } // namespace
 
 qxobj* get_qxobj_frame(u32 oid, RwFrame* frame) {
-    qxobj* obj =
-        static_cast<qxobj*>(_jqMemMalloc(qxobj_heap, sizeof(qxobj), jqMEM_ALIGN_16, "qxobj"));
+    qxobj* obj = static_cast<qxobj*>(
+        _jqMemMalloc(qxobj_heap, sizeof(qxobj), jqMEM_ALIGN_16, "qxobj", __FILE__, __LINE__));
     if (!obj) return nullptr;
     // Fields the creator sets (light mask, placement, root yaw, scale) start cleared here, the
     // scale at one.

@@ -276,19 +276,21 @@ void sleep_coroutine() {
 // ---- records ----
 qxproc* get_qxproc(const qxproc_vtbl* table, const u8* flags, _jqMemHeap* stack_heap,
                    u32 stack_size, u8 kind) {
-    void* block = _jqMemMalloc(qxproc_heap, sizeof(qxproc), jqMEM_ALIGN_NONE, "qxproc");
+    void* block =
+        _jqMemMalloc(qxproc_heap, sizeof(qxproc), jqMEM_ALIGN_NONE, "qxproc", __FILE__, __LINE__);
     if (!block) return nullptr;
     qxproc* p = new (block) qxproc{};
     p->header.instance = new_instance_number();
     p->header.vtbl = &table->base;
     p->flags = flags ? *flags : 0;
     if (!stack_heap) return p;
-    void* stack = _jqMemMalloc(stack_heap, stack_size, jqMEM_ALIGN_NONE, "qxproc stack");
+    void* stack =
+        _jqMemMalloc(stack_heap, stack_size, jqMEM_ALIGN_NONE, "qxproc stack", __FILE__, __LINE__);
     qxfibre* f = stack ? take_fibre(kind) : nullptr;
     if (!f) {
-        if (stack) _jqMemFree(stack);
+        if (stack) _jqMemFree(stack, __FILE__, __LINE__);
         p->header.instance = 0;
-        _jqMemFree(p);
+        _jqMemFree(p, __FILE__, __LINE__);
         return nullptr;
     }
     f->proc = p;
@@ -302,7 +304,7 @@ void destroy_qxproc(qxproc* p, u32 stack_size) {
     if (p == aproc_nodestroy || (p->flags & QXPROC_PROTECTED)) return;
     trace(p, p == aproc ? QXTRACE_DIED : QXTRACE_KILLED);
     p->header.instance = 0;
-    if (p->stack_top) _jqMemFree(p->stack_top - stack_size);
+    if (p->stack_top) _jqMemFree(p->stack_top - stack_size, __FILE__, __LINE__);
     if (p == system_stack_proc) system_stack_proc = nullptr;
     release_fibre(p->context);
     p->context = nullptr;
@@ -310,7 +312,7 @@ void destroy_qxproc(qxproc* p, u32 stack_size) {
     p->data_list = nullptr;
     destroy_qxptrs(p->owned_list);
     p->owned_list = nullptr;
-    _jqMemFree(p);
+    _jqMemFree(p, __FILE__, __LINE__);
 }
 
 // Destroys a process that never ran, protected or not.

@@ -41,7 +41,7 @@ void renew_global_instance_ctr() {
     if (global_instance_ctr < 0x80000000u) global_instance_ctr = 0xF0000000u;
 }
 
-qxhdr* get_qxhdr(const qxvtbl* table, u32 size) {
+qxhdr* get_qxhdr(const qxvtbl* table, u32 size, const std::source_location& where) {
     struct SizeClass {
         u32 limit;
         _jqMemHeap** heap;
@@ -57,7 +57,8 @@ qxhdr* get_qxhdr(const qxvtbl* table, u32 size) {
     void* p = nullptr;
     for (const SizeClass& c : classes) {
         if (size > c.limit) continue;
-        p = _jqMemMalloc(*c.heap, size, jqMEM_ALIGN_16, "get_qxhdr");
+        p = _jqMemMalloc(*c.heap, size, jqMEM_ALIGN_16, "get_qxhdr", where.file_name(),
+                         s32(where.line()));
         if (p) break;
     }
     if (!p) return nullptr;
@@ -386,12 +387,13 @@ void purge_delayed_mem_frees() {
         do_delayed_mem_frees();
 }
 
-void* get_mem(u32 n) {
-    return _jqMemMalloc(wave_heap, n, jqMEM_ALIGN_16, "get_mem");
+void* get_mem(u32 n, const std::source_location& where) {
+    return _jqMemMalloc(wave_heap, n, jqMEM_ALIGN_16, "get_mem", where.file_name(),
+                        s32(where.line()));
 }
 
-void free_mem(void* p) {
-    if (p) _jqMemFree(p);
+void free_mem(void* p, const std::source_location& where) {
+    if (p) _jqMemFree(p, where.file_name(), s32(where.line()));
 }
 
 void reset_wave_mem() {

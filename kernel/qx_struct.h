@@ -7,6 +7,8 @@
 // so a node whose object has died since (a stale node) is dropped by the next walk of its list.
 #include "platform/os/OSTypes.h"
 
+#include <source_location>
+
 struct qxhdr;
 struct qxptr;
 
@@ -90,7 +92,9 @@ extern qxptr _qxptrs[QXPTR_POOL_SIZE];
 extern qxlist free_qxptrs;
 
 // Allocation of headed records.
-qxhdr* get_qxhdr(const qxvtbl* table, u32 size);
+// The caller's file and line go to the heap's failure messages.
+qxhdr* get_qxhdr(const qxvtbl* table, u32 size,
+                 const std::source_location& where = std::source_location::current());
 
 // Nodes.
 qxptr* get_qxptr_owns_qxhdr(qxhdr* obj);
@@ -176,6 +180,6 @@ void do_delayed_mem_frees();
 void purge_delayed_mem_frees();
 
 // Plain memory of the wave heap.
-void* get_mem(u32 n);
-void free_mem(void* p);
+void* get_mem(u32 n, const std::source_location& where = std::source_location::current());
+void free_mem(void* p, const std::source_location& where = std::source_location::current());
 void reset_wave_mem();

@@ -557,6 +557,9 @@ TEST_F(QxProc, StackPoolSpillsThenFails) {
     std::string report = testing::internal::GetCapturedStderr();
     ASSERT_NE(spilled, nullptr);
     EXPECT_NE(report.find("OVERFLOW_HEAP"), std::string::npos);
+    EXPECT_NE(report.find("heap: BIGSTACK fixed block heap, file: qx_proc.cpp L: "),
+              std::string::npos)
+        << report;
     destroy_qxprocs_pid(0x10);
     EXPECT_EQ(find_qxproc_pid(0x10), nullptr);
 

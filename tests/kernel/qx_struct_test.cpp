@@ -390,6 +390,24 @@ TEST_F(QxStruct, ReleasingAFreeNodeIsNeverSilent) {
     EXPECT_EQ(free_qxptr_count(), QXPTR_POOL_SIZE);
 }
 
+// The kernel's allocations name their caller in the heap's failure messages.
+TEST_F(QxStruct, HeapMessagesNameTheCaller) {
+    void* p = get_mem(64);
+    free_mem(p);
+    testing::internal::CaptureStderr();
+    const s32 freed_at = __LINE__ + 1;
+    free_mem(p);
+    const s32 huge_at = __LINE__ + 1;
+    EXPECT_EQ(get_mem(0xFFFFF000u), nullptr);
+    const s32 record_at = __LINE__ + 1;
+    EXPECT_EQ(get_qxhdr(&vtbl_rec, 0xFFFFF000u), nullptr);
+    const std::string out = testing::internal::GetCapturedStderr();
+    for (s32 line : {freed_at, huge_at, record_at}) {
+        const std::string where = "file: qx_struct_test.cpp L: " + std::to_string(line) + "\n";
+        EXPECT_NE(out.find(where), std::string::npos) << where << out;
+    }
+}
+
 TEST_F(QxStruct, SwappedListsKeepTheirOwnNodes) {
     qxlist screen = nullptr, stash = nullptr;
     Rec* a = make_rec(1);
