@@ -43,6 +43,7 @@ constexpr u32 REC = jqMEM_HEAP_HEADER_SIZE;
 struct HeapSlot {
     _jqMemHeap* heap;
     const char* name;
+    u32 childLo, childHi; // the span of the child heaps' blocks (empty: lo >= hi)
 };
 
 u8* g_base = nullptr; // arena base: offset 0
@@ -57,6 +58,7 @@ HeapSlot g_slots[256] = {};
 bool g_systemCreated = false;
 s32 g_systemResult = 0;
 _jqMemHeap* g_lastFreeHeap = nullptr; // the heap the last free found (heaps live for the whole run)
+_jqMemHeap* g_lastMallocHeap = nullptr; // the last valid heap a request named
 std::thread::id g_mainThread;
 
 // Debug output; the one place that writes it.
@@ -263,7 +265,7 @@ inline bool fitsWhole(u32 blk, u32 blockSize, u32 size, u32 power) {
     return blockSize - ((16 - offGrid(blk + HDR)) & 15) >= size;
 }
 
-__attribute__((noinline)) void* privMallocMem(u32 size, _jqMemHeap* h, u32 power, u8 index) {
+inline void* privMallocMem(u32 size, _jqMemHeap* h, u32 power, u8 index) {
     if (size == 0) size = 16;
     // An unaligned block must still hold the boundary tag it carries once freed.
     if (size < 4) size = 4;
@@ -337,7 +339,7 @@ inline void privFreeFixed(_jqMemHeap* h, u32 blk) {
     h->freeHead = blk;
 }
 
-void privFreeDynamic(_jqMemHeap* h, u32 blk) {
+inline void privFreeDynamic(_jqMemHeap* h, u32 blk) {
     unlinkUsed(h, blk);
     Hdr* b = H(blk);
     // The pad stays, so that a second free of the same pointer still finds this header.
@@ -395,26 +397,37 @@ inline bool contains(const _jqMemHeap* h, u32 off) {
 
 // Heaps nest, so the deepest heap holding an address lies below any heap that holds it: the walk
 // starts at the heap the last free found when that one holds the address too.
-_jqMemHeap* privGetHeapFromBlock(u32 blk) {
+__attribute__((noinline)) _jqMemHeap* privGetHeapFromBlockSlow(u32 blk) {
     _jqMemHeap* h = g_lastFreeHeap;
     if (!h || !contains(h, blk)) {
         h = g_systemHeap;
         if (!h || !contains(h, blk)) return nullptr;
     }
-    for (u32 c = h->child; c;) {
-        _jqMemHeap* ch = HP(c);
-        if (contains(ch, blk)) {
-            h = ch;
-            c = h->child;
-        } else {
-            c = ch->sibling;
-        }
+    // Most blocks lie outside every child heap: the span of the children settles that at once.
+    for (;;) {
+        const HeapSlot& s = g_slots[h->index];
+        if (blk < s.childLo || blk >= s.childHi) break;
+        u32 c = h->child;
+        while (c && !contains(HP(c), blk))
+            c = HP(c)->sibling;
+        if (!c) break;
+        h = HP(c);
     }
     if (h != g_lastFreeHeap) {
         if (!privHeapValid(h)) return nullptr;
         g_lastFreeHeap = h;
     }
     return h;
+}
+
+// The common case inline: the block is in the heap the last free found, outside its children.
+inline _jqMemHeap* privGetHeapFromBlock(u32 blk) {
+    _jqMemHeap* h = g_lastFreeHeap;
+    if (h && contains(h, blk)) {
+        const HeapSlot& s = g_slots[h->index];
+        if (blk < s.childLo || blk >= s.childHi) return h;
+    }
+    return privGetHeapFromBlockSlow(blk);
 }
 
 // A used block that links back from its list neighbours.
@@ -503,7 +516,7 @@ _jqMemHeap* privAllocHeap(void* mem, u32 usable, s32 type, const char* name, _jq
     h->size = usable;
     h->type = type;
     h->blockSize = blockSize;
-    g_slots[h->index] = {h, name ? name : ""};
+    g_slots[h->index] = {h, name ? name : "", 0, 0};
     h->next = g_heapList;
     if (g_heapList) HP(g_heapList)->prev = rec;
     g_heapList = rec;
@@ -511,6 +524,14 @@ _jqMemHeap* privAllocHeap(void* mem, u32 usable, s32 type, const char* name, _jq
         h->parent = OFF(parent);
         h->sibling = parent->child;
         parent->child = rec;
+        HeapSlot& ps = g_slots[parent->index];
+        if (ps.childLo >= ps.childHi) {
+            ps.childLo = h->start;
+            ps.childHi = h->end;
+        } else {
+            if (h->start < ps.childLo) ps.childLo = h->start;
+            if (h->end > ps.childHi) ps.childHi = h->end;
+        }
     }
     privResetHeap(h, false);
     return h;
@@ -705,9 +726,13 @@ void* _jqMemMallocVirtual(_jqMemHeap* heap, u32 size, s32 code, const char* name
     (void)name;
     assertMainThread();
     u32 power = privAlignPower(code);
-    if (!privHeapValid(heap)) {
-        MEMPRINT("Out of RAM\n");
-        return nullptr;
+    // Heaps live for the whole run: one that was valid once stays valid.
+    if (!heap || heap != g_lastMallocHeap) {
+        if (!privHeapValid(heap)) {
+            MEMPRINT("Out of RAM\n");
+            return nullptr;
+        }
+        g_lastMallocHeap = heap;
     }
     u64 rounded = size;
     if (power == 4)
@@ -873,6 +898,7 @@ void jqMemSystemResetForTest() {
     g_systemCreated = false;
     g_systemResult = 0;
     g_lastFreeHeap = nullptr;
+    g_lastMallocHeap = nullptr;
     g_mainThread = std::thread::id();
     OSArenaResetForTest();
 }
