@@ -633,7 +633,7 @@ TEST_F(JqMem, AlignedBlockBelowAnOddOneKeepsClearOfItsHeader) {
         EXPECT_LE(addr(p) + 16, oddHdr);
         EXPECT_LE(addr(p) + 16, addr(hdrOf(p)) + 16 + hdrOf(p)->size);
         std::memset(p, 0xEE, 16);
-        EXPECT_EQ(hdrOf(odd)->size, 5u);
+        EXPECT_EQ(u32(hdrOf(odd)->size), 5u);
         EXPECT_EQ(odd[-1], 0);
         _jqMemFree(p);
     }
@@ -650,7 +650,7 @@ TEST_F(JqMem, AlignedBlockBelowAnOddOneKeepsClearOfItsHeader) {
     EXPECT_EQ(addr(p) % 16, 0u);
     EXPECT_TRUE(addr(p) + 16 <= gapLo || addr(p) >= gapHi);
     std::memset(p, 0xEE, 16);
-    EXPECT_EQ(hdrOf(odd)->size, 5u);
+    EXPECT_EQ(u32(hdrOf(odd)->size), 5u);
     _jqMemFree(p);
     _jqMemFree(below);
     _jqMemFree(odd);
@@ -715,7 +715,7 @@ TEST_F(JqMem, RandomMixOfAlignmentCodesKeepsEveryBlockSound) {
                 ASSERT_EQ(bool(b->flags & jqMEM_FLAG_PREV_FREE), prevFree) << "at " << at;
                 if (isFree) {
                     ASSERT_FALSE(prevFree) << "two free blocks side by side";
-                    ASSERT_GE(b->size, 4u);
+                    ASSERT_GE(u32(b->size), 4u);
                     u32 tag;
                     std::memcpy(&tag, reinterpret_cast<const u8*>(at + 16 + b->size - 4), 4);
                     if (!haveBase) tagBase = std::intptr_t(at) - std::intptr_t(tag);
