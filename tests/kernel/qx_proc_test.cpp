@@ -668,10 +668,10 @@ void vdestroy_chaos(qxhdr* h) {
     free_mem(h);
     switch (C.next(4)) {
     case 0:
-        find_qxproc_pid(0x600 + C.next(8));
+        find_qxproc_pid(0x600 + C.next(32));
         break;
     case 1:
-        destroy_qxprocs_pid(0x600 + C.next(8));
+        destroy_qxprocs_pid(0x600 + C.next(32));
         break;
     case 2:
         chaos_spawn();
@@ -689,7 +689,7 @@ void chaos_spawn() {
                 : kind < 7 ? get_qxproc_tinystack(nullptr)
                            : get_qxproc_bigstack(nullptr);
     qxhdr* data = p && C.next(2) ? get_qxhdr(&vtbl_chaos, 32) : nullptr;
-    if (create_qxproc(s32(C.next(30)), p, 0x600 + C.next(8), r_chaos, data)) ++C.live;
+    if (create_qxproc(s32(C.next(30)), p, 0x600 + C.next(32), r_chaos, data)) ++C.live;
 }
 
 void chaos_die() {
@@ -705,15 +705,15 @@ void chaos_jump() {
 f32 r_chaos() {
     const bool stack = aproc->context != nullptr;
     for (;;) {
-        switch (C.next(stack ? 10 : 7)) {
+        switch (C.next(stack ? 16 : 12)) {
         case 0:
             chaos_spawn();
             break;
         case 1:
-            destroy_qxprocs_pid(0x600 + C.next(8));
+            destroy_qxprocs_pid(0x600 + C.next(32));
             break;
         case 2:
-            find_qxproc_pid(0x600 + C.next(8));
+            find_qxproc_pid(0x600 + C.next(32));
             apply_to_qxlist([](qxhdr*, u32) { return s32(0); }, &active_proc_list);
             break;
         case 3:
@@ -721,12 +721,17 @@ f32 r_chaos() {
         case 4:
             if (C.next(4) == 0) deep(2, chaos_jump);
             break;
-        case 5:
-        case 6:
-            return f32(1 + C.next(3));
-        case 7:
+        case 12:
             deep(2, chaos_die);
             break;
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+            return f32(1 + C.next(3));
         default:
             qxproc_sleep(f32(1 + C.next(2))); // stack kinds continue here
             break;
@@ -742,11 +747,12 @@ TEST_F(QxProc, StressRunReturnsEveryNodeAndStackToItsPool) {
         chaos_spawn();
     for (s32 tick = 0; tick < 20000; ++tick) {
         ASSERT_EQ(qxproc_dispatch(), 0);
-        if (tick % 8 == 0) chaos_spawn();
         u32 n = 0;
         for (qxptr* q = first_qxptr(&active_proc_list); q; q = next_qxptr(q))
             ++n;
         C.live = s32(n);
+        for (s32 k = 0; k < 4 && C.live < 40; ++k)
+            chaos_spawn();
         if (tick % 1000 == 0) {
             ASSERT_LE(free_qxptr_count(), QXPTR_POOL_SIZE);
         }
