@@ -43,6 +43,7 @@ constexpr u32 REC = jqMEM_HEAP_HEADER_SIZE;
 struct HeapSlot {
     _jqMemHeap* heap;
     const char* name;
+    u32 childLo, childHi; // the span of the child heaps' blocks (empty: lo >= hi)
 };
 
 u8* g_base = nullptr; // arena base: offset 0
@@ -57,6 +58,7 @@ HeapSlot g_slots[256] = {};
 bool g_systemCreated = false;
 s32 g_systemResult = 0;
 _jqMemHeap* g_lastFreeHeap = nullptr; // the heap the last free found (heaps live for the whole run)
+_jqMemHeap* g_lastMallocHeap = nullptr; // the last valid heap a request named
 std::thread::id g_mainThread;
 
 // Debug output; the one place that writes it.
@@ -97,6 +99,14 @@ inline const char* heapName(const _jqMemHeap* h) {
 }
 inline const char* orEmpty(const char* s) {
     return s ? s : "";
+}
+// A caller's file as its messages name it: without its folders.
+const char* fileName(const char* path) {
+    if (!path) return "";
+    const char* base = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/') base = p + 1;
+    return base;
 }
 
 // A heap is in HeapList exactly when its record sits in the arena, carries the magic and owns the
@@ -240,23 +250,41 @@ inline void* privMallocFixed(_jqMemHeap* h, u32 size, u8 index) {
     return PTR(blk + HDR);
 }
 
-__attribute__((noinline)) void* privMallocMem(u32 size, _jqMemHeap* h, u32 power, u8 index) {
+// Distance of an arena offset from the 16-byte grid of host addresses. Block headers leave the grid
+// only after an odd-sized request without alignment.
+inline u32 offGrid(u32 off) {
+    return u32(reinterpret_cast<std::uintptr_t>(PTR(off)) & 15);
+}
+
+// A 16-byte aligned request taken as a whole block whose header is off the grid starts its
+// payload up to 15 bytes late: the block fits only if the rest still holds the request. (Larger
+// alignments carry room for that in their rounding; a block large enough to split is cut on the
+// grid.)
+inline bool fitsWhole(u32 blk, u32 blockSize, u32 size, u32 power) {
+    if (power != 4 || blockSize > u64(size) + 32) return true;
+    return blockSize - ((16 - offGrid(blk + HDR)) & 15) >= size;
+}
+
+inline void* privMallocMem(u32 size, _jqMemHeap* h, u32 power, u8 index) {
     if (size == 0) size = 16;
     // An unaligned block must still hold the boundary tag it carries once freed.
     if (size < 4) size = 4;
     if (!h->freeTail || h->type == jqMEM_HEAP_FIXED_BLOCK) return nullptr;
     u32 found = 0;
     if (h->type == jqMEM_HEAP_BEST_FIT) {
+        u32 best = 0;
         for (u32 cur = h->freeTail; cur; cur = H(cur)->prev) {
             u32 s = H(cur)->size;
-            if (s >= size && (!found || s < H(found)->size)) {
+            if (s >= size && (!found || s < best) && fitsWhole(cur, s, size, power)) {
                 found = cur;
+                best = s;
                 if (s == size) break;
             }
         }
     } else {
         for (u32 cur = h->freeTail; cur; cur = H(cur)->prev) {
-            if (H(cur)->size >= size) {
+            u32 s = H(cur)->size;
+            if (s >= size && fitsWhole(cur, s, size, power)) {
                 found = cur;
                 break;
             }
@@ -265,13 +293,16 @@ __attribute__((noinline)) void* privMallocMem(u32 size, _jqMemHeap* h, u32 power
     if (!found) return nullptr;
 
     Hdr* f = H(found);
+    // An aligned block cut from the top takes the bytes that put its header back on the grid.
+    const u32 extra = power ? offGrid(found + HDR + f->size) : 0;
     u32 blk;
-    if (f->size > size + 32) {
-        f->size -= size + HDR;
+    if (f->size > u64(size) + extra + 32) {
+        const u32 take = size + extra;
+        f->size -= take + HDR;
         writeTag(found);
         blk = found + HDR + f->size;
         Hdr* b = H(blk);
-        b->size = size;
+        b->size = take;
         b->flags = jqMEM_FLAG_PREV_FREE;
     } else {
         unlinkFree(h, found);
@@ -308,7 +339,7 @@ inline void privFreeFixed(_jqMemHeap* h, u32 blk) {
     h->freeHead = blk;
 }
 
-void privFreeDynamic(_jqMemHeap* h, u32 blk) {
+inline void privFreeDynamic(_jqMemHeap* h, u32 blk) {
     unlinkUsed(h, blk);
     Hdr* b = H(blk);
     // The pad stays, so that a second free of the same pointer still finds this header.
@@ -366,26 +397,37 @@ inline bool contains(const _jqMemHeap* h, u32 off) {
 
 // Heaps nest, so the deepest heap holding an address lies below any heap that holds it: the walk
 // starts at the heap the last free found when that one holds the address too.
-_jqMemHeap* privGetHeapFromBlock(u32 blk) {
+__attribute__((noinline)) _jqMemHeap* privGetHeapFromBlockSlow(u32 blk) {
     _jqMemHeap* h = g_lastFreeHeap;
     if (!h || !contains(h, blk)) {
         h = g_systemHeap;
         if (!h || !contains(h, blk)) return nullptr;
     }
-    for (u32 c = h->child; c;) {
-        _jqMemHeap* ch = HP(c);
-        if (contains(ch, blk)) {
-            h = ch;
-            c = h->child;
-        } else {
-            c = ch->sibling;
-        }
+    // Most blocks lie outside every child heap: the span of the children settles that at once.
+    for (;;) {
+        const HeapSlot& s = g_slots[h->index];
+        if (blk < s.childLo || blk >= s.childHi) break;
+        u32 c = h->child;
+        while (c && !contains(HP(c), blk))
+            c = HP(c)->sibling;
+        if (!c) break;
+        h = HP(c);
     }
     if (h != g_lastFreeHeap) {
         if (!privHeapValid(h)) return nullptr;
         g_lastFreeHeap = h;
     }
     return h;
+}
+
+// The common case inline: the block is in the heap the last free found, outside its children.
+inline _jqMemHeap* privGetHeapFromBlock(u32 blk) {
+    _jqMemHeap* h = g_lastFreeHeap;
+    if (h && contains(h, blk)) {
+        const HeapSlot& s = g_slots[h->index];
+        if (blk < s.childLo || blk >= s.childHi) return h;
+    }
+    return privGetHeapFromBlockSlow(blk);
 }
 
 // A used block that links back from its list neighbours.
@@ -436,7 +478,7 @@ __attribute__((noinline, cold)) void privReportBadBlock(BlockCheck c, const void
     const char* what = c == BlockCheck::Free        ? "is already free"
                        : c == BlockCheck::HoldsHeap ? "holds a heap"
                                                     : "belongs to no heap";
-    MEMPRINT("jqMemFree: block %p %s, file: %s L: %d\n", p, what, orEmpty(file), line);
+    MEMPRINT("jqMemFree: block %p %s, file: %s L: %d\n", p, what, fileName(file), line);
 }
 
 inline bool privCheckedBlock(const void* p, u32* blk, _jqMemHeap** h, const char* file, s32 line) {
@@ -474,7 +516,7 @@ _jqMemHeap* privAllocHeap(void* mem, u32 usable, s32 type, const char* name, _jq
     h->size = usable;
     h->type = type;
     h->blockSize = blockSize;
-    g_slots[h->index] = {h, name ? name : ""};
+    g_slots[h->index] = {h, name ? name : "", 0, 0};
     h->next = g_heapList;
     if (g_heapList) HP(g_heapList)->prev = rec;
     g_heapList = rec;
@@ -482,6 +524,14 @@ _jqMemHeap* privAllocHeap(void* mem, u32 usable, s32 type, const char* name, _jq
         h->parent = OFF(parent);
         h->sibling = parent->child;
         parent->child = rec;
+        HeapSlot& ps = g_slots[parent->index];
+        if (ps.childLo >= ps.childHi) {
+            ps.childLo = h->start;
+            ps.childHi = h->end;
+        } else {
+            if (h->start < ps.childLo) ps.childLo = h->start;
+            if (h->end > ps.childHi) ps.childHi = h->end;
+        }
     }
     privResetHeap(h, false);
     return h;
@@ -653,7 +703,7 @@ __attribute__((noinline, cold)) void* privMallocOverflow(_jqMemHeap* heap, u32 s
     void* p = nullptr;
     if (heap->overflowAllowed) {
         MEMPRINT(">> OVERFLOW_HEAP: size: %f K heap: %s, file: %s L: %d\n", double(size) / 1024.0,
-                 heapName(heap), orEmpty(file), line);
+                 heapName(heap), fileName(file), line);
         heap->overflowed = 1;
         if (privHeapValid(g_overflowSlot) && rounded <= 0xFFFFFFF0u) {
             last = g_overflowSlot;
@@ -676,9 +726,13 @@ void* _jqMemMallocVirtual(_jqMemHeap* heap, u32 size, s32 code, const char* name
     (void)name;
     assertMainThread();
     u32 power = privAlignPower(code);
-    if (!privHeapValid(heap)) {
-        MEMPRINT("Out of RAM\n");
-        return nullptr;
+    // Heaps live for the whole run: one that was valid once stays valid.
+    if (!heap || heap != g_lastMallocHeap) {
+        if (!privHeapValid(heap)) {
+            MEMPRINT("Out of RAM\n");
+            return nullptr;
+        }
+        g_lastMallocHeap = heap;
     }
     u64 rounded = size;
     if (power == 4)
@@ -844,6 +898,7 @@ void jqMemSystemResetForTest() {
     g_systemCreated = false;
     g_systemResult = 0;
     g_lastFreeHeap = nullptr;
+    g_lastMallocHeap = nullptr;
     g_mainThread = std::thread::id();
     OSArenaResetForTest();
 }

@@ -482,6 +482,8 @@ void qx_system_reset() {
     init_global_vars();
     reset_ani_data_space();
     init_free_qxptrs();
+    // The message list has no reset of its own; its nodes are back in the pool now.
+    msg_obj_list = nullptr;
     init_qxproc();
     reset_wave_mem();
     init_weapon_trails();

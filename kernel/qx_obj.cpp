@@ -18,7 +18,8 @@
 
 #include <cstring>
 
-const qxvtbl vtbl_qxobj = {not_qxproc, not_qxpdata, not_qxsobj, not_qxmaterial, vdestroy_qxobj};
+// A game object is process data: it can be the data record of a process.
+const qxvtbl vtbl_qxobj = {not_qxproc, is_qxpdata, not_qxsobj, not_qxmaterial, vdestroy_qxobj};
 const qxvtbl vtbl_qxx_mem = {not_qxproc, not_qxpdata, not_qxsobj, not_qxmaterial, vdestroy_qxx_mem};
 const qxvtbl vtbl_qxx_rplight = {not_qxproc, not_qxpdata, not_qxsobj, not_qxmaterial,
                                  vdestroy_qxx_rplight};
@@ -87,8 +88,8 @@ RpAtomic* face_camera_callback(RpAtomic* atomic, void*) {
 } // namespace
 
 qxobj* get_qxobj_frame(u32 oid, RwFrame* frame) {
-    qxobj* obj =
-        static_cast<qxobj*>(_jqMemMalloc(qxobj_heap, sizeof(qxobj), jqMEM_ALIGN_16, "qxobj"));
+    qxobj* obj = static_cast<qxobj*>(
+        _jqMemMalloc(qxobj_heap, sizeof(qxobj), jqMEM_ALIGN_16, "qxobj", __FILE__, __LINE__));
     if (!obj) return nullptr;
     // Fields the creator sets (light mask, placement, root yaw, scale) start cleared here, the
     // scale at one.

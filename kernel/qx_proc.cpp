@@ -214,6 +214,7 @@ bool after_leave(void* value, qxproc* p, u32 inst) {
 
 void* resume_worker() {
     if (!g_worker.runnable()) {
+        qxwalk_forget_fibre(&g_worker);
         bool ok = g_worker.stackSize() ? g_worker.restart(worker_entry, nullptr)
                                        : g_worker.create(kWorkerStack, worker_entry, nullptr);
         if (!ok) OSPanic(__FILE__, __LINE__, "no stack for the process worker\n");
@@ -230,11 +231,13 @@ void dispatch_coroutine(qxproc* p) {
         f->has_result = g_pending_jump;
         f->result = g_jump_ticks;
         g_pending_jump = false;
+        qxwalk_forget_fibre(&f->fibre);
         f->fibre.restart(coroutine_entry, f);
     }
     while (after_leave(f->fibre.resume(), p, inst)) {
         f->has_result = true;
         f->result = g_jump_ticks;
+        qxwalk_forget_fibre(&f->fibre);
         f->fibre.restart(coroutine_entry, f);
     }
 }
@@ -247,6 +250,7 @@ bool in_own_fibre(const qxproc* p) {
 [[noreturn]] void leave_process(Leave how) {
     if (!g_in_walk || !os::Fibre::current())
         OSPanic(__FILE__, __LINE__, "process control called outside a process\n");
+    qxwalk_forget_fibre(os::Fibre::current());
     os::Fibre::abandon(leave_value(how));
 }
 
@@ -272,19 +276,21 @@ void sleep_coroutine() {
 // ---- records ----
 qxproc* get_qxproc(const qxproc_vtbl* table, const u8* flags, _jqMemHeap* stack_heap,
                    u32 stack_size, u8 kind) {
-    void* block = _jqMemMalloc(qxproc_heap, sizeof(qxproc), jqMEM_ALIGN_NONE, "qxproc");
+    void* block =
+        _jqMemMalloc(qxproc_heap, sizeof(qxproc), jqMEM_ALIGN_NONE, "qxproc", __FILE__, __LINE__);
     if (!block) return nullptr;
     qxproc* p = new (block) qxproc{};
     p->header.instance = new_instance_number();
     p->header.vtbl = &table->base;
     p->flags = flags ? *flags : 0;
     if (!stack_heap) return p;
-    void* stack = _jqMemMalloc(stack_heap, stack_size, jqMEM_ALIGN_NONE, "qxproc stack");
+    void* stack =
+        _jqMemMalloc(stack_heap, stack_size, jqMEM_ALIGN_NONE, "qxproc stack", __FILE__, __LINE__);
     qxfibre* f = stack ? take_fibre(kind) : nullptr;
     if (!f) {
-        if (stack) _jqMemFree(stack);
+        if (stack) _jqMemFree(stack, __FILE__, __LINE__);
         p->header.instance = 0;
-        _jqMemFree(p);
+        _jqMemFree(p, __FILE__, __LINE__);
         return nullptr;
     }
     f->proc = p;
@@ -298,7 +304,7 @@ void destroy_qxproc(qxproc* p, u32 stack_size) {
     if (p == aproc_nodestroy || (p->flags & QXPROC_PROTECTED)) return;
     trace(p, p == aproc ? QXTRACE_DIED : QXTRACE_KILLED);
     p->header.instance = 0;
-    if (p->stack_top) _jqMemFree(p->stack_top - stack_size);
+    if (p->stack_top) _jqMemFree(p->stack_top - stack_size, __FILE__, __LINE__);
     if (p == system_stack_proc) system_stack_proc = nullptr;
     release_fibre(p->context);
     p->context = nullptr;
@@ -306,7 +312,7 @@ void destroy_qxproc(qxproc* p, u32 stack_size) {
     p->data_list = nullptr;
     destroy_qxptrs(p->owned_list);
     p->owned_list = nullptr;
-    _jqMemFree(p);
+    _jqMemFree(p, __FILE__, __LINE__);
 }
 
 // Destroys a process that never ran, protected or not.
@@ -619,17 +625,12 @@ s32 qxproc_dispatch() {
     ++g_trace_tick;
     g_leave_code = 0;
     g_in_walk = true;
-    qxptr* n = active_proc_list;
-    while (n) {
-        if (!qxptr_live(n)) {
-            qxptr* next = n->next;
-            discard_qxptr(n);
-            n = next;
-            continue;
-        }
+    // The step may do any list work, also release this process's node through a nested walk.
+    qxwalk walk;
+    for (qxptr* n = first_qxptr(&active_proc_list); n; n = walk.next()) {
+        walk.visit(n);
         run_one(reinterpret_cast<qxproc*>(n->object));
         if (g_leave_code) break;
-        n = n->next;
     }
     g_in_walk = false;
     aproc = nullptr;
@@ -651,6 +652,7 @@ s32 qxproc_leave_walk(s32 code) {
     if (!g_in_walk || !os::Fibre::current()) return 0;
     g_leave_code = code ? code : 1;
     if (aproc) trace(aproc, QXTRACE_LEFT, f32(g_leave_code));
+    qxwalk_forget_fibre(os::Fibre::current());
     os::Fibre::abandon(leave_value(kLeaveWalk));
 }
 

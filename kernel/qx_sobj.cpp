@@ -113,7 +113,8 @@ void set_material_colour(qxmaterial* m, u8 r, u8 g, u8 b, u8 a) {
 } // namespace
 
 qxsobj* get_qxsobj(RwFrame* frame) {
-    qxsobj* s = static_cast<qxsobj*>(_jqMemMalloc(qxsobj_heap, sizeof(qxsobj), 0, "qxsobj"));
+    qxsobj* s = static_cast<qxsobj*>(
+        _jqMemMalloc(qxsobj_heap, sizeof(qxsobj), 0, "qxsobj", __FILE__, __LINE__));
     if (!s) return nullptr;
     std::memset(static_cast<void*>(s), 0, sizeof(qxsobj));
     s->header.vtbl = &vtbl_qxsobj.base;
@@ -127,7 +128,7 @@ qxsobj* get_qxsobj(RwFrame* frame) {
 
 qxmaterial* get_qxmaterial(RpMaterial* material) {
     qxmaterial* m = static_cast<qxmaterial*>(
-        _jqMemMalloc(qxmaterial_heap, sizeof(qxmaterial), 0, "qxmaterial"));
+        _jqMemMalloc(qxmaterial_heap, sizeof(qxmaterial), 0, "qxmaterial", __FILE__, __LINE__));
     if (!m) return nullptr;
     std::memset(static_cast<void*>(m), 0, sizeof(qxmaterial));
     m->header.vtbl = &vtbl_qxmaterial;

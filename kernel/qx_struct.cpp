@@ -1,6 +1,8 @@
 #include "kernel/qx_struct.h"
 
 #include "kernel/jqMemHeap.h"
+#include "platform/os/Fibre.h"
+#include "platform/os/OSReport.h"
 
 #include <cstring>
 
@@ -39,7 +41,7 @@ void renew_global_instance_ctr() {
     if (global_instance_ctr < 0x80000000u) global_instance_ctr = 0xF0000000u;
 }
 
-qxhdr* get_qxhdr(const qxvtbl* table, u32 size) {
+qxhdr* get_qxhdr(const qxvtbl* table, u32 size, const std::source_location& where) {
     struct SizeClass {
         u32 limit;
         _jqMemHeap** heap;
@@ -55,7 +57,8 @@ qxhdr* get_qxhdr(const qxvtbl* table, u32 size) {
     void* p = nullptr;
     for (const SizeClass& c : classes) {
         if (size > c.limit) continue;
-        p = _jqMemMalloc(*c.heap, size, jqMEM_ALIGN_16, "get_qxhdr");
+        p = _jqMemMalloc(*c.heap, size, jqMEM_ALIGN_16, "get_qxhdr", where.file_name(),
+                         s32(where.line()));
         if (p) break;
     }
     if (!p) return nullptr;
@@ -65,7 +68,26 @@ qxhdr* get_qxhdr(const qxvtbl* table, u32 size) {
     return h;
 }
 
+void qxwalk_unlinking(qxptr* n);
+
 namespace {
+
+// A node released twice, or a list that leads into the pool, would put a cycle in the free list.
+// Debug and sanitizer builds stop there; others report and leave the node alone.
+#if !defined(NDEBUG) || defined(GAME_SANITIZE)
+constexpr bool kStopOnPoolFault = true;
+#else
+constexpr bool kStopOnPoolFault = false;
+#endif
+
+__attribute__((cold, noinline)) void pool_fault(const char* what, const qxptr* n) {
+    if (kStopOnPoolFault)
+        OSPanic(__FILE__, __LINE__, "qxptr %p %s\n", static_cast<const void*>(n), what);
+    OSReport("qxptr %p %s\n", static_cast<const void*>(n), what);
+}
+
+qxwalk* g_walks = nullptr; // innermost first
+u32 g_walk_generation = 0;
 
 qxptr* take_qxptr(qxhdr* obj, u8 flags) {
     qxptr* n = free_qxptrs;
@@ -80,6 +102,7 @@ qxptr* take_qxptr(qxhdr* obj, u8 flags) {
 
 void unlink_qxptr(qxptr* n) {
     if (!n->owner) return;
+    if (g_walks) qxwalk_unlinking(n);
     if (n->prev)
         n->prev->next = n->next;
     else
@@ -89,9 +112,13 @@ void unlink_qxptr(qxptr* n) {
     n->owner = nullptr;
 }
 
-// Releases stale nodes from n on; the first live node or 0.
+// Releases stale nodes from n on; the first live node or 0. A node of the pool ends the walk.
 qxptr* skip_stale(qxptr* n) {
     while (n && !qxptr_live(n)) {
+        if (n->pooled) {
+            pool_fault("is free but still reached from a list", n);
+            return nullptr;
+        }
         qxptr* next = n->next;
         discard_qxptr(n);
         n = next;
@@ -113,18 +140,26 @@ void init_free_qxptrs() {
     free_qxptrs = nullptr;
     for (qxptr& n : _qxptrs) {
         n.next = free_qxptrs;
+        n.pooled = 1;
         free_qxptrs = &n;
     }
+    // Walks of the old screen's lists are over; their frames were left without unwinding.
+    g_walks = nullptr;
+    ++g_walk_generation;
 }
 
 u32 free_qxptr_count() {
     u32 count = 0;
-    for (qxptr* n = free_qxptrs; n; n = n->next)
+    for (qxptr* n = free_qxptrs; n && count <= QXPTR_POOL_SIZE; n = n->next)
         ++count;
     return count;
 }
 
 void destroy_qxptr(qxptr* n) {
+    if (n->pooled) {
+        pool_fault("is already free", n);
+        return;
+    }
     unlink_qxptr(n);
     qxhdr* obj = n->object;
     if (obj && !(n->flags & QXPTR_NOT_OWNER) && n->snapshot == obj->instance && obj->instance != 0)
@@ -132,6 +167,7 @@ void destroy_qxptr(qxptr* n) {
     n->snapshot = 0;
     n->object = nullptr;
     n->flags = 0;
+    n->pooled = 1;
     n->prev = nullptr;
     n->next = free_qxptrs;
     free_qxptrs = n;
@@ -248,9 +284,61 @@ qxhdr* first_qxhdr(qxlist* list) {
 s32 apply_to_qxlist(qxapply_fn fn, qxlist* list) {
     if (!list) return 0;
     s32 result = 0;
-    for (qxptr* n = first_qxptr(list); n; n = next_qxptr(n))
+    qxwalk walk;
+    for (qxptr* n = first_qxptr(list); n; n = walk.next()) {
+        walk.visit(n);
         result = fn(n->object, n->snapshot);
+    }
     return result;
+}
+
+qxwalk::qxwalk() : outer_(g_walks), fibre_(os::Fibre::current()), generation_(g_walk_generation) {
+    if (g_walks) g_walks->inner_ = this;
+    g_walks = this;
+}
+
+qxwalk::~qxwalk() {
+    if (generation_ != g_walk_generation) return; // forgotten
+    if (inner_)
+        inner_->outer_ = outer_;
+    else
+        g_walks = outer_;
+    if (outer_) outer_->inner_ = inner_;
+}
+
+qxptr* qxwalk::next() {
+    qxptr* n = gone_ ? after_ : cur_ ? cur_->next : nullptr;
+    cur_ = nullptr;
+    gone_ = false;
+    return skip_stale(n);
+}
+
+void qxwalk_unlinking(qxptr* n) {
+    for (qxwalk* w = g_walks; w; w = w->outer_) {
+        if (w->gone_) {
+            if (w->after_ == n) w->after_ = n->next;
+        } else if (w->cur_ == n) {
+            w->cur_ = nullptr;
+            w->after_ = n->next;
+            w->gone_ = true;
+        }
+    }
+}
+
+void qxwalk_forget_fibre(const void* fibre) {
+    for (qxwalk* w = g_walks; w;) {
+        qxwalk* outer = w->outer_;
+        if (w->fibre_ == fibre) {
+            if (w->inner_)
+                w->inner_->outer_ = outer;
+            else
+                g_walks = outer;
+            if (outer) outer->inner_ = w->inner_;
+            w->inner_ = w->outer_ = nullptr;
+            w->generation_ = g_walk_generation - 1; // its destructor, should it run, does nothing
+        }
+        w = outer;
+    }
 }
 
 void swap_qxlists(qxlist* a, qxlist* b) {
@@ -299,12 +387,13 @@ void purge_delayed_mem_frees() {
         do_delayed_mem_frees();
 }
 
-void* get_mem(u32 n) {
-    return _jqMemMalloc(wave_heap, n, jqMEM_ALIGN_16, "get_mem");
+void* get_mem(u32 n, const std::source_location& where) {
+    return _jqMemMalloc(wave_heap, n, jqMEM_ALIGN_16, "get_mem", where.file_name(),
+                        s32(where.line()));
 }
 
-void free_mem(void* p) {
-    if (p) _jqMemFree(p);
+void free_mem(void* p, const std::source_location& where) {
+    if (p) _jqMemFree(p, where.file_name(), s32(where.line()));
 }
 
 void reset_wave_mem() {

@@ -7,6 +7,8 @@
 // so a node whose object has died since (a stale node) is dropped by the next walk of its list.
 #include "platform/os/OSTypes.h"
 
+#include <source_location>
+
 struct qxhdr;
 struct qxptr;
 
@@ -64,6 +66,7 @@ struct qxptr {
     qxlist* owner; // the head of the list the node is linked into
     u32 snapshot;  // the object's instance number when listed; frames left on the delayed-free list
     u8 flags;      // QXPTR_NOT_OWNER: destroying the node leaves the object alone
+    u8 pooled;     // 1 while the node is in free_qxptrs
 };
 
 // A weak reference kept across frames.
@@ -89,7 +92,9 @@ extern qxptr _qxptrs[QXPTR_POOL_SIZE];
 extern qxlist free_qxptrs;
 
 // Allocation of headed records.
-qxhdr* get_qxhdr(const qxvtbl* table, u32 size);
+// The caller's file and line go to the heap's failure messages.
+qxhdr* get_qxhdr(const qxvtbl* table, u32 size,
+                 const std::source_location& where = std::source_location::current());
 
 // Nodes.
 qxptr* get_qxptr_owns_qxhdr(qxhdr* obj);
@@ -100,6 +105,7 @@ void discard_qxptr(qxptr* n);
 void destroy_qxptrs(qxptr* n);
 void discard_qxptrs(qxptr* n);
 void discard_list(qxlist* list);
+// The nodes in free_qxptrs; a chain longer than the pool (a cycle) counts as QXPTR_POOL_SIZE + 1.
 u32 free_qxptr_count();
 
 // Linking; the node must be unlinked.
@@ -130,6 +136,39 @@ s32 apply_to_qxlist(qxapply_fn fn, qxlist* list);
 // Exchanges two lists; the nodes' owner fields follow their lists.
 void swap_qxlists(qxlist* a, qxlist* b);
 
+// A walk in progress over a list, safe against any list work done while a node is visited: when
+// the visited node is unlinked (released by a nested walk, pulled, its list discarded), the walk
+// goes on at the node that followed it, and so on for that one. Walks nest and may be held across
+// a coroutine's sleep. A walk left without unwinding (a fibre abandoned or restarted) is forgotten
+// through qxwalk_forget_fibre; init_free_qxptrs forgets every walk.
+class qxwalk {
+  public:
+    qxwalk();
+    ~qxwalk();
+    qxwalk(const qxwalk&) = delete;
+    qxwalk& operator=(const qxwalk&) = delete;
+    void visit(qxptr* n) {
+        cur_ = n;
+        gone_ = false;
+    }
+    // The first live node after the visited one, releasing the stale nodes in between.
+    qxptr* next();
+
+  private:
+    friend void qxwalk_unlinking(qxptr* n);
+    friend void qxwalk_forget_fibre(const void* fibre);
+    friend void init_free_qxptrs();
+    qxptr* cur_ = nullptr;
+    qxptr* after_ = nullptr; // once cur_ was unlinked: where the walk goes on
+    bool gone_ = false;
+    qxwalk* outer_ = nullptr;
+    qxwalk* inner_ = nullptr;
+    const void* fibre_ = nullptr;
+    u32 generation_ = 0;
+};
+// Forgets the walks whose frames live on the fibre (about to be abandoned or restarted).
+void qxwalk_forget_fibre(const void* fibre);
+
 // Records that must not outlive the display; purged of dead entries at every main-loop pass.
 extern qxlist master_clean_up_list;
 void purge_master_clean_up_list();
@@ -141,6 +180,6 @@ void do_delayed_mem_frees();
 void purge_delayed_mem_frees();
 
 // Plain memory of the wave heap.
-void* get_mem(u32 n);
-void free_mem(void* p);
+void* get_mem(u32 n, const std::source_location& where = std::source_location::current());
+void free_mem(void* p, const std::source_location& where = std::source_location::current());
 void reset_wave_mem();

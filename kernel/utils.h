@@ -19,3 +19,10 @@ s32 generate_sphere_table(s32 count, const RwV3d* centre, s32 squared, RwV3d* fi
 // out = (centre.x + radius sin(angle), centre.y, centre.z + radius cos(angle)).
 void get_point_on_circle(const RwV3d* centre, RwV3d* out, f32 radius, f32 angle);
 s32 am_i_female(s32 fighter_id);
+
+struct qxobj;
+// Flies the object for one frame from controller 0: sticks move it along the current camera's
+// right and forward vectors by camera_speed and turn it by cam_rot_speed; with the sticks centred
+// the buttons do. The shoulder buttons always move it up and down. Without a camera the moves
+// along its vectors are skipped.
+void arttool_obj_ctrl_with_pad(qxobj* obj);

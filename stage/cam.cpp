@@ -7,6 +7,8 @@ const qxvtbl vtbl_qxpdata_camera = {not_qxproc, is_qxpdata, not_qxsobj, not_qxma
                                     vdestroy_qxpdata_camera};
 
 RwCamera* Camera = nullptr;
+f32 camera_speed = 0.0f;
+f32 cam_rot_speed = 0.0f;
 qxitem camera_item = {};
 qxobj* camera_obj = nullptr;
 

@@ -14,6 +14,9 @@ void vdestroy_qxpdata_camera(qxhdr* record);
 
 // The kit camera of the current screen, 0 when none.
 extern RwCamera* Camera;
+// Free-flight speeds (per frame: distance, and radians), set by the camera's initialisation.
+extern f32 camera_speed;
+extern f32 cam_rot_speed;
 // The camera's game object (weak) and the object itself.
 extern qxitem camera_item;
 extern qxobj* camera_obj;

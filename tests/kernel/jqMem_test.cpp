@@ -617,6 +617,174 @@ TEST_F(JqMem, BadFreesAreReportedAndChangeNothing) {
     EXPECT_EQ(info(dyn).blocksInUse, 0u);
 }
 
+// An odd-sized request without alignment moves the top of the free block off the 16-byte grid:
+// the aligned block cut below it must still end before the header above.
+TEST_F(JqMem, AlignedBlockBelowAnOddOneKeepsClearOfItsHeader) {
+    _jqMemHeap* h = makeHeap(4096);
+    u8* odd = static_cast<u8*>(_jqMemMalloc(h, 5, jqMEM_ALIGN_NONE));
+    ASSERT_NE(odd, nullptr);
+    const std::uintptr_t oddHdr = addr(hdrOf(odd));
+    for (s32 code : {4, 5, 8}) {
+        SCOPED_TRACE(code);
+        u8* p = static_cast<u8*>(_jqMemMalloc(h, 16, code));
+        ASSERT_NE(p, nullptr);
+        const u32 align = code == 4 ? 16 : code == 5 ? 32 : 256;
+        EXPECT_EQ(addr(p) % align, 0u);
+        EXPECT_LE(addr(p) + 16, oddHdr);
+        EXPECT_LE(addr(p) + 16, addr(hdrOf(p)) + 16 + hdrOf(p)->size);
+        std::memset(p, 0xEE, 16);
+        EXPECT_EQ(u32(hdrOf(odd)->size), 5u);
+        EXPECT_EQ(odd[-1], 0);
+        _jqMemFree(p);
+    }
+    // A free block with both ends off the grid is too small for a 16-byte aligned request of 16
+    // once its payload is moved up to the grid: the request goes to the next free block below.
+    u8* odd2 = static_cast<u8*>(_jqMemMalloc(h, 20, jqMEM_ALIGN_NONE));
+    u8* below = static_cast<u8*>(_jqMemMalloc(h, 16, 4));
+    ASSERT_NE(below, nullptr);
+    const std::uintptr_t gapLo = addr(hdrOf(odd2)), gapHi = gapLo + 16 + 20;
+    _jqMemFree(odd2);
+    EXPECT_EQ(freeBlocks(h), 2u);
+    u8* p = static_cast<u8*>(_jqMemMalloc(h, 16, 4));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(addr(p) % 16, 0u);
+    EXPECT_TRUE(addr(p) + 16 <= gapLo || addr(p) >= gapHi);
+    std::memset(p, 0xEE, 16);
+    EXPECT_EQ(u32(hdrOf(odd)->size), 5u);
+    _jqMemFree(p);
+    _jqMemFree(below);
+    _jqMemFree(odd);
+    EXPECT_EQ(freeBlocks(h), 1u);
+    EXPECT_EQ(info(h).bytesInUse, 0u);
+}
+
+// Random allocations, frees and reallocations over every alignment code and odd sizes. After each
+// step the heap is walked header by header: blocks tile the heap exactly, every used block is a
+// live allocation whose payload lies inside it, free blocks are never neighbours and carry their
+// tags and flags, and the statistics agree with the walk.
+TEST_F(JqMem, RandomMixOfAlignmentCodesKeepsEveryBlockSound) {
+    constexpr u32 kHeap = 48 * 1024;
+    const s32 codes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1, 128, 128, 128};
+    struct Live {
+        u8* p;
+        u32 n;
+        s32 code;
+        u8 fill;
+    };
+    auto alignOf = [](s32 code) -> u32 {
+        switch (code) {
+        case 5:
+            return 32;
+        case 6:
+            return 64;
+        case 7:
+            return 128;
+        case 2:
+        case 8:
+            return 256;
+        case 128:
+            return 1;
+        default:
+            return 16;
+        }
+    };
+    for (_jqMemHeap* h : {makeHeap(kHeap), makeHeap(kHeap, jqMEM_HEAP_BEST_FIT)}) {
+        SCOPED_TRACE(info(h).type);
+        std::vector<Live> live;
+        u32 rng = 12345;
+        auto next = [&rng](u32 mod) {
+            rng = rng * 1103515245u + 12345u;
+            return (rng >> 8) % mod;
+        };
+        auto checkFill = [](const Live& l) {
+            for (u32 k = 0; k < l.n; k++)
+                if (l.p[k] != l.fill) return false;
+            return true;
+        };
+        auto walk = [&](int step) {
+            SCOPED_TRACE(step);
+            _jqMemHeapInfo i = info(h);
+            std::uintptr_t at = addr(i.start), end = addr(i.end);
+            std::intptr_t tagBase = 0;
+            bool haveBase = false, prevFree = false;
+            u32 used = 0, freeN = 0, bytes = 0;
+            while (at < end) {
+                const auto* b = reinterpret_cast<const _memUsedHdr*>(at);
+                ASSERT_LE(at + 16 + b->size, end);
+                const bool isFree = b->flags & jqMEM_FLAG_FREE;
+                ASSERT_EQ(bool(b->flags & jqMEM_FLAG_PREV_FREE), prevFree) << "at " << at;
+                if (isFree) {
+                    ASSERT_FALSE(prevFree) << "two free blocks side by side";
+                    ASSERT_GE(u32(b->size), 4u);
+                    u32 tag;
+                    std::memcpy(&tag, reinterpret_cast<const u8*>(at + 16 + b->size - 4), 4);
+                    if (!haveBase) tagBase = std::intptr_t(at) - std::intptr_t(tag);
+                    haveBase = true;
+                    ASSERT_EQ(std::intptr_t(at) - std::intptr_t(tag), tagBase);
+                    freeN++;
+                } else {
+                    auto it = std::find_if(live.begin(), live.end(),
+                                           [&](const Live& l) { return addr(hdrOf(l.p)) == at; });
+                    ASSERT_NE(it, live.end()) << "used block of no live allocation";
+                    ASSERT_EQ(addr(it->p), at + 16 + b->pad);
+                    ASSERT_LE(addr(it->p) + it->n, at + 16 + b->size);
+                    ASSERT_TRUE(checkFill(*it));
+                    used++;
+                    bytes += b->size - b->slack + 16;
+                }
+                prevFree = isFree;
+                at += 16 + b->size;
+            }
+            ASSERT_EQ(at, end);
+            ASSERT_EQ(used, live.size());
+            EXPECT_EQ(i.blocksInUse, used);
+            EXPECT_EQ(i.bytesInUse, bytes);
+            EXPECT_EQ(i.bytesFree, i.totalBytes - bytes);
+            EXPECT_EQ(freeBlocks(h), freeN);
+        };
+        testing::internal::CaptureStderr(); // a full heap reports each refusal
+        for (int step = 0; step < 6000; step++) {
+            const u32 op = next(10);
+            if (op < 4 || live.empty()) {
+                const s32 code = codes[next(std::size(codes))];
+                const u32 n = next(4) == 0 ? next(8) : next(700);
+                u8* p = static_cast<u8*>(_jqMemMalloc(h, n, code));
+                if (!p) continue;
+                ASSERT_EQ(addr(p) % alignOf(code), 0u) << "code " << code;
+                const u8 fill = u8(next(255) + 1);
+                std::memset(p, fill, n);
+                live.push_back({p, n, code, fill});
+            } else if (op < 8) {
+                const u32 k = next(u32(live.size()));
+                ASSERT_TRUE(checkFill(live[k]));
+                _jqMemFree(live[k].p);
+                live.erase(live.begin() + k);
+            } else {
+                Live& l = live[next(u32(live.size()))];
+                const s32 code = codes[next(std::size(codes))];
+                const u32 n = next(700) + 1;
+                u8* p = static_cast<u8*>(_jqMemRealloc(l.p, h, n, code));
+                if (!p) continue;
+                ASSERT_EQ(addr(p) % alignOf(code), 0u);
+                for (u32 k = 0; k < std::min(n, l.n); k++)
+                    ASSERT_EQ(p[k], l.fill) << "byte " << k << " lost by the copy";
+                std::memset(p, l.fill, n);
+                l = {p, n, code, l.fill};
+            }
+            walk(step);
+            if (HasFailure()) break;
+        }
+        testing::internal::GetCapturedStderr();
+        if (HasFailure()) return;
+        for (const Live& l : live)
+            _jqMemFree(l.p);
+        live.clear();
+        walk(-1);
+        EXPECT_EQ(freeBlocks(h), 1u);
+        EXPECT_EQ(info(h).bytesInUse, 0u);
+    }
+}
+
 TEST_F(JqMem, DefaultParams) {
     _jqMemHeapParams p;
     ASSERT_EQ(jqMemHeapGetDefaultParams(&p), 1);

@@ -20,11 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -463,7 +464,7 @@ TEST_F(MainRunning, ASecondReporterWaitsForTheRunningHandlerAndShowsNothing) {
     vi_set_present_hook(record_shown);
     dvd_test_set_drive_status(DVD_STATE_COVER_OPEN);
     in_error_handler = 1; // another thread is showing the error
-    s32 result = -1;
+    std::atomic<s32> result = -1;
     std::atomic<bool> started = false;
     std::thread second([&] {
         started = true;
@@ -471,14 +472,14 @@ TEST_F(MainRunning, ASecondReporterWaitsForTheRunningHandlerAndShowsNothing) {
     });
     while (!started)
         std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(result, -1) << "returned while the first handler ran";
-    // A second thread that only reaches the handler now finds the drive fine and returns
-    // at once, so a late start under load cannot leave it waiting for the cover.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(result.load(), -1) << "returned while the first handler ran";
+    // The first handler ends with the drive fine again: a second caller that is late (a loaded
+    // machine) and finds the handler free then has nothing to show either.
     dvd_test_set_drive_status(DVD_STATE_END);
     in_error_handler = 0;
     second.join();
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result.load(), 0);
     EXPECT_TRUE(g_shown.empty());
 }
 

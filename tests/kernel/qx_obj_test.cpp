@@ -1,6 +1,8 @@
 #include "kernel/qx_obj.h"
 
 #include "kernel/qx_math.h"
+#include "kernel/switch.h"
+#include "kernel/utils.h"
 #include "platform/kit3d/RwRenderState.h"
 #include "tests/kernel/QxObjFixture.h"
 
@@ -47,6 +49,87 @@ TEST_F(QxObj, CreationPlacesTheObjectByItsFrame) {
     EXPECT_EQ(model->frame, RpClumpGetFrame(m.clump));
     qxhdr_destroy(&placed->header);
     RwFrameDestroy(given);
+}
+
+// A game object can be a process's data record, and the process finds it as such.
+TEST_F(QxObj, AnObjectIsTheDataOfItsProcess) {
+    qxobj* obj = get_qxobj_frame(0x42, nullptr);
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(obj->header.vtbl->pdata_test(&obj->header), &obj->header);
+    qxproc* p = create_qxproc(13, get_qxproc_nostack(nullptr), 0x5042, p_idle, &obj->header);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(pdata_of_proc(p), &obj->header);
+    qxhdr_destroy(&p->header); // the data node owns the object
+    EXPECT_EQ(obj->header.instance, 0u);
+}
+
+// Free flight: the camera looks along +x (right is -z), speeds 0.5 and 0.25.
+TEST_F(QxObj, FreeFlightFollowsTheStickOrTheButtonsAlongTheCameraAxes) {
+    struct Case {
+        const char* name;
+        u32 sticks;
+        std::vector<s32> held;
+        RwV3d dpos;
+        f32 dax, day;
+    };
+    const Case cases[] = {
+        {"left stick full left", 0x007F7F7F, {}, {0, 0, -0.5f}, 0, 0},
+        {"left stick full down", 0x7FFF7F7F, {}, {-0.5f * 128 / 127, 0, 0}, 0, 0},
+        {"right stick full left", 0x7F7F007F, {}, {0, 0, 0}, 0.25f, 0},
+        {"right stick full down", 0x7F7F7FFF, {}, {0, 0, 0}, 0, 0.25f * 128 / 127},
+        {"stick and shoulder", 0x7F7F7F00, {SW_L1}, {0, 0.5f, 0}, 0, -0.25f},
+        {"centred, L1", 0x7F7F7F7F, {SW_L1}, {0, 0.5f, 0}, 0, -0.25f},
+        {"centred, L2", 0x7F7F7F7F, {SW_L2}, {0, -0.5f, 0}, 0, 0.25f},
+        {"centred, R1", 0x7F7F7F7F, {SW_R1}, {0, 0, 0}, 0.25f, 0},
+        {"centred, R2", 0x7F7F7F7F, {SW_R2}, {0, 0, 0}, -0.25f, 0},
+        {"centred, stick buttons", 0x7F7F7F7F, {SW_LAS}, {0, 0.5f, 0}, 0, 0},
+        {"centred, both stick buttons", 0x7F7F7F7F, {SW_LAS, SW_RAS}, {0, 0, 0}, 0, 0},
+        {"centred, face buttons", 0x7F7F7F7F, {SW_RRT, SW_RUP}, {1.0f, 0, 0}, 0, 0},
+        {"centred, left and back", 0x7F7F7F7F, {SW_RLT, SW_RDN}, {-1.0f, 0, 0}, 0, 0},
+        {"nothing", 0x7F7F7F7F, {}, {0, 0, 0}, 0, 0},
+    };
+    Camera = CameraCreate(64, 64, 0);
+    ASSERT_NE(Camera, nullptr);
+    RwMatrix* m = RwFrameGetMatrix(RwCameraGetFrame(Camera));
+    m->right = {0, 0, -1};
+    m->up = {0, 1, 0};
+    m->at = {1, 0, 0};
+    RwFrameUpdateObjects(RwCameraGetFrame(Camera));
+    camera_speed = 0.5f;
+    cam_rot_speed = 0.25f;
+    game_state = 14;
+    qxobj* o = get_qxobj_frame(0x42, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        o->pos = {1, 2, 3};
+        o->ang = {0.5f, 0.5f, 0};
+        o->motion_flags = 0;
+        pad1_sticks = c.sticks;
+        pad1_current = 0;
+        for (s32 sw : c.held)
+            pad1_current |= pad1_array[sw].mask;
+        arttool_obj_ctrl_with_pad(o);
+        EXPECT_NEAR(o->pos.x, 1 + c.dpos.x, 1e-6f);
+        EXPECT_NEAR(o->pos.y, 2 + c.dpos.y, 1e-6f);
+        EXPECT_NEAR(o->pos.z, 3 + c.dpos.z, 1e-6f);
+        EXPECT_NEAR(o->ang.x, 0.5f + c.dax, 1e-6f);
+        EXPECT_NEAR(o->ang.y, 0.5f + c.day, 1e-6f);
+        EXPECT_EQ(o->motion_flags, QXOBJ_POS_DIRTY | QXOBJ_ANG_DIRTY);
+    }
+    // Without a camera only the moves along its axes are left out.
+    CameraDestroy(Camera);
+    Camera = nullptr;
+    o->pos = {1, 2, 3};
+    pad1_sticks = 0x00007F7F;
+    pad1_current = 0;
+    arttool_obj_ctrl_with_pad(o);
+    EXPECT_EQ(o->pos.x, 1.0f);
+    EXPECT_EQ(o->pos.z, 3.0f);
+    pad1_sticks = 0x7F7F7F7F;
+    pad1_current = 0;
+    game_state = 0;
+    camera_speed = cam_rot_speed = 0.0f;
+    qxhdr_destroy(&o->header);
 }
 
 TEST_F(QxObj, ExhaustedHeapGivesNoObjectAndLeavesNothing) {

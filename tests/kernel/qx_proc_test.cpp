@@ -557,6 +557,9 @@ TEST_F(QxProc, StackPoolSpillsThenFails) {
     std::string report = testing::internal::GetCapturedStderr();
     ASSERT_NE(spilled, nullptr);
     EXPECT_NE(report.find("OVERFLOW_HEAP"), std::string::npos);
+    EXPECT_NE(report.find("heap: BIGSTACK fixed block heap, file: qx_proc.cpp L: "),
+              std::string::npos)
+        << report;
     destroy_qxprocs_pid(0x10);
     EXPECT_EQ(find_qxproc_pid(0x10), nullptr);
 
@@ -618,6 +621,150 @@ TEST_F(QxProc, DestroyAllTakesProtectedAndFreesEverything) {
     qxproc_dispatch();
     EXPECT_EQ(S.value, 42);
     EXPECT_EQ(S.never, 0);
+}
+
+// A data record whose destroy operation looks a process up: the walk of the active list releases
+// the node of the process that is dying, under the scheduler's own walk.
+u32 g_lookup_pid = 0;
+void vdestroy_lookup(qxhdr* h) {
+    h->instance = 0;
+    find_qxproc_pid(g_lookup_pid);
+    free_mem(h);
+}
+const qxvtbl vtbl_lookup = {not_qxproc, is_qxpdata, not_qxsobj, not_qxmaterial, vdestroy_lookup};
+
+TEST_F(QxProc, TheWalkGoesOnWhenAStepReleasesItsOwnNode) {
+    qxhdr* data = get_qxhdr(&vtbl_lookup, sizeof(qxhdr));
+    create_qxproc(10, get_qxproc_nostack(nullptr), 0xA0, r_negative, data);
+    for (u32 pid : {0xA1u, 0xA2u, 0xA3u})
+        spawn(nostack, pid, 11, r_one);
+    g_lookup_pid = 0xA3;
+    std::vector<s32> codes;
+    EXPECT_EQ(run(1, &codes),
+              (std::vector<std::string>{"1 a0 negative ran", "1 a0 negative died", "1 a3 one ran",
+                                        "1 a3 one slept 1", "1 a2 one ran", "1 a2 one slept 1",
+                                        "1 a1 one ran", "1 a1 one slept 1"}));
+    destroy_all_qxprocs();
+    EXPECT_EQ(first_qxptr(&active_proc_list), nullptr);
+    EXPECT_EQ(free_qxptr_count(), QXPTR_POOL_SIZE);
+}
+
+// ---- the stress run: every kind of process, destroy operations that create, find and kill ----
+struct Chaos {
+    u32 rng = 1;
+    u32 next(u32 mod) {
+        rng = rng * 1664525u + 1013904223u;
+        return (rng >> 8) % mod;
+    }
+    s32 live = 0;
+} C;
+
+f32 r_chaos();
+void chaos_spawn();
+
+// The destroy of a process's data: finds, kills and creates processes.
+void vdestroy_chaos(qxhdr* h) {
+    h->instance = 0;
+    free_mem(h);
+    switch (C.next(4)) {
+    case 0:
+        find_qxproc_pid(0x600 + C.next(32));
+        break;
+    case 1:
+        destroy_qxprocs_pid(0x600 + C.next(32));
+        break;
+    case 2:
+        chaos_spawn();
+        break;
+    default:
+        break;
+    }
+}
+const qxvtbl vtbl_chaos = {not_qxproc, is_qxpdata, not_qxsobj, not_qxmaterial, vdestroy_chaos};
+
+void chaos_spawn() {
+    if (C.live >= 60) return;
+    const u32 kind = C.next(8);
+    qxproc* p = kind < 4   ? get_qxproc_nostack(nullptr)
+                : kind < 7 ? get_qxproc_tinystack(nullptr)
+                           : get_qxproc_bigstack(nullptr);
+    qxhdr* data = p && C.next(2) ? get_qxhdr(&vtbl_chaos, 32) : nullptr;
+    if (create_qxproc(s32(C.next(30)), p, 0x600 + C.next(32), r_chaos, data)) ++C.live;
+}
+
+void chaos_die() {
+    qxproc_die();
+}
+f32 r_chaos_jumped() {
+    return f32(C.next(3));
+}
+void chaos_jump() {
+    jump_sleep(r_chaos_jumped, f32(C.next(3)));
+}
+
+f32 r_chaos() {
+    const bool stack = aproc->context != nullptr;
+    for (;;) {
+        switch (C.next(stack ? 16 : 12)) {
+        case 0:
+            chaos_spawn();
+            break;
+        case 1:
+            destroy_qxprocs_pid(0x600 + C.next(32));
+            break;
+        case 2:
+            find_qxproc_pid(0x600 + C.next(32));
+            apply_to_qxlist([](qxhdr*, u32) { return s32(0); }, &active_proc_list);
+            break;
+        case 3:
+            return -1.0f;
+        case 4:
+            if (C.next(4) == 0) deep(2, chaos_jump);
+            break;
+        case 12:
+            deep(2, chaos_die);
+            break;
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+            return f32(1 + C.next(3));
+        default:
+            qxproc_sleep(f32(1 + C.next(2))); // stack kinds continue here
+            break;
+        }
+    }
+}
+
+TEST_F(QxProc, StressRunReturnsEveryNodeAndStackToItsPool) {
+    qxproc_trace_enable(false);
+    const u32 records = blocks_in_use(qxproc_heap);
+    C = Chaos{};
+    for (s32 i = 0; i < 40; ++i)
+        chaos_spawn();
+    for (s32 tick = 0; tick < 20000; ++tick) {
+        ASSERT_EQ(qxproc_dispatch(), 0);
+        u32 n = 0;
+        for (qxptr* q = first_qxptr(&active_proc_list); q; q = next_qxptr(q))
+            ++n;
+        C.live = s32(n);
+        for (s32 k = 0; k < 4 && C.live < 40; ++k)
+            chaos_spawn();
+        if (tick % 1000 == 0) {
+            ASSERT_LE(free_qxptr_count(), QXPTR_POOL_SIZE);
+        }
+    }
+    C.live = 1000; // the last destroy operations create nothing
+    destroy_all_qxprocs();
+    EXPECT_EQ(first_qxptr(&active_proc_list), nullptr);
+    EXPECT_EQ(free_qxptr_count(), QXPTR_POOL_SIZE);
+    EXPECT_EQ(blocks_in_use(qxproc_heap), records);
+    EXPECT_EQ(blocks_in_use(tinystack_heap), 0u);
+    EXPECT_EQ(blocks_in_use(bigstack_heap), 0u);
+    EXPECT_EQ(blocks_in_use(fixed_block_16_heap), 0u);
 }
 
 TEST_F(QxProc, TracePrintsToTheDebugOutput) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -86,7 +87,7 @@ TEST_F(QxStruct, EveryTableAnswersOneTestAtMost) {
         {&vtbl_qxpdata_camera, 1},
         {&vtbl_qxx_mem, -1},
         {&vtbl_qxx_rplight, -1},
-        {&vtbl_qxobj, -1},
+        {&vtbl_qxobj, 1},
         {&vtbl_qxsobj.base, 2},
         {&vtbl_qxmaterial, 3},
     };
@@ -272,6 +273,139 @@ TEST_F(QxStruct, ApplyToList) {
     g_seen.clear();
     EXPECT_EQ(apply_to_qxlist(see, &list), 30);
     EXPECT_EQ(g_seen, (std::vector<s32>{1, 3}));
+}
+
+// A record whose destroy operation walks a list (as later destroy operations look up their
+// neighbours); the walk releases the record's own node, now stale.
+qxlist* g_walked = nullptr;
+void vdestroy_walker(qxhdr* h) {
+    ++g_destroyed;
+    h->instance = 0;
+    find_in_qxlist(h, g_walked);
+    free_mem(h);
+}
+const qxvtbl vtbl_walker = {not_qxproc, is_qxpdata, not_qxsobj, not_qxmaterial, vdestroy_walker};
+Rec* make_walker(s32 id) {
+    Rec* r = reinterpret_cast<Rec*>(get_qxhdr(&vtbl_walker, sizeof(Rec)));
+    r->id = id;
+    return r;
+}
+
+// What the step at record 2 does to the list being walked.
+enum class Step { DestroyWalking, PullDiscard, KillNext, KillNextTwo, Append, DiscardAll, Swap };
+Step g_step;
+qxlist g_other = nullptr;
+s32 step_at_two(qxhdr* obj, u32) {
+    Rec* r = reinterpret_cast<Rec*>(obj);
+    g_seen.push_back(r->id);
+    if (r->id != 2) return 0;
+    qxptr* self = find_in_qxlist(obj, g_walked);
+    switch (g_step) {
+    case Step::DestroyWalking:
+        qxhdr_destroy(obj);
+        break;
+    case Step::PullDiscard:
+        qx_pull_discard(obj, g_walked);
+        break;
+    case Step::KillNext:
+        qx_pull_destroy(self->next->object, g_walked);
+        break;
+    case Step::KillNextTwo: {
+        qxhdr* third = self->next->object;
+        qxhdr* fourth = self->next->next->object;
+        qxhdr_destroy(third);
+        qxhdr_destroy(fourth);
+        qx_pull_discard(obj, g_walked); // the two stale nodes follow the removed current one
+        for (qxptr* n = first_qxptr(g_walked); n; n = next_qxptr(n)) {
+        }
+        break;
+    }
+    case Step::Append:
+        qx_append(&make_walker(9)->header, g_walked);
+        break;
+    case Step::DiscardAll:
+        destroy_qxptrs(*g_walked);
+        break;
+    case Step::Swap:
+        swap_qxlists(g_walked, &g_other);
+        break;
+    }
+    return 0;
+}
+
+TEST_F(QxStruct, ApplyToListSurvivesAnyListWorkInTheStep) {
+    struct Case {
+        const char* name;
+        Step step;
+        std::vector<s32> seen;
+        std::vector<s32> left; // live records on the walked list afterwards
+    };
+    const Case cases[] = {
+        {"the destroy walks the list", Step::DestroyWalking, {1, 2, 3, 4, 5}, {1, 3, 4, 5}},
+        {"the current node is pulled", Step::PullDiscard, {1, 2, 3, 4, 5}, {1, 3, 4, 5}},
+        {"the next node is released", Step::KillNext, {1, 2, 4, 5}, {1, 2, 4, 5}},
+        {"released around the current", Step::KillNextTwo, {1, 2, 5}, {1, 5}},
+        {"a node is appended", Step::Append, {1, 2, 3, 4, 5, 9}, {1, 2, 3, 4, 5, 9}},
+        {"the list is destroyed", Step::DiscardAll, {1, 2}, {}},
+        {"the list is swapped away", Step::Swap, {1, 2, 3, 4, 5}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        init_free_qxptrs();
+        qxlist list = nullptr;
+        g_other = nullptr;
+        g_walked = &list;
+        for (s32 i = 5; i >= 1; --i)
+            qx_insert(&make_walker(i)->header, &list);
+        g_step = c.step;
+        g_seen.clear();
+        apply_to_qxlist(step_at_two, &list);
+        EXPECT_EQ(g_seen, c.seen);
+        EXPECT_EQ(ids(&list), c.left);
+        destroy_qxptrs(list);
+        destroy_qxptrs(g_other);
+        EXPECT_EQ(free_qxptr_count(), QXPTR_POOL_SIZE);
+    }
+}
+
+// After a system reset every node is back in the pool: a list head kept from the old screen leads
+// into the pool, and releasing a free node again would put a cycle in the free list.
+TEST_F(QxStruct, ReleasingAFreeNodeIsNeverSilent) {
+    Rec* r = make_rec(1);
+    qxlist kept = nullptr;
+    qxptr* n = qx_insert(&r->header, &kept);
+    qxhdr_destroy(&r->header); // stale, still linked
+    init_free_qxptrs();
+#if !defined(NDEBUG) || defined(GAME_SANITIZE)
+    EXPECT_DEATH(destroy_qxptr(n), "is already free");
+    EXPECT_DEATH(first_qxptr(&kept), "is free but still reached from a list");
+#else
+    testing::internal::CaptureStderr();
+    destroy_qxptr(n);
+    EXPECT_EQ(first_qxptr(&kept), nullptr);
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("is already free"), std::string::npos) << out;
+    EXPECT_NE(out.find("is free but still reached from a list"), std::string::npos) << out;
+#endif
+    EXPECT_EQ(free_qxptr_count(), QXPTR_POOL_SIZE);
+}
+
+// The kernel's allocations name their caller in the heap's failure messages.
+TEST_F(QxStruct, HeapMessagesNameTheCaller) {
+    void* p = get_mem(64);
+    free_mem(p);
+    testing::internal::CaptureStderr();
+    const s32 freed_at = __LINE__ + 1;
+    free_mem(p);
+    const s32 huge_at = __LINE__ + 1;
+    EXPECT_EQ(get_mem(0xFFFFF000u), nullptr);
+    const s32 record_at = __LINE__ + 1;
+    EXPECT_EQ(get_qxhdr(&vtbl_rec, 0xFFFFF000u), nullptr);
+    const std::string out = testing::internal::GetCapturedStderr();
+    for (s32 line : {freed_at, huge_at, record_at}) {
+        const std::string where = "file: qx_struct_test.cpp L: " + std::to_string(line) + "\n";
+        EXPECT_NE(out.find(where), std::string::npos) << where << out;
+    }
 }
 
 TEST_F(QxStruct, SwappedListsKeepTheirOwnNodes) {

@@ -552,6 +552,25 @@ TEST_F(Switch, RemovedScreenMakesItsBoxAndTextsAgainOnceWhenTheyAreDestroyed) {
     EXPECT_EQ(texts_of(&msg_obj_list).size(), 7u);
 }
 
+// Closing the screen destroys its objects, whose nodes stay on the message list until its next
+// walk; the screen change then returns every node to the pool and must leave no head behind.
+TEST_F(Switch, RemovedScreenLeavesNoMessageListBehindAScreenChange) {
+    game_state = 5;
+    p1_state = 3;
+    script("0 0 -\n3 0 - err=-1\n6 0 -\n8 0 START\n");
+    frames(14);
+    ASSERT_EQ(count_pid(PID_CNT_REMOVED_P1), 0);
+    ASSERT_NE(msg_obj_list, nullptr);
+    destroy_all_qxprocs();
+    qx_system_reset();
+    EXPECT_EQ(msg_obj_list, nullptr);
+    const u32 free_nodes = free_qxptr_count();
+    del_msg_by_id(OID_CNT_REMOVED_BOX);
+    del_msg_by_id(OID_CNT_REMOVED_TEXT_P1);
+    EXPECT_EQ(free_qxptr_count(), free_nodes);
+    EXPECT_LE(free_nodes, QXPTR_POOL_SIZE);
+}
+
 TEST_F(Switch, RemovedScreenLeavesThePauseToTheDisplayAndAMemoryCardMessage) {
     game_state = 5;
     p1_state = 3;
