@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "assets/gcinstance.h"
 #include "assets/qx_fileinfo.h"
 #include "fight/game.h"
 #include "kernel/gcInit.h"
@@ -53,6 +54,11 @@ void update_camera_facing_matrix() {
     m.at = {0, 0, 1};
     m.pos = {0, 0, 0};
     m.flags |= rwMATRIXTYPEORTHONORMAL | rwMATRIXINTERNALIDENTITY;
+}
+
+s32 add_clump_to_world(RpWorld* world, RpClump* clump) {
+    if (!world || !clump) return 0;
+    return RpWorldAddClump(world, clump) ? 1 : 0;
 }
 
 void pull_clump_from_world(RpClump* clump) {
@@ -108,6 +114,7 @@ s32 init_display() {
         {RpClumpQxobjPluginAttach, "RpClumpQxobjPluginAttach failed."},
         {RpAtomicQxsobjPluginAttach, "RpAtomicQxsobjPluginAttach failed."},
         {RpMaterialQxmaterialPluginAttach, "RpMaterialQxmaterialPluginAttach failed."},
+        {RpClumpPackedModelPluginAttach, "RpClumpPackedModelPluginAttach failed."},
     };
     for (const attach_step& a : kAttach)
         if (!a.attach()) {

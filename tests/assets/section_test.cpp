@@ -108,10 +108,11 @@ TEST_F(Section, ArtIdLookups) {
 
     // Textures, raw data and the alpha flag.
     EXPECT_EQ(load_tga(14, 0x12 << 16 | 0), nullptr); // a model
-    sec_texture* colour = load_tga(14, 0x12 << 16 | 5);
+    RwTexture* colour = load_tga(14, 0x12 << 16 | 5);
     ASSERT_NE(colour, nullptr);
     EXPECT_STREQ(colour->name, "colour");
-    EXPECT_EQ(colour->ref_count, 2);
+    EXPECT_EQ(colour->refCount, 2);
+    EXPECT_EQ(get_sec_texture(14, 0x12 << 16 | 5)->ref_count, 2);
     EXPECT_EQ(load_tga(15, 0x12 << 16 | 5), nullptr);
     EXPECT_EQ(load_tga(ANY_SECTION_SLOT, 0x12 << 16 | 4)->name, std::string("plain"));
     EXPECT_EQ(does_artid_have_gcalpha_flag(0x12 << 16 | 5), 1);
