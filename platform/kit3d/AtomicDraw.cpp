@@ -261,14 +261,36 @@ void execute_pipeline(RxPipeline* pipeline, RpAtomic* atomic) {
     if (!d) return;
     base_arrays(*d, g);
     morph(atomic, *d);
-    if (node->reinstanceCallBack && !node->reinstanceCallBack(atomic, d)) return;
-    atomic_lighting(atomic, &d->lighting);
     RwFrame* f = rwObjectGetParent(atomic);
     static RwMatrix identity;
     RwMatrixSetIdentity(&identity);
     d->worldMatrix = f ? RwFrameGetLTM(f) : &identity;
+    d->frontFaceFlipped = FALSE;
+    if (node->reinstanceCallBack && !node->reinstanceCallBack(atomic, d)) return;
+    atomic_lighting(atomic, &d->lighting);
     d->token = _RwDlTokenCurrent;
     (node->renderCallBack ? node->renderCallBack : _rxGCDefaultRenderCallback)(atomic, d);
+}
+
+void instance_apply_cull(const RxGameCubeInstanceData* d) {
+    renderstate_apply_cull((det3(*d->worldMatrix) < 0) != (d->frontFaceFlipped != FALSE));
+}
+
+void material_single_pass(const RxGameCubeInstanceData* d, const RpMaterial*, const RwTexture* texture) {
+    const bool textured = texture && d->texCoords[0] && bind_texture(texture, GX_TEXMAP0);
+    const bool two = (d->geometryFlags & rpGEOMETRYLIGHT) && d->lighting.chan1LightMask;
+    GXSetNumTevStages(two ? 2 : 1);
+    GXSetTevOrder(GX_TEVSTAGE0, textured ? GX_TEXCOORD0 : GX_TEXCOORD_NULL, textured ? GX_TEXMAP0 : GX_TEXMAP_NULL,
+                  GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, textured ? GX_MODULATE : GX_PASSCLR);
+    if (two) {
+        GXSetTevOrder(GX_TEVSTAGE1, textured ? GX_TEXCOORD0 : GX_TEXCOORD_NULL, textured ? GX_TEXMAP0 : GX_TEXMAP_NULL,
+                      GX_COLOR1A1);
+        GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, textured ? GX_CC_TEXC : GX_CC_ONE, GX_CC_RASC, GX_CC_CPREV);
+        GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+        GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
+        GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    }
 }
 
 void pipelines_start() {
@@ -475,7 +497,7 @@ void _rxGCDefaultRenderCallback(RpAtomic*, RxGameCubeInstanceData* d) {
     if (!g || !g->mesh) return;
     _rxGCVertexSetup(d);
     _rwDlTransformSetup(d->worldMatrix, d->normals ? 1 : 0);
-    kit::renderstate_apply_cull(det3(*d->worldMatrix) < 0);
+    kit::instance_apply_cull(d);
     GXSetNumTexGens(d->texCoords[0] ? 1 : 0);
     if (d->texCoords[0]) GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
     RpMesh* mesh = rpMeshHeaderGetMeshes(g->mesh);
@@ -483,20 +505,7 @@ void _rxGCDefaultRenderCallback(RpAtomic*, RxGameCubeInstanceData* d) {
         const RpMaterial* mat = mesh[m].material;
         if (!mat || !d->displayLists[m].size) continue;
         _rxGCColorChannelSetup(d, mat);
-        const bool textured = mat->texture && d->texCoords[0] && kit::bind_texture(mat->texture, GX_TEXMAP0);
-        const bool two = (d->geometryFlags & rpGEOMETRYLIGHT) && d->lighting.chan1LightMask;
-        GXSetNumTevStages(two ? 2 : 1);
-        GXSetTevOrder(GX_TEVSTAGE0, textured ? GX_TEXCOORD0 : GX_TEXCOORD_NULL, textured ? GX_TEXMAP0 : GX_TEXMAP_NULL,
-                      GX_COLOR0A0);
-        GXSetTevOp(GX_TEVSTAGE0, textured ? GX_MODULATE : GX_PASSCLR);
-        if (two) {
-            GXSetTevOrder(GX_TEVSTAGE1, textured ? GX_TEXCOORD0 : GX_TEXCOORD_NULL,
-                          textured ? GX_TEXMAP0 : GX_TEXMAP_NULL, GX_COLOR1A1);
-            GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, textured ? GX_CC_TEXC : GX_CC_ONE, GX_CC_RASC, GX_CC_CPREV);
-            GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
-            GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
-            GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
-        }
+        kit::material_single_pass(d, mat, mat->texture);
         GXCallDisplayList(d->displayLists[m].list, d->displayLists[m].size);
     }
 }

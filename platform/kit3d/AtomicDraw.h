@@ -17,6 +17,13 @@ RxGameCubeInstanceData* instance_geometry(RpGeometry* geometry);
 void atomic_lighting(RpAtomic* atomic, RxGameCubeLighting* lighting);
 // Runs the pipeline's all-in-one node for the atomic.
 void execute_pipeline(RxPipeline* pipeline, RpAtomic* atomic);
+// The cull mode for the instance: flipped by a mirroring world matrix and by mirrored
+// re-instanced positions.
+void instance_apply_cull(const RxGameCubeInstanceData* instance);
+// TEV stages for one pass of a material with that texture (0: untextured), as the default
+// callback draws it: texture times channel 0, plus texture times channel 1 with such lights.
+void material_single_pass(const RxGameCubeInstanceData* instance, const RpMaterial* material,
+                          const RwTexture* texture);
 void pipelines_start();
 void pipelines_stop();
 } // namespace kit

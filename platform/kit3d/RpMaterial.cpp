@@ -125,6 +125,7 @@ RpMaterial* RpMaterialStreamRead(RwStream* stream) {
             m->surfaceProps.specular = r.lef32();
             m->surfaceProps.diffuse = r.lef32();
             ok = textured == 0 || textured == 1;
+            if (!ok) _rwErrorSet(E_RW_READ);
             if (ok && textured) {
                 RwError before;
                 RwErrorGet(&before); // a texture that is not found leaves no error

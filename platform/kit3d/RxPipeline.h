@@ -41,7 +41,10 @@ struct RxGameCubeInstanceData {
     const RwTexCoords* texCoords[2];
     RwUInt32 geometryFlags;
     RxGameCubeLighting lighting;
-    const RwMatrix* worldMatrix; // the atomic's LTM
+    const RwMatrix* worldMatrix; // the atomic's LTM (a re-instance callback may replace it)
+    // The re-instanced positions are mirrored (a skin palette of negative determinant): the
+    // front face is flipped on top of what the world matrix says.
+    RwBool frontFaceFlipped;
 };
 
 using RxGameCubeAllInOneRenderCallBack = void (*)(RpAtomic* atomic, RxGameCubeInstanceData* instance);

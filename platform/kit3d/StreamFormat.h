@@ -70,6 +70,44 @@
 //
 // Geometry list (0x1A):
 //   Struct (4 bytes): i32 count g (0..65535). g Geometry chunks.
+//
+// Plug-in chunks of the kit's own plug-ins (inside the Extension of the object named). Each
+// body starts with u32 version 0x100 (another is refused) and must have exactly the length its
+// counts give; counts are checked before anything is allocated.
+//
+// Hierarchical animation (0x11E), in a frame's Extension, written for frames with a node id or
+// a hierarchy:
+//   u32 version; i32 node id of the frame; i32 node count n (0: no hierarchy on this frame,
+//   else 1..256); when n > 0: u32 hierarchy flags, i32 largest key-frame size (0..65536), then
+//   n nodes of 12 bytes {i32 node id; i32 node index (0..n-1); u32 node flags (push 2, pop 1)}.
+//   Length 12, or 20 + 12n. The matrices are not streamed: a hierarchy read has identity ones.
+//   A hierarchy with rpHANIMHIERARCHYNOMATRICES has no node table and is written with n nodes
+//   of zeros.
+//
+// Skin (0x116), in a geometry's Extension, written for geometries with a skin:
+//   u32 version; u32 bone count b (1..256); u32 vertex count v (the geometry's); u32 flags
+//   (0x1 used-bone map, 0x2 bind positions, 0x4 bind normals; others refused);
+//   b skin-to-bone matrices of 52 bytes {f32 right x, y, z; up x, y, z; at x, y, z; pos x, y, z;
+//     u32 matrix flags};
+//   with 0x1: b u32 node indices (below 256), the node of each matrix;
+//   v bone-index words (4 bytes: index k in byte k); v weights (4 f32);
+//   with 0x2: v positions (12 bytes each); with 0x4: v normals (12 bytes each).
+//   Length 16 + 52b + (4b) + 20v + (12v) + (12v). Every index whose weight is not 0 must name a
+//   bone of the skin (below b, or an entry of the map); weights must be finite.
+// Skin (0x116), in an atomic's Extension, written for atomics on a skin pipeline:
+//   u32 version; i32 skin type (0 generic, 1 material effects). Length 8.
+//
+// Material effects (0x120), in a material's Extension, written for materials with effects:
+//   u32 version; u32 effect type (1..6); then the data of each slot of that type, slot 0 first
+//   (type 3: bump map then environment map; type 6: UV transform then dual texture):
+//     bump map: f32 coefficient; u32 has texture (0 or 1); when 1 a Texture chunk;
+//     environment map: f32 coefficient; u32 use frame-buffer alpha; u32 has texture; Texture;
+//     dual texture: i32 source blend; i32 destination blend (rwBLEND* 1..11); u32 has
+//       texture; Texture;
+//     UV transform: nothing (the matrices are set at run time).
+//   A texture not found in the current dictionary leaves that texture 0.
+// Material effects (0x120), in an atomic's Extension, written for atomics marked for effects:
+//   u32 version; u32 1. Length 8.
 #include "platform/kit3d/rwcore.h"
 
 enum RwCorePluginID : RwUInt32 {
@@ -106,6 +144,9 @@ constexpr RwUInt32 rwCHUNKHEADERSIZE = 12;
 inline bool rwLibraryVersionSupported(RwUInt32 version) {
     return version >= rwLIBRARYBASEVERSION && version <= rwLIBRARYCURRENTVERSION;
 }
+
+// Version word at the start of the kit plug-ins' chunk bodies.
+constexpr RwUInt32 rwKITPLUGINSTREAMVERSION = 0x100;
 
 struct RwStream;
 namespace kit {
