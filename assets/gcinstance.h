@@ -30,6 +30,11 @@ struct skin_model_record {
 // `data` is the raster list (the entry + 8), `available` the bytes the section holds from it.
 skin_model_record* SkinLoad(const u8* data, u32 clump_offset, u32 clump_length, u32 available);
 
+// The first frame below `frame` (depth first) that carries a hierarchy, or 0.
+RpHAnimHierarchy* GetChildFrameHierarchy(RwFrame* frame, RpHAnimHierarchy** out);
+// The atomic's skin is posed by the hierarchy, which starts in the skin's bind pose.
+RpAtomic* SetHierarchyForSkinAtomic(RpAtomic* atomic, RpHAnimHierarchy* hierarchy);
+
 // Attaches the owner plug-in that frees a packed model with its clump (before the kit opens).
 RwBool RpClumpPackedModelPluginAttach();
 // Packed models alive (tests).

@@ -1,6 +1,7 @@
 #include "assets/instance.h"
 
 #include "platform/gx/GXTexture.h"
+#include "platform/kit3d/RwDlRaster.h"
 #include "platform/kit3d/StreamFormat.h"
 #include "platform/os/ByteCursor.h"
 
@@ -76,12 +77,6 @@ bool read_count(RwStream* stream, RwInt32 length, RwInt32* count) {
         return false;
     }
     return RwStreamSkip(stream, RwUInt32(length) - 4) != nullptr || length == 4;
-}
-
-// ADAPTER until the kit's display-list raster call is merged: our rasters are drawn from their
-// pixels directly, so there is no list to build.
-RwRaster* dl_create_raster(RwRaster* raster, RwInt32) {
-    return raster;
 }
 
 } // namespace
@@ -315,7 +310,7 @@ RwBool _InPlaceNativeTextureRead(RwStream* stream, RwTexture** texture) {
         if (displayList) {
             raster->gcType = INPLACE_RASTER_DL_TYPE;
             if (flagWord == 1) raster->gcFlags |= 1u;
-            ok = dl_create_raster(raster, mips > 0 ? mips - 1 : 0) != nullptr;
+            ok = _rwDlCreateRaster(raster, mips);
             raster->cFlags &= 0x7F;
         }
     }

@@ -709,6 +709,7 @@ RpClump* LoadDffFromSecInMemory(section_table_entry* ste, u32 offset) {
         RwErrorGet(&e);
         OSReport("section %u: model at %u refused (kit error %x)\n", ste->id, offset,
                  static_cast<u32>(e.errorCode));
+        _rwErrorSet(e.errorCode);
     }
     if (dict) {
         RwTexDictionarySetCurrent(previous);

@@ -1,13 +1,14 @@
 #include "content/model_chunks.h"
 
+#include "platform/kit3d/StreamFormat.h"
+
 #include <bit>
 
 namespace content {
 
 namespace {
 
-// The kit's version word of its plug-in chunk bodies.
-constexpr u32 kKitPluginVersion = 0x100;
+constexpr u32 kKitPluginVersion = rwKITPLUGINSTREAMVERSION;
 
 void le32(bytes& b, u32 v) {
     for (int s = 0; s <= 24; s += 8)

@@ -21,6 +21,8 @@
 #include "kernel/qx_mem.h"
 #include "kernel/qx_struct.h"
 #include "kernel/switch.h"
+#include "platform/kit3d/RpMatFX.h"
+#include "platform/kit3d/RpSkin.h"
 #include "platform/kit3d/RtCharset.h"
 #include "platform/kit3d/RwImage.h"
 #include "platform/kit3d/RxPipeline.h"
@@ -111,6 +113,9 @@ s32 init_display() {
     };
     static const attach_step kAttach[] = {
         {RpWorldPluginAttach, "RpWorldPluginAttach failed."},
+        {RpSkinPluginAttach, "RpSkinPluginAttach failed."},
+        {RpHAnimPluginAttach, "RpHAnimPluginAttach failed."},
+        {RpMatFXPluginAttach, "RpMatFXPluginAttach failed."},
         {RpClumpQxobjPluginAttach, "RpClumpQxobjPluginAttach failed."},
         {RpAtomicQxsobjPluginAttach, "RpAtomicQxsobjPluginAttach failed."},
         {RpMaterialQxmaterialPluginAttach, "RpMaterialQxmaterialPluginAttach failed."},
