@@ -59,7 +59,8 @@ RpMaterial* forget_owned_texture(RpMaterial* material, void* data) {
 }
 
 RpAtomic* forget_owned_textures(RpAtomic* atomic, void* data) {
-    if (RpGeometry* g = RpAtomicGetGeometry(atomic)) RpGeometryForAllMaterials(g, forget_owned_texture, data);
+    if (RpGeometry* g = RpAtomicGetGeometry(atomic))
+        RpGeometryForAllMaterials(g, forget_owned_texture, data);
     return atomic;
 }
 
@@ -98,7 +99,9 @@ void* owner_copy(void* dst, const void*, RwInt32 offset, RwInt32) {
 
 using cursor = os::ByteReader;
 
-bool skip_gap(cursor& c, u32 gap) { return c.skip(gap); }
+bool skip_gap(cursor& c, u32 gap) {
+    return c.skip(gap);
+}
 
 // --- Raster list ---
 
@@ -137,8 +140,9 @@ bool rasterListLoad(cursor& c, packed_owner* o) {
             return refuse("raster pixels");
         const u8* pixels = c.view(static_cast<std::size_t>(texels)).data();
         const u8* pal = palette ? c.view(palette).data() : nullptr;
-        RwRaster* raster = RwRasterCreate(RwInt32(r.width), RwInt32(r.height), RwInt32(r.depth),
-                                          RwInt32(r.format & rwRASTERFORMATMASK) | rwRASTERTYPETEXTURE);
+        RwRaster* raster =
+            RwRasterCreate(RwInt32(r.width), RwInt32(r.height), RwInt32(r.depth),
+                           RwInt32(r.format & rwRASTERFORMATMASK) | rwRASTERTYPETEXTURE);
         if (!raster) continue; // stays 0
         o->rasters[i].raster = raster;
         if (texels > raster->pixelBytes) return refuse("raster larger than its size");
@@ -170,17 +174,22 @@ RwV3d v3(cursor& c) {
     return v;
 }
 
-RwReal dot(const RwV3d& a, const RwV3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+RwReal dot(const RwV3d& a, const RwV3d& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 void mark_matrix(RwMatrix* m) {
-    const RwReal normal = std::fmax(std::fmax(std::fabs(dot(m->right, m->right) - 1), std::fabs(dot(m->up, m->up) - 1)),
-                                    std::fabs(dot(m->at, m->at) - 1));
-    const RwReal ortho = std::fmax(std::fmax(std::fabs(dot(m->right, m->up)), std::fabs(dot(m->up, m->at))),
-                                   std::fabs(dot(m->at, m->right)));
+    const RwReal normal = std::fmax(
+        std::fmax(std::fabs(dot(m->right, m->right) - 1), std::fabs(dot(m->up, m->up) - 1)),
+        std::fabs(dot(m->at, m->at) - 1));
+    const RwReal ortho =
+        std::fmax(std::fmax(std::fabs(dot(m->right, m->up)), std::fabs(dot(m->up, m->at))),
+                  std::fabs(dot(m->at, m->right)));
     const RwV3d& r = m->right;
     const RwV3d& u = m->up;
     const RwV3d& a = m->at;
-    const RwReal det = r.x * (u.y * a.z - u.z * a.y) - r.y * (u.x * a.z - u.z * a.x) + r.z * (u.x * a.y - u.y * a.x);
+    const RwReal det = r.x * (u.y * a.z - u.z * a.y) - r.y * (u.x * a.z - u.z * a.x) +
+                       r.z * (u.x * a.y - u.y * a.x);
     m->flags &= ~RwUInt32(rwMATRIXINTERNALIDENTITY);
     if (normal <= 0.01f && ortho <= 0.01f && det >= 0.99f)
         m->flags |= rwMATRIXTYPEORTHONORMAL;
@@ -223,7 +232,8 @@ bool hAnimListLoadBuf(cursor& c, const std::vector<RwFrame*>& frames) {
         u32 nodes, id, flags, key_size;
     };
     std::vector<row> rows(frames.size());
-    if (u64(frames.size()) * PACKED_HIERARCHY_ROW_WORDS * 4 > c.remaining()) return refuse("hierarchy rows");
+    if (u64(frames.size()) * PACKED_HIERARCHY_ROW_WORDS * 4 > c.remaining())
+        return refuse("hierarchy rows");
     for (row& r : rows) {
         r.nodes = c.be32();
         c.skip(8);
@@ -249,12 +259,13 @@ bool hAnimListLoadBuf(cursor& c, const std::vector<RwFrame*>& frames) {
                 if (index[k] < 0 || u32(index[k]) >= r.nodes) return refuse("node index");
             }
         }
-        RpHAnimHierarchy* h = RpHAnimHierarchyCreate(RwInt32(r.nodes), matrices ? flags.data() : nullptr,
-                                                     matrices ? ids.data() : nullptr, RwInt32(r.flags),
-                                                     RwInt32(r.key_size));
+        RpHAnimHierarchy* h = RpHAnimHierarchyCreate(
+            RwInt32(r.nodes), matrices ? flags.data() : nullptr, matrices ? ids.data() : nullptr,
+            RwInt32(r.flags), RwInt32(r.key_size));
         if (!h) return refuse("hierarchy");
         if (h->pNodeInfo)
-            for (u32 k = 0; k < r.nodes; ++k) h->pNodeInfo[k].nodeIndex = index[k];
+            for (u32 k = 0; k < r.nodes; ++k)
+                h->pNodeInfo[k].nodeIndex = index[k];
         RpHAnimFrameSetHierarchy(frames[i], h);
     }
     return c.ok();
@@ -266,7 +277,8 @@ bool materialListLoadBuf(cursor& c, packed_owner* o, std::vector<RpMaterial*>& o
     const u32 m = c.be32();
     const u32 gap = c.be32();
     c.skip(4);
-    if (!c.ok() || m > kMaxMaterials || !skip_gap(c, gap) || u64(m) * PACKED_MATERIAL_ENTRY_SIZE > c.remaining())
+    if (!c.ok() || m > kMaxMaterials || !skip_gap(c, gap) ||
+        u64(m) * PACKED_MATERIAL_ENTRY_SIZE > c.remaining())
         return refuse("material list");
     for (u32 i = 0; i < m; ++i) {
         cursor e = c.sub(PACKED_MATERIAL_ENTRY_SIZE);
@@ -312,7 +324,8 @@ bool materialListLoadBuf(cursor& c, packed_owner* o, std::vector<RpMaterial*>& o
 }
 
 // The triangles of one mesh's display list.
-bool decode_display_list(const u8* dl, u32 size, u32 expect, u16 material, u32 verts, RpTriangle* out, u32* made) {
+bool decode_display_list(const u8* dl, u32 size, u32 expect, u16 material, u32 verts,
+                         RpTriangle* out, u32* made) {
     cursor d(dl, size);
     u32 indices = 0;
     while (d.remaining()) {
@@ -353,14 +366,16 @@ bool geoSetNativeData(RpGeometry* g, const u8* data, u32 size, const std::vector
     for (u32 m = 0; m < k; ++m) {
         const u32 at = u32(c.pos());
         const auto dl = c.view(dl_sizes[m]);
-        if (!c.ok() || !decode_display_list(dl.data(), dl_sizes[m], counts[m], materials[m], verts, g->triangles, &made))
+        if (!c.ok() || !decode_display_list(dl.data(), dl_sizes[m], counts[m], materials[m], verts,
+                                            g->triangles, &made))
             return refuse("display list");
         if (!c.seek(at + packed_round32(dl_sizes[m] + 63))) return refuse("display list size");
     }
     if (made != u32(g->numTriangles)) return refuse("triangle count");
     auto read_v3 = [&](RwV3d* out) {
         if (u64(verts) * 12 > c.remaining()) return false;
-        for (u32 i = 0; i < verts; ++i) out[i] = v3(c);
+        for (u32 i = 0; i < verts; ++i)
+            out[i] = v3(c);
         return c.seek(packed_round32(u32(c.pos())));
     };
     RpMorphTarget* t = &g->morphTarget[0];
@@ -397,7 +412,8 @@ bool skinListLoadBuf(cursor& c, RpGeometry* g) {
     const u32 per_vertex = c.be32();
     if (!c.ok()) return refuse("skin list");
     if (bones == 0) return true;
-    if (bones > rpSKINMAXBONES || u64(bones) * PACKED_BONE_WORDS * 4 > c.remaining()) return refuse("skin bones");
+    if (bones > rpSKINMAXBONES || u64(bones) * PACKED_BONE_WORDS * 4 > c.remaining())
+        return refuse("skin bones");
     RpSkin* skin = _rpSkinPoolAlloc();
     RwMatrix* m = skin ? _rpSkinAllocateBones(skin, bones, TRUE) : nullptr;
     if (!m) {
@@ -431,7 +447,8 @@ bool skinListLoadBuf(cursor& c, RpGeometry* g) {
             pos[i] = v3(c);
             if (normals) nrm[i] = v3(c);
         }
-        ok = ok && _rpSkinSetVertexData(skin, v, idx.data(), w.data(), pos.data(), normals ? nrm.data() : nullptr, TRUE);
+        ok = ok && _rpSkinSetVertexData(skin, v, idx.data(), w.data(), pos.data(),
+                                        normals ? nrm.data() : nullptr, TRUE);
     }
     if (ok) ok = RpSkinGeometrySetSkin(g, skin) != nullptr;
     if (!ok) {
@@ -442,7 +459,8 @@ bool skinListLoadBuf(cursor& c, RpGeometry* g) {
 }
 
 void geometryListUnloadBuf(std::vector<RpGeometry*>& geometries) {
-    for (RpGeometry* g : geometries) RpGeometryDestroy(g);
+    for (RpGeometry* g : geometries)
+        RpGeometryDestroy(g);
     geometries.clear();
 }
 
@@ -460,18 +478,23 @@ bool geometryListLoadBuf(cursor& c, packed_owner* o, std::vector<RpGeometry*>& o
     };
     std::vector<row> rows(count);
     for (row& r : rows) {
-        r.native = c.be32(), r.format = c.be32(), r.tris = c.be32(), r.verts = c.be32(), r.morphs = c.be32();
+        r.native = c.be32(), r.format = c.be32(), r.tris = c.be32(), r.verts = c.be32(),
+        r.morphs = c.be32();
         c.skip(20);
-        for (u32& gp : r.gaps) gp = c.be32();
+        for (u32& gp : r.gaps)
+            gp = c.be32();
         c.skip(20);
     }
     for (const row& r : rows) {
         if (r.morphs < 1 || r.morphs > 255 || r.tris > 0x7FFFFFFF) return refuse("geometry counts");
-        RpGeometry* g = RpGeometryCreate(RwInt32(r.verts), RwInt32(r.tris), r.format & ~RwUInt32(rpGEOMETRYNATIVEFLAGSMASK));
+        RpGeometry* g = RpGeometryCreate(RwInt32(r.verts), RwInt32(r.tris),
+                                         r.format & ~RwUInt32(rpGEOMETRYNATIVEFLAGSMASK));
         if (!g) return refuse("geometry");
         out.push_back(g);
-        if (r.morphs > 1 && RpGeometryAddMorphTargets(g, RwInt32(r.morphs - 1)) < 0) return refuse("morph targets");
-        if (!skip_gap(c, r.gaps[0]) || u64(r.morphs) * 16 > c.remaining()) return refuse("bounding spheres");
+        if (r.morphs > 1 && RpGeometryAddMorphTargets(g, RwInt32(r.morphs - 1)) < 0)
+            return refuse("morph targets");
+        if (!skip_gap(c, r.gaps[0]) || u64(r.morphs) * 16 > c.remaining())
+            return refuse("bounding spheres");
         for (u32 m = 0; m < r.morphs; ++m) {
             RwSphere s;
             s.center = v3(c);
@@ -487,7 +510,8 @@ bool geometryListLoadBuf(cursor& c, packed_owner* o, std::vector<RpGeometry*>& o
         }
         if (!ok) return refuse("material list");
         // Mesh block: one mesh per material index, its count of indices.
-        if (!skip_gap(c, r.gaps[2]) || c.remaining() < PACKED_MESH_HEADER_SIZE) return refuse("mesh block");
+        if (!skip_gap(c, r.gaps[2]) || c.remaining() < PACKED_MESH_HEADER_SIZE)
+            return refuse("mesh block");
         c.skip(8);
         const u32 meshes = c.be16();
         c.skip(2);
@@ -526,7 +550,8 @@ bool atomicListLoadBuf(cursor& c, RpClump* clump, const std::vector<RwFrame*>& f
     const u32 count = c.be32();
     const u32 gap = c.be32();
     c.skip(8);
-    if (!c.ok() || count > kMaxAtomics || !skip_gap(c, gap) || u64(count) * PACKED_ATOMIC_WORDS * 4 > c.remaining())
+    if (!c.ok() || count > kMaxAtomics || !skip_gap(c, gap) ||
+        u64(count) * PACKED_ATOMIC_WORDS * 4 > c.remaining())
         return refuse("atomic list");
     for (u32 i = 0; i < count; ++i) {
         const u32 flags = c.be32(), frame = c.be32(), geometry = c.be32();
@@ -552,7 +577,8 @@ bool atomicListLoadBuf(cursor& c, RpClump* clump, const std::vector<RwFrame*>& f
 RpClump* gameClumpLoadBuf(cursor& c, packed_owner* o) {
     c.skip(8);
     u32 gaps[4];
-    for (u32& g : gaps) g = c.be32();
+    for (u32& g : gaps)
+        g = c.be32();
     c.skip(20);
     if (!c.ok()) {
         refuse("clump block header");
@@ -620,7 +646,8 @@ skin_model_record* SkinLoad(const u8* data, u32 clump_offset, u32 clump_length, 
         refuse("the packed-model plug-in is not attached");
         return nullptr;
     }
-    if (!data || clump_offset > available || clump_length > available - clump_offset || clump_length == 0) {
+    if (!data || clump_offset > available || clump_length > available - clump_offset ||
+        clump_length == 0) {
         refuse("clump block outside the entry");
         return nullptr;
     }
@@ -636,7 +663,8 @@ skin_model_record* SkinLoad(const u8* data, u32 clump_offset, u32 clump_length, 
         // The model's own copy of the block, on a 128-byte boundary.
         o->copy_base = RwMalloc(size_t(clump_length) + 127);
         if (o->copy_base) {
-            auto* block = reinterpret_cast<u8*>((reinterpret_cast<std::uintptr_t>(o->copy_base) + 127) & ~std::uintptr_t(127));
+            auto* block = reinterpret_cast<u8*>(
+                (reinterpret_cast<std::uintptr_t>(o->copy_base) + 127) & ~std::uintptr_t(127));
             std::memcpy(block, data + clump_offset, clump_length);
             o->object.header = block;
             cursor c(block, clump_length);
@@ -660,8 +688,11 @@ skin_model_record* SkinLoad(const u8* data, u32 clump_offset, u32 clump_length, 
 }
 
 RwBool RpClumpPackedModelPluginAttach() {
-    g_ownerOffset = RpClumpRegisterPlugin(sizeof(packed_owner*), kOwnerPluginId, owner_ctor, owner_dtor, owner_copy);
+    g_ownerOffset = RpClumpRegisterPlugin(sizeof(packed_owner*), kOwnerPluginId, owner_ctor,
+                                          owner_dtor, owner_copy);
     return g_ownerOffset >= 0;
 }
 
-s32 packed_models_alive() { return g_alive; }
+s32 packed_models_alive() {
+    return g_alive;
+}

@@ -74,6 +74,12 @@ inline constexpr u32 PACKED_NATIVE_HEADER_PAIRS_AT = 20; // the word of the firs
 inline constexpr u8 PACKED_DL_DRAW_TRIANGLES = 0x90;
 inline constexpr u8 PACKED_DL_NOP = 0x00;
 
-inline constexpr u32 packed_round32(u32 n) { return (n + 31) & ~31u; }
-inline constexpr u32 packed_native_header_size(u32 meshes) { return packed_round32(80 + 8 * meshes); }
-inline constexpr u32 packed_palette_size(u32 depth) { return depth == 32 ? 1024 : 512; }
+inline constexpr u32 packed_round32(u32 n) {
+    return (n + 31) & ~31u;
+}
+inline constexpr u32 packed_native_header_size(u32 meshes) {
+    return packed_round32(80 + 8 * meshes);
+}
+inline constexpr u32 packed_palette_size(u32 depth) {
+    return depth == 32 ? 1024 : 512;
+}

@@ -28,27 +28,27 @@ struct body_bone {
 
 // Body bones in tag order (tag 0x1000 + index, the last two 0x1036 and 0x1037).
 const body_bone kBody[21] = {
-    {-1, {0, 1.0f, 0}, {0.16f, 0.10f, 0.10f}, {0, 0, 0}},        // 0 pelvis
-    {0, {0, 1.12f, 0}, {0.15f, 0.08f, 0.09f}, {0, 0.04f, 0}},    // 1 spine
-    {0, {0.1f, 0.95f, 0}, {0.07f, 0.21f, 0.07f}, {0, -0.21f, 0}}, // 2 left thigh
-    {2, {0.1f, 0.52f, 0}, {0.06f, 0.21f, 0.06f}, {0, -0.21f, 0}}, // 3 left shin
-    {3, {0.1f, 0.08f, 0}, {0.05f, 0.04f, 0.11f}, {0, -0.04f, 0.05f}}, // 4 left foot
-    {4, {0.1f, 0.03f, 0.15f}, {}, {}},                              // 5 left toe
-    {0, {-0.1f, 0.95f, 0}, {0.07f, 0.21f, 0.07f}, {0, -0.21f, 0}}, // 6 right thigh
-    {6, {-0.1f, 0.52f, 0}, {0.06f, 0.21f, 0.06f}, {0, -0.21f, 0}}, // 7 right shin
+    {-1, {0, 1.0f, 0}, {0.16f, 0.10f, 0.10f}, {0, 0, 0}},              // 0 pelvis
+    {0, {0, 1.12f, 0}, {0.15f, 0.08f, 0.09f}, {0, 0.04f, 0}},          // 1 spine
+    {0, {0.1f, 0.95f, 0}, {0.07f, 0.21f, 0.07f}, {0, -0.21f, 0}},      // 2 left thigh
+    {2, {0.1f, 0.52f, 0}, {0.06f, 0.21f, 0.06f}, {0, -0.21f, 0}},      // 3 left shin
+    {3, {0.1f, 0.08f, 0}, {0.05f, 0.04f, 0.11f}, {0, -0.04f, 0.05f}},  // 4 left foot
+    {4, {0.1f, 0.03f, 0.15f}, {}, {}},                                 // 5 left toe
+    {0, {-0.1f, 0.95f, 0}, {0.07f, 0.21f, 0.07f}, {0, -0.21f, 0}},     // 6 right thigh
+    {6, {-0.1f, 0.52f, 0}, {0.06f, 0.21f, 0.06f}, {0, -0.21f, 0}},     // 7 right shin
     {7, {-0.1f, 0.08f, 0}, {0.05f, 0.04f, 0.11f}, {0, -0.04f, 0.05f}}, // 8 right foot
-    {1, {0, 1.3f, 0}, {0.18f, 0.13f, 0.10f}, {0, 0.04f, 0}},     // 9 chest
-    {8, {-0.1f, 0.03f, 0.15f}, {}, {}},                             // 10 right toe
-    {9, {0, 1.5f, 0}, {0.04f, 0.04f, 0.04f}, {0, 0.02f, 0}},     // 11 neck
-    {9, {0.08f, 1.44f, 0}, {}, {}},                                 // 12 left clavicle
-    {12, {0.22f, 1.44f, 0}, {0.12f, 0.05f, 0.05f}, {0.12f, 0, 0}}, // 13 left upper arm
-    {13, {0.46f, 1.44f, 0}, {0.11f, 0.04f, 0.04f}, {0.11f, 0, 0}}, // 14 left forearm
-    {14, {0.68f, 1.44f, 0}, {0.05f, 0.02f, 0.04f}, {0.05f, 0, 0}}, // 15 left hand
-    {11, {0, 1.58f, 0}, {0.10f, 0.12f, 0.11f}, {0, 0.06f, 0}},   // 16 head
-    {9, {-0.08f, 1.44f, 0}, {}, {}},                                // 17 right clavicle
-    {17, {-0.22f, 1.44f, 0}, {0.12f, 0.05f, 0.05f}, {-0.12f, 0, 0}}, // 18 right upper arm
-    {18, {-0.46f, 1.44f, 0}, {0.11f, 0.04f, 0.04f}, {-0.11f, 0, 0}}, // 19 right forearm
-    {19, {-0.68f, 1.44f, 0}, {0.05f, 0.02f, 0.04f}, {-0.05f, 0, 0}}, // 20 right hand
+    {1, {0, 1.3f, 0}, {0.18f, 0.13f, 0.10f}, {0, 0.04f, 0}},           // 9 chest
+    {8, {-0.1f, 0.03f, 0.15f}, {}, {}},                                // 10 right toe
+    {9, {0, 1.5f, 0}, {0.04f, 0.04f, 0.04f}, {0, 0.02f, 0}},           // 11 neck
+    {9, {0.08f, 1.44f, 0}, {}, {}},                                    // 12 left clavicle
+    {12, {0.22f, 1.44f, 0}, {0.12f, 0.05f, 0.05f}, {0.12f, 0, 0}},     // 13 left upper arm
+    {13, {0.46f, 1.44f, 0}, {0.11f, 0.04f, 0.04f}, {0.11f, 0, 0}},     // 14 left forearm
+    {14, {0.68f, 1.44f, 0}, {0.05f, 0.02f, 0.04f}, {0.05f, 0, 0}},     // 15 left hand
+    {11, {0, 1.58f, 0}, {0.10f, 0.12f, 0.11f}, {0, 0.06f, 0}},         // 16 head
+    {9, {-0.08f, 1.44f, 0}, {}, {}},                                   // 17 right clavicle
+    {17, {-0.22f, 1.44f, 0}, {0.12f, 0.05f, 0.05f}, {-0.12f, 0, 0}},   // 18 right upper arm
+    {18, {-0.46f, 1.44f, 0}, {0.11f, 0.04f, 0.04f}, {-0.11f, 0, 0}},   // 19 right forearm
+    {19, {-0.68f, 1.44f, 0}, {0.05f, 0.02f, 0.04f}, {-0.05f, 0, 0}},   // 20 right hand
 };
 
 struct tree_bone {
@@ -69,8 +69,9 @@ std::vector<tree_bone> all_bones() {
             continue;
         }
         // Helpers: fingers on the hands, twist bones on the limbs, the rest on the head.
-        static const s32 kHelperParents[27] = {15, 15, 15, 20, 20, 20, 21, 22, 23, 24, 25, 26, 13, 14, 18,
-                                               19, 2, 3, 6, 7, 16, 16, 16, 9, 9, 0, 0};
+        static const s32 kHelperParents[27] = {15, 15, 15, 20, 20, 20, 21, 22, 23,
+                                               24, 25, 26, 13, 14, 18, 19, 2,  3,
+                                               6,  7,  16, 16, 16, 9,  9,  0,  0};
         const s32 parent = kHelperParents[i - 21];
         std::array<f32, 3> at = b[parent].bind;
         at[0] += at[0] > 0 ? 0.03f : at[0] < 0 ? -0.03f : 0.0f;
@@ -85,8 +86,8 @@ std::vector<tree_bone> all_bones() {
     for (s32 c = 0; c < 6; ++c)
         for (s32 k = 0; k < 6; ++k) {
             const s32 parent = k == 0 ? 0 : static_cast<s32>(b.size()) - 1;
-            const std::array<f32, 3> at = {-0.125f + 0.05f * static_cast<f32>(c), 0.95f - 0.08f * static_cast<f32>(k),
-                                           -0.12f};
+            const std::array<f32, 3> at = {-0.125f + 0.05f * static_cast<f32>(c),
+                                           0.95f - 0.08f * static_cast<f32>(k), -0.12f};
             b.push_back({0x2001 + c * 6 + k, parent, at});
         }
     return b;
@@ -133,7 +134,8 @@ const skeleton& the_skeleton() {
     return s;
 }
 
-void add_box(model_geometry& g, std::array<f32, 3> c, std::array<f32, 3> h, u16 material, s32 node) {
+void add_box(model_geometry& g, std::array<f32, 3> c, std::array<f32, 3> h, u16 material,
+             s32 node) {
     for (int f = 0; f < 6; ++f) {
         const int axis = f / 2;
         const f32 sign = f % 2 ? -1.0f : 1.0f;
@@ -155,8 +157,10 @@ void add_box(model_geometry& g, std::array<f32, 3> c, std::array<f32, 3> h, u16 
             }
         }
         // Counter-clockwise seen from outside: (p1 - p0) x (p2 - p0) points along the normal.
-        g.triangles.push_back({base, static_cast<u16>(base + 1), static_cast<u16>(base + 2), material});
-        g.triangles.push_back({base, static_cast<u16>(base + 2), static_cast<u16>(base + 3), material});
+        g.triangles.push_back(
+            {base, static_cast<u16>(base + 1), static_cast<u16>(base + 2), material});
+        g.triangles.push_back(
+            {base, static_cast<u16>(base + 2), static_cast<u16>(base + 3), material});
     }
 }
 
@@ -178,7 +182,8 @@ const std::vector<fighter_bone>& fighter_skeleton() {
         std::vector<fighter_bone> out;
         for (s32 li : s.order) {
             const tree_bone& b = s.list[static_cast<std::size_t>(li)];
-            out.push_back({b.id, b.parent < 0 ? -1 : s.node_of[static_cast<std::size_t>(b.parent)], b.bind});
+            out.push_back(
+                {b.id, b.parent < 0 ? -1 : s.node_of[static_cast<std::size_t>(b.parent)], b.bind});
         }
         return out;
     }();
@@ -198,11 +203,12 @@ model_desc fighter_model(u32 colour, const std::string& texture) {
     g.materials.push_back(material_of(colour, texture, 1));
     for (std::size_t n = 0; n < s.order.size(); ++n) {
         const tree_bone& b = s.list[static_cast<std::size_t>(s.order[n])];
-        std::array<f32, 16> stb = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -b.bind[0], -b.bind[1], -b.bind[2], 1};
+        std::array<f32, 16> stb = {1, 0, 0, 0, 0,          1,          0,          0,
+                                   0, 0, 1, 0, -b.bind[0], -b.bind[1], -b.bind[2], 1};
         g.skin.skin_to_bone.push_back(stb);
         if (b.half[0] > 0)
-            add_box(g, {b.bind[0] + b.centre[0], b.bind[1] + b.centre[1], b.bind[2] + b.centre[2]}, b.half, 0,
-                    static_cast<s32>(n));
+            add_box(g, {b.bind[0] + b.centre[0], b.bind[1] + b.centre[1], b.bind[2] + b.centre[2]},
+                    b.half, 0, static_cast<s32>(n));
     }
     m.geometries.push_back(std::move(g));
     m.atomics.push_back({1, 0, 0x05, 1}); // part id 1
@@ -230,7 +236,8 @@ section_entry fighter_model_entry(u32 colour, const std::string& texture, s32 fi
     return stream_model_entry(fighter_model(colour, texture), first, last);
 }
 
-section_entry packed_fighter_model_entry(u32 colour, const std::string& texture, u32 tex_w, u32 tex_h) {
+section_entry packed_fighter_model_entry(u32 colour, const std::string& texture, u32 tex_w,
+                                         u32 tex_h) {
     section_entry e;
     e.type_word = SEC_TYPE_PACKED_MODEL;
     e.data = write_packed_model(fighter_model(colour, texture), texture, tex_w, tex_h, colour);

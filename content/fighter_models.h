@@ -20,7 +20,8 @@ const std::vector<fighter_bone>& fighter_skeleton();
 
 // Model entries for a section: `first`/`last` texture as the entry stores them.
 section_entry fighter_model_entry(u32 colour, const std::string& texture, s32 first, s32 last);
-section_entry packed_fighter_model_entry(u32 colour, const std::string& texture, u32 tex_w, u32 tex_h);
+section_entry packed_fighter_model_entry(u32 colour, const std::string& texture, u32 tex_w,
+                                         u32 tex_h);
 section_entry prop_model_entry(u32 colour, const std::string& texture, s32 first, s32 last);
 
 } // namespace content

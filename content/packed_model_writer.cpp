@@ -12,7 +12,8 @@ namespace {
 struct be_bytes {
     bytes b;
     void w(u32 v) {
-        for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<u8>(v >> s));
+        for (int s = 24; s >= 0; s -= 8)
+            b.push_back(static_cast<u8>(v >> s));
     }
     void h(u16 v) {
         b.push_back(static_cast<u8>(v >> 8));
@@ -21,11 +22,13 @@ struct be_bytes {
     void f(f32 v) { w(std::bit_cast<u32>(v)); }
     void zeros(std::size_t n) { b.insert(b.end(), n, 0); }
     void name(const std::string& s) {
-        for (u32 i = 0; i < PACKED_NAME_SIZE; ++i) b.push_back(i + 1 < PACKED_NAME_SIZE && i < s.size() ? s[i] : 0);
+        for (u32 i = 0; i < PACKED_NAME_SIZE; ++i)
+            b.push_back(i + 1 < PACKED_NAME_SIZE && i < s.size() ? s[i] : 0);
     }
     void append(const bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
     void pad_to(std::size_t unit) {
-        while (b.size() % unit) b.push_back(0);
+        while (b.size() % unit)
+            b.push_back(0);
     }
 };
 
@@ -34,14 +37,16 @@ bytes native_data(const model_geometry& g) {
     // One mesh per material that has triangles, in material order.
     std::vector<std::vector<u16>> lists(g.materials.size());
     for (const model_triangle& t : g.triangles)
-        for (u16 i : {t.v0, t.v1, t.v2}) lists[t.material].push_back(i);
+        for (u16 i : {t.v0, t.v1, t.v2})
+            lists[t.material].push_back(i);
     std::vector<bytes> dls;
     for (const auto& l : lists) {
         if (l.empty()) continue;
         be_bytes d;
         d.b.push_back(PACKED_DL_DRAW_TRIANGLES);
         d.h(static_cast<u16>(l.size()));
-        for (u16 i : l) d.h(i);
+        for (u16 i : l)
+            d.h(i);
         d.pad_to(32);
         dls.push_back(d.b);
     }
@@ -50,21 +55,25 @@ bytes native_data(const model_geometry& g) {
     n.w(PACKED_NATIVE_POSITIONS | (g.normals.empty() ? 0 : PACKED_NATIVE_NORMALS));
     n.w(g.uvs.empty() ? 0 : 1);
     n.zeros(4 * (PACKED_NATIVE_HEADER_PAIRS_AT - 3));
-    for (const bytes& d : dls) n.w(static_cast<u32>(d.size())), n.w(0);
+    for (const bytes& d : dls)
+        n.w(static_cast<u32>(d.size())), n.w(0);
     n.pad_to(32);
     for (const bytes& d : dls) {
         n.append(d);
         n.zeros(63);
         n.pad_to(32);
     }
-    for (const auto& p : g.positions) n.f(p[0]), n.f(p[1]), n.f(p[2]);
+    for (const auto& p : g.positions)
+        n.f(p[0]), n.f(p[1]), n.f(p[2]);
     n.pad_to(32);
     if (!g.normals.empty()) {
-        for (const auto& p : g.normals) n.f(p[0]), n.f(p[1]), n.f(p[2]);
+        for (const auto& p : g.normals)
+            n.f(p[0]), n.f(p[1]), n.f(p[2]);
         n.pad_to(32);
     }
     if (!g.uvs.empty()) {
-        for (const auto& p : g.uvs) n.f(p[0]), n.f(p[1]);
+        for (const auto& p : g.uvs)
+            n.f(p[0]), n.f(p[1]);
         n.pad_to(32);
     }
     n.zeros(32); // the size counts 32 bytes past the arrays
@@ -88,7 +97,8 @@ bytes clump_block(const model_desc& m, const std::vector<std::string>& rasters) 
     frames.zeros(4);
     for (const model_frame& f : m.frames) {
         frames.w(static_cast<u32>(f.parent));
-        for (f32 x : f.matrix) frames.f(x);
+        for (f32 x : f.matrix)
+            frames.f(x);
         frames.w(0);
     }
     be_bytes hier;
@@ -115,7 +125,8 @@ bytes clump_block(const model_desc& m, const std::vector<std::string>& rasters) 
     geoms.w(0);
     geoms.w(0);
     std::vector<bytes> natives;
-    for (const model_geometry& g : m.geometries) natives.push_back(native_data(g));
+    for (const model_geometry& g : m.geometries)
+        natives.push_back(native_data(g));
     for (std::size_t i = 0; i < m.geometries.size(); ++i) {
         const model_geometry& g = m.geometries[i];
         geoms.w(static_cast<u32>(natives[i].size()));
@@ -124,18 +135,21 @@ bytes clump_block(const model_desc& m, const std::vector<std::string>& rasters) 
         geoms.w(static_cast<u32>(g.positions.size()));
         geoms.w(1);
         geoms.zeros(20);
-        for (int k = 0; k < 5; ++k) geoms.w(0); // no gaps
+        for (int k = 0; k < 5; ++k)
+            geoms.w(0); // no gaps
         geoms.zeros(20);
     }
     for (std::size_t i = 0; i < m.geometries.size(); ++i) {
         const model_geometry& g = m.geometries[i];
-        for (f32 x : model_sphere(g)) geoms.f(x);
+        for (f32 x : model_sphere(g))
+            geoms.f(x);
         geoms.w(static_cast<u32>(g.materials.size()));
         geoms.w(0);
         geoms.w(0);
         for (const model_material& mat : g.materials) {
             geoms.w(0);
-            for (u8 c : {mat.r, mat.g, mat.b, mat.a}) geoms.b.push_back(c);
+            for (u8 c : {mat.r, mat.g, mat.b, mat.a})
+                geoms.b.push_back(c);
             geoms.w(0);
             geoms.f(1.0f), geoms.f(1.0f), geoms.f(1.0f);
             geoms.zeros(20);
@@ -150,7 +164,8 @@ bytes clump_block(const model_desc& m, const std::vector<std::string>& rasters) 
             geoms.w(0);
         }
         std::vector<u32> counts(g.materials.size(), 0);
-        for (const model_triangle& t : g.triangles) counts[t.material] += 3;
+        for (const model_triangle& t : g.triangles)
+            counts[t.material] += 3;
         std::vector<u32> used;
         for (u32 k = 0; k < counts.size(); ++k)
             if (counts[k]) used.push_back(k);
@@ -160,8 +175,10 @@ bytes clump_block(const model_desc& m, const std::vector<std::string>& rasters) 
         geoms.h(0);
         geoms.w(static_cast<u32>(g.triangles.size() * 3));
         geoms.w(0);
-        for (u32 k : used) geoms.w(0), geoms.w(counts[k]), geoms.w(0);
-        for (u32 k : used) geoms.w(k);
+        for (u32 k : used)
+            geoms.w(0), geoms.w(counts[k]), geoms.w(0);
+        for (u32 k : used)
+            geoms.w(k);
         geoms.append(natives[i]);
         const model_skin& s = g.skin;
         geoms.w(static_cast<u32>(s.skin_to_bone.size()));
@@ -171,16 +188,21 @@ bytes clump_block(const model_desc& m, const std::vector<std::string>& rasters) 
         geoms.w(0);
         geoms.w(s.skin_to_bone.empty() ? 0 : 1);
         for (std::size_t b = 0; b < s.skin_to_bone.size(); ++b) {
-            for (f32 x : s.skin_to_bone[b]) geoms.f(x);
+            for (f32 x : s.skin_to_bone[b])
+                geoms.f(x);
             geoms.w(static_cast<u32>(b));
         }
         if (!s.skin_to_bone.empty())
             for (std::size_t v = 0; v < g.positions.size(); ++v) {
-                for (u8 x : s.indices[v]) geoms.b.push_back(x);
-                for (f32 x : s.weights[v]) geoms.f(x);
-                for (f32 x : g.positions[v]) geoms.f(x);
+                for (u8 x : s.indices[v])
+                    geoms.b.push_back(x);
+                for (f32 x : s.weights[v])
+                    geoms.f(x);
+                for (f32 x : g.positions[v])
+                    geoms.f(x);
                 if (!g.normals.empty())
-                    for (f32 x : g.normals[v]) geoms.f(x);
+                    for (f32 x : g.normals[v])
+                        geoms.f(x);
             }
     }
     be_bytes atoms;
@@ -228,8 +250,8 @@ bytes write_packed_model(const model_desc& model, const std::string& texture, u3
     list.w(0);
     std::vector<bytes> texels;
     for (const std::string& n : names) {
-        texels.push_back(encode_rgb5a3(tex_w, tex_h, static_cast<u8>(colour >> 16), static_cast<u8>(colour >> 8),
-                                       static_cast<u8>(colour), 255));
+        texels.push_back(encode_rgb5a3(tex_w, tex_h, static_cast<u8>(colour >> 16),
+                                       static_cast<u8>(colour >> 8), static_cast<u8>(colour), 255));
         list.w(static_cast<u32>(texels.back().size()));
         list.w(0x0100); // RGB5A3
         list.w(0);
@@ -244,7 +266,8 @@ bytes write_packed_model(const model_desc& model, const std::string& texture, u3
         list.b.insert(list.b.end(), n.begin(), n.end());
         list.b.push_back(0);
     }
-    for (const bytes& t : texels) list.append(t);
+    for (const bytes& t : texels)
+        list.append(t);
     list.pad_to(128);
     const bytes block = clump_block(model, names);
     be_bytes entry;

@@ -21,15 +21,16 @@ u32 le32_at(const bytes& b, std::size_t at) {
     return u32(b[at]) | u32(b[at + 1]) << 8 | u32(b[at + 2]) << 16 | u32(b[at + 3]) << 24;
 }
 void put_le32(bytes& b, std::size_t at, u32 v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = u8(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = u8(v >> (8 * i));
 }
 
 // Offset of the struct chunk that opens the first chunk of `type` from `from` on (our writer's
 // chunks all carry RW_LIBRARY_VERSION), or 0.
 std::size_t struct_of(const bytes& b, u32 type, std::size_t from = 0) {
     for (std::size_t at = from; at + 24 <= b.size(); ++at)
-        if (le32_at(b, at) == type && le32_at(b, at + 8) == RW_LIBRARY_VERSION && le32_at(b, at + 12) == rwID_STRUCT &&
-            le32_at(b, at + 20) == RW_LIBRARY_VERSION)
+        if (le32_at(b, at) == type && le32_at(b, at + 8) == RW_LIBRARY_VERSION &&
+            le32_at(b, at + 12) == rwID_STRUCT && le32_at(b, at + 20) == RW_LIBRARY_VERSION)
             return at + 12;
     return 0;
 }
@@ -50,9 +51,10 @@ struct heap_totals {
 };
 heap_totals totals() {
     heap_totals t;
-    for (_jqMemHeap* h : {permanent_heap, section_heap, cpp_heap, qxobj_heap, qxsobj_heap, qxmaterial_heap,
-                          fixed_block_16_heap, fixed_block_32_heap, fixed_block_64_heap, fixed_block_128_heap,
-                          fixed_block_1024_heap, overflow_heap}) {
+    for (_jqMemHeap* h :
+         {permanent_heap, section_heap, cpp_heap, qxobj_heap, qxsobj_heap, qxmaterial_heap,
+          fixed_block_16_heap, fixed_block_32_heap, fixed_block_64_heap, fixed_block_128_heap,
+          fixed_block_1024_heap, overflow_heap}) {
         _jqMemHeapInfo info{};
         jqMemHeapGetInfo(h, &info);
         t.free.push_back(info.bytesFree);
@@ -73,8 +75,10 @@ class Models : public AssetsTest {
         fgnd_qxobj_list = particle_qxobj_list = bone_hierarchy_qxobj_list = nullptr;
     }
     void TearDown() override {
-        for (qxobj* o : objects_) destroy_qxobj(o);
-        for (u32 slot = 0; slot < NUM_SECTION_SLOTS; ++slot) unload_section(slot);
+        for (qxobj* o : objects_)
+            destroy_qxobj(o);
+        for (u32 slot = 0; slot < NUM_SECTION_SLOTS; ++slot)
+            unload_section(slot);
         EXPECT_EQ(packed_models_alive(), 0);
         AssetsTest::TearDown();
     }
@@ -97,7 +101,8 @@ class Models : public AssetsTest {
     static bytes prop_section(u32 id, const content::section_entry& model) {
         content::section_entry packed;
         packed.type_word = SEC_TYPE_PACKED_MODEL;
-        packed.data = content::write_packed_model(content::prop_model(kColour, "Crate"), "crate", 8, 8, kColour);
+        packed.data = content::write_packed_model(content::prop_model(kColour, "Crate"), "crate", 8,
+                                                  8, kColour);
         return content::write_section(id, {model, packed, content::texture_entry(tex("crate")),
                                            content::texture_entry(tex("other"))});
     }
@@ -173,8 +178,9 @@ TEST_F(Models, VersionWindowAndPlatform) {
         bool loads;
     };
     const version_case cases[] = {
-        {rwID_GEOMETRY, 0x30FFF, false}, {rwID_GEOMETRY, 0x31000, true}, {rwID_GEOMETRY, 0x32000, true},
-        {rwID_GEOMETRY, 0x32001, false}, {rwID_ATOMIC, 0x30FFF, false},  {rwID_ATOMIC, 0x32000, true},
+        {rwID_GEOMETRY, 0x30FFF, false}, {rwID_GEOMETRY, 0x31000, true},
+        {rwID_GEOMETRY, 0x32000, true},  {rwID_GEOMETRY, 0x32001, false},
+        {rwID_ATOMIC, 0x30FFF, false},   {rwID_ATOMIC, 0x32000, true},
         {rwID_ATOMIC, 0x32001, false},
     };
     for (const version_case& vc : cases) {
@@ -200,7 +206,9 @@ TEST_F(Models, VersionWindowAndPlatform) {
         bytes s = content::write_section(0x23, {content::texture_entry(tex("crate"))});
         std::size_t at = 0;
         for (std::size_t i = 0; i + 16 <= s.size(); ++i)
-            if (le32_at(s, i) == rwID_STRUCT && le32_at(s, i + 8) == RW_LIBRARY_VERSION && le32_at(s, i + 12) == 6) at = i;
+            if (le32_at(s, i) == rwID_STRUCT && le32_at(s, i + 8) == RW_LIBRARY_VERSION &&
+                le32_at(s, i + 12) == 6)
+                at = i;
         ASSERT_NE(at, 0u);
         if (word == 0)
             put_le32(s, at + 12, 5);
@@ -217,15 +225,19 @@ TEST_F(Models, VersionWindowAndPlatform) {
 TEST_F(Models, NativeGeometrySkipsNoArrays) {
     bytes chunk;
     auto w = [&](u32 v) {
-        for (int i = 0; i < 4; ++i) chunk.push_back(u8(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            chunk.push_back(u8(v >> (8 * i)));
     };
     const u32 body = 28 + 24 + 3 * 12;
     w(rwID_STRUCT), w(body), w(0x31000);
     w(rpGEOMETRYNATIVE | rpGEOMETRYPOSITIONS | rpGEOMETRYTEXTURED), w(1), w(3), w(1);
-    for (int i = 0; i < 3; ++i) w(0x3F800000);
-    for (int i = 0; i < 4; ++i) w(0);
+    for (int i = 0; i < 3; ++i)
+        w(0x3F800000);
+    for (int i = 0; i < 4; ++i)
+        w(0);
     w(1), w(0);
-    for (int i = 0; i < 9; ++i) w(0x40000000); // 2.0
+    for (int i = 0; i < 9; ++i)
+        w(0x40000000); // 2.0
     w(rwID_MATLIST), w(16), w(0x31000), w(rwID_STRUCT), w(4), w(0x31000), w(0);
     w(rwID_EXTENSION), w(0), w(0x31000);
     alignas(16) static u8 buffer[512];
@@ -250,7 +262,8 @@ TEST_F(Models, PackedFramesTexturesAndNativeSizes) {
     m.atomics[1].frame = 1;
     bytes packed = content::write_packed_model(m, "crate", 8, 8, kColour);
     const u32 raster_list = 8;
-    const u32 clump_at = raster_list + (u32(packed[0]) << 24 | packed[1] << 16 | packed[2] << 8 | packed[3]);
+    const u32 clump_at =
+        raster_list + (u32(packed[0]) << 24 | packed[1] << 16 | packed[2] << 8 | packed[3]);
     const u32 length = u32(packed.size()) - clump_at;
     testing::internal::CaptureStdout();
     skin_model_record* r = SkinLoad(packed.data() + raster_list, clump_at - raster_list, length,
@@ -261,7 +274,8 @@ TEST_F(Models, PackedFramesTexturesAndNativeSizes) {
     RpClump* c = r->object->clump;
     const std::vector<RpAtomic*> a = atomics_of(c);
     ASSERT_EQ(a.size(), 2u);
-    EXPECT_EQ(RwFrameGetMatrix(RpAtomicGetFrame(a[0]))->flags & rwMATRIXTYPEORTHONORMAL, rwMATRIXTYPEORTHONORMAL);
+    EXPECT_EQ(RwFrameGetMatrix(RpAtomicGetFrame(a[0]))->flags & rwMATRIXTYPEORTHONORMAL,
+              rwMATRIXTYPEORTHONORMAL);
     EXPECT_EQ(RwFrameGetMatrix(RpAtomicGetFrame(a[1]))->flags & rwMATRIXTYPEMASK, 0u);
     EXPECT_STREQ(RpGeometryGetMaterial(RpAtomicGetGeometry(a[1]), 0)->texture->name, "CRATE");
     RpClumpDestroy(c);
@@ -274,7 +288,8 @@ TEST_F(Models, LoadingAndDestroyingLeavesTheHeapsAsTheyWere) {
         process_in_slot(15, prop_section(0x24, content::prop_model_entry(kColour, "crate", 0, 0)));
     ASSERT_NE(ste, nullptr);
     // The first round makes what the kit keeps for good (free lists, pools).
-    for (u32 row : {0u, 1u}) destroy_qxobj(load_model(0x24 << 16 | row, 0x600));
+    for (u32 row : {0u, 1u})
+        destroy_qxobj(load_model(0x24 << 16 | row, 0x600));
     const heap_totals before = totals();
     for (int i = 0; i < 100; ++i)
         for (u32 row : {0u, 1u}) {
@@ -327,7 +342,8 @@ TEST_F(Models, TheDiscsFighterModelIsSkinnedOnTheHumanBones) {
         if (entry == 1)
             other = col;
         else
-            EXPECT_FALSE(col.red == other.red && col.green == other.green && col.blue == other.blue);
+            EXPECT_FALSE(col.red == other.red && col.green == other.green &&
+                         col.blue == other.blue);
     }
 }
 
