@@ -33,14 +33,15 @@ fixture& setup() {
     OSInit();
     jqMemSystemCreate(jqMemSystemGetAvailSize(), nullptr);
     jqMemHeapInit();
-    if (!RwEngineInit(setup_memory_functions(), 0, 0x200000) || !RpSkinPluginAttach() || !RpHAnimPluginAttach() ||
-        !RpMatFXPluginAttach() || !RpClumpQxobjPluginAttach() || !RpAtomicQxsobjPluginAttach() ||
-        !RpMaterialQxmaterialPluginAttach() || !RpClumpPackedModelPluginAttach() || !RwEngineOpen(nullptr) ||
-        !RwEngineStart())
+    if (!RwEngineInit(setup_memory_functions(), 0, 0x200000) || !RpSkinPluginAttach() ||
+        !RpHAnimPluginAttach() || !RpMatFXPluginAttach() || !RpClumpQxobjPluginAttach() ||
+        !RpAtomicQxsobjPluginAttach() || !RpMaterialQxmaterialPluginAttach() ||
+        !RpClumpPackedModelPluginAttach() || !RwEngineOpen(nullptr) || !RwEngineStart())
         return f;
     const ssf_dir_entry* d = qx_catalogue_find_directory("wedrix.ssf");
     std::ifstream in(host::executable_dir() + "/../disc/artgc/wedrix.ssf", std::ios::binary);
-    const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> file((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
     if (!d || file.size() < d[1].offset + d[1].size) return f;
     f.ste.length = f.ste.size = d[1].size;
     f.ste.buffer = static_cast<u8*>(_jqMemMalloc(section_heap, f.ste.size, jqMEM_ALIGN_128));

@@ -46,7 +46,8 @@ f32 p_fighter_top() {
         insert_fgnd_qxobj(o);
         qxitem_set(&g_fighter, &o->header);
     }
-    for (;;) qxproc_sleep(1.0f);
+    for (;;)
+        qxproc_sleep(1.0f);
 }
 
 class MainFighter : public maintest::MainStartup {
@@ -66,12 +67,14 @@ class MainFighter : public maintest::MainStartup {
 
 TEST_F(MainFighter, TheFightersModelIsDrawnWhereItStands) {
     gamelogic_jump(0, p_fighter_top);
-    for (s32 pass = 1; pass <= 10; ++pass) main_loop_pass();
+    for (s32 pass = 1; pass <= 10; ++pass)
+        main_loop_pass();
     ASSERT_NE(qxitem_get(&g_fighter), nullptr) << "the fighter's model did not load";
     std::vector<u8> rgb;
     int w = 0, h = 0;
     ASSERT_TRUE(gx_read_frame_rgb(&rgb, &w, &h));
-    if (const char* dump = std::getenv("GAME_TEST_DUMP")) host::write_tga_rgb(dump, w, h, rgb.data());
+    if (const char* dump = std::getenv("GAME_TEST_DUMP"))
+        host::write_tga_rgb(dump, w, h, rgb.data());
     auto background = [&](int x, int y) {
         const u8* p = &rgb[(size_t(y) * w + x) * 3];
         for (int c = 0; c < 3; ++c)
@@ -82,7 +85,9 @@ TEST_F(MainFighter, TheFightersModelIsDrawnWhereItStands) {
     int x0 = w, x1 = -1, y0 = h, y1 = -1;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (!background(x, y)) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            if (!background(x, y))
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y),
+                y1 = std::max(y1, y);
     ASSERT_GE(x1, 0) << "nothing drawn";
     EXPECT_NEAR((x0 + x1) / 2, w / 2, 4);
     EXPECT_GT(y1 - y0, h / 4);
