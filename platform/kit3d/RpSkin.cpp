@@ -246,8 +246,7 @@ RwStream* refuse() {
     return nullptr;
 }
 
-RwStream* geometry_stream_read(RwStream* stream, RwInt32 length, void* object, RwInt32 off,
-                               RwInt32) {
+RwStream* geometry_stream_read(RwStream* stream, RwInt32 length, void* object, RwInt32, RwInt32) {
     auto* g = static_cast<RpGeometry*>(object);
     RwUInt8 head[16];
     if (length < 16 || RwStreamRead(stream, head, 16) != 16) return refuse();
@@ -315,7 +314,6 @@ RwStream* geometry_stream_read(RwStream* stream, RwInt32 length, void* object, R
         if (s) RpSkinDestroy(s);
         return nullptr;
     }
-    (void)off;
     return stream;
 }
 
