@@ -73,7 +73,7 @@ TEST_F(ModelsFuzz, DamagedModelsAreRefusedOrLieInsideTheirBytes) {
     const std::vector<model_seed> all = seeds();
     ASSERT_GE(all.size(), 3u); // the fighter, its packed reflection, a prop
     std::mt19937 rng(20);
-    u32 loaded = 0, refused = 0;
+    u32 loaded = 0, refused = 0, kit_loaded = 0;
     for (u32 round = 0; round < 1500; ++round) {
         const model_seed& s = all[round % all.size()];
         std::vector<u8> e = s.bytes;
@@ -140,12 +140,35 @@ TEST_F(ModelsFuzz, DamagedModelsAreRefusedOrLieInsideTheirBytes) {
         } else {
             ++refused;
         }
+        // The kit's own clump reader (copying) over the same stream.
+        if (ste && s.type != SEC_TYPE_PACKED_MODEL && e.size() > 8) {
+            RwMemory mem = {ste->buffer + 64 + 8, static_cast<RwUInt32>(e.size() - 8)};
+            RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &mem);
+            if (RpClump* k = RpClumpStreamRead(stream)) {
+                ++kit_loaded;
+                std::vector<RpAtomic*> atomics;
+                RpClumpForAllAtomics(k, collect, &atomics);
+                for (RpAtomic* a : atomics)
+                    if (RpGeometry* g = RpAtomicGetGeometry(a)) {
+                        for (s32 i = 0; i < g->numTriangles; ++i)
+                            for (u16 v : g->triangles[i].vertIndex) {
+                                ASSERT_LT(v, u16(g->numVertices));
+                            }
+                        if (const RpSkin* skin = RpSkinGeometryGetSkin(g)) {
+                            ASSERT_EQ(skin->numVertices, u32(g->numVertices));
+                        }
+                    }
+                RpClumpDestroy(k);
+            }
+            RwStreamClose(stream, nullptr);
+        }
         unload_section_at_tbl_entry(&section_slots[15].ste);
         section_slots[15].ste = {};
         ASSERT_EQ(packed_models_alive(), 0);
     }
     EXPECT_GT(loaded, 300u);
     EXPECT_GT(refused, 300u);
+    EXPECT_GT(kit_loaded, 100u);
 }
 
 } // namespace
