@@ -24,6 +24,21 @@ namespace {
 constexpr u8 kBg[3] = {20, 30, 90};
 qxitem g_fighter;
 
+// Stands entry 1 (the fighter, a stream model) or 2 (its reflection model, packed) of the model
+// section in slot 2 in front of the camera.
+bool stand_model(u32 entry) {
+    const section_table_entry& ste = section_slots[2].ste;
+    qxobj* o = ste.processed ? load_model_from_slot(ste.id << 16 | entry, 0x1001, 2) : nullptr;
+    if (!o) return false;
+    o->light_mask = 0x10;
+    // Its feet on y = -0.88 three units ahead: the figure fills the middle of the picture.
+    o->pos = {0.0f, -0.88f, 3.0f};
+    o->motion_flags |= QXOBJ_POS_DIRTY;
+    insert_fgnd_qxobj(o);
+    qxitem_set(&g_fighter, &o->header);
+    return true;
+}
+
 f32 p_fighter_top() {
     create_empty_world();
     Camera = CameraCreate(screen_width, screen_height, 1);
@@ -34,18 +49,9 @@ f32 p_fighter_top() {
     RpLightSetFlags(light, 0);
     RpWorldAddLight(World, light);
     qx_insert(&get_qxx_rplight(light)->header, &ambient_light_list);
-
     load_ssf(qx_catalogue_find_directory("wedrix.ssf"));
     load_section(2, qx_catalogue_find("wedrix.sec"));
-    const section_table_entry* ste = get_ste_at_slot_with_id(2, section_slots[2].ste.id);
-    if (qxobj* o = ste ? load_model_from_slot(ste->id << 16 | 1, 0x1001, 2) : nullptr) {
-        o->light_mask = 0x10;
-        // Its feet on y = -0.88 three units ahead: the figure fills the middle of the picture.
-        o->pos = {0.0f, -0.88f, 3.0f};
-        o->motion_flags |= QXOBJ_POS_DIRTY;
-        insert_fgnd_qxobj(o);
-        qxitem_set(&g_fighter, &o->header);
-    }
+    stand_model(1);
     for (;;)
         qxproc_sleep(1.0f);
 }
@@ -58,6 +64,11 @@ class MainFighter : public maintest::MainStartup {
         ASSERT_EQ(start(), 1) << startup_output_;
     }
     void TearDown() override {
+        // The model uses its section in place: it goes first, then every section's textures
+        // while the kit still runs.
+        if (qxobj* o = reinterpret_cast<qxobj*>(qxitem_get(&g_fighter))) destroy_qxobj(o);
+        for (u32 slot = 0; slot < NUM_SECTION_SLOTS; ++slot)
+            unload_section(slot);
         destroy_qxptrs(ambient_light_list);
         ambient_light_list = nullptr;
         qxitem_clear(&g_fighter);
@@ -65,16 +76,14 @@ class MainFighter : public maintest::MainStartup {
     }
 };
 
-TEST_F(MainFighter, TheFightersModelIsDrawnWhereItStands) {
-    gamelogic_jump(0, p_fighter_top);
-    for (s32 pass = 1; pass <= 10; ++pass)
-        main_loop_pass();
-    ASSERT_NE(qxitem_get(&g_fighter), nullptr) << "the fighter's model did not load";
+// The frame shown last: the figure drawn where it stands, the rest untouched.
+void check_frame(const std::string& what) {
+    SCOPED_TRACE(what);
     std::vector<u8> rgb;
     int w = 0, h = 0;
     ASSERT_TRUE(gx_read_frame_rgb(&rgb, &w, &h));
     if (const char* dump = std::getenv("GAME_TEST_DUMP"))
-        host::write_tga_rgb(dump, w, h, rgb.data());
+        host::write_tga_rgb(std::string(dump) + what + ".tga", w, h, rgb.data());
     auto background = [&](int x, int y) {
         const u8* p = &rgb[(size_t(y) * w + x) * 3];
         for (int c = 0; c < 3; ++c)
@@ -111,6 +120,20 @@ TEST_F(MainFighter, TheFightersModelIsDrawnWhereItStands) {
     at(0.5f, 1.7f, false);   // above a shoulder
     EXPECT_TRUE(background(2, 2));
     EXPECT_TRUE(background(w - 3, h - 3));
+}
+
+TEST_F(MainFighter, TheFightersModelsAreDrawnWhereTheyStand) {
+    gamelogic_jump(0, p_fighter_top);
+    for (s32 pass = 1; pass <= 10; ++pass)
+        main_loop_pass();
+    ASSERT_NE(qxitem_get(&g_fighter), nullptr) << "the fighter's model did not load";
+    ASSERT_NO_FATAL_FAILURE(check_frame("fighter"));
+    destroy_qxobj(reinterpret_cast<qxobj*>(qxitem_get(&g_fighter)));
+    qxitem_clear(&g_fighter);
+    ASSERT_TRUE(stand_model(2)) << "the reflection model did not load";
+    for (s32 pass = 1; pass <= 3; ++pass)
+        main_loop_pass();
+    ASSERT_NO_FATAL_FAILURE(check_frame("reflection"));
 }
 
 } // namespace
