@@ -7,12 +7,15 @@
 #include "platform/os/ByteCursor.h"
 #include "platform/os/OSReport.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <strings.h>
 #include <vector>
+
+static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
@@ -172,6 +175,19 @@ RwV3d v3(cursor& c) {
     v.y = c.bef32();
     v.z = c.bef32();
     return v;
+}
+
+// n big-endian floats, the range checked once: false when they are not all there.
+bool be_floats(cursor& c, RwReal* out, std::size_t n) {
+    const auto bytes = c.view(n * 4);
+    if (!c.ok()) return false;
+    const u8* p = bytes.data();
+    for (std::size_t i = 0; i < n; ++i, p += 4) {
+        u32 w;
+        std::memcpy(&w, p, 4);
+        out[i] = std::bit_cast<RwReal>(__builtin_bswap32(w));
+    }
+    return true;
 }
 
 RwReal dot(const RwV3d& a, const RwV3d& b) {
@@ -394,11 +410,8 @@ bool geoSetNativeData(RpGeometry* g, const u8* data, u32 size, const std::vector
         c.seek(packed_round32(u32(c.pos())));
     }
     for (u32 s = 0; s < sets; ++s) {
-        if (u64(verts) * 8 > c.remaining()) return refuse("texture coordinates");
-        for (u32 i = 0; i < verts; ++i) {
-            g->texCoords[s][i].u = c.bef32();
-            g->texCoords[s][i].v = c.bef32();
-        }
+        static_assert(sizeof(RwTexCoords) == 8);
+        if (!be_floats(c, &g->texCoords[s]->u, std::size_t(verts) * 2)) return refuse("texture coordinates");
         c.seek(packed_round32(u32(c.pos())));
     }
     const u32 end = u32(c.pos());
@@ -442,10 +455,10 @@ bool skinListLoadBuf(cursor& c, RpGeometry* g) {
         std::vector<RwMatrixWeights> w(idx.size());
         std::vector<RwV3d> pos(idx.size()), nrm(normals ? idx.size() : 0);
         for (u32 i = 0; ok && i < v; ++i) {
-            idx[i] = u32(c.u8()) | u32(c.u8()) << 8 | u32(c.u8()) << 16 | u32(c.u8()) << 24;
-            w[i] = {c.bef32(), c.bef32(), c.bef32(), c.bef32()};
-            pos[i] = v3(c);
-            if (normals) nrm[i] = v3(c);
+            const auto b = c.view(4);
+            if (b.size() != 4) break;
+            std::memcpy(&idx[i], b.data(), 4); // byte k is index k (the host is little-endian)
+            ok = be_floats(c, &w[i].w0, 4) && be_floats(c, &pos[i].x, 3) && (!normals || be_floats(c, &nrm[i].x, 3));
         }
         ok = ok && _rpSkinSetVertexData(skin, v, idx.data(), w.data(), pos.data(),
                                         normals ? nrm.data() : nullptr, TRUE);
