@@ -456,7 +456,10 @@ bool skinListLoadBuf(cursor& c, RpGeometry* g) {
         std::vector<RwV3d> pos(idx.size()), nrm(normals ? idx.size() : 0);
         for (u32 i = 0; ok && i < v; ++i) {
             const auto b = c.view(4);
-            if (b.size() != 4) break;
+            if (b.size() != 4) {
+                ok = false;
+                break;
+            }
             std::memcpy(&idx[i], b.data(), 4); // byte k is index k (the host is little-endian)
             ok = be_floats(c, &w[i].w0, 4) && be_floats(c, &pos[i].x, 3) && (!normals || be_floats(c, &nrm[i].x, 3));
         }
