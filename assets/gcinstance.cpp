@@ -411,7 +411,8 @@ bool geoSetNativeData(RpGeometry* g, const u8* data, u32 size, const std::vector
     }
     for (u32 s = 0; s < sets; ++s) {
         static_assert(sizeof(RwTexCoords) == 8);
-        if (!be_floats(c, &g->texCoords[s]->u, std::size_t(verts) * 2)) return refuse("texture coordinates");
+        if (!be_floats(c, &g->texCoords[s]->u, std::size_t(verts) * 2))
+            return refuse("texture coordinates");
         c.seek(packed_round32(u32(c.pos())));
     }
     const u32 end = u32(c.pos());
@@ -461,7 +462,8 @@ bool skinListLoadBuf(cursor& c, RpGeometry* g) {
                 break;
             }
             std::memcpy(&idx[i], b.data(), 4); // byte k is index k (the host is little-endian)
-            ok = be_floats(c, &w[i].w0, 4) && be_floats(c, &pos[i].x, 3) && (!normals || be_floats(c, &nrm[i].x, 3));
+            ok = be_floats(c, &w[i].w0, 4) && be_floats(c, &pos[i].x, 3) &&
+                 (!normals || be_floats(c, &nrm[i].x, 3));
         }
         ok = ok && _rpSkinSetVertexData(skin, v, idx.data(), w.data(), pos.data(),
                                         normals ? nrm.data() : nullptr, TRUE);
