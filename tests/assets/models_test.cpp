@@ -282,6 +282,51 @@ TEST_F(Models, PackedFramesTexturesAndNativeSizes) {
     EXPECT_EQ(packed_models_alive(), 0);
 }
 
+// A native-data size word 32 bytes too large is reported, and the model loads all the same.
+TEST_F(Models, PackedNativeSizeMismatchIsOnlyReported) {
+    content::model_desc m = content::prop_model(kColour, "");
+    m.geometries.pop_back();
+    m.atomics.pop_back();
+    bytes packed = content::write_packed_model(m, "", 8, 8, kColour);
+    auto be_at = [&](std::size_t at) {
+        return u32(packed[at]) << 24 | u32(packed[at + 1]) << 16 | u32(packed[at + 2]) << 8 |
+               packed[at + 3];
+    };
+    auto put_be = [&](std::size_t at, u32 v) {
+        for (int i = 0; i < 4; ++i)
+            packed[at + i] = u8(v >> (24 - 8 * i));
+    };
+    // The slab's row {native size, format, 12 triangles, 24 vertices, 1 morph target} and its
+    // native data, which starts with {24 vertices, positions and normals, 1 texture set}.
+    std::size_t row = 0, native = 0;
+    for (std::size_t at = 8; at + 20 <= packed.size(); at += 4) {
+        if (!row && be_at(at + 8) == 12 && be_at(at + 12) == 24 && be_at(at + 16) == 1) row = at;
+        if (row && !native && at > row && be_at(at) == 24 && be_at(at + 4) == 3 &&
+            be_at(at + 8) == 1)
+            native = at;
+    }
+    ASSERT_TRUE(row && native);
+    const u32 size = be_at(row);
+    packed.insert(packed.begin() + long(native + size), 32, 0);
+    put_be(row, size + 32);
+    put_be(4, be_at(4) + 32); // the clump block's length
+    const u32 raster_list = 8, clump_at = raster_list + be_at(0);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    skin_model_record* r =
+        SkinLoad(packed.data() + raster_list, clump_at - raster_list, u32(packed.size()) - clump_at,
+                 u32(packed.size()) - raster_list);
+    const std::string said =
+        testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    ASSERT_NE(r, nullptr) << said;
+    EXPECT_NE(said.find("geoGet Size Difference: " + std::to_string(size) +
+                        " != " + std::to_string(size + 32)),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(RpAtomicGetGeometry(atomics_of(r->object->clump)[0])->numTriangles, 12);
+    RpClumpDestroy(r->object->clump);
+}
+
 // F10: every load of a packed model and of a stream model gives back all it took.
 TEST_F(Models, LoadingAndDestroyingLeavesTheHeapsAsTheyWere) {
     section_table_entry* ste =
