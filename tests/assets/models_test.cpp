@@ -332,9 +332,6 @@ TEST_F(Models, LoadingAndDestroyingLeavesTheHeapsAsTheyWere) {
     section_table_entry* ste =
         process_in_slot(15, prop_section(0x24, content::prop_model_entry(kColour, "crate", 0, 0)));
     ASSERT_NE(ste, nullptr);
-    // The first round makes what the kit keeps for good (free lists, pools).
-    for (u32 row : {0u, 1u})
-        destroy_qxobj(load_model(0x24 << 16 | row, 0x600));
     const heap_totals before = totals();
     for (int i = 0; i < 100; ++i)
         for (u32 row : {0u, 1u}) {
