@@ -1,11 +1,17 @@
 #include "assets/section.h"
 
+#include "assets/gcinstance.h"
+#include "assets/instance.h"
 #include "assets/qx_catalogue.h"
 #include "assets/section_format.h"
 #include "kernel/gcutils.h"
 #include "kernel/jqMemHeap.h"
 #include "kernel/main.h"
+#include "kernel/qx_obj.h"
 #include "kernel/qx_proc.h"
+#include "render/display.h"
+#include "render/qx_plugins.h"
+#include "render/qx_transl.h"
 #include "sound/sound.h"
 #include "platform/os/ByteCursor.h"
 #include "platform/os/OSReport.h"
@@ -119,6 +125,23 @@ bool read_texture(const u8* buffer, u32 length, u32 offset, sec_texture* t) {
     t->filter_mode = SEC_FILTER_LINEAR;
     t->ref_count = 1;
     return true;
+}
+
+// The kit's texture of an entry read by read_texture, its pixels used in place.
+RwTexture* make_kit_texture(u8* buffer, u32 length, u32 offset, const sec_texture& t) {
+    RwMemory memory = {buffer, length};
+    RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory);
+    if (!stream) return nullptr;
+    RwTexture* texture = nullptr;
+    const u32 chunk_at = offset + 1 + buffer[offset] + 8;
+    if (RwStreamSkip(stream, chunk_at) && InPlaceNativeTextureRead(stream, &texture)) {
+        RwTextureSetName(texture, t.name);
+        RwTextureSetFilterMode(texture, rwFILTERLINEAR);
+        texture->raster->originalWidth = static_cast<RwInt32>(t.original_width);
+        texture->raster->originalHeight = static_cast<RwInt32>(t.original_height);
+    }
+    RwStreamClose(stream, nullptr);
+    return texture;
 }
 
 // The table entry of a slot for an art id (slot 18 and up: any slot), and the row; 0 otherwise.
@@ -300,7 +323,11 @@ s32 process_section_buffer(section_table_entry* ste, u8* buffer, u32 length) {
         row.texture = nullptr;
         if (i >= first_texture) {
             sec_texture* t = &texture_records[i - first_texture];
-            if (read_texture(buffer, length, row.offset, t)) row.texture = t;
+            if (read_texture(buffer, length, row.offset, t)) {
+                row.texture = t;
+                t->rwtexture = make_kit_texture(buffer, length, row.offset, *t);
+                if (!t->rwtexture) OSReport("section %u: texture %u refused by the kit\n", id, i);
+            }
         }
     }
     ste->id = id;
@@ -356,7 +383,13 @@ void unload_section_at_tbl_entry(section_table_entry* ste) {
         // Textures go whatever other references they had.
         for (u32 i = 0; i < ste->count; ++i)
             if (sec_is_texture_type(ste->directory[i].type) && ste->directory[i].texture) {
-                ste->directory[i].texture->ref_count = 1;
+                sec_texture* t = ste->directory[i].texture;
+                t->ref_count = 1;
+                if (t->rwtexture) {
+                    t->rwtexture->refCount = 1;
+                    RwTextureDestroy(t->rwtexture);
+                    t->rwtexture = nullptr;
+                }
                 ste->directory[i].texture = nullptr;
             }
         if (ste->directory) _jqMemFree(ste->directory);
@@ -475,11 +508,17 @@ const u8* get_cdf_data(s32 slot, u32 art_id) {
 
 const u8* get_bloodpath_data(s32 slot, u32 art_id) { return get_cdf_data(slot, art_id); }
 
-sec_texture* load_tga(s32 slot, u32 art_id) {
+RwTexture* load_tga(s32 slot, u32 art_id) {
     const sec_dir_entry* row = entry_for(slot, art_id);
-    if (!row || !row->texture) return nullptr;
+    if (!row || !row->texture || !row->texture->rwtexture) return nullptr;
     row->texture->ref_count = 2;
-    return row->texture;
+    row->texture->rwtexture->refCount = 2;
+    return row->texture->rwtexture;
+}
+
+sec_texture* get_sec_texture(s32 slot, u32 art_id) {
+    const sec_dir_entry* row = entry_for(slot, art_id);
+    return row ? row->texture : nullptr;
 }
 
 s32 get_anim_texture_block(s32 slot, u32 art_id, sec_anim_texture_block* out) {
@@ -625,4 +664,130 @@ void load_anim_section(const qx_file_info* record, anim_table* table) {
     load_anim_data(&context);
     process_anim_data(nullptr, context.request);
     ani_data_space = context.fill;
+}
+
+// --- Models ---
+
+RwTexture* pull_texture_from_texdict(RwTexture* texture, void*) {
+    RwTexDictionaryRemoveTexture(texture);
+    return texture;
+}
+
+RpClump* LoadDffFromSecInMemory(section_table_entry* ste, u32 offset) {
+    if (!ste || !ste->processed || !ste->buffer || offset >= ste->length) return nullptr;
+    os::ByteReader r(ste->buffer + offset, ste->length - offset);
+    const s32 first = static_cast<s32>(r.be32());
+    const s32 last = static_cast<s32>(r.be32());
+    if (!r.ok()) {
+        OSReport("section %u: model entry at %u is truncated\n", ste->id, offset);
+        return nullptr;
+    }
+    RwTexDictionary* previous = RwTexDictionaryGetCurrent();
+    RwTexDictionary* dict = nullptr;
+    // A count below 1 (last = first - 1 and lower) names no textures.
+    const s64 count = static_cast<s64>(last) - first + 1;
+    if (count > 0 && first >= 0) {
+        dict = RwTexDictionaryCreate();
+        if (dict) {
+            RwTexDictionarySetCurrent(dict);
+            u32 row = 0;
+            s64 n = first;
+            for (; row < ste->count; ++row)
+                if (sec_entry_type(ste->directory[row].type) == SEC_TYPE_TEXTURE3 && n-- == 0) break;
+            for (s64 k = 0; k < count && row < ste->count; ++k, ++row)
+                if (const sec_texture* t = ste->directory[row].texture)
+                    if (t->rwtexture) RwTexDictionaryAddTexture(dict, t->rwtexture);
+        }
+    }
+    RpClump* clump = nullptr;
+    RwMemory memory = {ste->buffer, ste->length};
+    if (RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory)) {
+        RwUInt32 length = 0;
+        if (RwStreamSkip(stream, offset + SEC_STREAM_MODEL_HEADER_SIZE) &&
+            RwStreamFindChunk(stream, rwID_CLUMP, &length, nullptr)) {
+            const RwUInt32 outer = _rwStreamPushLimit(stream, length);
+            if (outer != 0xFFFFFFFEu) {
+                clump = InPlaceClumpRead(stream);
+                _rwStreamPopLimit(stream, outer);
+            }
+        }
+        RwStreamClose(stream, nullptr);
+    }
+    if (!clump) {
+        RwError e;
+        RwErrorGet(&e);
+        OSReport("section %u: model at %u refused (kit error %x)\n", ste->id, offset,
+                 static_cast<u32>(e.errorCode));
+        _rwErrorSet(e.errorCode);
+    }
+    if (dict) {
+        RwTexDictionarySetCurrent(previous);
+        RwTexDictionaryForAllTextures(dict, pull_texture_from_texdict, nullptr);
+        RwTexDictionaryDestroy(dict);
+    }
+    return clump;
+}
+
+RpClump* build_model_clump(section_table_entry* ste, u32 row) {
+    if (!ste || !ste->processed || row >= ste->count) return nullptr;
+    const sec_dir_entry& e = ste->directory[row];
+    if (e.type != SEC_TYPE_PACKED_MODEL) return LoadDffFromSecInMemory(ste, e.offset);
+    os::ByteReader r(ste->buffer + e.offset, e.available);
+    const u32 clump_offset = r.be32();
+    const u32 clump_length = r.be32();
+    if (!r.ok()) {
+        OSReport("section %u: packed model %u is truncated\n", ste->id, row);
+        return nullptr;
+    }
+    skin_model_record* model = SkinLoad(ste->buffer + e.offset + 8, clump_offset, clump_length,
+                                        e.available - 8);
+    return model ? model->object->clump : nullptr;
+}
+
+namespace {
+
+RpAtomic* mark_translucent(RpAtomic* atomic, void*) { return set_transl_callback(atomic); }
+
+qxobj* load_model_in(section_table_entry* ste, u32 art_id, u32 oid, bool translucent) {
+    if (!ste || !ste->processed) return nullptr;
+    RpClump* clump = build_model_clump(ste, art_id & 0xFFFF);
+    if (!clump) return nullptr;
+    add_clump_to_world(World, clump);
+    qxobj* obj = get_qxobj(oid, clump);
+    if (!obj) {
+        destroy_clump(clump);
+        return nullptr;
+    }
+    QXOBJDATA(clump)->obj = obj;
+    if (translucent) RpClumpForAllAtomics(clump, mark_translucent, nullptr);
+    return obj;
+}
+
+qxobj* from_slot(u32 art_id, u32 oid, s32 slot, bool translucent) {
+    if (slot < 0) return nullptr;
+    return load_model_in(get_ste_at_slot_with_id(slot, art_id >> 16), art_id, oid, translucent);
+}
+
+qxobj* any_slot(u32 art_id, u32 oid, bool translucent) {
+    if (art_id & 0x80000000u) return nullptr;
+    return from_slot(art_id, oid, ANY_SECTION_SLOT, translucent);
+}
+
+qxobj* for_player(u32 art_id, u32 oid, s32 player, bool translucent) {
+    return from_slot(art_id, oid, get_section_slot_for_player_art(art_id, player), translucent);
+}
+
+} // namespace
+
+qxobj* load_model(u32 art_id, u32 oid) { return any_slot(art_id, oid, false); }
+qxobj* load_model_transl(u32 art_id, u32 oid) { return any_slot(art_id, oid, true); }
+qxobj* load_model_from_slot(u32 art_id, u32 oid, s32 slot) { return from_slot(art_id, oid, slot, false); }
+qxobj* load_model_from_slot_transl(u32 art_id, u32 oid, s32 slot) {
+    return from_slot(art_id, oid, slot, true);
+}
+qxobj* load_model_for_plyr(u32 art_id, u32 oid, s32 player) {
+    return for_player(art_id, oid, player, false);
+}
+qxobj* load_model_for_plyr_transl(u32 art_id, u32 oid, s32 player) {
+    return for_player(art_id, oid, player, true);
 }

@@ -4,7 +4,10 @@
 // of the game art. What the section's offset words would be turned into (texture addresses,
 // animation addresses) lives in native side tables beside the loaded bytes, which stay untouched.
 #include "assets/qx_fileinfo.h"
+#include "platform/kit3d/RpClump.h"
 #include "platform/os/OSTypes.h"
+
+struct qxobj;
 
 inline constexpr u32 NUM_SECTION_SLOTS = 18;
 inline constexpr s32 ANY_SECTION_SLOT = 18;
@@ -16,8 +19,8 @@ inline constexpr u32 PLAYER_ANIM_BUFFER_SIZE = 704512;
 inline constexpr u32 ANIM_SECTIONS_PER_PLAYER = 4;
 inline constexpr u32 ANI_DATA_SPACE_SIZE = 1048576;
 
-// A texture entry as read from its section; its pixels stay in the section buffer. The kit's
-// texture is made from it once the kit has textures.
+// A texture entry as read from its section; its pixels stay in the section buffer, where the
+// kit's texture made from it at processing uses them.
 struct sec_texture {
     char name[32];
     u32 original_width;
@@ -37,6 +40,7 @@ struct sec_texture {
     const u8* palette; // palettised formats only
     u32 palette_size;
     s32 ref_count;
+    RwTexture* rwtexture; // 0 when the kit could not make it
 };
 
 // A directory row, read and checked.
@@ -120,8 +124,24 @@ s32 get_section_slot_for_player_art(u32 art_id, s32 player);
 // The entry's data in the section buffer; 0 when the slot does not hold the section.
 const u8* get_cdf_data(s32 slot, u32 art_id);
 const u8* get_bloodpath_data(s32 slot, u32 art_id);
-// The texture of a texture entry (reference count set to 2), or 0.
-sec_texture* load_tga(s32 slot, u32 art_id);
+// The kit texture of a texture entry (reference count set to 2), or 0.
+RwTexture* load_tga(s32 slot, u32 art_id);
+// The section's record of a texture entry, or 0.
+sec_texture* get_sec_texture(s32 slot, u32 art_id);
+
+// Models. The clump's arrays and textures stay in the section: its users destroy it before the
+// section is unloaded.
+qxobj* load_model(u32 art_id, u32 oid);
+qxobj* load_model_from_slot(u32 art_id, u32 oid, s32 slot);
+qxobj* load_model_for_plyr(u32 art_id, u32 oid, s32 player);
+qxobj* load_model_transl(u32 art_id, u32 oid);
+qxobj* load_model_from_slot_transl(u32 art_id, u32 oid, s32 slot);
+qxobj* load_model_for_plyr_transl(u32 art_id, u32 oid, s32 player);
+// The clump of a model entry (stream or packed), or 0.
+RpClump* build_model_clump(section_table_entry* ste, u32 row);
+// A stream model entry at `offset` of the section.
+RpClump* LoadDffFromSecInMemory(section_table_entry* ste, u32 offset);
+RwTexture* pull_texture_from_texdict(RwTexture* texture, void* data);
 
 // An animated-texture block: frame f's texture is texture row `first_row + f * (alpha ? 2 : 1)`,
 // its alpha map the row after it.

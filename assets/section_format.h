@@ -2,6 +2,7 @@
 // The on-disc layouts of containers and art sections, shared by the game's readers and the disc
 // generator's writers. Section words are big-endian; the 3D kit's chunks inside texture entries
 // are little-endian, like every chunk of the kit.
+#include "platform/kit3d/StreamFormat.h"
 #include "platform/os/OSTypes.h"
 
 // Containers (".ssf"): members in directory order, each starting on a block boundary, the file
@@ -60,14 +61,7 @@ inline constexpr u32 SEC_STREAM_MODEL_HEADER_SIZE = 8;
 // (big-endian), then the kit's native texture as one struct chunk. Chunk headers are
 // {u32 id, u32 size, u32 library version}, little-endian.
 inline constexpr u32 RW_CHUNK_HEADER_SIZE = 12;
-inline constexpr u32 rwID_STRUCT = 0x01;
-inline constexpr u32 rwID_TEXTURE = 0x06;
-inline constexpr u32 rwID_MATLIST = 0x08;
-inline constexpr u32 rwID_FRAMELIST = 0x0E;
-inline constexpr u32 rwID_GEOMETRY = 0x0F;
-inline constexpr u32 rwID_CLUMP = 0x10;
-inline constexpr u32 rwID_ATOMIC = 0x14;
-inline constexpr u32 rwID_GEOMETRYLIST = 0x1A;
+// The chunk ids are the kit's (platform/kit3d/StreamFormat.h).
 // Struct chunks of geometries, atomics and native textures must carry a version in this window.
 inline constexpr u32 RW_LIBRARY_VERSION_MIN = 0x31000;
 inline constexpr u32 RW_LIBRARY_VERSION_MAX = 0x32000;

@@ -9,6 +9,7 @@
 #include "kernel/jqMemHeap.h"
 #include "platform/dvd/DvdDisc.h"
 #include "platform/host/HostPaths.h"
+#include "platform/kit3d/RwEngine.h"
 #include "platform/os/OSArena.h"
 
 #include <benchmark/benchmark.h>
@@ -24,6 +25,10 @@ void heaps() {
     OSInit();
     jqMemSystemCreate(jqMemSystemGetAvailSize(), nullptr);
     jqMemHeapInit();
+    // The kit makes the section's textures.
+    RwEngineInit(nullptr, 0, 0x100000);
+    RwEngineOpen(nullptr);
+    RwEngineStart();
     tazkFileSystemInit();
     async_init();
     vfile_init();

@@ -5,11 +5,17 @@
 // - the game art (section 1, 165 entries): the tag, models 1 to 5, a three-frame flip-book block
 //   at 6, the shadow box model at 7, textures from 8 on: 8 "SHADOWBOX", 134 the black fade box,
 //   155 to 164 the fonts;
-// - model entries hold no clump yet (first texture 0, last -1);
+// - model entries hold the models of content/fighter_models.cpp: a fighter model section's
+//   entry 1 is the fighter (a stream model using the section's first texture) and entry 2 its
+//   reflection model (a packed model with a texture of its own), both coloured from the
+//   section identifier, the reflection darker; every other model entry is a prop in the
+//   section's colour, using its first texture (the game art's models 1 to 5 none);
 // - animation records are 32 bytes {u32 record index, 28 zero bytes};
 // - scripts are 64 zero bytes (an empty script), data files and the icon picture 64 bytes
 //   holding their file name.
 #include "content/disc_builder.h"
+
+#include "content/fighter_models.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +36,11 @@ bytes name_tag(const std::string& name, u32 size) {
 
 std::string base_of(const std::string& name) { return name.substr(0, name.rfind('.')); }
 
+u32 colour_of(u32 section_id) {
+    const u32 h = section_id * 2654435761u;
+    return 0x404040u | (h & 0xBFBFBFu);
+}
+
 texture_desc plain_texture(const std::string& name, u32 seed) {
     texture_desc t;
     t.name = name;
@@ -42,9 +53,9 @@ texture_desc plain_texture(const std::string& name, u32 seed) {
 bytes game_art(const manifest_member& m) {
     std::vector<section_entry> e;
     e.push_back(raw_entry(name_tag(m.name, 32)));
-    for (int i = 1; i <= 5; ++i) e.push_back(empty_model_entry());
+    for (u32 i = 1; i <= 5; ++i) e.push_back(prop_model_entry(colour_of(i), "", 0, -1));
     e.push_back(anim_texture_entry(3, 0, false));
-    e.push_back(empty_model_entry()); // the shadow box
+    e.push_back(prop_model_entry(0x808080, "SHADOWBOX", 0, 0)); // the shadow box
     for (u32 row = 8; row < 165; ++row) {
         texture_desc t;
         if (row == 8) {
@@ -70,9 +81,15 @@ bytes game_art(const manifest_member& m) {
 bytes art_section(const manifest_member& m, bool fighter) {
     std::vector<section_entry> e;
     e.push_back(raw_entry(name_tag(m.name, 32)));
-    e.push_back(empty_model_entry());
-    if (fighter) e.push_back(empty_model_entry());
     const std::string base = base_of(m.name);
+    const u32 colour = colour_of(m.recipe.section_id);
+    const std::string first = m.recipe.texture_count ? base + "_tex0" : "";
+    if (fighter) {
+        e.push_back(fighter_model_entry(colour, first, 0, first.empty() ? -1 : 0));
+        e.push_back(packed_fighter_model_entry((colour >> 1) & 0x7F7F7F, base + "_refl", 8, 8));
+    } else {
+        e.push_back(prop_model_entry(colour, first, 0, first.empty() ? -1 : 0));
+    }
     for (u32 i = 0; i < m.recipe.texture_count; ++i)
         e.push_back(texture_entry(plain_texture(base + "_tex" + std::to_string(i), i + 1)));
     return write_section(m.recipe.section_id, e);

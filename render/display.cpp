@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "assets/gcinstance.h"
 #include "assets/qx_fileinfo.h"
 #include "fight/game.h"
 #include "kernel/gcInit.h"
@@ -20,6 +21,8 @@
 #include "kernel/qx_mem.h"
 #include "kernel/qx_struct.h"
 #include "kernel/switch.h"
+#include "platform/kit3d/RpMatFX.h"
+#include "platform/kit3d/RpSkin.h"
 #include "platform/kit3d/RtCharset.h"
 #include "platform/kit3d/RwImage.h"
 #include "platform/kit3d/RxPipeline.h"
@@ -53,6 +56,11 @@ void update_camera_facing_matrix() {
     m.at = {0, 0, 1};
     m.pos = {0, 0, 0};
     m.flags |= rwMATRIXTYPEORTHONORMAL | rwMATRIXINTERNALIDENTITY;
+}
+
+s32 add_clump_to_world(RpWorld* world, RpClump* clump) {
+    if (!world || !clump) return 0;
+    return RpWorldAddClump(world, clump) ? 1 : 0;
 }
 
 void pull_clump_from_world(RpClump* clump) {
@@ -105,9 +113,13 @@ s32 init_display() {
     };
     static const attach_step kAttach[] = {
         {RpWorldPluginAttach, "RpWorldPluginAttach failed."},
+        {RpSkinPluginAttach, "RpSkinPluginAttach failed."},
+        {RpHAnimPluginAttach, "RpHAnimPluginAttach failed."},
+        {RpMatFXPluginAttach, "RpMatFXPluginAttach failed."},
         {RpClumpQxobjPluginAttach, "RpClumpQxobjPluginAttach failed."},
         {RpAtomicQxsobjPluginAttach, "RpAtomicQxsobjPluginAttach failed."},
         {RpMaterialQxmaterialPluginAttach, "RpMaterialQxmaterialPluginAttach failed."},
+        {RpClumpPackedModelPluginAttach, "RpClumpPackedModelPluginAttach failed."},
     };
     for (const attach_step& a : kAttach)
         if (!a.attach()) {

@@ -22,6 +22,8 @@ extern RwMatrix camera_facing_matrix_ay;
 s32 set_render_state(s32 state, u32 value);
 // Rebuilds camera_facing_matrix_ay from the camera object's heading.
 void update_camera_facing_matrix();
+// 1 when the clump went into the world; 0 when either is 0 or the kit refused.
+s32 add_clump_to_world(RpWorld* world, RpClump* clump);
 // Takes the clump out of the world it is in.
 void pull_clump_from_world(RpClump* clump);
 

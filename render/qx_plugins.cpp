@@ -65,6 +65,67 @@ void* QxobjDataCopier(void* dst, const void* src, RwInt32, RwInt32) {
     return dst;
 }
 
+RwInt32 QxmaterialDataGetStreamSize(const void*, RwInt32, RwInt32) {
+    return 12;
+}
+
+RwStream* QxmaterialDataWriteStream(RwStream* stream, RwInt32, const void* object, RwInt32,
+                                    RwInt32) {
+    if (!stream || !object) return nullptr;
+    const QxmaterialData* d = data_at<QxmaterialData>(object, QxmaterialLocalOffset);
+    const RwInt32 words[2] = {RwInt32(QX_PLUGIN_STREAM_VERSION), RwInt32(d->word)};
+    if (!RwStreamWriteInt32(stream, words, sizeof words)) return nullptr;
+    return RwStreamWriteReal(stream, &d->shininess, sizeof(RwReal));
+}
+
+RwStream* QxmaterialDataReadStream(RwStream* stream, RwInt32, void* object, RwInt32, RwInt32) {
+    if (!stream || !object) return nullptr;
+    RwInt32 words[2];
+    RwReal shininess;
+    if (!RwStreamReadInt32(stream, words, 4) ||
+        (RwUInt32(words[0]) & 0xFFFF) != QX_PLUGIN_STREAM_VERSION)
+        return nullptr;
+    if (!RwStreamReadInt32(stream, &words[1], 4) || !RwStreamReadReal(stream, &shininess, 4))
+        return nullptr;
+    QxmaterialData* d = data_at<QxmaterialData>(object, QxmaterialLocalOffset);
+    d->word = RwUInt32(words[1]);
+    d->shininess = shininess;
+    return stream;
+}
+
+RwInt32 QxsobjDataGetStreamSize(const void*, RwInt32, RwInt32) {
+    return 8;
+}
+
+RwStream* QxsobjDataWriteStream(RwStream* stream, RwInt32, const void* object, RwInt32, RwInt32) {
+    if (!stream || !object) return nullptr;
+    const RwInt32 words[2] = {RwInt32(QX_PLUGIN_STREAM_VERSION),
+                              RwInt32(data_at<QxsobjData>(object, QxsobjLocalOffset)->word)};
+    return RwStreamWriteInt32(stream, words, sizeof words);
+}
+
+RwStream* QxsobjDataReadStream(RwStream* stream, RwInt32, void* object, RwInt32, RwInt32) {
+    if (!stream || !object) return nullptr;
+    RwInt32 words[2];
+    if (!RwStreamReadInt32(stream, words, 4) ||
+        (RwUInt32(words[0]) & 0xFFFF) != QX_PLUGIN_STREAM_VERSION)
+        return nullptr;
+    if (!RwStreamReadInt32(stream, &words[1], 4)) return nullptr;
+    data_at<QxsobjData>(object, QxsobjLocalOffset)->word = RwUInt32(words[1]);
+    return stream;
+}
+
+// The game object is set at run time: nothing travels.
+RwInt32 QxobjDataGetStreamSize(const void*, RwInt32, RwInt32) {
+    return 0;
+}
+RwStream* QxobjDataWriteStream(RwStream* stream, RwInt32, const void*, RwInt32, RwInt32) {
+    return stream;
+}
+RwStream* QxobjDataReadStream(RwStream* stream, RwInt32, void*, RwInt32, RwInt32) {
+    return stream;
+}
+
 RwBool RpMaterialQxmaterialPluginAttach() {
     QxmaterialGlobalOffset =
         RwEngineRegisterPlugin(4, QXMATERIAL_PLUGIN_ID, global_ctor, global_dtor);
@@ -72,7 +133,10 @@ RwBool RpMaterialQxmaterialPluginAttach() {
     QxmaterialLocalOffset = RpMaterialRegisterPlugin(
         sizeof(QxmaterialData), QXMATERIAL_PLUGIN_ID, QxmaterialDataConstructor,
         QxmaterialDataDestructor, QxmaterialDataCopier);
-    return QxmaterialLocalOffset >= 0;
+    if (QxmaterialLocalOffset < 0) return FALSE;
+    return RpMaterialRegisterPluginStream(QXMATERIAL_PLUGIN_ID, QxmaterialDataReadStream,
+                                          QxmaterialDataWriteStream,
+                                          QxmaterialDataGetStreamSize) == QxmaterialLocalOffset;
 }
 
 RwBool RpAtomicQxsobjPluginAttach() {
@@ -81,7 +145,10 @@ RwBool RpAtomicQxsobjPluginAttach() {
     QxsobjLocalOffset =
         RpAtomicRegisterPlugin(sizeof(QxsobjData), QXSOBJ_PLUGIN_ID, QxsobjDataConstructor,
                                QxsobjDataDestructor, QxsobjDataCopier);
-    return QxsobjLocalOffset >= 0;
+    if (QxsobjLocalOffset < 0) return FALSE;
+    return RpAtomicRegisterPluginStream(QXSOBJ_PLUGIN_ID, QxsobjDataReadStream,
+                                        QxsobjDataWriteStream,
+                                        QxsobjDataGetStreamSize) == QxsobjLocalOffset;
 }
 
 RwBool RpClumpQxobjPluginAttach() {
@@ -90,5 +157,7 @@ RwBool RpClumpQxobjPluginAttach() {
     QxobjLocalOffset =
         RpClumpRegisterPlugin(sizeof(QxobjData), QXOBJ_PLUGIN_ID, QxobjDataConstructor,
                               QxobjDataDestructor, QxobjDataCopier);
-    return QxobjLocalOffset >= 0;
+    if (QxobjLocalOffset < 0) return FALSE;
+    return RpClumpRegisterPluginStream(QXOBJ_PLUGIN_ID, QxobjDataReadStream, QxobjDataWriteStream,
+                                       QxobjDataGetStreamSize) == QxobjLocalOffset;
 }

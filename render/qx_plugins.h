@@ -2,6 +2,7 @@
 // The game's words kept with the kit's materials, atomics and clumps, and the routes back from
 // those kit objects to the game's records.
 #include "platform/kit3d/RpClump.h"
+#include "platform/kit3d/RwStream.h"
 
 struct qxobj;
 struct qxsobj;
@@ -62,3 +63,21 @@ void* QxsobjDataCopier(void* dst, const void* src, RwInt32 offset, RwInt32 size)
 void* QxobjDataConstructor(void* object, RwInt32 offset, RwInt32 size);
 void* QxobjDataDestructor(void* object, RwInt32 offset, RwInt32 size);
 void* QxobjDataCopier(void* dst, const void* src, RwInt32 offset, RwInt32 size);
+
+// Stream data of the material and atomic words: {u32 version (low 16 bits 1), the fields}.
+inline constexpr RwUInt32 QX_PLUGIN_STREAM_VERSION = 1;
+RwInt32 QxmaterialDataGetStreamSize(const void* object, RwInt32 offset, RwInt32 size);
+RwStream* QxmaterialDataWriteStream(RwStream* stream, RwInt32 length, const void* object,
+                                    RwInt32 offset, RwInt32 size);
+RwStream* QxmaterialDataReadStream(RwStream* stream, RwInt32 length, void* object, RwInt32 offset,
+                                   RwInt32 size);
+RwInt32 QxsobjDataGetStreamSize(const void* object, RwInt32 offset, RwInt32 size);
+RwStream* QxsobjDataWriteStream(RwStream* stream, RwInt32 length, const void* object,
+                                RwInt32 offset, RwInt32 size);
+RwStream* QxsobjDataReadStream(RwStream* stream, RwInt32 length, void* object, RwInt32 offset,
+                               RwInt32 size);
+RwInt32 QxobjDataGetStreamSize(const void* object, RwInt32 offset, RwInt32 size);
+RwStream* QxobjDataWriteStream(RwStream* stream, RwInt32 length, const void* object, RwInt32 offset,
+                               RwInt32 size);
+RwStream* QxobjDataReadStream(RwStream* stream, RwInt32 length, void* object, RwInt32 offset,
+                              RwInt32 size);

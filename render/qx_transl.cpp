@@ -26,6 +26,11 @@ f32 camera_depth(const RwV3d& p) {
 
 s32 num_transl_sort_nodes = 0;
 
+RpAtomic* set_transl_callback(RpAtomic* atomic) {
+    QXSOBJDATA(atomic)->word |= QX_ATOMIC_TRANSLUCENT;
+    return atomic;
+}
+
 void init_transl_system() {
     num_transl_sort_nodes = 0;
 }

@@ -21,10 +21,10 @@ std::vector<std::string> current_member_names() {
 TEST_F(QxFileInfo, FighterContainerListsItsFifteenMembersAndFiveAnimationSections) {
     load_ssf(dir("vezhrak.ssf"));
     const std::vector<std::string> expected = {
-        "vezhrak.sec", "ap_vezhrak.sec", "sh_vezhrak.sec", "vezhrak.cmo",
-        "style_hapkido.sec", "hapkido.cmo", "style_pi_gua.sec", "pigua.cmo",
-        "style_ninjasword.sec", "ninsword.cmo", "vezhrak_anims.sec", "hapkido_anims.sec",
-        "pi_gua_anims.sec", "ninsword_anims.sec", "hgv_vezhrak_anims.sec"};
+        "vezhrak.sec",          "ap_vezhrak.sec",     "sh_vezhrak.sec",       "vezhrak.cmo",
+        "style_hapkido.sec",    "hapkido.cmo",        "style_pi_gua.sec",     "pigua.cmo",
+        "style_ninjasword.sec", "ninsword.cmo",       "vezhrak_anims.sec",    "hapkido_anims.sec",
+        "pi_gua_anims.sec",     "ninsword_anims.sec", "hgv_vezhrak_anims.sec"};
     EXPECT_EQ(current_member_names(), expected);
     EXPECT_EQ(get_num_anim_secs(), 5u);
     ASSERT_NE(get_ptr_to_first_anim_sec(), nullptr);
@@ -194,7 +194,8 @@ TEST_F(QxFileInfo, KitFileAccessIsSwitchedOff) {
 }
 
 TEST_F(QxFileInfo, SharedAndHandAnimationsFillTheSharedTable) {
-    for (void*& e : shared_ani) e = nullptr;
+    for (void*& e : shared_ani)
+        e = nullptr;
     load_shared_and_hand_anims();
     for (u32 i = 0; i < SHARED_ANI_ENTRIES; ++i) {
         ASSERT_NE(shared_ani[i], nullptr) << i;

@@ -22,7 +22,9 @@ using content::bytes;
 using content::section_entry;
 using content::texture_desc;
 
-u32 be32_at(const u8* p) { return u32(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+u32 be32_at(const u8* p) {
+    return u32(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
 
 class Section : public AssetsTest {
   protected:
@@ -59,9 +61,10 @@ class Section : public AssetsTest {
 };
 
 TEST_F(Section, ModelEntriesStayAndTexturesAreMadeFromTheirEntries) {
-    const bytes s = content::write_section(
-        0x12, {content::empty_model_entry(), content::empty_model_entry(),
-               content::texture_entry(tex("first")), content::texture_entry(tex("second", 10, 250, 90))});
+    const bytes s =
+        content::write_section(0x12, {content::empty_model_entry(), content::empty_model_entry(),
+                                      content::texture_entry(tex("first")),
+                                      content::texture_entry(tex("second", 10, 250, 90))});
     ASSERT_EQ(process_in_slot(14, s), 1);
     const section_table_entry& ste = section_slots[14].ste;
     EXPECT_EQ(ste.id, 0x12u);
@@ -98,9 +101,9 @@ TEST_F(Section, ArtIdLookups) {
     EXPECT_EQ(get_dir_entry_for_artid(id3), &ste.directory[3]);
     EXPECT_EQ(is_artid_in_section_slot(14, id3), 1);
     EXPECT_EQ(is_artid_in_section_slot(15, id3), 0);
-    EXPECT_EQ(is_artid_in_section_slot(14, 0x12), 0); // below 0x10000
+    EXPECT_EQ(is_artid_in_section_slot(14, 0x12), 0);            // below 0x10000
     EXPECT_EQ(get_dir_entry_for_artid(0x12 << 16 | 8), nullptr); // past the entry count
-    EXPECT_EQ(get_dir_entry_for_artid(3), nullptr);                // section 0
+    EXPECT_EQ(get_dir_entry_for_artid(3), nullptr);              // section 0
     EXPECT_EQ(get_ste_at_slot_with_id(ANY_SECTION_SLOT, 0x12), &ste);
     EXPECT_EQ(get_ste_at_slot_with_id(14, 0x12), &ste);
     EXPECT_EQ(get_ste_at_slot_with_id(13, 0x12), nullptr);
@@ -109,10 +112,11 @@ TEST_F(Section, ArtIdLookups) {
 
     // Textures, raw data and the alpha flag.
     EXPECT_EQ(load_tga(14, 0x12 << 16 | 0), nullptr); // a model
-    sec_texture* colour = load_tga(14, 0x12 << 16 | 5);
+    RwTexture* colour = load_tga(14, 0x12 << 16 | 5);
     ASSERT_NE(colour, nullptr);
     EXPECT_STREQ(colour->name, "colour");
-    EXPECT_EQ(colour->ref_count, 2);
+    EXPECT_EQ(colour->refCount, 2);
+    EXPECT_EQ(get_sec_texture(14, 0x12 << 16 | 5)->ref_count, 2);
     EXPECT_EQ(load_tga(15, 0x12 << 16 | 5), nullptr);
     EXPECT_EQ(load_tga(ANY_SECTION_SLOT, 0x12 << 16 | 4)->name, std::string("plain"));
     EXPECT_EQ(does_artid_have_gcalpha_flag(0x12 << 16 | 5), 1);
@@ -138,10 +142,12 @@ TEST_F(Section, AnimatedTextureBlocksOutsideTheirLimitsAreRefused) {
     struct Case {
         u32 frames, first, alpha;
         s32 ok;
-    } cases[] = {{0, 0, 0, 0}, {26, 0, 0, 0}, {3, 0, 0, 1}, {4, 0, 0, 0}, {2, 0, 1, 0}, {1, 1, 1, 1}};
+    } cases[] = {{0, 0, 0, 0}, {26, 0, 0, 0}, {3, 0, 0, 1},
+                 {4, 0, 0, 0}, {2, 0, 1, 0},  {1, 1, 1, 1}};
     for (const Case& c : cases) {
         std::vector<section_entry> e = {content::anim_texture_entry(c.frames, c.first, c.alpha)};
-        for (int i = 0; i < 3; ++i) e.push_back(content::texture_entry(tex("t")));
+        for (int i = 0; i < 3; ++i)
+            e.push_back(content::texture_entry(tex("t")));
         ASSERT_EQ(process_in_slot(15, content::write_section(0x40, e)), 1);
         sec_anim_texture_block block;
         EXPECT_EQ(get_anim_texture_block(15, 0x40 << 16, &block), c.ok)
@@ -199,7 +205,8 @@ TEST_F(Section, DamagedSectionsAreRefused) {
     for (const Case& c : cases) {
         section_table_entry ste{};
         bytes copy = c.data;
-        EXPECT_EQ(process_section_buffer(&ste, copy.data(), static_cast<u32>(copy.size())), 0) << c.what;
+        EXPECT_EQ(process_section_buffer(&ste, copy.data(), static_cast<u32>(copy.size())), 0)
+            << c.what;
         EXPECT_EQ(ste.processed, 0u) << c.what;
         EXPECT_EQ(ste.id, 0u) << c.what;
     }
@@ -267,9 +274,15 @@ TEST_F(Section, ShortFuzzRunOverTheReader) {
         for (int e = 0; e < edits; ++e) {
             const u32 at = rng() % s.size();
             switch (rng() % 3) {
-            case 0: s[at] = static_cast<u8>(rng()); break;
-            case 1: s[at] ^= static_cast<u8>(1u << (rng() % 8)); break;
-            default: s.resize(at ? at : 1); break;
+            case 0:
+                s[at] = static_cast<u8>(rng());
+                break;
+            case 1:
+                s[at] ^= static_cast<u8>(1u << (rng() % 8));
+                break;
+            default:
+                s.resize(at ? at : 1);
+                break;
             }
         }
         // Header words are often hit: steer a share of rounds at them.
@@ -286,7 +299,8 @@ TEST_F(Section, ShortFuzzRunOverTheReader) {
                 get_cdf_data(14, art);
                 sec_anim_texture_block block;
                 if (get_anim_texture_block(14, art, &block)) {
-                    ASSERT_LT(block.first_row + block.frames * (block.alpha ? 2 : 1) - 1, ste.count);
+                    ASSERT_LT(block.first_row + block.frames * (block.alpha ? 2 : 1) - 1,
+                              ste.count);
                 }
                 if (row < ste.count && ste.directory[row].texture) {
                     const sec_texture* t = ste.directory[row].texture;
@@ -343,7 +357,11 @@ TEST_F(Section, SlotBuffersKeepTheirMinimumSizes) {
     load_section(4, rec("style_hapkido.sec"));
     EXPECT_EQ(section_slots[2].ste.size, 0xAF000u);
     EXPECT_EQ(section_slots[3].ste.size, 0x64000u);
-    EXPECT_EQ(section_slots[4].ste.size, SSF_BLOCK_SIZE);
+    // Any other slot: the section's own length in whole blocks.
+    const u32 own = section_slots[4].ste.length;
+    EXPECT_EQ(section_slots[4].ste.size,
+              (own + SSF_BLOCK_SIZE - 1) / SSF_BLOCK_SIZE * SSF_BLOCK_SIZE);
+    EXPECT_LT(section_slots[4].ste.size, 0x64000u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(section_slots[2].ste.buffer) % 128, 0u);
     EXPECT_EQ(section_slots[2].ste.id, 0x807Eu);
     EXPECT_EQ(section_slots[3].ste.id, 0x8082u);
@@ -439,7 +457,8 @@ TEST_F(Section, UnloadingASlotCancelsItsPendingRead) {
     async_request* r = load_section_async(15, rec("gameart.sec"));
     ASSERT_NE(r, nullptr);
     // Two chunks of 32768 and 12288 bytes: cancel while the first is in flight.
-    for (int pass = 0; pass < 20 && dvd::disc_reads_issued() == 0; ++pass) async_run();
+    for (int pass = 0; pass < 20 && dvd::disc_reads_issued() == 0; ++pass)
+        async_run();
     ASSERT_EQ(dvd::disc_reads_issued(), 1u);
     ASSERT_FALSE(async_request_is_finished(r));
     unload_section(15);
@@ -514,7 +533,8 @@ TEST_F(SectionInProcess, BigStackProcessSleepsOneTickPerPoll) {
         ASSERT_LT(e->tick - first, passes);
         ++sleeps[e->tick - first];
     }
-    for (u32 walk = 0; walk + 1 < passes; ++walk) EXPECT_EQ(sleeps[walk], 1u) << walk;
+    for (u32 walk = 0; walk + 1 < passes; ++walk)
+        EXPECT_EQ(sleeps[walk], 1u) << walk;
     EXPECT_EQ(sleeps[passes - 1], 0u) << "the last run finds the read done";
 }
 
@@ -569,7 +589,9 @@ TEST_F(Section, GameArtWaitWatchesTheResetButton) {
     OSClockUseReal();
 }
 
-u32 record_index(void* record) { return be32_at(static_cast<const u8*>(record)); }
+u32 record_index(void* record) {
+    return be32_at(static_cast<const u8*>(record));
+}
 
 TEST_F(Section, PlayerAnimationSectionsFillTheirTablesInRowOrder) {
     load_ssf(dir("vezhrak.ssf"));
@@ -581,8 +603,10 @@ TEST_F(Section, PlayerAnimationSectionsFillTheirTablesInRowOrder) {
     add_file_to_load_queue(rec("vezhrak_anims.sec"), 7, &own_table);
     load_player_anim_sections(7, 0);
     EXPECT_EQ(section_slots[7].ste.id, PLAYER1_ANIM_BUFFER_ID);
-    for (u32 i = 0; i < 32; ++i) ASSERT_EQ(record_index(own[i]), i);
-    for (u32 i = 0; i < 100; ++i) ASSERT_EQ(record_index(style[i]), i);
+    for (u32 i = 0; i < 32; ++i)
+        ASSERT_EQ(record_index(own[i]), i);
+    for (u32 i = 0; i < 100; ++i)
+        ASSERT_EQ(record_index(style[i]), i);
     const u8* buffer = section_slots[7].ste.buffer;
     EXPECT_GE(static_cast<u8*>(own[0]), buffer);
     EXPECT_GT(static_cast<u8*>(style[0]), static_cast<u8*>(own[31]));
@@ -601,7 +625,8 @@ TEST_F(Section, StartedAnimationReadsAreFinishedByTheNextLoad) {
     EXPECT_EQ(own[0], nullptr);
     load_player_anim_sections(13, 0);
     EXPECT_EQ(anim_section_slots[4].request, nullptr);
-    for (u32 i = 0; i < 32; ++i) ASSERT_EQ(record_index(own[i]), i);
+    for (u32 i = 0; i < 32; ++i)
+        ASSERT_EQ(record_index(own[i]), i);
 }
 
 TEST_F(Section, UnloadingAnAnimationSlotCancelsItsPendingReads) {
@@ -638,8 +663,8 @@ TEST_F(Section, AnimationQueueKeepsOneRowPerRecordAndFourPerPlayer) {
     add_file_to_load_queue(rec("vezhrak_anims.sec"), 7, &second);
     EXPECT_EQ(p1_num_anim_sections, 1u);
     EXPECT_EQ(anim_section_slots[0].table, &second);
-    for (const char* name : {"hapkido_anims.sec", "pi_gua_anims.sec", "ninsword_anims.sec",
-                             "hgv_vezhrak_anims.sec"})
+    for (const char* name :
+         {"hapkido_anims.sec", "pi_gua_anims.sec", "ninsword_anims.sec", "hgv_vezhrak_anims.sec"})
         add_file_to_load_queue(rec(name), 7, &first);
     EXPECT_EQ(p1_num_anim_sections, 4u);
     EXPECT_EQ(anim_section_slots[4].slot, -1);
@@ -650,12 +675,14 @@ TEST_F(Section, AnimationQueueKeepsOneRowPerRecordAndFourPerPlayer) {
 TEST_F(Section, ArenaAnimationsRespectTheTableAndTheArena) {
     load_ssf(dir("vezhrak.ssf"));
     void* small[11];
-    for (void*& e : small) e = &small;
+    for (void*& e : small)
+        e = &small;
     anim_table table = {small, 10};
     testing::internal::CaptureStderr();
     load_anim_section(rec("vezhrak_anims.sec"), &table);
     testing::internal::GetCapturedStderr();
-    for (u32 i = 0; i < 10; ++i) EXPECT_EQ(record_index(small[i]), i);
+    for (u32 i = 0; i < 10; ++i)
+        EXPECT_EQ(record_index(small[i]), i);
     EXPECT_EQ(small[10], &small); // past the table's capacity
     EXPECT_EQ((ani_data_space - _ani_data_space) % SSF_BLOCK_SIZE, 0);
 

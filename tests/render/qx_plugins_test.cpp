@@ -2,6 +2,8 @@
 
 #include "platform/kit3d/RwEngine.h"
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,6 +78,50 @@ TEST(QxPluginsAttach, RefusedOnceTheEngineIsOpen) {
     EXPECT_FALSE(RpClumpQxobjPluginAttach());
     RwEngineClose();
     RwEngineTerm();
+}
+
+} // namespace
+
+namespace {
+
+// A material written with its game words, its version word patched, read back.
+RpMaterial* round_trip(RpMaterial* m, u32 version_word) {
+    RwStream* w = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr);
+    EXPECT_TRUE(RpMaterialStreamWrite(m, w));
+    RwMemory mem{};
+    RwStreamClose(w, &mem);
+    // The game chunk {id, size, version} then its body, whose first word is the version.
+    for (RwUInt32 at = 0; at + 16 <= mem.length; at += 4) {
+        RwUInt32 id;
+        std::memcpy(&id, mem.start + at, 4);
+        if (id == QXMATERIAL_PLUGIN_ID) {
+            std::memcpy(mem.start + at + 12, &version_word, 4);
+            break;
+        }
+    }
+    RwStream* r = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &mem);
+    RpMaterial* back = RpMaterialStreamRead(r);
+    RwStreamClose(r, nullptr);
+    RwFree(mem.start);
+    return back;
+}
+
+TEST_F(QxPlugins, StreamedWordsAndTheirVersion) {
+    RpMaterial* m = RpMaterialCreate();
+    *QXMATERIALDATA(m) = {QX_MATERIAL_FLAG | 9, 32.0f, reinterpret_cast<qxmaterial*>(m)};
+    // Only the low 16 bits of the version count.
+    RpMaterial* back = round_trip(m, 0x00020001);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(QXMATERIALDATA(back)->word, QX_MATERIAL_FLAG | 9);
+    EXPECT_EQ(QXMATERIALDATA(back)->shininess, 32.0f);
+    EXPECT_EQ(QXMATERIALDATA(back)->qxmat, nullptr);
+    RpMaterialDestroy(back);
+    EXPECT_EQ(round_trip(m, 2), nullptr);
+    RpMaterialDestroy(m);
+    EXPECT_EQ(QxmaterialDataGetStreamSize(nullptr, 0, 0), 12);
+    EXPECT_EQ(QxsobjDataGetStreamSize(nullptr, 0, 0), 8);
+    EXPECT_EQ(QxobjDataGetStreamSize(nullptr, 0, 0), 0);
+    EXPECT_EQ(QxsobjDataReadStream(nullptr, 8, m, 0, 0), nullptr);
 }
 
 } // namespace
