@@ -158,8 +158,8 @@ void draw_elements(const DrawBatch& b) {
     g_draw_stats.vertices += b.nverts;
 }
 
-// A buffer that immediate drawing appends to; it starts over (orphaning its storage, so no draw
-// waits for an earlier one) when full and once per frame.
+// A buffer that immediate drawing appends to; when full it starts over in fresh storage (the old
+// storage stays with the draws that use it, so none waits), growing when one draw needs more.
 struct StreamBuffer {
     GLuint buf = 0;
     GLenum target = 0;
@@ -170,7 +170,7 @@ struct StreamBuffer {
         glBindBuffer(target, buf);
         if (used + bytes > cap) {
             if (bytes > cap) {
-                cap = cap ? cap : 1u << 20;
+                cap = cap ? cap : 256u << 10;
                 while (cap < bytes)
                     cap *= 2;
             }
@@ -261,12 +261,7 @@ void draw_batch(unsigned vbo, unsigned ibo, const DrawBatch& b) {
     draw_elements(b);
 }
 
-void draw_end_frame() {
-    list_cache_end_frame();
-    // Start the next frame in fresh storage.
-    g_stream_v.used = g_stream_v.cap;
-    g_stream_i.used = g_stream_i.cap;
-}
+void draw_end_frame() { list_cache_end_frame(); }
 
 DrawStats& draw_stats() { return g_draw_stats; }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Drawing: a command stream decoded into vertices and drawn with the GL state and program made
-// from the current state. Immediate drawing streams its vertices through one growing buffer per
-// frame; display lists draw indexed from the buffers the list cache keeps.
+// from the current state. Immediate drawing appends its vertices to one stream buffer (not a new
+// buffer per draw); display lists draw indexed from the buffers the list cache keeps.
 #include "platform/gx/GXVertexDecode.h"
 
 #include <vector>
@@ -17,7 +17,7 @@ bool draw_stream(const u8* p, u32 size);
 void draw_primitives(const std::vector<Primitive>& prims);
 // Forget the GL state last set (someone else changed it).
 void draw_invalidate_gl();
-// Once per frame: the stream buffers start over.
+// Once per frame (lists not drawn for a while are forgotten).
 void draw_end_frame();
 
 // Index lists of decoded primitives: triangles, lines, points.
