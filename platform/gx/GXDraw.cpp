@@ -11,6 +11,7 @@
 #include "platform/os/OSCache.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace gx {
@@ -147,12 +148,36 @@ void set_layout(const OutLayout& l, u32 base) {
         set_attrib(LOC_TEX0 + t, l.tex[t], 2, GL_FLOAT, false, l.stride, base);
 }
 
+// The vertex array's buffers and attribute layout as last set, so that draws from the same buffer
+// and layout (the batches of a list, or every immediate draw of one format) set nothing.
+struct BoundArrays {
+    bool valid = false;
+    GLuint vbo = 0, ibo = 0;
+    OutLayout layout;
+} g_bound;
+
+void bind_arrays(GLuint vbo, GLuint ibo, const OutLayout& l) {
+    glBindVertexArray(g_vao);
+    if (g_bound.valid && g_bound.ibo == ibo && g_bound.vbo == vbo &&
+        std::memcmp(&g_bound.layout, &l, sizeof l) == 0)
+        return;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    set_layout(l, 0);
+    g_bound.valid = true;
+    g_bound.vbo = vbo;
+    g_bound.ibo = ibo;
+    g_bound.layout = l;
+}
+
+// Vertex offsets are whole vertices, so one attribute layout serves every batch of a buffer.
 void draw_elements(const DrawBatch& b) {
     static const GLenum modes[3] = {GL_TRIANGLES, GL_LINES, GL_POINTS};
+    const GLint base = b.layout.stride ? GLint(b.vertex_offset / b.layout.stride) : 0;
     for (u32 k = 0; k < 3; ++k) {
         if (!b.count[k]) continue;
-        glDrawElements(modes[k], GLsizei(b.count[k]), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(uintptr_t(b.first[k]) * 4));
+        glDrawElementsBaseVertex(modes[k], GLsizei(b.count[k]), GL_UNSIGNED_INT,
+                                 reinterpret_cast<const void*>(uintptr_t(b.first[k]) * 4), base);
         ++g_draw_stats.draws;
     }
     g_draw_stats.vertices += b.nverts;
@@ -160,27 +185,27 @@ void draw_elements(const DrawBatch& b) {
 
 // A buffer that immediate drawing appends to; when full it starts over in fresh storage (the old
 // storage stays with the draws that use it, so none waits), growing when one draw needs more.
+// Written through the copy target, so the vertex array's bindings stay as they are.
 struct StreamBuffer {
     GLuint buf = 0;
-    GLenum target = 0;
     u32 cap = 0, used = 0;
 
-    // Offset of `bytes` copied in (the buffer is left bound to its target).
-    u32 put(const void* data, u32 bytes) {
-        glBindBuffer(target, buf);
-        if (used + bytes > cap) {
+    // Offset of `bytes` copied in, a multiple of `align`.
+    u32 put(const void* data, u32 bytes, u32 align) {
+        glBindBuffer(GL_COPY_WRITE_BUFFER, buf);
+        u32 at = (used + align - 1) / align * align;
+        if (at + bytes > cap) {
             if (bytes > cap) {
                 cap = cap ? cap : 256u << 10;
                 while (cap < bytes)
                     cap *= 2;
             }
-            glBufferData(target, GLsizeiptr(cap), nullptr, GL_STREAM_DRAW);
+            glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(cap), nullptr, GL_STREAM_DRAW);
             ++g_draw_stats.stream_orphans;
-            used = 0;
+            at = 0;
         }
-        const u32 at = used;
-        glBufferSubData(target, GLintptr(at), GLsizeiptr(bytes), data);
-        used = (at + bytes + 63) & ~63u;
+        glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(at), GLsizeiptr(bytes), data);
+        used = at + bytes;
         return at;
     }
 };
@@ -190,7 +215,6 @@ std::vector<u32> g_stream_idx;
 void flush(const DecodePlan& plan) {
     const u32 nverts = plan.out.stride ? u32(g_verts.size() / plan.out.stride) : 0;
     if (nverts && !g_idx.empty() && prepare(plan.out)) {
-        glBindVertexArray(g_vao);
         DrawBatch b;
         b.layout = plan.out;
         b.nverts = nverts;
@@ -201,11 +225,11 @@ void flush(const DecodePlan& plan) {
             b.count[k] = u32(lists[k]->size());
             g_stream_idx.insert(g_stream_idx.end(), lists[k]->begin(), lists[k]->end());
         }
-        b.vertex_offset = g_stream_v.put(g_verts.data(), u32(g_verts.size()));
-        const u32 ioff = g_stream_i.put(g_stream_idx.data(), u32(g_stream_idx.size() * 4));
+        b.vertex_offset = g_stream_v.put(g_verts.data(), u32(g_verts.size()), plan.out.stride);
+        const u32 ioff = g_stream_i.put(g_stream_idx.data(), u32(g_stream_idx.size() * 4), 4);
         for (u32 k = 0; k < 3; ++k)
             b.first[k] += ioff / 4;
-        set_layout(b.layout, b.vertex_offset);
+        bind_arrays(g_stream_v.buf, g_stream_i.buf, b.layout);
         draw_elements(b);
     }
     g_verts.clear();
@@ -254,10 +278,7 @@ void primitive_indices(u8 prim, const u32* id, u32 n, IndexLists* out) {
 
 void draw_batch(unsigned vbo, unsigned ibo, const DrawBatch& b) {
     if (!g_vao || !frame_ready() || !prepare(b.layout)) return;
-    glBindVertexArray(g_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    set_layout(b.layout, b.vertex_offset);
+    bind_arrays(vbo, ibo, b.layout);
     draw_elements(b);
 }
 
@@ -273,8 +294,6 @@ bool draw_init() {
     g_stream_i = {};
     glGenBuffers(1, &g_stream_v.buf);
     glGenBuffers(1, &g_stream_i.buf);
-    g_stream_v.target = GL_ARRAY_BUFFER;
-    g_stream_i.target = GL_ELEMENT_ARRAY_BUFFER; // bound into the vertex array's state
     g_applied_pixel = 0;
     os::set_memory_write_listener(list_cache_note_written);
     return true;
@@ -289,11 +308,14 @@ void draw_shutdown() {
     if (g_stream_i.buf) glDeleteBuffers(1, &g_stream_i.buf);
     if (g_vao) glDeleteVertexArrays(1, &g_vao);
     g_vao = 0;
+    g_bound = {};
     g_stream_v = {};
     g_stream_i = {};
 }
 
 void draw_invalidate_gl() { g_applied_pixel = 0; }
+
+void draw_forget_buffers() { g_bound.valid = false; }
 
 bool draw_ready() {
     return g_vao && frame_ready();

@@ -17,6 +17,8 @@ bool draw_stream(const u8* p, u32 size);
 void draw_primitives(const std::vector<Primitive>& prims);
 // Forget the GL state last set (someone else changed it).
 void draw_invalidate_gl();
+// Buffers were deleted: the vertex array's bindings are set again at the next draw.
+void draw_forget_buffers();
 // Once per frame (lists not drawn for a while are forgotten).
 void draw_end_frame();
 
@@ -32,7 +34,7 @@ void primitive_indices(u8 prim, const u32* ids, u32 n, IndexLists* out);
 // Decoded vertices of one layout and their indices, held in GL buffers.
 struct DrawBatch {
     OutLayout layout;
-    u32 vertex_offset = 0; // bytes into the vertex buffer
+    u32 vertex_offset = 0; // bytes into the vertex buffer, a multiple of the layout's stride
     u32 nverts = 0;
     u32 first[3] = {}, count[3] = {}; // triangles, lines, points: indices into the index buffer
 };

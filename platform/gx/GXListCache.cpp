@@ -83,6 +83,7 @@ void release(Entry& e) {
     g_entry_count.fetch_sub(1, std::memory_order_relaxed);
     if (e.vbo) glDeleteBuffers(1, &e.vbo);
     if (e.ibo) glDeleteBuffers(1, &e.ibo);
+    if (e.vbo || e.ibo) draw_forget_buffers(); // a new buffer may get the same name
     e.vbo = e.ibo = 0;
 }
 
@@ -195,6 +196,7 @@ bool build(Entry& e, const u8* list, u32 size) {
         bt.vtxfmt = fmt;
         bt.first_source = u32(e.sources.size());
         bt.draw.layout = plan.out;
+        bytes = (bytes + plan.out.stride - 1) / plan.out.stride * plan.out.stride; // whole vertices
         bt.draw.vertex_offset = bytes;
         u32 cap = 16;
         while (cap < total * 2)
@@ -234,7 +236,6 @@ bool build(Entry& e, const u8* list, u32 size) {
             g_all_idx.insert(g_all_idx.end(), lists[k]->begin(), lists[k]->end());
         }
         bytes += nverts * plan.out.stride;
-        bytes = (bytes + 15) & ~15u;
         e.batches.push_back(bt);
     }
     e.vbo_bytes = bytes;
