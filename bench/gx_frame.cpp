@@ -1,6 +1,7 @@
 // One 640 x 480 frame of 100 textured 2D quads (indexed arrays, blended) and 2,000 glyph quads
 // (display lists of 20 glyphs), copied out and finished: the time is reported as a fraction of
-// the 16.7 ms frame budget.
+// the 16.7 ms frame budget and against plain GL drawing the same rectangles.
+#include "GLBaseline.h"
 #include "platform/gx/GX.h"
 #include "platform/gx/GXFrame.h"
 #include "platform/gx/GXShaderCache.h"
@@ -157,13 +158,180 @@ void draw_frame(Scene& s) {
     GXDrawDone();
 }
 
+// The same rectangles in plain GL: the quads streamed into one buffer each frame, the strings
+// from one static buffer, one draw per quad and per string, as above.
+struct Baseline {
+    glbase::Target target;
+    GLuint prog = 0, vao = 0, quad_vbo = 0, glyph_vbo = 0, ibo = 0, tex[4] = {}, font = 0;
+    GLint u_offset = -1;
+    struct Vert {
+        f32 x, y, s, t;
+        u8 r, g, b, a;
+    };
+
+    explicit Baseline(const Scene& sc) {
+        target.init();
+        prog = glbase::compile(R"(#version 330 core
+layout(location = 0) in vec4 a_pos_uv;
+layout(location = 1) in vec4 a_col;
+uniform vec2 u_offset;
+out vec2 v_uv;
+out vec4 v_col;
+void main() {
+    vec2 p = a_pos_uv.xy + u_offset;
+    gl_Position = vec4(p.x / 320.0 - 1.0, 1.0 - p.y / 240.0, 0.0, 1.0);
+    v_uv = a_pos_uv.zw;
+    v_col = a_col;
+})",
+                               R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_col;
+uniform sampler2D s_tex;
+out vec4 o_col;
+void main() { o_col = texture(s_tex, v_uv) * v_col; })");
+        u_offset = glGetUniformLocation(prog, "u_offset");
+        for (u32 i = 0; i < 4; ++i) {
+            std::vector<u8> px(64 * 64 * 4);
+            for (u32 k = 0; k < 64 * 64; ++k) {
+                const u32 x = k % 64, y = k / 64;
+                px[k * 4] = u8(x * 4 + i * 50), px[k * 4 + 1] = u8(y * 4),
+                       px[k * 4 + 2] = u8(i * 70), px[k * 4 + 3] = u8(128 + (x ^ y));
+            }
+            tex[i] = texture(64, 64, px.data(), GL_LINEAR);
+        }
+        std::vector<u8> px(256 * 128 * 4);
+        for (size_t k = 0; k < 256 * 128; ++k)
+            px[k * 4] = px[k * 4 + 1] = px[k * 4 + 2] = px[k * 4 + 3] = sc.font[k];
+        font = texture(256, 128, px.data(), GL_NEAREST);
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        std::vector<u32> idx;
+        for (u32 q = 0; q < 20; ++q)
+            idx.insert(idx.end(), {q * 4, q * 4 + 1, q * 4 + 2, q * 4, q * 4 + 2, q * 4 + 3});
+        glGenBuffers(1, &ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(),
+                     GL_STATIC_DRAW);
+        std::vector<Vert> glyphs;
+        for (int l = 0; l < 100; ++l)
+            for (int g = 0; g < 20; ++g) {
+                const int px0 = g * 11, gx0 = (l * 7 + g * 13) % 23;
+                const f32 s0 = gx0 * 11 / 256.0f, s1 = s0 + 10 / 256.0f, t0 = (g % 6) * 20 / 128.0f,
+                          t1 = t0 + 19 / 128.0f;
+                const f32 x0 = px0 + 0.5f, x1 = px0 + 10.5f, y0 = -19 + 0.5f, y1 = 0.5f;
+                glyphs.insert(glyphs.end(), {{x0, y0, s0, t0, 255, 255, 255, 255},
+                                             {x0, y1, s0, t1, 255, 255, 255, 255},
+                                             {x1, y1, s1, t1, 255, 255, 255, 255},
+                                             {x1, y0, s1, t0, 255, 255, 255, 255}});
+            }
+        glGenBuffers(1, &glyph_vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, glyph_vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(glyphs.size() * sizeof(Vert)), glyphs.data(),
+                     GL_STATIC_DRAW);
+        glGenBuffers(1, &quad_vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, quad_vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(400 * sizeof(Vert)), nullptr, GL_STREAM_DRAW);
+        glBindVertexArray(0);
+    }
+
+    static GLuint texture(u32 w, u32 h, const u8* px, GLint filter) {
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, px);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        return t;
+    }
+
+    static void layout(GLuint vbo, bool colours) {
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Vert), nullptr);
+        if (colours) {
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vert),
+                                  reinterpret_cast<void*>(16));
+        } else {
+            glDisableVertexAttribArray(1);
+        }
+    }
+
+    void frame(const Scene& sc) {
+        glbase::KeepGXState keep;
+        target.begin(false);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 48, 640, 480);
+        glUseProgram(prog);
+        glBindVertexArray(vao);
+        glActiveTexture(GL_TEXTURE0);
+        Vert quads[400];
+        for (int q = 0; q < 100; ++q)
+            for (int c = 0; c < 4; ++c) {
+                const Corner& k = sc.corners[q][c];
+                quads[q * 4 + c] = {f32(k.x), f32(k.y), k.s, k.t, k.r, k.g, k.b, k.a};
+            }
+        glBindBuffer(GL_ARRAY_BUFFER, quad_vbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof quads, nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof quads, quads);
+        layout(quad_vbo, true);
+        glUniform2f(u_offset, 0, 0);
+        for (int q = 0; q < 100; ++q) {
+            glBindTexture(GL_TEXTURE_2D, tex[q % 4]);
+            glDrawElementsBaseVertex(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr, q * 4);
+        }
+        layout(glyph_vbo, false);
+        glBindTexture(GL_TEXTURE_2D, font);
+        for (int l = 0; l < 100; ++l) {
+            glVertexAttrib4f(1, (100 + l) / 255.0f, 1.0f, (255 - l) / 255.0f, 1.0f);
+            glUniform2f(u_offset, f32((l % 3) * 210), f32(24 + (l / 3) * 14));
+            glDrawElementsBaseVertex(GL_TRIANGLES, 120, GL_UNSIGNED_INT, nullptr, l * 80);
+        }
+        target.end();
+    }
+};
+
+Scene& scene() {
+    static Scene s;
+    static const bool built = (build(s), true);
+    (void)built;
+    return s;
+}
+
+Baseline& baseline() {
+    static Baseline b(scene());
+    return b;
+}
+
+void BM_GXFrameGLBaseline(benchmark::State& state) {
+    if (!host::video_open({.headless = true})) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    Baseline& b = baseline();
+    b.frame(scene());
+    for (auto _ : state)
+        b.frame(scene());
+    state.counters["budget_fraction"] =
+        benchmark::Counter(f64(state.iterations()) * 0.0167,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_GXFrame(benchmark::State& state) {
     if (!host::video_open({.headless = true})) {
         state.SkipWithError("no GL context");
         return;
     }
-    static Scene scene;
-    build(scene);
+    Scene& scene = ::scene();
     draw_frame(scene); // programs and textures made once
     if (const char* path = std::getenv("GX_FRAME_PPM")) {
         std::vector<u8> rgb;
@@ -183,8 +351,14 @@ void BM_GXFrame(benchmark::State& state) {
         benchmark::Counter(f64(state.iterations()) * 0.0167, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["program_misses"] = f64(st.misses);
     state.counters["draws_per_frame"] = f64(st.hits) / f64(state.iterations());
+    Baseline& b = baseline();
+    b.frame(scene);
+    b.target.dump("GX_FRAME_BASELINE_PPM");
+    state.counters["x_baseline"] =
+        glbase::ratio_in_turns([&] { draw_frame(scene); }, [&] { b.frame(scene); });
 }
 
 } // namespace
 
 BENCHMARK(BM_GXFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GXFrameGLBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,6 +1,7 @@
 #include "platform/dvd/DvdDisc.h"
 
 #include "platform/host/HostPaths.h"
+#include "platform/os/OSCache.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -247,6 +248,7 @@ s32 disc_read(s32 entry, void* dst, u32 length, u32 offset) {
     done += static_cast<u32>(n);
   }
   if (done < length) std::memset(out + done, 0, length - done);
+  os::note_memory_written(dst, length); // the drive's transfer, as the console's DMA
   return static_cast<s32>(length);
 }
 

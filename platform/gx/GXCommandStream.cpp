@@ -1,6 +1,7 @@
 #include "platform/gx/GXCommandStream.h"
 
 #include "platform/gx/GXDraw.h"
+#include "platform/gx/GXListCache.h"
 #include "platform/gx/GXVertexDecode.h"
 
 #include <cstdio>
@@ -94,6 +95,7 @@ u32 stream_end_list() {
         stream_put(&nop, 1);
     }
     const u32 n = w.overflow ? 0 : w.size;
+    list_cache_note_written(w.data, w.cap); // what was decoded from the old bytes is gone
     w.list_mode = false;
     w.data = nullptr;
     w.cap = w.size = 0;
@@ -103,6 +105,7 @@ u32 stream_end_list() {
 
 void stream_abort() {
     StreamWriter& w = g_writer;
+    if (w.list_mode) list_cache_note_written(w.data, w.cap);
     w.in_begin = false;
     w.list_mode = false;
     w.overflow = false;

@@ -138,6 +138,7 @@ void frame_copy_disp(void* dest, bool clear) {
     if (clear) clear_rect(x, y, w, h);
     frame_bind_efb();
     tex_end_frame();
+    draw_end_frame();
 }
 
 void frame_copy_tex(void* dest, bool clear) {

@@ -34,6 +34,8 @@ struct Entry {
     u32 w = 0, h = 0;
     u32 levels = 1;
     u64 tlut_key = 0;
+    // Decodes of the same colour-index image under other palettes, kept for the next swap back.
+    std::vector<std::pair<u64, GLuint>> other_palettes;
     u32 last_used = 0;
     // Sampling last set on the GL texture
     GLint wrap_s = -1, wrap_t = -1, min_f = -1, mag_f = -1;
@@ -46,6 +48,34 @@ u32 g_frame = 0;
 u64 g_decodes = 0;
 GLuint g_black = 0;
 std::vector<u8> g_rgba;
+
+void release_palettes(Entry& e) {
+    for (auto& [key, tex] : e.other_palettes)
+        glDeleteTextures(1, &tex);
+    e.other_palettes.clear();
+}
+
+// Makes the decode under `tlut_key` current when one is kept; the one it replaces is kept.
+bool swap_palette(Entry& e, u64 tlut_key) {
+    constexpr size_t kKept = 7;
+    for (auto it = e.other_palettes.begin(); it != e.other_palettes.end(); ++it)
+        if (it->first == tlut_key) {
+            std::swap(it->first, e.tlut_key);
+            std::swap(it->second, e.tex);
+            e.wrap_s = e.wrap_t = e.min_f = e.mag_f = -1;
+            e.min_lod = e.max_lod = e.bias = -1000;
+            return true;
+        }
+    if (e.tex) {
+        if (e.other_palettes.size() == kKept) {
+            glDeleteTextures(1, &e.other_palettes.front().second);
+            e.other_palettes.erase(e.other_palettes.begin());
+        }
+        e.other_palettes.push_back({e.tlut_key, e.tex});
+        e.tex = 0;
+    }
+    return false;
+}
 
 u64 hash_bytes(const u8* p, u32 n) {
     u64 h = 1469598103934665603ull;
@@ -174,7 +204,10 @@ bool tex_bind(u32 unit, const GXTexObj& o) {
     Entry& e = g_entries[key_of(o)];
     e.last_used = g_frame;
     glActiveTexture(GL_TEXTURE0 + unit);
-    if (e.stale || !e.tex || e.tlut_key != tlut_key) {
+    if (e.stale) release_palettes(e);
+    const bool swapped = !e.stale && e.tex && e.tlut_key != tlut_key && swap_palette(e, tlut_key);
+    if (swapped) glBindTexture(GL_TEXTURE_2D, e.tex);
+    if (!swapped && (e.stale || !e.tex || e.tlut_key != tlut_key)) {
         e.tlut_key = tlut_key;
         if (!decode_into(e, o, tl)) {
             e.stale = true;
@@ -221,6 +254,7 @@ void tex_end_frame() {
     for (auto it = g_entries.begin(); it != g_entries.end();) {
         if (g_frame - it->second.last_used > keep) {
             if (it->second.tex) glDeleteTextures(1, &it->second.tex);
+            release_palettes(it->second);
             it = g_entries.erase(it);
         } else {
             ++it;
@@ -229,8 +263,10 @@ void tex_end_frame() {
 }
 
 void tex_cache_shutdown() {
-    for (auto& [k, e] : g_entries)
+    for (auto& [k, e] : g_entries) {
         if (e.tex) glDeleteTextures(1, &e.tex);
+        release_palettes(e);
+    }
     for (auto& [k, e] : g_copies)
         if (e.tex) glDeleteTextures(1, &e.tex);
     g_entries.clear();

@@ -5,6 +5,7 @@
 #include "platform/kit3d/RpClump.h"
 #include "platform/kit3d/RwCamera.h"
 #include "platform/kit3d/RwRenderState.h"
+#include "platform/os/OSCache.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -30,7 +31,11 @@ void unlink_entry(RwResEntry* e) {
 
 void free_entry(RwResEntry* e) {
     unlink_entry(e);
-    for (RwUInt32 i = 0; i < e->data.numMeshes; ++i) RwFree(e->data.displayLists[i].list);
+    for (RwUInt32 i = 0; i < e->data.numMeshes; ++i) {
+        const RxGameCubeDisplayList& dl = e->data.displayLists[i];
+        os::note_memory_written(dl.list, dl.size); // GX lets go of what it decoded from the list
+        RwFree(dl.list);
+    }
     RwFree(e->data.displayLists);
     RwFree(e);
 }
@@ -52,6 +57,19 @@ void base_arrays(RxGameCubeInstanceData& d, RpGeometry* g) {
     d.texCoords[0] = g->numTexCoordSets > 0 ? g->texCoords[0] : nullptr;
     d.texCoords[1] = g->numTexCoordSets > 1 ? g->texCoords[1] : nullptr;
     d.geometryFlags = g->flags;
+}
+
+// The geometry's vertex arrays are handed to GX as the console's kit does at instancing: GX reads
+// them from memory, so what it decoded from earlier bytes there is dropped.
+void flush_arrays(RpGeometry* g) {
+    const u32 v = u32(g->numVertices > 0 ? g->numVertices : 0);
+    for (RwInt32 i = 0; i < g->numMorphTargets; ++i) {
+        DCFlushRange(g->morphTarget[i].verts, v * u32(sizeof(RwV3d)));
+        DCFlushRange(g->morphTarget[i].normals, v * u32(sizeof(RwV3d)));
+    }
+    DCFlushRange(g->preLitLum, v * u32(sizeof(RwRGBA)));
+    for (RwInt32 i = 0; i < g->numTexCoordSets && i < 8; ++i)
+        DCFlushRange(g->texCoords[i], v * u32(sizeof(RwTexCoords)));
 }
 
 // Positions (and normals) between two morph targets, kept with the atomic.
@@ -88,6 +106,7 @@ void morph(RpAtomic* a, RxGameCubeInstanceData& d) {
                 const RwV3d &p = ts.normals[i], &q = te.normals[i];
                 a->morphNormals[i] = {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, p.z + (q.z - p.z) * t};
             }
+        DCFlushRange(a->morphVerts, u32(sizeof(RwV3d) * v * 2));
         a->morphKey[0] = s, a->morphKey[1] = e, a->morphKey[2] = posBits;
         ip.flags &= ~rpINTERPOLATORDIRTYINSTANCE;
     }
@@ -181,6 +200,7 @@ RxGameCubeInstanceData* instance_geometry(RpGeometry* g) {
         free_entry(e);
         return nullptr;
     }
+    flush_arrays(g);
     g->repEntry = e;
     g->lockedSinceLastInst = 0;
     return &d;

@@ -27,6 +27,7 @@
 
 #include <SDL2/SDL_scancode.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -127,8 +128,12 @@ int run(const host::Options& options) {
     startup_trace_enable(g_trace_procs || host::trace_enabled(options, "startup"));
     if (options.seed_given) main_set_random_seed(options.seed);
     main_set_host_hooks(before_pass, after_pass);
+    const auto started = std::chrono::steady_clock::now();
     const s32 game_status = game_main();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (g_trace_procs) qxproc_trace_print();
+    OSReport("game: %llu frames in %.2f s, %.1f frames per second\n", static_cast<unsigned long long>(g_frame),
+                seconds, seconds > 0 ? double(g_frame) / seconds : 0.0);
     if (game_status != 0) g_status = game_status;
 
     OSResetSetHostShutdown(nullptr);

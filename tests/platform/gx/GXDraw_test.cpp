@@ -2,6 +2,8 @@
 // frame holds, within a small tolerance.
 #include "GXTestUtil.h"
 
+#include "platform/gx/GXDraw.h"
+
 #include <cmath>
 #include <functional>
 
@@ -253,6 +255,43 @@ TEST(GXDraw, IndexedArraysFetchEveryAttributeByIndex) {
                 EXPECT_TRUE(near(efb_pixel(x0 + 16 + 32 * x, 316 + 32 * y), texel[y * 2 + x]))
                     << (kind == GX_INDEX8 ? "8-bit" : "16-bit") << " indices, texel " << x << ", " << y;
     }
+}
+
+TEST(GXDraw, ImmediateDrawsShareOneStreamBufferThatStartsOverWhenFull) {
+    setup_2d();
+    // 4,800 one-quad draws of 64 bytes each: the stream starts over at least once on the way.
+    const u64 orphans = gx::draw_stats().stream_orphans;
+    for (int i = 0; i < 4800; ++i) {
+        const int x = (i % 80) * 8, y = (i / 80) * 8;
+        colour_quad(x, y, x + 4, y + 4, GXColor{u8(i % 251), u8(i / 251 * 12), 200, 255});
+    }
+    const u64 restarts = gx::draw_stats().stream_orphans - orphans;
+    EXPECT_GE(restarts, 1u);
+    EXPECT_LE(restarts, 3u) << "not a buffer per draw";
+    for (int i : {0, 1, 2047, 4095, 4096, 4799}) {
+        const int x = (i % 80) * 8, y = (i / 80) * 8;
+        EXPECT_TRUE(near(efb_pixel(x + 2, y + 2), RGBA{i % 251, i / 251 * 12, 200, 255})) << "quad " << i;
+    }
+    // One primitive larger than the buffer: it grows.
+    setup_2d();
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XY, GX_S16, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    const int quads = 16000;
+    GXBegin(GX_QUADS, GX_VTXFMT0, u16(quads * 4));
+    for (int i = 0; i < quads; ++i) {
+        const s16 x = s16((i % 160) * 4), y = s16((i / 160) * 4);
+        const u8 g = i == quads - 1 ? 255 : 0;
+        GXPosition2s16(x, y); GXColor4u8(0, g, 255, 255);
+        GXPosition2s16(s16(x + 2), y); GXColor4u8(0, g, 255, 255);
+        GXPosition2s16(s16(x + 2), s16(y + 2)); GXColor4u8(0, g, 255, 255);
+        GXPosition2s16(x, s16(y + 2)); GXColor4u8(0, g, 255, 255);
+    }
+    GXEnd();
+    EXPECT_TRUE(near(efb_pixel(1, 1), RGBA{0, 0, 255, 255}));
+    EXPECT_TRUE(near(efb_pixel((quads - 1) % 160 * 4 + 1, (quads - 1) / 160 * 4 + 1), RGBA{0, 255, 255, 255}));
 }
 
 TEST(GXDraw, PointLightAddsAttenuatedColourToTheVertexColour) {

@@ -48,6 +48,12 @@ TEST_F(HostEntry, HeadlessRunWritesAScreenshotEveryNFrames) {
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"frame_000060.tga", "frame_000120.tga"}));
+    // The run's speed, one line at exit.
+    const size_t at = run.err.find("game: 120 frames in ");
+    ASSERT_NE(at, std::string::npos) << run.err;
+    const std::string line = run.err.substr(at, run.err.find('\n', at) - at);
+    EXPECT_NE(line.find(" s, "), std::string::npos) << line;
+    EXPECT_EQ(line.substr(line.size() - 18), " frames per second") << line;
 }
 
 int count(const std::string& text, const std::string& what) {

@@ -300,6 +300,41 @@ TEST_F(AtomicDrawTest, TheInterpolatorDrawsBetweenMorphTargets) {
     RpClumpDestroy(clump);
 }
 
+TEST_F(AtomicDrawTest, VerticesRewrittenUnderALockAreDrawnWhereTheyNowAre) {
+    RpGeometry* g = RpGeometryCreate(4, 2, rpGEOMETRYPOSITIONS | rpGEOMETRYMODULATEMATERIALCOLOR);
+    const RwV3d corners[4] = {{-0.2f, -0.2f, 0}, {-0.2f, 0.2f, 0}, {0.2f, -0.2f, 0}, {0.2f, 0.2f, 0}};
+    for (int i = 0; i < 4; ++i) g->morphTarget[0].verts[i] = {corners[i].x + 1, corners[i].y, 0};
+    g->triangles[0] = {{0, 1, 2}, 0};
+    g->triangles[1] = {{1, 3, 2}, 0};
+    RpMaterial* m = RpMaterialCreate();
+    _rpMaterialListAppendMaterial(&g->matList, m);
+    RpMaterialDestroy(m);
+    const RwSphere s = {{0, 0, 0}, 1.5f};
+    RpMorphTargetSetBoundingSphere(&g->morphTarget[0], &s);
+    RpGeometryUnlock(g);
+    RpClump* clump = RpClumpCreate();
+    RpClumpSetFrame(clump, RwFrameCreate());
+    RpAtomic* a = RpAtomicCreate();
+    RpAtomicSetGeometry(a, g, 0);
+    RpAtomicSetFrame(a, RpClumpGetFrame(clump));
+    RpClumpAddAtomic(clump, a);
+    const RwRGBA black = {0, 0, 0, 255};
+    const int left = kSize / 2 - 16, right = kSize / 2 + 16; // +x is on the left of the picture
+    for (int pass = 0; pass < 3; ++pass) {
+        const bool moved = pass == 1;
+        if (pass > 0) {
+            RpGeometryLock(g, rpGEOMETRYLOCKVERTICES);
+            for (int i = 0; i < 4; ++i) g->morphTarget[0].verts[i].x = corners[i].x + (moved ? -1.0f : 1.0f);
+            RpGeometryUnlock(g);
+        }
+        const std::vector<RwUInt8> px = Render(clump, black);
+        EXPECT_EQ(At(px, left, kSize / 2).r, moved ? 0 : 255) << "pass " << pass;
+        EXPECT_EQ(At(px, right, kSize / 2).r, moved ? 255 : 0) << "pass " << pass;
+    }
+    RpGeometryDestroy(g);
+    RpClumpDestroy(clump);
+}
+
 TEST_F(AtomicDrawTest, ShowRasterPresentsTheMainFrame) {
     RwRaster* frame = RwRasterCreate(640, 480, 0, rwRASTERTYPECAMERA);
     RwCamera* cam = RwCameraCreate();
