@@ -121,7 +121,7 @@ bool decode_into(Entry& e, const GXTexObj& o, const TlutSlot* tl) {
     const u8* src = static_cast<const u8*>(o.image);
     for (u32 l = 0; l < levels; ++l) {
         const u32 lw = w >> l ? w >> l : 1, lh = h >> l ? h >> l : 1;
-        const u32 bytes = tex_level_size(o.format, lw, lh);
+        const u32 bytes = u32(tex_level_size(o.format, lw, lh)); // sides <= 1024
         g_rgba.resize(size_t(lw) * lh * 4);
         decode_texture(o.format, src, bytes, lw, lh, tl ? tl->table : nullptr, tl ? tl->format : 0,
                        tl ? tl->entries : 0, g_rgba.data());

@@ -156,7 +156,7 @@ RwRaster* RwRasterCreate(RwInt32 width, RwInt32 height, RwInt32 depth, RwInt32 f
         const gx::TileShape t = gx::tile_shape(gxf);
         const RwInt32 paddedW = (width + RwInt32(t.width) - 1) / RwInt32(t.width) * RwInt32(t.width);
         r->stride = paddedW * r->depth / 8;
-        r->pixelBytes = gx::tex_level_size(gxf, u32(width), u32(height));
+        r->pixelBytes = u32(gx::tex_level_size(gxf, u32(width), u32(height))); // sides <= 1024
         if (!(flags & rwRASTERDONTALLOCATE)) {
             if (type == rwRASTERTYPECAMERATEXTURE) {
                 for (size_t i = 0; i < g_kept.size(); ++i)
