@@ -103,6 +103,14 @@ void apply_pixel_state(const State& s) {
               GLsizei(s.scissor[3]));
 }
 
+// With the z test before texturing (the default) the console writes the depth of a fragment that
+// passed it before the alpha compare can drop the fragment: a second, depth-only pass without the
+// compare writes what the discarded fragments would have.
+bool needs_early_depth_pass(const State& s) {
+    const bool compare = !(s.alpha_comp0 == GX_ALWAYS && s.alpha_comp1 == GX_ALWAYS && s.alpha_op == GX_AOP_AND);
+    return compare && s.z_before_tex && s.z_enable && s.z_update;
+}
+
 void set_attrib(GLuint loc, s32 offset, GLint n, GLenum type, bool norm, u32 stride) {
     if (offset < 0) {
         glDisableVertexAttribArray(loc);
@@ -189,6 +197,16 @@ void flush(const DecodePlan& plan) {
         draw(g_lines, GL_LINES);
         draw(g_points, GL_POINTS);
         g_draw_stats.vertices += nverts;
+        if (needs_early_depth_pass(s)) {
+            if (Program* dp = depth_program_for(s, plan.out)) {
+                use_program(dp, s);
+                glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+                draw(g_tris, GL_TRIANGLES);
+                draw(g_lines, GL_LINES);
+                draw(g_points, GL_POINTS);
+                g_applied_pixel = 0; // the colour mask again at the next draw
+            }
+        }
     }
     g_verts.clear();
     g_tris.clear();

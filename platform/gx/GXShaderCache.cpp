@@ -253,6 +253,24 @@ Program* program_for(const State& s, const OutLayout& layout) {
     return p->prog ? p : nullptr;
 }
 
+Program* depth_program_for(const State& s, const OutLayout& layout) {
+    ProgramDesc d;
+    describe_program(s, layout, &d);
+    d.no_alpha_test = 1;
+    std::string key(reinterpret_cast<const char*>(&d), sizeof d);
+    auto it = g_programs.find(key);
+    if (it == g_programs.end()) {
+        ++g_stats.misses;
+        auto made = build(d);
+        if (!made->prog) ++g_stats.failures;
+        it = g_programs.emplace(std::move(key), std::move(made)).first;
+        g_stats.programs = u32(g_programs.size());
+    } else {
+        ++g_stats.hits;
+    }
+    return it->second->prog ? it->second.get() : nullptr;
+}
+
 void use_program(Program* p, const State& s) {
     if (g_bound != p) {
         glUseProgram(p->prog);
