@@ -470,6 +470,22 @@ void _rxGCColorChannelSetup(const RxGameCubeInstanceData* d, const RpMaterial* m
     }
 }
 
+namespace {
+// As the kit decides per mesh: a material colour or texture with alpha, or pre-lit colours with
+// alpha, make the mesh translucent.
+bool prelit_alpha(const RxGameCubeInstanceData* d) {
+    if (d->colors && d->geometry)
+        for (RwInt32 i = 0; i < d->geometry->numVertices; ++i)
+            if (d->colors[i].alpha != 255) return true;
+    return false;
+}
+
+bool translucent(const RxGameCubeInstanceData* d, const RpMaterial* mat, bool textured) {
+    if ((d->geometryFlags & rpGEOMETRYMODULATEMATERIALCOLOR) && mat->color.alpha != 255) return true;
+    return textured && mat->texture->raster && (mat->texture->raster->gcFlags & rwGCRASTERALPHA);
+}
+} // namespace
+
 void _rxGCDefaultRenderCallback(RpAtomic*, RxGameCubeInstanceData* d) {
     RpGeometry* g = d->geometry;
     if (!g || !g->mesh) return;
@@ -479,6 +495,7 @@ void _rxGCDefaultRenderCallback(RpAtomic*, RxGameCubeInstanceData* d) {
     GXSetNumTexGens(d->texCoords[0] ? 1 : 0);
     if (d->texCoords[0]) GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
     RpMesh* mesh = rpMeshHeaderGetMeshes(g->mesh);
+    const bool vertexAlpha = prelit_alpha(d);
     for (RwUInt32 m = 0; m < d->numMeshes; ++m) {
         const RpMaterial* mat = mesh[m].material;
         if (!mat || !d->displayLists[m].size) continue;
@@ -497,6 +514,8 @@ void _rxGCDefaultRenderCallback(RpAtomic*, RxGameCubeInstanceData* d) {
             GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
             GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
         }
+        kit::renderstate_apply_translucent(vertexAlpha || translucent(d, mat, textured));
         GXCallDisplayList(d->displayLists[m].list, d->displayLists[m].size);
     }
+    kit::renderstate_apply_translucent(false);
 }
