@@ -303,7 +303,8 @@ std::string fragment_shader(const ProgramDesc& d) {
         o("layout(location = 0) out vec4 o_col;\n");
     }
     if (flt) {
-        o("vec4 to8(vec4 v) { return floor(clamp(v, 0.0, 1.0) * 255.0 + 0.5); }\n");
+        // Samples and interpolated colours stay within half a step of 0..1: no clamp needed.
+        o("vec4 to8(vec4 v) { return floor(v * 255.0 + 0.5); }\n");
     } else {
         // a, b and c take the low 8 bits; d keeps the signed 11-bit value.
         o("ivec3 lerp3(ivec3 a, ivec3 b, ivec3 c, int s, int r) {\n"
@@ -335,7 +336,14 @@ std::string fragment_shader(const ProgramDesc& d) {
           kSwz[st.ras_swz[2] & 3], kSwz[st.ras_swz[3] & 3]);
         if (st.texmap != 0xFF) {
             if (st.texcoord < d.num_texgens)
-                o("    vec3 tc = v_tc%d; vec2 uv = tc.xy / (tc.z != 0.0 ? tc.z : 1.0);\n", st.texcoord);
+            {
+                const ProgramDesc::Gen& g = d.gen[st.texcoord];
+                // Without a post matrix or normalising, 2x4 and SRTG coordinates have q = 1.
+                if (!g.post && !g.normalize && (g.type == GX_TG_MTX2x4 || g.type == GX_TG_SRTG))
+                    o("    vec2 uv = v_tc%d.xy;\n", st.texcoord);
+                else
+                    o("    vec3 tc = v_tc%d; vec2 uv = tc.xy / (tc.z != 0.0 ? tc.z : 1.0);\n", st.texcoord);
+            }
             else
                 o("    vec2 uv = vec2(0.0);\n");
             o("    %s tx = to8(texture(s_map%d, uv)).%c%c%c%c;\n", v4, st.texmap, kSwz[st.tex_swz[0] & 3],
@@ -401,8 +409,25 @@ std::string fragment_shader(const ProgramDesc& d) {
             else o("    vec3 rc = %s %c %s;\n", bc.c_str(), cs, lc.c_str());
             if (st.ascale == GX_CS_DIVIDE_2) o("    float ra = floor((%s %c %s) * 0.5);\n", ba.c_str(), as, la.c_str());
             else o("    float ra = %s %c %s;\n", ba.c_str(), as, la.c_str());
-            o("    rc = %s;\n", st.cclamp ? "clamp(rc, 0.0, 255.0)" : "clamp(rc, -1024.0, 1023.0)");
-            o("    ra = %s;\n", st.aclamp ? "clamp(ra, 0.0, 255.0)" : "clamp(ra, -1024.0, 1023.0)");
+            // The clamp goes where the result cannot leave its range.
+            auto range = [&](int kd, bool d8, int bias, int sh, bool sub, bool half, int* lo, int* hi) {
+                int dlo = kd >= 0 ? kd : d8 ? 0 : -1024, dhi = kd >= 0 ? kd : d8 ? 255 : 1023;
+                dlo = (dlo + bias) * (1 << sh);
+                dhi = (dhi + bias) * (1 << sh);
+                const int lmax = 255 * (1 << sh); // x <= 255 * 256 and R < 256
+                *lo = sub ? dlo - lmax : dlo;
+                *hi = sub ? dhi : dhi + lmax;
+                if (half) *lo >>= 1, *hi >>= 1;
+            };
+            int lo, hi;
+            range(colour_const(st.cin[3], st.kcsel), colour_reg(st.cin[3]) < 0, kBias[st.cbias & 3], s,
+                  st.cop == GX_TEV_SUB, st.cscale == GX_CS_DIVIDE_2, &lo, &hi);
+            if (st.cclamp ? (lo < 0 || hi > 255) : (lo < -1024 || hi > 1023))
+                o("    rc = %s;\n", st.cclamp ? "clamp(rc, 0.0, 255.0)" : "clamp(rc, -1024.0, 1023.0)");
+            range(alpha_const(st.ain[3], st.kasel), alpha_reg(st.ain[3]) < 0, kBias[st.abias & 3], sa,
+                  st.aop == GX_TEV_SUB, st.ascale == GX_CS_DIVIDE_2, &lo, &hi);
+            if (st.aclamp ? (lo < 0 || hi > 255) : (lo < -1024 || hi > 1023))
+                o("    ra = %s;\n", st.aclamp ? "clamp(ra, 0.0, 255.0)" : "clamp(ra, -1024.0, 1023.0)");
         } else {
             static const char* cin[16] = {"r0.rgb", "r0.aaa", "r1.rgb", "r1.aaa", "r2.rgb", "r2.aaa",
                                           "r3.rgb", "r3.aaa", "tx.rgb", "tx.aaa", "ras.rgb", "ras.aaa",
@@ -483,7 +508,7 @@ std::string fragment_shader(const ProgramDesc& d) {
         static const char* ops[4] = {"p0 && p1", "p0 || p1", "p0 != p1", "p0 == p1"};
         o("    if (!(%s)) discard;\n  }\n", ops[d.alpha_op & 3]);
     }
-    o("  vec4 col = vec4(outc) / 255.0;\n");
+    o("  vec4 col = vec4(outc) * (1.0 / 255.0);\n");
     if (d.fog_type != GX_FOG_NONE) {
         o("  float f = clamp((v_eyez - u_fog.x) * u_fog.y, 0.0, 1.0);\n");
         switch (d.fog_type & 7) {
