@@ -31,6 +31,6 @@ void GXInvalidateVtxCache() {
     gx::StreamWriter& w = gx::writer();
     if (w.list_mode && !w.in_begin) {
         const u8 cmd = gx::CMD_INVAL_VTX;
-        gx::stream_put(&cmd, 1);
+        gx::stream_put_raw(&cmd, 1);
     }
 }

@@ -11,6 +11,7 @@ namespace gx {
 namespace {
 StreamWriter g_writer;
 StreamStats g_stats;
+bool g_stray_reported = false; // once per list, once for immediate drawing
 } // namespace
 
 StreamWriter& writer() { return g_writer; }
@@ -24,6 +25,13 @@ bool is_primitive(u8 prim) {
 }
 
 u32 vertex_size(u32 vtxfmt) { return decode_plan(vtxfmt).in_size; }
+
+void stream_stray(u32 n) {
+    if (g_stray_reported) return;
+    g_stray_reported = true;
+    std::fprintf(stderr, "gx: %u bytes of vertex data outside GXBegin/GXEnd ignored%s\n", n,
+                 g_writer.list_mode ? " in a display list" : "");
+}
 
 void stream_begin(u8 prim, u8 vtxfmt, u16 nverts) {
     StreamWriter& w = g_writer;
@@ -44,8 +52,8 @@ void stream_begin(u8 prim, u8 vtxfmt, u16 nverts) {
     w.vtxfmt = vtxfmt & 7;
     w.nverts = nverts;
     const u8 cmd = u8((prim & 0xF8) | (vtxfmt & 7));
-    stream_put(&cmd, 1);
-    stream_put(&nverts, 2);
+    stream_put_raw(&cmd, 1);
+    stream_put_raw(&nverts, 2);
     w.begin_offset = w.size;
 }
 
@@ -66,6 +74,12 @@ bool stream_end() {
         }
         return false;
     }
+    if (w.nverts && !expected) {
+        // No attributes: nothing to place, and a count without data reads as damage.
+        if (w.list_mode) w.size = w.begin_offset - 3;
+        else w.size = 0;
+        return true;
+    }
     if (!w.list_mode) {
         draw_stream(w.data, w.size);
         w.size = 0;
@@ -81,6 +95,7 @@ void stream_begin_list(void* buf, u32 size) {
     w.size = 0;
     w.overflow = false;
     w.in_begin = false;
+    g_stray_reported = false;
 }
 
 u32 stream_end_list() {
@@ -92,7 +107,7 @@ u32 stream_end_list() {
     }
     while (!w.overflow && (w.size & 31)) {
         const u8 nop = CMD_NOP;
-        stream_put(&nop, 1);
+        stream_put_raw(&nop, 1);
     }
     const u32 n = w.overflow ? 0 : w.size;
     list_cache_note_written(w.data, w.cap); // what was decoded from the old bytes is gone

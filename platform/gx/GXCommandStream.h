@@ -41,7 +41,7 @@ struct StreamWriter {
 
 StreamWriter& writer();
 
-inline void stream_put(const void* p, u32 n) {
+inline void stream_put_raw(const void* p, u32 n) {
     StreamWriter& w = writer();
     if (w.size + n > w.cap) {
         if (w.list_mode) {
@@ -55,6 +55,18 @@ inline void stream_put(const void* p, u32 n) {
     const u8* s = static_cast<const u8*>(p);
     for (u32 i = 0; i < n; ++i) w.data[w.size + i] = s[i];
     w.size += n;
+}
+
+// Vertex data outside GXBegin/GXEnd would sit in a list as commands the reader refuses: dropped.
+void stream_stray(u32 n);
+
+// Vertex data of the open primitive.
+inline void stream_put(const void* p, u32 n) {
+    if (!writer().in_begin) {
+        stream_stray(n);
+        return;
+    }
+    stream_put_raw(p, n);
 }
 
 // Starts immediate-mode writing (outside display lists the stream restarts at every GXBegin).

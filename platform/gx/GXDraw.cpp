@@ -26,28 +26,39 @@ std::vector<Primitive> g_prims;
 DrawStats g_draw_stats = {};
 
 GLenum gl_compare(u8 f) {
-    static const GLenum t[8] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    static const GLenum t[8] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
     return t[f & 7];
 }
 
 GLenum gl_factor(u8 f, bool is_src, bool dual) {
     switch (f) {
-    case GX_BL_ZERO: return GL_ZERO;
-    case GX_BL_ONE: return GL_ONE;
-    // As a source factor the colour factor is the destination's, as a destination factor the source's.
-    case GX_BL_SRCCLR: return is_src ? GL_DST_COLOR : GL_SRC_COLOR;
-    case GX_BL_INVSRCCLR: return is_src ? GL_ONE_MINUS_DST_COLOR : GL_ONE_MINUS_SRC_COLOR;
-    case GX_BL_SRCALPHA: return dual ? GL_SRC1_ALPHA : GL_SRC_ALPHA;
-    case GX_BL_INVSRCALPHA: return dual ? GL_ONE_MINUS_SRC1_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
-    case GX_BL_DSTALPHA: return GL_DST_ALPHA;
-    default: return GL_ONE_MINUS_DST_ALPHA;
+    case GX_BL_ZERO:
+        return GL_ZERO;
+    case GX_BL_ONE:
+        return GL_ONE;
+    // As a source factor the colour factor is the destination's, as a destination factor the
+    // source's.
+    case GX_BL_SRCCLR:
+        return is_src ? GL_DST_COLOR : GL_SRC_COLOR;
+    case GX_BL_INVSRCCLR:
+        return is_src ? GL_ONE_MINUS_DST_COLOR : GL_ONE_MINUS_SRC_COLOR;
+    case GX_BL_SRCALPHA:
+        return dual ? GL_SRC1_ALPHA : GL_SRC_ALPHA;
+    case GX_BL_INVSRCALPHA:
+        return dual ? GL_ONE_MINUS_SRC1_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
+    case GX_BL_DSTALPHA:
+        return GL_DST_ALPHA;
+    default:
+        return GL_ONE_MINUS_DST_ALPHA;
     }
 }
 
 GLenum gl_logic(u8 op) {
-    static const GLenum t[16] = {GL_CLEAR, GL_AND, GL_AND_REVERSE, GL_COPY, GL_AND_INVERTED, GL_NOOP,
-                                 GL_XOR, GL_OR, GL_NOR, GL_EQUIV, GL_INVERT, GL_OR_REVERSE,
-                                 GL_COPY_INVERTED, GL_OR_INVERTED, GL_NAND, GL_SET};
+    static const GLenum t[16] = {GL_CLEAR,         GL_AND,         GL_AND_REVERSE, GL_COPY,
+                                 GL_AND_INVERTED,  GL_NOOP,        GL_XOR,         GL_OR,
+                                 GL_NOR,           GL_EQUIV,       GL_INVERT,      GL_OR_REVERSE,
+                                 GL_COPY_INVERTED, GL_OR_INVERTED, GL_NAND,        GL_SET};
     return t[op & 15];
 }
 
@@ -72,13 +83,15 @@ void apply_pixel_state(const State& s) {
         glEnable(GL_BLEND);
         glBlendEquation(GL_FUNC_ADD);
         if (dual)
-            glBlendFuncSeparate(gl_factor(s.blend_src, true, true), gl_factor(s.blend_dst, false, true), GL_ONE, GL_ZERO);
+            glBlendFuncSeparate(gl_factor(s.blend_src, true, true),
+                                gl_factor(s.blend_dst, false, true), GL_ONE, GL_ZERO);
         else
             glBlendFunc(gl_factor(s.blend_src, true, false), gl_factor(s.blend_dst, false, false));
         break;
     case GX_BM_SUBTRACT:
         glEnable(GL_BLEND);
-        glBlendEquationSeparate(GL_FUNC_REVERSE_SUBTRACT, dual ? GL_FUNC_ADD : GL_FUNC_REVERSE_SUBTRACT);
+        glBlendEquationSeparate(GL_FUNC_REVERSE_SUBTRACT,
+                                dual ? GL_FUNC_ADD : GL_FUNC_REVERSE_SUBTRACT);
         glBlendFuncSeparate(GL_ONE, GL_ONE, dual ? GL_ONE : GL_ONE, dual ? GL_ZERO : GL_ONE);
         break;
     case GX_BM_LOGIC:
@@ -93,18 +106,38 @@ void apply_pixel_state(const State& s) {
     // Front faces wind clockwise on screen.
     glFrontFace(GL_CW);
     switch (s.cull) {
-    case GX_CULL_FRONT: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
-    case GX_CULL_BACK: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
-    case GX_CULL_ALL: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT_AND_BACK); break;
-    default: glDisable(GL_CULL_FACE); break;
+    case GX_CULL_FRONT:
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        break;
+    case GX_CULL_BACK:
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        break;
+    case GX_CULL_ALL:
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT_AND_BACK);
+        break;
+    default:
+        glDisable(GL_CULL_FACE);
+        break;
     }
     const f32* v = s.viewport;
-    glViewport(GLint(std::lround(v[0])), efb_h - GLint(std::lround(v[1] + v[3])), GLsizei(std::lround(v[2])),
-               GLsizei(std::lround(v[3])));
+    glViewport(GLint(std::lround(v[0])), efb_h - GLint(std::lround(v[1] + v[3])),
+               GLsizei(std::lround(v[2])), GLsizei(std::lround(v[3])));
     glDepthRange(v[4], v[5]);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(GLint(s.scissor[0]), efb_h - GLint(s.scissor[1] + s.scissor[3]), GLsizei(s.scissor[2]),
-              GLsizei(s.scissor[3]));
+    glScissor(GLint(s.scissor[0]), efb_h - GLint(s.scissor[1] + s.scissor[3]),
+              GLsizei(s.scissor[2]), GLsizei(s.scissor[3]));
+}
+
+// With the z test before texturing (the default) the console writes the depth of a fragment that
+// passed it before the alpha compare can drop the fragment: a second, depth-only pass without the
+// compare writes what the discarded fragments would have.
+bool needs_early_depth_pass(const State& s) {
+    const bool compare =
+        !(s.alpha_comp0 == GX_ALWAYS && s.alpha_comp1 == GX_ALWAYS && s.alpha_op == GX_AOP_AND);
+    return compare && s.z_before_tex && s.z_enable && s.z_update;
 }
 
 void set_attrib(GLuint loc, s32 offset, GLint n, GLenum type, bool norm, u32 stride, u32 base) {
@@ -174,13 +207,27 @@ void bind_arrays(GLuint vbo, GLuint ibo, const OutLayout& l) {
 void draw_elements(const DrawBatch& b) {
     static const GLenum modes[3] = {GL_TRIANGLES, GL_LINES, GL_POINTS};
     const GLint base = b.layout.stride ? GLint(b.vertex_offset / b.layout.stride) : 0;
-    for (u32 k = 0; k < 3; ++k) {
-        if (!b.count[k]) continue;
-        glDrawElementsBaseVertex(modes[k], GLsizei(b.count[k]), GL_UNSIGNED_INT,
-                                 reinterpret_cast<const void*>(uintptr_t(b.first[k]) * 4), base);
-        ++g_draw_stats.draws;
-    }
+    auto draw_all = [&] {
+        for (u32 k = 0; k < 3; ++k) {
+            if (!b.count[k]) continue;
+            glDrawElementsBaseVertex(modes[k], GLsizei(b.count[k]), GL_UNSIGNED_INT,
+                                     reinterpret_cast<const void*>(uintptr_t(b.first[k]) * 4),
+                                     base);
+        }
+    };
+    draw_all();
+    for (u32 k = 0; k < 3; ++k)
+        if (b.count[k]) ++g_draw_stats.draws;
     g_draw_stats.vertices += b.nverts;
+    State& s = state();
+    if (needs_early_depth_pass(s)) {
+        if (Program* dp = depth_program_for(s, b.layout)) {
+            use_program(dp, s);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            draw_all();
+            g_applied_pixel = 0; // the colour mask again at the next draw
+        }
+    }
 }
 
 // A buffer that immediate drawing appends to; when full it starts over in fresh storage (the old
@@ -282,9 +329,13 @@ void draw_batch(unsigned vbo, unsigned ibo, const DrawBatch& b) {
     draw_elements(b);
 }
 
-void draw_end_frame() { list_cache_end_frame(); }
+void draw_end_frame() {
+    list_cache_end_frame();
+}
 
-DrawStats& draw_stats() { return g_draw_stats; }
+DrawStats& draw_stats() {
+    return g_draw_stats;
+}
 
 bool draw_init() {
     if (g_vao) return true;
@@ -313,9 +364,13 @@ void draw_shutdown() {
     g_stream_i = {};
 }
 
-void draw_invalidate_gl() { g_applied_pixel = 0; }
+void draw_invalidate_gl() {
+    g_applied_pixel = 0;
+}
 
-void draw_forget_buffers() { g_bound.valid = false; }
+void draw_forget_buffers() {
+    g_bound.valid = false;
+}
 
 bool draw_ready() {
     return g_vao && frame_ready();
@@ -339,7 +394,8 @@ void draw_primitives(const std::vector<Primitive>& prims) {
         if (plan.out.pos < 0 || !pr.count) continue; // nothing to place without positions
         const u32 base = u32(g_verts.size() / plan.out.stride);
         g_verts.resize(g_verts.size() + size_t(pr.count) * plan.out.stride);
-        decode_vertices(plan, pr.vertices, pr.count, g_verts.data() + size_t(base) * plan.out.stride);
+        decode_vertices(plan, pr.vertices, pr.count,
+                        g_verts.data() + size_t(base) * plan.out.stride);
         g_ids.resize(pr.count);
         for (u32 i = 0; i < pr.count; ++i)
             g_ids[i] = base + i;

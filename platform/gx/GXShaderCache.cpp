@@ -15,7 +15,7 @@ struct Program {
     ProgramDesc desc;
     u32 uploaded[U_COUNT] = {};
     GLint u_proj, u_pos, u_nrm, u_tg, u_pt, u_amb, u_mat, u_lcol, u_lpos, u_ldir, u_la, u_lk;
-    GLint u_reg, u_kcol, u_aref, u_fog, u_fogcol, u_dstalpha;
+    GLint u_reg, u_kcol, u_regf, u_reg8, u_kcolf, u_aref, u_fog, u_fogcol, u_dstalpha;
 };
 
 namespace {
@@ -91,6 +91,9 @@ std::unique_ptr<Program> build(const ProgramDesc& d) {
     p->u_lk = glGetUniformLocation(g, "u_lk");
     p->u_reg = glGetUniformLocation(g, "u_reg");
     p->u_kcol = glGetUniformLocation(g, "u_kcol");
+    p->u_regf = glGetUniformLocation(g, "u_regf");
+    p->u_reg8 = glGetUniformLocation(g, "u_reg8");
+    p->u_kcolf = glGetUniformLocation(g, "u_kcolf");
     p->u_aref = glGetUniformLocation(g, "u_aref");
     p->u_fog = glGetUniformLocation(g, "u_fog");
     p->u_fogcol = glGetUniformLocation(g, "u_fogcol");
@@ -182,8 +185,19 @@ void upload(Program* p, const State& s, UniformGroup g) {
             k[i * 4] = s.kcolor[i].r; k[i * 4 + 1] = s.kcolor[i].g;
             k[i * 4 + 2] = s.kcolor[i].b; k[i * 4 + 3] = s.kcolor[i].a;
         }
-        glUniform4iv(p->u_reg, 4, reg);
-        glUniform4iv(p->u_kcol, 4, k);
+        if (p->u_reg >= 0) glUniform4iv(p->u_reg, 4, reg);
+        if (p->u_kcol >= 0) glUniform4iv(p->u_kcol, 4, k);
+        if (p->u_regf >= 0 || p->u_reg8 >= 0 || p->u_kcolf >= 0) {
+            f32 regf[16], reg8[16], kf[16];
+            for (int i = 0; i < 16; ++i) {
+                regf[i] = f32(reg[i]);
+                reg8[i] = f32(reg[i] & 255);
+                kf[i] = f32(k[i]);
+            }
+            glUniform4fv(p->u_regf, 4, regf);
+            glUniform4fv(p->u_reg8, 4, reg8);
+            glUniform4fv(p->u_kcolf, 4, kf);
+        }
         break;
     }
     case U_ALPHA:
@@ -237,6 +251,24 @@ Program* program_for(const State& s, const OutLayout& layout) {
     g_last_version = s.program_version;
     g_last_layout = bits;
     return p->prog ? p : nullptr;
+}
+
+Program* depth_program_for(const State& s, const OutLayout& layout) {
+    ProgramDesc d;
+    describe_program(s, layout, &d);
+    d.no_alpha_test = 1;
+    std::string key(reinterpret_cast<const char*>(&d), sizeof d);
+    auto it = g_programs.find(key);
+    if (it == g_programs.end()) {
+        ++g_stats.misses;
+        auto made = build(d);
+        if (!made->prog) ++g_stats.failures;
+        it = g_programs.emplace(std::move(key), std::move(made)).first;
+        g_stats.programs = u32(g_programs.size());
+    } else {
+        ++g_stats.hits;
+    }
+    return it->second->prog ? it->second.get() : nullptr;
 }
 
 void use_program(Program* p, const State& s) {

@@ -11,6 +11,10 @@ struct Program;
 // program cannot be built (the draw is then skipped).
 Program* program_for(const State& s, const OutLayout& layout);
 
+// The program for the current state without its alpha compare, for a depth-only pass; 0 when it
+// cannot be built.
+Program* depth_program_for(const State& s, const OutLayout& layout);
+
 // Binds the program and uploads the uniform groups that changed since its last use.
 void use_program(Program* p, const State& s);
 

@@ -27,11 +27,17 @@ struct ProgramDesc {
     u8 fog_type;
     u8 dst_alpha;
     u8 texmap_mask;
+    u8 tev_int;       // combiner in integer arithmetic even where the float path would do
+    u8 no_alpha_test; // the alpha compare left out (a depth-only pass draws every fragment)
 };
 
 // Only the fields that change the program's code are set; the rest stay zero so that equal
 // set-ups have equal bytes.
 void describe_program(const State& s, const OutLayout& layout, ProgramDesc* out);
+
+// Both combiner paths give the same results; this keeps every program on the integer one (to
+// compare the two).
+void shader_gen_force_integer_tev(bool on);
 
 struct ProgramSource {
     std::string vs, fs;

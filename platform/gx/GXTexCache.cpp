@@ -5,6 +5,8 @@
 #include "platform/host/HostGL.h"
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +42,11 @@ struct Entry {
     // Sampling last set on the GL texture
     GLint wrap_s = -1, wrap_t = -1, min_f = -1, mag_f = -1;
     f32 min_lod = -1000, max_lod = -1000, bias = -1000;
+    // Copies: the destination memory's bytes and their hash when the copy was made, and whether
+    // a GXInitTexObj or GXInvalidateTexAll since asks to look at them again.
+    u32 mem_bytes = 0;
+    u64 mem_hash = 0;
+    bool recheck = false;
 };
 
 std::unordered_map<Key, Entry, KeyHash> g_entries;
@@ -82,6 +89,23 @@ u64 hash_bytes(const u8* p, u32 n) {
     for (u32 i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
     return h;
 }
+
+// Copy destinations are whole tiles of 32 bytes: a word hash is quick enough for every copy.
+u64 hash_words(const void* mem, u32 n) {
+    u64 h = 0x9E3779B97F4A7C15ull;
+    const u8* p = static_cast<const u8*>(mem);
+    u32 i = 0;
+    for (; i + 8 <= n; i += 8) {
+        u64 w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
+    }
+    for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+void drop_copy(std::unordered_map<const void*, Entry>::iterator it);
 
 Key key_of(const GXTexObj& o) {
     return {o.image, o.format, o.width, o.height, o.mipmap ? 1u : 0u};
@@ -151,7 +175,7 @@ bool decode_into(Entry& e, const GXTexObj& o, const TlutSlot* tl) {
     const u8* src = static_cast<const u8*>(o.image);
     for (u32 l = 0; l < levels; ++l) {
         const u32 lw = w >> l ? w >> l : 1, lh = h >> l ? h >> l : 1;
-        const u32 bytes = tex_level_size(o.format, lw, lh);
+        const u32 bytes = u32(tex_level_size(o.format, lw, lh)); // sides <= 1024
         g_rgba.resize(size_t(lw) * lh * 4);
         decode_texture(o.format, src, bytes, lw, lh, tl ? tl->table : nullptr, tl ? tl->format : 0,
                        tl ? tl->entries : 0, g_rgba.data());
@@ -176,15 +200,37 @@ bool decode_into(Entry& e, const GXTexObj& o, const TlutSlot* tl) {
 void tex_note_init(const GXTexObj& obj) {
     auto it = g_entries.find(key_of(obj));
     if (it != g_entries.end()) it->second.stale = true;
+    auto ci = g_copies.find(obj.image);
+    if (ci != g_copies.end()) ci->second.recheck = true;
 }
 
 void tex_invalidate_all() {
     for (auto& [k, e] : g_entries) e.stale = true;
+    for (auto& [k, e] : g_copies) e.recheck = true;
+}
+
+void tex_forget_copies(const void* mem, u32 bytes) {
+    const u8* lo = static_cast<const u8*>(mem);
+    for (auto it = g_copies.begin(); it != g_copies.end();) {
+        const u8* p = static_cast<const u8*>(it->first);
+        auto next = std::next(it);
+        if (p >= lo && p < lo + (bytes ? bytes : 1)) drop_copy(it);
+        it = next;
+    }
 }
 
 bool tex_bind(u32 unit, const GXTexObj& o) {
     // A frame-buffer copy at this address stands for the texels there.
     auto ci = g_copies.find(o.image);
+    if (ci != g_copies.end() && ci->second.recheck) {
+        // Texels the CPU wrote over the copy are what the memory holds now.
+        Entry& e = ci->second;
+        e.recheck = false;
+        if (e.mem_bytes && hash_words(ci->first, e.mem_bytes) != e.mem_hash) {
+            drop_copy(ci);
+            ci = g_copies.end();
+        }
+    }
     if (ci != g_copies.end() && ci->second.w == o.width && ci->second.h == o.height) {
         Entry& e = ci->second;
         e.last_used = g_frame;
@@ -236,6 +282,13 @@ unsigned tex_copy_target(const void* dest, u32 w, u32 h) {
         e.wrap_s = e.wrap_t = e.min_f = e.mag_f = -1;
     }
     e.stale = false;
+    // The memory is not written here; what it holds now tells later CPU writes apart.
+    e.mem_bytes = u32(tex_level_size(state().tex_dst_fmt, w, h));
+    e.mem_hash = e.mem_bytes ? hash_words(dest, e.mem_bytes) : 0;
+    e.recheck = false;
+    // Decoded texels of the old contents must not come back either.
+    for (auto& [k, te] : g_entries)
+        if (k.image == dest) te.stale = true;
     return e.tex;
 }
 
@@ -246,6 +299,16 @@ unsigned tex_copy_texture(const void* dest, u32* w, u32* h) {
     if (h) *h = it->second.h;
     return it->second.tex;
 }
+
+namespace {
+void drop_copy(std::unordered_map<const void*, Entry>::iterator it) {
+    if (it->second.tex) glDeleteTextures(1, &it->second.tex);
+    // The decoded entry for this memory (if any) holds older texels.
+    for (auto& [k, e] : g_entries)
+        if (k.image == it->first) e.stale = true;
+    g_copies.erase(it);
+}
+} // namespace
 
 void tex_end_frame() {
     ++g_frame;

@@ -19,6 +19,10 @@ bool tex_bind(u32 unit, const GXTexObj& obj);
 unsigned tex_copy_target(const void* dest, u32 w, u32 h);
 // The copy held for `dest`, or 0.
 unsigned tex_copy_texture(const void* dest, u32* w, u32* h);
+// The memory at [mem, mem + bytes) was written, re-initialised or freed: copies into it no
+// longer stand for its texels. (A GXInitTexObj or GXInvalidateTexAll after CPU writes is found
+// by the memory's bytes differing from what they were at the copy.)
+void tex_forget_copies(const void* mem, u32 bytes);
 // Frees textures not used for a long time.
 void tex_end_frame();
 

@@ -52,9 +52,10 @@ void cmpr_block(const u8* b, u8* rgba, u32 w, u32 h, u32 x0, u32 y0) {
         }
         pal[2][3] = pal[3][3] = 255;
     } else {
-        for (int i = 0; i < 3; ++i) pal[2][i] = u8((pal[0][i] + pal[1][i]) / 2);
+        // Three colours: the fourth entry is the mean again, transparent.
+        for (int i = 0; i < 3; ++i) pal[2][i] = pal[3][i] = u8((pal[0][i] + pal[1][i]) / 2);
         pal[2][3] = 255;
-        pal[3][0] = pal[3][1] = pal[3][2] = pal[3][3] = 0;
+        pal[3][3] = 0;
     }
     for (u32 y = 0; y < 4; ++y) {
         const u8 row = b[4 + y];
@@ -82,10 +83,10 @@ TileShape tile_shape(u32 fmt) {
 
 bool is_ci_format(u32 fmt) { return fmt == GX_TF_C4 || fmt == GX_TF_C8 || fmt == GX_TF_C14X2; }
 
-u32 tex_level_size(u32 fmt, u32 w, u32 h) {
+u64 tex_level_size(u32 fmt, u32 w, u32 h) {
     const TileShape t = tile_shape(fmt);
     if (!t.bytes) return 0;
-    return ((w + t.width - 1) / t.width) * ((h + t.height - 1) / t.height) * t.bytes;
+    return u64((w + t.width - 1) / t.width) * ((h + t.height - 1) / t.height) * t.bytes;
 }
 
 void decode_tlut_entry(u32 tlut_fmt, u16 v, u8 out[4]) {

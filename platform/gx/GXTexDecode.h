@@ -12,8 +12,8 @@ struct TileShape {
 TileShape tile_shape(u32 fmt);
 bool is_ci_format(u32 fmt);
 
-// Bytes of one level of w x h texels, whole tiles.
-u32 tex_level_size(u32 fmt, u32 w, u32 h);
+// Bytes of one level of w x h texels, whole tiles (65535 x 65535 RGBA8 is 16 GiB: 64 bits).
+u64 tex_level_size(u32 fmt, u32 w, u32 h);
 
 // Decodes one level. `src_size` bounds every read; a short buffer fails (returns false) without
 // reading past it. Colour-index formats need the table (big-endian 16-bit entries); an index past

@@ -73,7 +73,8 @@ void GXLoadTexObj(const GXTexObj* obj, GXTexMapID id) {
 }
 
 u32 GXGetTexBufferSize(u16 width, u16 height, u32 format, GXBool mipmap, u8 max_lod) {
-    u32 total = 0, w = width, h = height;
+    u64 total = 0;
+    u32 w = width, h = height;
     const u32 levels = mipmap ? u32(max_lod) + 1 : 1;
     for (u32 l = 0; l < levels; ++l) {
         total += gx::tex_level_size(format, w ? w : 1, h ? h : 1);
@@ -81,7 +82,7 @@ u32 GXGetTexBufferSize(u16 width, u16 height, u32 format, GXBool mipmap, u8 max_
         w = w > 1 ? w / 2 : 1;
         h = h > 1 ? h / 2 : 1;
     }
-    return total;
+    return total > 0xFFFFFFFFu ? 0xFFFFFFFFu : u32(total);
 }
 
 void GXInitTlutObj(GXTlutObj* tlut, const void* lut, GXTlutFmt fmt, u16 n_entries) {

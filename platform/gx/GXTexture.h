@@ -18,7 +18,8 @@ u16 GXGetTexObjWidth(const GXTexObj* obj);
 u16 GXGetTexObjHeight(const GXTexObj* obj);
 u32 GXGetTexObjFmt(const GXTexObj* obj);
 void GXLoadTexObj(const GXTexObj* obj, GXTexMapID id);
-// Bytes of the texel data, with every mipmap level down to max_lod when mipmap is set.
+// Bytes of the texel data, with every mipmap level down to max_lod when mipmap is set; a size
+// beyond 32 bits reads 0xFFFFFFFF (which no allocation satisfies), never a wrapped small one.
 u32 GXGetTexBufferSize(u16 width, u16 height, u32 format, GXBool mipmap, u8 max_lod);
 
 // Tables hold big-endian 16-bit entries.

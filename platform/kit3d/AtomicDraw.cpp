@@ -46,7 +46,8 @@ u8 clamp255(RwReal v) {
 }
 
 RwUInt32 attr_count(const RxGameCubeInstanceData& d) {
-    return 1 + (d.normals ? 1 : 0) + (d.colors ? 1 : 0) + (d.texCoords[0] ? 1 : 0) + (d.texCoords[1] ? 1 : 0);
+    return 1 + (d.normals ? 1 : 0) + (d.colors ? 1 : 0) + (d.texCoords[0] ? 1 : 0) +
+           (d.texCoords[1] ? 1 : 0);
 }
 
 void base_arrays(RxGameCubeInstanceData& d, RpGeometry* g) {
@@ -95,16 +96,19 @@ void morph(RpAtomic* a, RxGameCubeInstanceData& d) {
         a->morphNormals = a->morphVerts + v;
         ip.flags |= rpINTERPOLATORDIRTYINSTANCE;
     }
-    if ((ip.flags & rpINTERPOLATORDIRTYINSTANCE) || a->morphKey[0] != s || a->morphKey[1] != e || a->morphKey[2] != posBits) {
+    if ((ip.flags & rpINTERPOLATORDIRTYINSTANCE) || a->morphKey[0] != s || a->morphKey[1] != e ||
+        a->morphKey[2] != posBits) {
         const RwReal t = ip.position;
         for (size_t i = 0; i < v; ++i) {
             const RwV3d &p = ts.verts[i], &q = te.verts[i];
-            a->morphVerts[i] = {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, p.z + (q.z - p.z) * t};
+            a->morphVerts[i] = {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t,
+                                p.z + (q.z - p.z) * t};
         }
         if (ts.normals && te.normals)
             for (size_t i = 0; i < v; ++i) {
                 const RwV3d &p = ts.normals[i], &q = te.normals[i];
-                a->morphNormals[i] = {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, p.z + (q.z - p.z) * t};
+                a->morphNormals[i] = {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t,
+                                      p.z + (q.z - p.z) * t};
             }
         DCFlushRange(a->morphVerts, u32(sizeof(RwV3d) * v * 2));
         a->morphKey[0] = s, a->morphKey[1] = e, a->morphKey[2] = posBits;
@@ -115,7 +119,8 @@ void morph(RpAtomic* a, RxGameCubeInstanceData& d) {
 }
 
 RwReal det3(const RwMatrix& m) {
-    return m.right.x * (m.up.y * m.at.z - m.up.z * m.at.y) - m.right.y * (m.up.x * m.at.z - m.up.z * m.at.x) +
+    return m.right.x * (m.up.y * m.at.z - m.up.z * m.at.y) -
+           m.right.y * (m.up.x * m.at.z - m.up.z * m.at.x) +
            m.right.z * (m.up.x * m.at.y - m.up.y * m.at.x);
 }
 
@@ -158,7 +163,8 @@ RxGameCubeInstanceData* instance_geometry(RpGeometry* g) {
         free_entry(e);
         return nullptr;
     }
-    d.displayLists = static_cast<RxGameCubeDisplayList*>(RwCalloc(meshes ? meshes : 1, sizeof(RxGameCubeDisplayList)));
+    d.displayLists = static_cast<RxGameCubeDisplayList*>(
+        RwCalloc(meshes ? meshes : 1, sizeof(RxGameCubeDisplayList)));
     if (!d.displayLists) {
         free_entry(e);
         return nullptr;
@@ -232,7 +238,8 @@ void atomic_lighting(RpAtomic* a, RxGameCubeLighting* out) {
         else
             RwMatrixSetIdentity(&ltm);
         if (type != rpLIGHTDIRECTIONAL && light->radius > 0) {
-            const RwReal dx = ltm.pos.x - bs.center.x, dy = ltm.pos.y - bs.center.y, dz = ltm.pos.z - bs.center.z;
+            const RwReal dx = ltm.pos.x - bs.center.x, dy = ltm.pos.y - bs.center.y,
+                         dz = ltm.pos.z - bs.center.z;
             const RwReal reach = light->radius + bs.radius;
             if (dx * dx + dy * dy + dz * dz > reach * reach) continue; // too far to light it
         }
@@ -274,7 +281,8 @@ void atomic_lighting(RpAtomic* a, RxGameCubeLighting* out) {
 
 void execute_pipeline(RxPipeline* pipeline, RpAtomic* atomic) {
     if (!pipeline) pipeline = g_defaultPipeline;
-    RxPipelineNode* node = pipeline ? RxPipelineFindNodeByName(pipeline, g_allInOne.name, nullptr, nullptr) : nullptr;
+    RxPipelineNode* node =
+        pipeline ? RxPipelineFindNodeByName(pipeline, g_allInOne.name, nullptr, nullptr) : nullptr;
     RpGeometry* g = atomic->geometry;
     if (!node || !g || !current_camera()) return;
     RxGameCubeInstanceData* d = instance_geometry(g);
@@ -296,21 +304,24 @@ void instance_apply_cull(const RxGameCubeInstanceData* d) {
     renderstate_apply_cull((det3(*d->worldMatrix) < 0) != (d->frontFaceFlipped != FALSE));
 }
 
-void material_single_pass(const RxGameCubeInstanceData* d, const RpMaterial*, const RwTexture* texture) {
+bool material_single_pass(const RxGameCubeInstanceData* d, const RpMaterial*,
+                          const RwTexture* texture) {
     const bool textured = texture && d->texCoords[0] && bind_texture(texture, GX_TEXMAP0);
     const bool two = (d->geometryFlags & rpGEOMETRYLIGHT) && d->lighting.chan1LightMask;
     GXSetNumTevStages(two ? 2 : 1);
-    GXSetTevOrder(GX_TEVSTAGE0, textured ? GX_TEXCOORD0 : GX_TEXCOORD_NULL, textured ? GX_TEXMAP0 : GX_TEXMAP_NULL,
-                  GX_COLOR0A0);
+    GXSetTevOrder(GX_TEVSTAGE0, textured ? GX_TEXCOORD0 : GX_TEXCOORD_NULL,
+                  textured ? GX_TEXMAP0 : GX_TEXMAP_NULL, GX_COLOR0A0);
     GXSetTevOp(GX_TEVSTAGE0, textured ? GX_MODULATE : GX_PASSCLR);
     if (two) {
-        GXSetTevOrder(GX_TEVSTAGE1, textured ? GX_TEXCOORD0 : GX_TEXCOORD_NULL, textured ? GX_TEXMAP0 : GX_TEXMAP_NULL,
-                      GX_COLOR1A1);
-        GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, textured ? GX_CC_TEXC : GX_CC_ONE, GX_CC_RASC, GX_CC_CPREV);
+        GXSetTevOrder(GX_TEVSTAGE1, textured ? GX_TEXCOORD0 : GX_TEXCOORD_NULL,
+                      textured ? GX_TEXMAP0 : GX_TEXMAP_NULL, GX_COLOR1A1);
+        GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, textured ? GX_CC_TEXC : GX_CC_ONE, GX_CC_RASC,
+                        GX_CC_CPREV);
         GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
         GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
         GXSetTevAlphaOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
     }
+    return textured;
 }
 
 void pipelines_start() {
@@ -338,7 +349,9 @@ RxPipeline* RxPipelineCreate() {
     return p;
 }
 
-void RxPipelineDestroy(RxPipeline* pipeline) { RwFree(pipeline); }
+void RxPipelineDestroy(RxPipeline* pipeline) {
+    RwFree(pipeline);
+}
 
 RxLockedPipe* RxPipelineLock(RxPipeline* pipeline) {
     if (!pipeline || pipeline->locked) return nullptr;
@@ -352,7 +365,8 @@ RxPipeline* RxLockedPipeUnlock(RxLockedPipe* pipeline) {
     return pipeline;
 }
 
-RxLockedPipe* RxLockedPipeAddFragment(RxLockedPipe* pipeline, RwUInt32* firstIndex, RxNodeDefinition* nodeDef0, ...) {
+RxLockedPipe* RxLockedPipeAddFragment(RxLockedPipe* pipeline, RwUInt32* firstIndex,
+                                      RxNodeDefinition* nodeDef0, ...) {
     if (!pipeline || !pipeline->locked || !nodeDef0) return nullptr;
     const RwUInt32 start = pipeline->numNodes;
     va_list ap;
@@ -377,21 +391,25 @@ RxLockedPipe* RxLockedPipeAddFragment(RxLockedPipe* pipeline, RwUInt32* firstInd
     return pipeline;
 }
 
-RxPipelineNode* RxPipelineFindNodeByName(RxPipeline* pipeline, const RwChar* name, RxPipelineNode* start,
-                                         RwInt32* nodeIndex) {
+RxPipelineNode* RxPipelineFindNodeByName(RxPipeline* pipeline, const RwChar* name,
+                                         RxPipelineNode* start, RwInt32* nodeIndex) {
     if (!pipeline || !name) return nullptr;
     RwUInt32 i = start ? RwUInt32(start - pipeline->nodes) + 1 : 0;
     for (; i < pipeline->numNodes; ++i)
-        if (pipeline->nodes[i].nodeDef && std::strcmp(pipeline->nodes[i].nodeDef->name, name) == 0) {
+        if (pipeline->nodes[i].nodeDef &&
+            std::strcmp(pipeline->nodes[i].nodeDef->name, name) == 0) {
             if (nodeIndex) *nodeIndex = RwInt32(i);
             return &pipeline->nodes[i];
         }
     return nullptr;
 }
 
-RxNodeDefinition* RxNodeDefinitionGetGameCubeAtomicAllInOne() { return &g_allInOne; }
+RxNodeDefinition* RxNodeDefinitionGetGameCubeAtomicAllInOne() {
+    return &g_allInOne;
+}
 
-RxPipelineNode* RxGameCubeAllInOneSetRenderCallBack(RxPipelineNode* node, RxGameCubeAllInOneRenderCallBack cb) {
+RxPipelineNode* RxGameCubeAllInOneSetRenderCallBack(RxPipelineNode* node,
+                                                    RxGameCubeAllInOneRenderCallBack cb) {
     node->renderCallBack = cb ? cb : _rxGCDefaultRenderCallback;
     return node;
 }
@@ -400,7 +418,8 @@ RxGameCubeAllInOneRenderCallBack RxGameCubeAllInOneGetRenderCallBack(const RxPip
     return node->renderCallBack;
 }
 
-RxPipelineNode* RxGameCubeAllInOneSetReinstanceCallBack(RxPipelineNode* node, RxGameCubeAllInOneReinstanceCallBack cb) {
+RxPipelineNode* RxGameCubeAllInOneSetReinstanceCallBack(RxPipelineNode* node,
+                                                        RxGameCubeAllInOneReinstanceCallBack cb) {
     node->reinstanceCallBack = cb;
     return node;
 }
@@ -410,11 +429,15 @@ RxPipelineNode* RxGameCubeAllInOneSetNoInstanceFlags(RxPipelineNode* node, RwUIn
     return node;
 }
 
-RxPipeline* RpAtomicGetDefaultPipeline() { return g_defaultPipeline; }
+RxPipeline* RpAtomicGetDefaultPipeline() {
+    return g_defaultPipeline;
+}
 
 // --- GX machinery ---
 
-void _rwDlTokenWaitDone(RwUInt32) { GXDrawDone(); }
+void _rwDlTokenWaitDone(RwUInt32) {
+    GXDrawDone();
+}
 
 void _rxGCVertexSetup(const RxGameCubeInstanceData* d) {
     GXClearVtxDesc();
@@ -454,15 +477,18 @@ void _rwDlTransformSetup(const RwMatrix* matrix, RwUInt32 normals) {
     GXLoadPosMtxImm(m, GX_PNMTX0);
     if (normals) {
         // Inverse transpose of the 3x3 part, so scaled frames keep their normals.
-        const f64 a = m[0][0], b = m[0][1], c = m[0][2], d = m[1][0], e = m[1][1], f = m[1][2], g = m[2][0],
-                  h = m[2][1], i = m[2][2];
+        const f64 a = m[0][0], b = m[0][1], c = m[0][2], d = m[1][0], e = m[1][1], f = m[1][2],
+                  g = m[2][0], h = m[2][1], i = m[2][2];
         const f64 det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
         f32 n[3][4] = {};
         if (det != 0 && std::isfinite(det)) {
             const f64 k = 1.0 / det;
-            n[0][0] = f32((e * i - f * h) * k), n[0][1] = f32((f * g - d * i) * k), n[0][2] = f32((d * h - e * g) * k);
-            n[1][0] = f32((c * h - b * i) * k), n[1][1] = f32((a * i - c * g) * k), n[1][2] = f32((b * g - a * h) * k);
-            n[2][0] = f32((b * f - c * e) * k), n[2][1] = f32((c * d - a * f) * k), n[2][2] = f32((a * e - b * d) * k);
+            n[0][0] = f32((e * i - f * h) * k), n[0][1] = f32((f * g - d * i) * k),
+            n[0][2] = f32((d * h - e * g) * k);
+            n[1][0] = f32((c * h - b * i) * k), n[1][1] = f32((a * i - c * g) * k),
+            n[1][2] = f32((b * g - a * h) * k);
+            n[2][0] = f32((b * f - c * e) * k), n[2][1] = f32((c * d - a * f) * k),
+            n[2][2] = f32((a * e - b * d) * k);
         }
         GXLoadNrmMtxImm(n, GX_PNMTX0);
     }
@@ -484,33 +510,53 @@ void _rxGCColorChannelSetup(const RxGameCubeInstanceData* d, const RpMaterial* m
     const RxGameCubeLighting& L = d->lighting;
     const RwUInt32 flags = d->geometryFlags;
     const RwSurfaceProperties sp = material->surfaceProps;
-    RwRGBA mc = (flags & rpGEOMETRYMODULATEMATERIALCOLOR) ? material->color : RwRGBA{255, 255, 255, 255};
+    RwRGBA mc =
+        (flags & rpGEOMETRYMODULATEMATERIALCOLOR) ? material->color : RwRGBA{255, 255, 255, 255};
     const bool prelit = d->colors != nullptr;
     const bool lit = (flags & rpGEOMETRYLIGHT) != 0;
     if (lit) {
         const RwReal dif = sp.diffuse < 0 ? 0 : sp.diffuse > 1 ? 1 : sp.diffuse;
         const GXColor mat = {u8(mc.red * dif), u8(mc.green * dif), u8(mc.blue * dif), mc.alpha};
-        const GXColor amb = {clamp255(L.ambientRed * sp.ambient), clamp255(L.ambientGreen * sp.ambient),
+        const GXColor amb = {clamp255(L.ambientRed * sp.ambient),
+                             clamp255(L.ambientGreen * sp.ambient),
                              clamp255(L.ambientBlue * sp.ambient), 255};
         const bool two = L.chan1LightMask != 0;
         GXSetNumChans(two ? 2 : 1);
         GXSetChanMatColor(GX_COLOR0A0, mat);
         GXSetChanAmbColor(GX_COLOR0A0, amb);
-        GXSetChanCtrl(GX_COLOR0, GX_TRUE, prelit ? GX_SRC_VTX : GX_SRC_REG, GX_SRC_REG, L.chan0LightMask, GX_DF_CLAMP,
-                      GX_AF_NONE);
-        GXSetChanCtrl(GX_ALPHA0, GX_FALSE, GX_SRC_REG, prelit ? GX_SRC_VTX : GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+        GXSetChanCtrl(GX_COLOR0, GX_TRUE, prelit ? GX_SRC_VTX : GX_SRC_REG, GX_SRC_REG,
+                      L.chan0LightMask, GX_DF_CLAMP, GX_AF_NONE);
+        GXSetChanCtrl(GX_ALPHA0, GX_FALSE, GX_SRC_REG, prelit ? GX_SRC_VTX : GX_SRC_REG, 0,
+                      GX_DF_NONE, GX_AF_NONE);
         if (two) {
             GXSetChanMatColor(GX_COLOR1A1, mat);
             GXSetChanAmbColor(GX_COLOR1A1, GXColor{0, 0, 0, 0});
-            GXSetChanCtrl(GX_COLOR1, GX_TRUE, GX_SRC_REG, GX_SRC_REG, L.chan1LightMask, GX_DF_CLAMP, GX_AF_SPOT);
+            GXSetChanCtrl(GX_COLOR1, GX_TRUE, GX_SRC_REG, GX_SRC_REG, L.chan1LightMask, GX_DF_CLAMP,
+                          GX_AF_SPOT);
             GXSetChanCtrl(GX_ALPHA1, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
         }
     } else {
         GXSetNumChans(1);
         GXSetChanMatColor(GX_COLOR0A0, GXColor{mc.red, mc.green, mc.blue, mc.alpha});
-        GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, prelit ? GX_SRC_VTX : GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+        GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, prelit ? GX_SRC_VTX : GX_SRC_REG, 0,
+                      GX_DF_NONE, GX_AF_NONE);
     }
 }
+
+namespace kit {
+bool prelit_alpha(const RxGameCubeInstanceData* d) {
+    if (d->colors && d->geometry)
+        for (RwInt32 i = 0; i < d->geometry->numVertices; ++i)
+            if (d->colors[i].alpha != 255) return true;
+    return false;
+}
+
+bool mesh_translucent(const RxGameCubeInstanceData* d, const RpMaterial* mat, bool textured) {
+    if ((d->geometryFlags & rpGEOMETRYMODULATEMATERIALCOLOR) && mat->color.alpha != 255)
+        return true;
+    return textured && mat->texture->raster && (mat->texture->raster->gcFlags & rwGCRASTERALPHA);
+}
+} // namespace kit
 
 void _rxGCDefaultRenderCallback(RpAtomic*, RxGameCubeInstanceData* d) {
     RpGeometry* g = d->geometry;
@@ -521,11 +567,14 @@ void _rxGCDefaultRenderCallback(RpAtomic*, RxGameCubeInstanceData* d) {
     GXSetNumTexGens(d->texCoords[0] ? 1 : 0);
     if (d->texCoords[0]) GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
     RpMesh* mesh = rpMeshHeaderGetMeshes(g->mesh);
+    const bool vertexAlpha = kit::prelit_alpha(d);
     for (RwUInt32 m = 0; m < d->numMeshes; ++m) {
         const RpMaterial* mat = mesh[m].material;
         if (!mat || !d->displayLists[m].size) continue;
         _rxGCColorChannelSetup(d, mat);
-        kit::material_single_pass(d, mat, mat->texture);
+        const bool textured = kit::material_single_pass(d, mat, mat->texture);
+        kit::renderstate_apply_translucent(vertexAlpha || kit::mesh_translucent(d, mat, textured));
         GXCallDisplayList(d->displayLists[m].list, d->displayLists[m].size);
     }
+    kit::renderstate_apply_translucent(false);
 }

@@ -22,8 +22,14 @@ void execute_pipeline(RxPipeline* pipeline, RpAtomic* atomic);
 void instance_apply_cull(const RxGameCubeInstanceData* instance);
 // TEV stages for one pass of a material with that texture (0: untextured), as the default
 // callback draws it: texture times channel 0, plus texture times channel 1 with such lights.
-void material_single_pass(const RxGameCubeInstanceData* instance, const RpMaterial* material,
+// Returns whether the texture was bound.
+bool material_single_pass(const RxGameCubeInstanceData* instance, const RpMaterial* material,
                           const RwTexture* texture);
+// As the kit decides per mesh: a material colour or texture with alpha, or pre-lit colours with
+// alpha, make the mesh translucent.
+bool prelit_alpha(const RxGameCubeInstanceData* instance);
+bool mesh_translucent(const RxGameCubeInstanceData* instance, const RpMaterial* material,
+                      bool textured);
 void pipelines_start();
 void pipelines_stop();
 } // namespace kit

@@ -466,11 +466,13 @@ void _rpGCMatFXRenderCallback(RpAtomic*, RxGameCubeInstanceData* d) {
     GXSetNumTexGens(d->texCoords[0] ? 1 : 0);
     if (d->texCoords[0]) GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
     RpMesh* mesh = rpMeshHeaderGetMeshes(g->mesh);
+    const bool vertexAlpha = kit::prelit_alpha(d);
     for (RwUInt32 m = 0; m < d->numMeshes; ++m) {
         const RpMaterial* mat = mesh[m].material;
         if (!mat || !d->displayLists[m].size) continue;
         _rxGCColorChannelSetup(d, mat);
-        kit::material_single_pass(d, mat, mat->texture);
+        const bool textured = kit::material_single_pass(d, mat, mat->texture);
+        kit::renderstate_apply_translucent(vertexAlpha || kit::mesh_translucent(d, mat, textured));
         GXCallDisplayList(d->displayLists[m].list, d->displayLists[m].size);
         const MatFXEffectData* dual = slot_of(mat, rpMATFXEFFECTDUAL);
         if (!dual || !dual->data.dual.texture || !d->texCoords[0]) continue;
@@ -484,9 +486,11 @@ void _rpGCMatFXRenderCallback(RpAtomic*, RxGameCubeInstanceData* d) {
         GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, d->texCoords[1] ? GX_TG_TEX1 : GX_TG_TEX0,
                          GX_IDENTITY);
         kit::material_single_pass(d, mat, dual->data.dual.texture);
+        kit::renderstate_apply_translucent(true); // the second pass always blends over the first
         GXCallDisplayList(d->displayLists[m].list, d->displayLists[m].size);
         GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
         RwRenderStateSet(rwRENDERSTATESRCBLEND, reinterpret_cast<void*>(intptr_t(src)));
         RwRenderStateSet(rwRENDERSTATEDESTBLEND, reinterpret_cast<void*>(intptr_t(dst)));
     }
+    kit::renderstate_apply_translucent(false);
 }

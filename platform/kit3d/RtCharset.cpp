@@ -104,6 +104,9 @@ void draw(RtCharset* cs, const RwChar* s, RwInt32 x, RwInt32 y, RwBool hideSpace
     RwUInt32 filter = rwFILTERLINEAR;
     RwRenderStateGet(rwRENDERSTATETEXTURERASTER, &before);
     RwRenderStateGet(rwRENDERSTATETEXTUREFILTER, &filter);
+    RwUInt32 vertexAlpha = 0;
+    RwRenderStateGet(rwRENDERSTATEVERTEXALPHAENABLE, &vertexAlpha);
+    RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, as_value(1)); // the background's alpha
     RwRenderStateSet(rwRENDERSTATETEXTURERASTER, cs->raster);
     RwRenderStateSet(rwRENDERSTATETEXTUREFILTER, as_value(rwFILTERNEAREST));
     const RwReal z = RwIm2DGetNearScreenZ();
@@ -122,6 +125,7 @@ void draw(RtCharset* cs, const RwChar* s, RwInt32 x, RwInt32 y, RwBool hideSpace
     }
     RwRenderStateSet(rwRENDERSTATETEXTUREFILTER, as_value(intptr_t(filter)));
     RwRenderStateSet(rwRENDERSTATETEXTURERASTER, before);
+    RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, as_value(intptr_t(vertexAlpha)));
 }
 
 } // namespace

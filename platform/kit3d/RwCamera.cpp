@@ -20,7 +20,7 @@ namespace {
 
 RwCamera* g_current = nullptr;
 RwUInt32 g_nextXfb = 0;
-alignas(32) RwUInt8 g_clearScratch[32];
+alignas(32) RwUInt8 g_clearScratch[64]; // one RGBA8 tile: what a 2 x 2 copy writes
 
 void target_size(const RwCamera* c, RwInt32* w, RwInt32* h) {
     *w = c->frameBuffer ? c->frameBuffer->width : 640;

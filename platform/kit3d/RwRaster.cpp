@@ -1,6 +1,7 @@
 #include "platform/kit3d/RwRaster.h"
 
 #include "platform/gx/GXFrame.h"
+#include "platform/gx/GXTexCache.h"
 #include "platform/gx/GXTexDecode.h"
 #include "platform/gx/GXTexture.h"
 #include "platform/kit3d/RwEngine.h"
@@ -65,6 +66,7 @@ RwUInt8* alloc_aligned(RwUInt32 size, RwUInt8** base) {
 
 void release_pixels(RwRaster* r) {
     if (!r->ownPixels) return;
+    gx::tex_forget_copies(r->cpPixels, r->pixelBytes);
     if ((r->cType & rwRASTERTYPEMASK) == rwRASTERTYPECAMERATEXTURE)
         g_kept.push_back({r->ownPixels, align32(r->ownPixels), r->width, r->height});
     else
@@ -156,7 +158,7 @@ RwRaster* RwRasterCreate(RwInt32 width, RwInt32 height, RwInt32 depth, RwInt32 f
         const gx::TileShape t = gx::tile_shape(gxf);
         const RwInt32 paddedW = (width + RwInt32(t.width) - 1) / RwInt32(t.width) * RwInt32(t.width);
         r->stride = paddedW * r->depth / 8;
-        r->pixelBytes = gx::tex_level_size(gxf, u32(width), u32(height));
+        r->pixelBytes = u32(gx::tex_level_size(gxf, u32(width), u32(height))); // sides <= 1024
         if (!(flags & rwRASTERDONTALLOCATE)) {
             if (type == rwRASTERTYPECAMERATEXTURE) {
                 for (size_t i = 0; i < g_kept.size(); ++i)
@@ -174,6 +176,7 @@ RwRaster* RwRasterCreate(RwInt32 width, RwInt32 height, RwInt32 depth, RwInt32 f
                 return nullptr;
             }
             std::memset(r->cpPixels, 0, r->pixelBytes);
+            gx::tex_forget_copies(r->cpPixels, r->pixelBytes); // reused memory: fresh texels
         }
         if (format & (rwRASTERFORMATPAL4 | rwRASTERFORMATPAL8)) {
             // Room for a 4-byte-entry palette too, whatever the loaders copy in.
@@ -204,21 +207,26 @@ RwInt32 RwRasterGetType(const RwRaster* raster) { return raster->cType & rwRASTE
 
 RwUInt8* RwRasterLock(RwRaster* raster, RwUInt8 level, RwInt32 lockMode) {
     if (!raster || level != 0 || !raster->cpPixels || raster->lockMode) return nullptr;
-    if ((raster->cType & rwRASTERTYPEMASK) == rwRASTERTYPECAMERATEXTURE && (lockMode & rwRASTERLOCKREAD) &&
-        !(lockMode & rwRASTERLOCKNOFETCH)) {
+    // What the graphics processor copied into the pixels is fetched back, so that a lock sees
+    // it and a partial write keeps the rest of it.
+    const RwInt32 mode = lockMode ? lockMode : rwRASTERLOCKWRITE;
+    if ((mode & (rwRASTERLOCKREAD | rwRASTERLOCKWRITE)) && !(mode & rwRASTERLOCKNOFETCH)) {
         std::vector<u8> rgba;
         int w = 0, h = 0;
         if (gx_read_copy_rgba(raster->cpPixels, &rgba, &w, &h) && w == raster->width && h == raster->height)
-            kit::encode_texels(GX_TF_RGBA8, rgba.data(), u32(w) * 4, u32(w), u32(h), raster->cpPixels,
-                               raster->pixelBytes);
+            kit::encode_texels(kit::raster_gx_format(RwRasterGetFormat(raster)), rgba.data(), u32(w) * 4, u32(w),
+                               u32(h), raster->cpPixels, raster->pixelBytes);
     }
-    raster->lockMode = lockMode ? lockMode : rwRASTERLOCKWRITE;
+    raster->lockMode = mode;
     return raster->cpPixels;
 }
 
 RwRaster* RwRasterUnlock(RwRaster* raster) {
     if (!raster) return nullptr;
-    if (raster->lockMode & rwRASTERLOCKWRITE) raster->texSerial = ++g_serial;
+    if (raster->lockMode & rwRASTERLOCKWRITE) {
+        raster->texSerial = ++g_serial;
+        gx::tex_forget_copies(raster->cpPixels, raster->pixelBytes);
+    }
     raster->lockMode = 0;
     return raster;
 }

@@ -45,8 +45,12 @@ void apply_z() {
     GXSetZMode(g_rs.zTest ? GX_TRUE : GX_FALSE, GX_LEQUAL, g_rs.zWrite ? GX_TRUE : GX_FALSE);
 }
 
+bool g_translucent = false; // the atomic being drawn needs blending whatever the state says
+
+// Blending follows the source and destination modes only with vertex alpha on (or for a
+// translucent atomic); otherwise what is drawn replaces what was there.
 void apply_blend() {
-    if (g_rs.srcBlend == rwBLENDONE && g_rs.destBlend == rwBLENDZERO)
+    if ((!g_rs.vertexAlpha && !g_translucent) || (g_rs.srcBlend == rwBLENDONE && g_rs.destBlend == rwBLENDZERO))
         GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
     else
         GXSetBlendMode(GX_BM_BLEND, src_factor(g_rs.srcBlend), dst_factor(g_rs.destBlend), GX_LO_COPY);
@@ -134,6 +138,7 @@ RwBool RwRenderStateSet(RwRenderState state, void* value) {
         return TRUE;
     case rwRENDERSTATEVERTEXALPHAENABLE:
         g_rs.vertexAlpha = v != 0;
+        apply_blend();
         return TRUE;
     case rwRENDERSTATEBORDERCOLOR:
         g_rs.borderColor = RwUInt32(v);
@@ -208,6 +213,7 @@ namespace kit {
 
 void renderstate_reset() {
     g_rs = {};
+    g_translucent = false;
     g_rs.addressU = g_rs.addressV = rwTEXTUREADDRESSWRAP;
     g_rs.filter = rwFILTERLINEAR;
     g_rs.zTest = g_rs.zWrite = TRUE;
@@ -231,6 +237,12 @@ void renderstate_begin_update(RwCamera*) {
 }
 
 const RenderStateValues& renderstate_values() { return g_rs; }
+
+void renderstate_apply_translucent(bool translucent) {
+    if (g_translucent == translucent) return;
+    g_translucent = translucent;
+    apply_blend();
+}
 
 void renderstate_apply_cull(bool mirrored) {
     // The kit's front faces (counter-clockwise seen from the front) reach GX wound the other way

@@ -86,7 +86,7 @@ struct RwRaster;
 
 namespace kit {
 // The kit's defaults (z test and write on, cull back, Gouraud, source alpha over inverse
-// source alpha, no fog, no texture), applied to GX.
+// source alpha with vertex alpha off, so no blending; no fog, no texture), applied to GX.
 void renderstate_reset();
 // Every state again onto GX (after other code changed GX), with the camera's fog distances.
 void renderstate_begin_update(RwCamera* camera);
@@ -101,6 +101,9 @@ struct RenderStateValues {
     RwInt32 alphaFunc, alphaRef;
 };
 const RenderStateValues& renderstate_values();
+// Blending for an atomic's mesh: on for a translucent one even with vertex alpha off; false goes
+// back to what the states say.
+void renderstate_apply_translucent(bool translucent);
 // The cull mode onto GX, flipped for a mirroring (negative determinant) transform.
 void renderstate_apply_cull(bool mirrored);
 // The texture raster state onto GX texture map 0.

@@ -282,8 +282,19 @@ bool bind_raster(RwRaster* raster, RwUInt32 map, RwTextureFilterMode filter, RwT
     GXTexObj obj = *src;
     obj.wrap_s = u8(gx_wrap(u));
     obj.wrap_t = u8(gx_wrap(v));
-    const bool nearest = filter == rwFILTERNEAREST || filter == rwFILTERMIPNEAREST || filter == rwFILTERMIPLINEAR;
-    obj.min_filter = obj.mag_filter = u8(nearest ? GX_NEAR : GX_LINEAR);
+    // The kit names the mip modes by their texel sampling first: MIPLINEAR is bilinear within
+    // the nearest level, LINEARMIPNEAREST point sampling blended between levels.
+    GXTexFilter min = GX_LINEAR, mag = GX_LINEAR;
+    switch (filter) {
+    case rwFILTERNEAREST: min = mag = GX_NEAR; break;
+    case rwFILTERMIPNEAREST: min = GX_NEAR_MIP_NEAR, mag = GX_NEAR; break;
+    case rwFILTERMIPLINEAR: min = GX_LIN_MIP_NEAR; break;
+    case rwFILTERLINEARMIPNEAREST: min = GX_NEAR_MIP_LIN, mag = GX_NEAR; break;
+    case rwFILTERLINEARMIPLINEAR: min = GX_LIN_MIP_LIN; break;
+    default: break;
+    }
+    obj.min_filter = u8(min);
+    obj.mag_filter = u8(mag);
     if (obj.is_ci) {
         GXLoadTlut(&raster->tlutObj, map);
         obj.tlut = map;

@@ -142,3 +142,29 @@ TEST(GXDispList, ImmediatePrimitiveWithTheWrongAmountOfDataIsNotDrawn) {
     EXPECT_EQ(gx::stream_stats().refused_primitives, refused + 1);
     EXPECT_TRUE(near(efb_pixel(15, 15), kClear));
 }
+
+TEST(GXDispList, EveryListTheWriterReturnsIsOneTheReaderAccepts) {
+    GlyphSetup g;
+    const u32 refused = gx::stream_stats().refused_lists;
+    GXBeginDisplayList(g_list, sizeof g_list);
+    glyph(0, -10, 6, 0);
+    // A primitive with no attributes has nothing to draw.
+    GXClearVtxDesc();
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+    GXEnd();
+    glyph_format();
+    // Vertex data outside a primitive is dropped.
+    GXPosition2s16(1, 2);
+    GXTexCoord2f32(0, 0);
+    glyph(8, -10, 14, 0);
+    const u32 n = GXEndDisplayList();
+    ASSERT_GT(n, 0u);
+    load_translation(200, 100);
+    GXCallDisplayList(g_list, n);
+    EXPECT_EQ(gx::stream_stats().refused_lists, refused);
+    EXPECT_TRUE(near(efb_pixel(203, 95), kOrange));
+    EXPECT_TRUE(near(efb_pixel(211, 95), kOrange));
+    std::vector<gx::Primitive> prims;
+    ASSERT_TRUE(gx::parse_stream(g_list, n, &prims));
+    EXPECT_EQ(prims.size(), 2u);
+}

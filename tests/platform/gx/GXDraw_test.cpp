@@ -341,7 +341,7 @@ TEST_P(GXTevArithmetic, StageResult) {
     GXSetTevColorOp(GX_TEVSTAGE0, tc.op, tc.bias, tc.scale, tc.clamp, GX_TEVPREV);
     GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
     colour_quad(10, 10, 30, 30, GXColor{0, 0, 0, 0});
-    EXPECT_TRUE(near_rgb(efb_pixel(20, 20), tc.want, 1)) << tc.name;
+    EXPECT_TRUE(near_rgb(efb_pixel(20, 20), tc.want, 0)) << tc.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

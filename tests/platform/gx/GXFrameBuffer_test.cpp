@@ -124,3 +124,45 @@ TEST(GXFrameBuffer, YScaleGivesTheExternalBufferLines) {
     EXPECT_EQ(GXSetDispCopyYScale(GXGetYScaleFactor(480, 480)), 480u);
     EXPECT_EQ(GXSetDispCopyYScale(GXGetYScaleFactor(480, 574)), 574u);
 }
+
+TEST(GXFrameBuffer, TexelsTheCpuWritesOverACopyAreDrawn) {
+    alignas(32) static u8 tex[16 * 16 * 4];
+    std::memset(tex, 0, sizeof tex);
+    auto fill = [](u32 argb) {
+        const std::vector<u8> t = encode_tiled(GX_TF_RGBA8, 16, 16, [&](u32, u32) { return argb; });
+        std::memcpy(tex, t.data(), t.size());
+    };
+    GXTexObj obj;
+    auto draw = [&] {
+        GXLoadTexObj(&obj, GX_TEXMAP0);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+        GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+        textured_quad(300, 300, 332, 332, GXColor{255, 255, 255, 255});
+        return efb_pixel(316, 316);
+    };
+    auto copy_red = [] {
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+        colour_quad(0, 0, 16, 16, GXColor{255, 0, 0, 255});
+        GXSetTexCopySrc(0, 0, 16, 16);
+        GXSetTexCopyDst(16, 16, GX_TF_RGBA8, GX_FALSE);
+        GXCopyTex(tex, GX_TRUE);
+    };
+    setup_2d();
+    copy_red();
+    GXInitTexObj(&obj, tex, 16, 16, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    EXPECT_TRUE(near(draw(), {255, 0, 0, 255})) << "the copy";
+    // Re-initialised without a CPU write: still the copy.
+    GXInitTexObj(&obj, tex, 16, 16, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    EXPECT_TRUE(near(draw(), {255, 0, 0, 255})) << "the copy, object made again";
+    fill(0xFF00FF00u);
+    GXInitTexObj(&obj, tex, 16, 16, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    EXPECT_TRUE(near(draw(), {0, 255, 0, 255})) << "written after the copy, then GXInitTexObj";
+
+    copy_red();
+    GXInvalidateTexAll();
+    EXPECT_TRUE(near(draw(), {255, 0, 0, 255})) << "copied again";
+    fill(0xFF0000FFu);
+    GXInvalidateTexAll();
+    EXPECT_TRUE(near(draw(), {0, 0, 255, 255})) << "written after the copy, then GXInvalidateTexAll";
+}

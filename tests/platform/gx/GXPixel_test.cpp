@@ -186,3 +186,22 @@ TEST(GXPixel, ScissorAndViewportFromTheTopLeft) {
     EXPECT_TRUE(near(efb_pixel(319, 100), {0, 0, 0, 0}));
     EXPECT_TRUE(near(efb_pixel(400, 240), {0, 0, 0, 0}));
 }
+
+TEST(GXPixel, DepthTestedBeforeTexturingIsWrittenByFragmentsTheAlphaCompareDrops) {
+    for (GXBool before : {GX_TRUE, GX_FALSE}) {
+        setup_2d();
+        GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+        depth_quad(50, 50, 90, 90, 0.5f, kBg);
+        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+        GXSetZCompLoc(before);
+        // Transparent and nearer: dropped by the alpha compare.
+        GXSetAlphaCompare(GX_GREATER, 0, GX_AOP_AND, GX_ALWAYS, 0);
+        depth_quad(60, 60, 80, 80, 0.25f, GXColor{255, 0, 0, 0});
+        GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+        // Behind it, at 0.4.
+        depth_quad(60, 60, 80, 80, 0.4f, GXColor{0, 255, 0, 255});
+        const RGBA want = before ? RGBA{40, 80, 200, 128} : RGBA{0, 255, 0, 255};
+        EXPECT_TRUE(near(efb_pixel(70, 70), want)) << "z before texturing " << int(before);
+    }
+    GXSetZCompLoc(GX_TRUE);
+}

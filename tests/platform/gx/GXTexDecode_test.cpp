@@ -91,7 +91,7 @@ TEST(GXTexDecode, CompressedBlocksBothModes) {
         for (int r = 0; r < 4; ++r) b[4 + r] = row;
     };
     block(0, 0xF800, 0x001F, 0x1B); // c0 > c1: indices 0,1,2,3 across each row
-    block(1, 0x001F, 0xF800, 0x1B); // c0 <= c1: index 3 transparent
+    block(1, 0x001F, 0xF800, 0x1B); // c0 <= c1: index 3 the mean, transparent
     block(2, 0x07E0, 0x07E0, 0x00);
     block(3, 0xFFFF, 0x0000, 0xFF); // all index 3
     auto px = decode(GX_TF_CMPR, data, 8, 8);
@@ -100,7 +100,7 @@ TEST(GXTexDecode, CompressedBlocksBothModes) {
     EXPECT_EQ(px[2], (Px{159, 0, 95, 255}));  // 5/8 red + 3/8 blue
     EXPECT_EQ(px[3], (Px{95, 0, 159, 255}));
     EXPECT_EQ(px[4 + 2], (Px{127, 0, 127, 255})); // half way in the 3-colour mode
-    EXPECT_EQ(px[4 + 3], (Px{0, 0, 0, 0}));
+    EXPECT_EQ(px[4 + 3], (Px{127, 0, 127, 0}));
     EXPECT_EQ(px[8 * 5 + 1], (Px{0, 255, 0, 255}));
     EXPECT_EQ(px[8 * 7 + 7], (Px{95, 95, 95, 255}));
 }
@@ -116,4 +116,12 @@ TEST(GXTexDecode, PartialTilesAndShortBuffers) {
     EXPECT_FALSE(gx::decode_texture(0x7, data.data(), 32, 5, 3, nullptr, 0, 0, rgba.data()));
     EXPECT_EQ(gx::tex_level_size(GX_TF_RGBA8, 5, 3), 2u * 64);
     EXPECT_EQ(gx::tex_level_size(GX_TF_CMPR, 16, 16), 4u * 32);
+}
+
+TEST(GXTexDecode, BufferSizesDoNotWrap) {
+    EXPECT_EQ(GXGetTexBufferSize(65535, 65535, GX_TF_RGBA8, GX_FALSE, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(gx::tex_level_size(GX_TF_RGBA8, 65535, 65535), u64(16384) * 16384 * 64);
+    EXPECT_EQ(GXGetTexBufferSize(8, 8, GX_TF_RGBA8, GX_FALSE, 0), 256u);
+    // 8x8 + 4x4 + 2x2 + 1x1, each level whole tiles.
+    EXPECT_EQ(GXGetTexBufferSize(8, 8, GX_TF_RGBA8, GX_TRUE, 3), 256u + 64 + 64 + 64);
 }

@@ -395,3 +395,55 @@ TEST_F(AtomicDrawTest, ASwappedRenderCallbackReceivesTheInstanceData) {
 }
 
 } // namespace
+
+TEST_F(AtomicDrawTest, OpaqueAtomicsAreNotBlendedTranslucentOnesAre) {
+    RpGeometry* g = RpGeometryCreate(3, 1, rpGEOMETRYPOSITIONS | rpGEOMETRYMODULATEMATERIALCOLOR);
+    g->morphTarget[0].verts[0] = {-1, -1, 0};
+    g->morphTarget[0].verts[1] = {0, 1, 0};
+    g->morphTarget[0].verts[2] = {1, -1, 0};
+    g->triangles[0] = {{0, 1, 2}, 0};
+    RpMaterial* m = RpMaterialCreate();
+    _rpMaterialListAppendMaterial(&g->matList, m);
+    RpMaterialDestroy(m);
+    RwSphere s = {{0, 0, 0}, 1.5f};
+    RpMorphTargetSetBoundingSphere(&g->morphTarget[0], &s);
+    RpGeometryUnlock(g);
+    RpClump* clump = RpClumpCreate();
+    RpClumpSetFrame(clump, RwFrameCreate());
+    RpAtomic* a = RpAtomicCreate();
+    RpAtomicSetGeometry(a, g, 0);
+    RpMaterial* mat = g->matList.materials[0];
+    RpGeometryDestroy(g);
+    RpAtomicSetFrame(a, RpClumpGetFrame(clump));
+    RpClumpAddAtomic(clump, a);
+    RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(rwCULLMODECULLNONE));
+    const RwRGBA green = {0, 100, 0, 255};
+    auto set_blend = [](RwInt32 src, RwInt32 dst) {
+        RwRenderStateSet(rwRENDERSTATESRCBLEND, reinterpret_cast<void*>(intptr_t(src)));
+        RwRenderStateSet(rwRENDERSTATEDESTBLEND, reinterpret_cast<void*>(intptr_t(dst)));
+    };
+    struct Case {
+        const char* what;
+        RwUInt8 alpha;
+        RwInt32 src, dst;
+        bool vertexAlpha;
+        int r, g;
+    } cases[] = {
+        {"opaque, additive modes, vertex alpha off", 255, rwBLENDONE, rwBLENDONE, false, 100, 0},
+        {"opaque, default modes", 255, rwBLENDSRCALPHA, rwBLENDINVSRCALPHA, false, 100, 0},
+        {"opaque, additive modes, vertex alpha on", 255, rwBLENDONE, rwBLENDONE, true, 100, 100},
+        {"translucent material", 128, rwBLENDSRCALPHA, rwBLENDINVSRCALPHA, false, 50, 50},
+    };
+    for (const Case& c : cases) {
+        const RwRGBA col = {100, 0, 0, c.alpha};
+        RpMaterialSetColor(mat, &col);
+        set_blend(c.src, c.dst);
+        RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, reinterpret_cast<void*>(intptr_t(c.vertexAlpha)));
+        const Pixel p = At(Render(clump, green), kSize / 2, kSize / 2 + 4);
+        EXPECT_NEAR(p.r, c.r, 2) << c.what;
+        EXPECT_NEAR(p.g, c.g, 2) << c.what;
+    }
+    RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, nullptr);
+    set_blend(rwBLENDSRCALPHA, rwBLENDINVSRCALPHA);
+    RpClumpDestroy(clump);
+}

@@ -78,3 +78,161 @@ TEST_F(RwIm2DTest, VertexColourModulatesTheTextureAndBlendOneZeroWritesAlpha) {
 }
 
 } // namespace
+
+namespace {
+
+class RwIm2DDrawTest : public kittest::KitEngine {
+  protected:
+    bool NeedsVideo() const override { return true; }
+    void SetUp() override {
+        KitEngine::SetUp();
+        target_ = RwRasterCreate(32, 32, 32, rwRASTERTYPECAMERATEXTURE);
+        cam_ = RwCameraCreate();
+        RwCameraSetRaster(cam_, target_);
+    }
+    void TearDown() override {
+        RwCameraDestroy(cam_);
+        RwRasterDestroy(target_);
+        KitEngine::TearDown();
+    }
+
+    // A 16 x 16 quad at the top left showing `tex` whole, with vertex colour `c`, over `clear`.
+    void Draw(RwRaster* tex, RwRGBA c, RwRGBA clear = {10, 10, 10, 255}) {
+        RwCameraClear(cam_, &clear, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+        RwCameraBeginUpdate(cam_);
+        RwRenderStateSet(rwRENDERSTATETEXTURERASTER, tex);
+        RwIm2DVertex v[4];
+        const RwReal xy[4][2] = {{0, 0}, {0, 16}, {16, 0}, {16, 16}};
+        const RwReal uv[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+        for (int i = 0; i < 4; ++i) {
+            RwIm2DVertexSetScreenX(&v[i], xy[i][0]);
+            RwIm2DVertexSetScreenY(&v[i], xy[i][1]);
+            RwIm2DVertexSetScreenZ(&v[i], RwIm2DGetFarScreenZ());
+            RwIm2DVertexSetRecipCameraZ(&v[i], 1.0f);
+            RwIm2DVertexSetU(&v[i], uv[i][0], 1.0f);
+            RwIm2DVertexSetV(&v[i], uv[i][1], 1.0f);
+            RwIm2DVertexSetIntRGBA(&v[i], c.red, c.green, c.blue, c.alpha);
+        }
+        EXPECT_TRUE(RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, v, 4));
+        RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr);
+        RwCameraEndUpdate(cam_);
+        pixels_ = Read(target_);
+    }
+
+    static std::vector<RwUInt8> Read(RwRaster* r) {
+        std::vector<RwUInt8> px;
+        if (!RwRasterLock(r, 0, rwRASTERLOCKREAD)) return px;
+        RwImage* out = RwImageCreate(r->width, r->height, 32);
+        RwImageAllocatePixels(out);
+        RwImageSetFromRaster(out, r);
+        px.assign(out->cpPixels, out->cpPixels + r->width * r->height * 4);
+        RwImageDestroy(out);
+        RwRasterUnlock(r);
+        return px;
+    }
+
+    const RwUInt8* At(int x, int y) const { return &pixels_[size_t(y * 32 + x) * 4]; }
+
+    static RwRaster* Texture(const std::vector<RwUInt8>& rgba, RwInt32 w, RwInt32 h) {
+        RwRaster* r = RwRasterCreate(w, h, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+        SetPixels(r, rgba);
+        return r;
+    }
+    static void SetPixels(RwRaster* r, const std::vector<RwUInt8>& rgba) {
+        RwImage* im = RwImageCreate(r->width, r->height, 32);
+        RwImageAllocatePixels(im);
+        std::copy(rgba.begin(), rgba.end(), im->cpPixels);
+        RwRasterSetFromImage(r, im);
+        RwImageDestroy(im);
+    }
+
+    RwRaster* target_ = nullptr;
+    RwCamera* cam_ = nullptr;
+    std::vector<RwUInt8> pixels_;
+};
+
+} // namespace
+
+TEST_F(RwIm2DDrawTest, FilterModesSampleAsNamed) {
+    // Red and green side by side: half way between them a bilinear sample mixes the two.
+    RwRaster* tex = Texture({255, 0, 0, 255, 0, 255, 0, 255}, 2, 1);
+    RwRenderStateSet(rwRENDERSTATESRCBLEND, as_value(rwBLENDONE));
+    RwRenderStateSet(rwRENDERSTATEDESTBLEND, as_value(rwBLENDZERO));
+    const struct {
+        RwInt32 mode;
+        bool bilinear;
+    } cases[] = {{rwFILTERNEAREST, false},         {rwFILTERLINEAR, true},
+                 {rwFILTERMIPNEAREST, false},      {rwFILTERMIPLINEAR, true},
+                 {rwFILTERLINEARMIPNEAREST, false}, {rwFILTERLINEARMIPLINEAR, true}};
+    for (const auto& c : cases) {
+        RwRenderStateSet(rwRENDERSTATETEXTUREFILTER, as_value(c.mode));
+        Draw(tex, {255, 255, 255, 255});
+        const RwUInt8* p = At(7, 8); // u = 0.47: in the red texel, near the green one
+        if (c.bilinear) {
+            EXPECT_GT(p[1], 60) << "mode " << c.mode;
+            EXPECT_GT(p[0], 60) << "mode " << c.mode;
+        } else {
+            EXPECT_EQ(p[1], 0) << "mode " << c.mode;
+            EXPECT_EQ(p[0], 255) << "mode " << c.mode;
+        }
+    }
+    RwRasterDestroy(tex);
+}
+
+TEST_F(RwIm2DDrawTest, VertexAlphaSwitchesBlending) {
+    RwRaster* white = Texture(std::vector<RwUInt8>(4 * 4 * 4, 255), 4, 4);
+    RwRenderStateSet(rwRENDERSTATETEXTUREFILTER, as_value(rwFILTERNEAREST));
+    RwRenderStateSet(rwRENDERSTATESRCBLEND, as_value(rwBLENDSRCALPHA));
+    RwRenderStateSet(rwRENDERSTATEDESTBLEND, as_value(rwBLENDINVSRCALPHA));
+    const RwRGBA half_red = {200, 0, 0, 128}, clear = {0, 200, 0, 255};
+    // Off by default: what is drawn replaces the frame.
+    Draw(white, half_red, clear);
+    EXPECT_NEAR(At(8, 8)[0], 200, 2);
+    EXPECT_NEAR(At(8, 8)[1], 0, 2);
+    RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, as_value(1));
+    Draw(white, half_red, clear);
+    EXPECT_NEAR(At(8, 8)[0], 100, 3);
+    EXPECT_NEAR(At(8, 8)[1], 100, 3);
+    RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, as_value(0));
+    Draw(white, half_red, clear);
+    EXPECT_NEAR(At(8, 8)[1], 0, 2);
+    RwRasterDestroy(white);
+}
+
+TEST_F(RwIm2DDrawTest, CameraTexturePixelsWrittenAfterItsCopyAreDrawnAndARecreatedOneStartsEmpty) {
+    RwRaster* picture = RwRasterCreate(16, 16, 32, rwRASTERTYPECAMERATEXTURE);
+    RwCamera* other = RwCameraCreate();
+    RwCameraSetRaster(other, picture);
+    const RwRGBA red = {255, 0, 0, 255};
+    RwCameraClear(other, &red, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+    RwCameraBeginUpdate(other);
+    RwCameraEndUpdate(other);
+    RwRenderStateSet(rwRENDERSTATESRCBLEND, as_value(rwBLENDONE));
+    RwRenderStateSet(rwRENDERSTATEDESTBLEND, as_value(rwBLENDZERO));
+    Draw(picture, {255, 255, 255, 255});
+    EXPECT_EQ(At(8, 8)[0], 255) << "the camera's picture";
+    EXPECT_EQ(At(8, 8)[2], 0);
+    // Written through a lock (the image's pixels): drawn from then on.
+    std::vector<RwUInt8> blue(16 * 16 * 4, 0);
+    for (size_t i = 0; i < blue.size(); i += 4) blue[i + 2] = blue[i + 3] = 255;
+    SetPixels(picture, blue);
+    Draw(picture, {255, 255, 255, 255});
+    EXPECT_EQ(At(8, 8)[0], 0) << "the pixels written";
+    EXPECT_EQ(At(8, 8)[2], 255);
+    // A read lock of a fresh copy sees the copy.
+    RwCameraClear(other, &red, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+    RwCameraBeginUpdate(other);
+    RwCameraEndUpdate(other);
+    EXPECT_EQ(Read(picture)[0], 255) << "read back";
+
+    RwCameraSetRaster(other, nullptr);
+    RwRasterDestroy(picture);
+    RwRaster* again = RwRasterCreate(16, 16, 32, rwRASTERTYPECAMERATEXTURE);
+    const std::vector<RwUInt8> px = Read(again);
+    ASSERT_FALSE(px.empty());
+    EXPECT_EQ(px[0], 0) << "a new camera texture holds nothing of the last one's picture";
+    Draw(again, {255, 255, 255, 255});
+    EXPECT_EQ(At(8, 8)[0], 0);
+    RwRasterDestroy(again);
+    RwCameraDestroy(other);
+}
