@@ -10,6 +10,7 @@
 #include "tests/platform/kit3d/KitTestUtil.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -80,6 +81,30 @@ RpGeometry* facing_triangle() {
     RpMaterialDestroy(m);
     RwSphere s = {{0, 0, 0}, 1.5f};
     RpMorphTargetSetBoundingSphere(&g->morphTarget[0], &s);
+    RpGeometryUnlock(g);
+    return g;
+}
+
+const RwV3d kSquareCorners[4] = {
+    {-0.2f, -0.2f, 0}, {-0.2f, 0.2f, 0}, {0.2f, -0.2f, 0}, {0.2f, 0.2f, 0}};
+
+// A small unlit square of two triangles, moved to x = xs[k] in morph target k.
+RpGeometry* small_square(std::initializer_list<RwReal> xs) {
+    RpGeometry* g = RpGeometryCreate(4, 2, rpGEOMETRYPOSITIONS | rpGEOMETRYMODULATEMATERIALCOLOR);
+    if (xs.size() > 1) RpGeometryAddMorphTargets(g, RwInt32(xs.size() - 1));
+    const RwSphere s = {{0, 0, 0}, 1.5f};
+    int k = 0;
+    for (RwReal x : xs) {
+        for (int i = 0; i < 4; ++i)
+            g->morphTarget[k].verts[i] = {kSquareCorners[i].x + x, kSquareCorners[i].y, 0};
+        RpMorphTargetSetBoundingSphere(&g->morphTarget[k], &s);
+        ++k;
+    }
+    g->triangles[0] = {{0, 1, 2}, 0};
+    g->triangles[1] = {{1, 3, 2}, 0};
+    RpMaterial* m = RpMaterialCreate();
+    _rpMaterialListAppendMaterial(&g->matList, m);
+    RpMaterialDestroy(m);
     RpGeometryUnlock(g);
     return g;
 }
@@ -227,24 +252,8 @@ TEST_F(AtomicDrawTest, BackFacesAreCulledAndAMirroringFrameFlipsTheWinding) {
 }
 
 TEST_F(AtomicDrawTest, TheInterpolatorDrawsBetweenMorphTargets) {
-    // A small unlit square, at x = +1 in target 0 and x = -1 in target 1.
-    RpGeometry* g = RpGeometryCreate(4, 2, rpGEOMETRYPOSITIONS | rpGEOMETRYMODULATEMATERIALCOLOR);
-    RpGeometryAddMorphTargets(g, 1);
-    const RwV3d corners[4] = {
-        {-0.2f, -0.2f, 0}, {-0.2f, 0.2f, 0}, {0.2f, -0.2f, 0}, {0.2f, 0.2f, 0}};
-    for (int i = 0; i < 4; ++i) {
-        g->morphTarget[0].verts[i] = {corners[i].x + 1, corners[i].y, 0};
-        g->morphTarget[1].verts[i] = {corners[i].x - 1, corners[i].y, 0};
-    }
-    g->triangles[0] = {{0, 1, 2}, 0};
-    g->triangles[1] = {{1, 3, 2}, 0};
-    RpMaterial* m = RpMaterialCreate();
-    _rpMaterialListAppendMaterial(&g->matList, m);
-    RpMaterialDestroy(m);
-    const RwSphere s = {{0, 0, 0}, 1.5f};
-    RpMorphTargetSetBoundingSphere(&g->morphTarget[0], &s);
-    RpMorphTargetSetBoundingSphere(&g->morphTarget[1], &s);
-    RpGeometryUnlock(g);
+    // At x = +1 in target 0 and x = -1 in target 1.
+    RpGeometry* g = small_square({1, -1});
     RpClump* clump = kittest::clump_of(g);
     RpAtomic* a = kittest::first_atomic(clump);
     RpGeometryDestroy(g);
@@ -270,19 +279,7 @@ TEST_F(AtomicDrawTest, TheInterpolatorDrawsBetweenMorphTargets) {
 }
 
 TEST_F(AtomicDrawTest, VerticesRewrittenUnderALockAreDrawnWhereTheyNowAre) {
-    RpGeometry* g = RpGeometryCreate(4, 2, rpGEOMETRYPOSITIONS | rpGEOMETRYMODULATEMATERIALCOLOR);
-    const RwV3d corners[4] = {
-        {-0.2f, -0.2f, 0}, {-0.2f, 0.2f, 0}, {0.2f, -0.2f, 0}, {0.2f, 0.2f, 0}};
-    for (int i = 0; i < 4; ++i)
-        g->morphTarget[0].verts[i] = {corners[i].x + 1, corners[i].y, 0};
-    g->triangles[0] = {{0, 1, 2}, 0};
-    g->triangles[1] = {{1, 3, 2}, 0};
-    RpMaterial* m = RpMaterialCreate();
-    _rpMaterialListAppendMaterial(&g->matList, m);
-    RpMaterialDestroy(m);
-    const RwSphere s = {{0, 0, 0}, 1.5f};
-    RpMorphTargetSetBoundingSphere(&g->morphTarget[0], &s);
-    RpGeometryUnlock(g);
+    RpGeometry* g = small_square({1});
     RpClump* clump = kittest::clump_of(g);
     const RwRGBA black = {0, 0, 0, 255};
     const int left = kSize / 2 - 16, right = kSize / 2 + 16; // +x is on the left of the picture
@@ -291,7 +288,7 @@ TEST_F(AtomicDrawTest, VerticesRewrittenUnderALockAreDrawnWhereTheyNowAre) {
         if (pass > 0) {
             RpGeometryLock(g, rpGEOMETRYLOCKVERTICES);
             for (int i = 0; i < 4; ++i)
-                g->morphTarget[0].verts[i].x = corners[i].x + (moved ? -1.0f : 1.0f);
+                g->morphTarget[0].verts[i].x = kSquareCorners[i].x + (moved ? -1.0f : 1.0f);
             RpGeometryUnlock(g);
         }
         const std::vector<RwUInt8> px = Render(clump, black);
