@@ -2,6 +2,7 @@
 // (display lists of 20 glyphs), copied out and finished: the time is reported as a fraction of
 // the 16.7 ms frame budget and against plain GL drawing the same rectangles.
 #include "GLBaseline.h"
+#include "GX2D.h"
 #include "platform/gx/GX.h"
 #include "platform/gx/GXFrame.h"
 #include "platform/gx/GXShaderCache.h"
@@ -15,6 +16,9 @@
 #include <vector>
 
 namespace {
+
+using gxbench::ortho_2d;
+using gxbench::translate;
 
 struct Corner {
     u8 r, g, b, a;
@@ -49,20 +53,6 @@ struct Scene {
     alignas(32) u8 xfb[64];
 };
 
-void ortho_2d() {
-    f32 p[4][4] = {};
-    p[0][0] = 2.0f / 640; p[0][3] = -1;
-    p[1][1] = -2.0f / 480; p[1][3] = 1;
-    p[2][2] = -1; p[2][3] = -1;
-    p[3][3] = 1;
-    GXSetProjection(p, GX_ORTHOGRAPHIC);
-}
-
-void translate(f32 x, f32 y) {
-    const f32 m[3][4] = {{1, 0, 0, x}, {0, 1, 0, y}, {0, 0, -1, 0}};
-    GXLoadPosMtxImm(m, GX_PNMTX0);
-}
-
 void glyph_format() {
     GXClearVtxDesc();
     GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
@@ -79,30 +69,39 @@ void build(Scene& s) {
     GXSetDispCopySrc(0, 0, 640, 480);
     for (u32 i = 0; i < 4; ++i) {
         s.textures.push_back(tiled_rgba8(64, 64, i));
-        GXInitTexObj(&s.tex[i], s.textures[i].data(), 64, 64, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+        GXInitTexObj(&s.tex[i], s.textures[i].data(), 64, 64, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP,
+                     GX_FALSE);
     }
     // A 256 x 128 intensity font sheet.
     s.font.assign(256 * 128, 0);
-    for (size_t i = 0; i < s.font.size(); ++i) s.font[i] = u8((i * 37) & 0xFF);
+    for (size_t i = 0; i < s.font.size(); ++i)
+        s.font[i] = u8((i * 37) & 0xFF);
     GXInitTexObj(&s.font_obj, s.font.data(), 256, 128, GX_TF_I8, GX_CLAMP, GX_CLAMP, GX_FALSE);
     GXInitTexObjLOD(&s.font_obj, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
     for (int q = 0; q < 100; ++q) {
         const s16 x = s16((q % 10) * 62 + 10), y = s16((q / 10) * 46 + 10);
-        const s16 xs[4] = {x, x, s16(x + 48), s16(x + 48)}, ys[4] = {s16(y + 48), y, y, s16(y + 48)};
+        const s16 xs[4] = {x, x, s16(x + 48), s16(x + 48)},
+                  ys[4] = {s16(y + 48), y, y, s16(y + 48)};
         const f32 ss[4] = {0, 0, 1, 1}, ts[4] = {1, 0, 0, 1};
-        for (int c = 0; c < 4; ++c) s.corners[q][c] = Corner{255, 255, 255, 200, ss[c], ts[c], xs[c], ys[c]};
+        for (int c = 0; c < 4; ++c)
+            s.corners[q][c] = Corner{255, 255, 255, 200, ss[c], ts[c], xs[c], ys[c]};
     }
     glyph_format();
     for (int l = 0; l < 100; ++l) {
         GXBeginDisplayList(s.lists[l], sizeof s.lists[l]);
         for (int g = 0; g < 20; ++g) {
             const int px = g * 11, gx = (l * 7 + g * 13) % 23;
-            const f32 s0 = gx * 11 / 256.0f, s1 = s0 + 10 / 256.0f, t0 = (g % 6) * 20 / 128.0f, t1 = t0 + 19 / 128.0f;
+            const f32 s0 = gx * 11 / 256.0f, s1 = s0 + 10 / 256.0f, t0 = (g % 6) * 20 / 128.0f,
+                      t1 = t0 + 19 / 128.0f;
             GXBegin(GX_QUADS, GX_VTXFMT0, 4);
-            GXPosition2s16(s16(2 * px + 1), s16(-2 * 19 + 1)); GXTexCoord2f32(s0, t0);
-            GXPosition2s16(s16(2 * px + 1), 1); GXTexCoord2f32(s0, t1);
-            GXPosition2s16(s16(2 * (px + 10) + 1), 1); GXTexCoord2f32(s1, t1);
-            GXPosition2s16(s16(2 * (px + 10) + 1), s16(-2 * 19 + 1)); GXTexCoord2f32(s1, t0);
+            GXPosition2s16(s16(2 * px + 1), s16(-2 * 19 + 1));
+            GXTexCoord2f32(s0, t0);
+            GXPosition2s16(s16(2 * px + 1), 1);
+            GXTexCoord2f32(s0, t1);
+            GXPosition2s16(s16(2 * (px + 10) + 1), 1);
+            GXTexCoord2f32(s1, t1);
+            GXPosition2s16(s16(2 * (px + 10) + 1), s16(-2 * 19 + 1));
+            GXTexCoord2f32(s1, t0);
             GXEnd();
         }
         s.list_size[l] = GXEndDisplayList();
@@ -345,10 +344,12 @@ void BM_GXFrame(benchmark::State& state) {
         }
     }
     gx_shader_cache_reset_stats();
-    for (auto _ : state) draw_frame(scene);
+    for (auto _ : state)
+        draw_frame(scene);
     const GXShaderCacheStats st = gx_shader_cache_stats();
     state.counters["budget_fraction"] =
-        benchmark::Counter(f64(state.iterations()) * 0.0167, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(f64(state.iterations()) * 0.0167,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["program_misses"] = f64(st.misses);
     state.counters["draws_per_frame"] = f64(st.hits) / f64(state.iterations());
     Baseline& b = baseline();

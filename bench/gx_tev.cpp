@@ -1,6 +1,7 @@
 // Fragment cost of the combiner: 16 blended full-frame textured quads per iteration, drawn with
 // the float path and with the integer path (the baseline) in the same run. Both give the same
 // pixels; the ratio is what the float arithmetic saves per fragment.
+#include "GX2D.h"
 #include "platform/gx/GX.h"
 #include "platform/gx/GXShaderGen.h"
 #include "platform/host/HostVideo.h"
@@ -19,17 +20,8 @@ void set_up() {
     GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
     GXSetViewport(0, 0, 640, 480, 0, 1);
     GXSetScissor(0, 0, 640, 480);
-    f32 p[4][4] = {};
-    p[0][0] = 2.0f / 640;
-    p[0][3] = -1;
-    p[1][1] = -2.0f / 480;
-    p[1][3] = 1;
-    p[2][2] = -1;
-    p[2][3] = -1;
-    p[3][3] = 1;
-    GXSetProjection(p, GX_ORTHOGRAPHIC);
-    const f32 m[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, 0}};
-    GXLoadPosMtxImm(m, GX_PNMTX0);
+    gxbench::ortho_2d();
+    gxbench::translate(0, 0);
     GXSetCurrentMtx(GX_PNMTX0);
     GXSetCullMode(GX_CULL_NONE);
     GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);

@@ -556,10 +556,9 @@ bool mesh_translucent(const RxGameCubeInstanceData* d, const RpMaterial* mat, bo
         return true;
     return textured && mat->texture->raster && (mat->texture->raster->gcFlags & rwGCRASTERALPHA);
 }
-} // namespace kit
 
-void _rxGCDefaultRenderCallback(RpAtomic*, RxGameCubeInstanceData* d) {
-    RpGeometry* g = d->geometry;
+void draw_instance(const RxGameCubeInstanceData* d, MeshPass afterMesh) {
+    const RpGeometry* g = d->geometry;
     if (!g || !g->mesh) return;
     _rxGCVertexSetup(d);
     _rwDlTransformSetup(d->worldMatrix, d->normals ? 1 : 0);
@@ -575,6 +574,12 @@ void _rxGCDefaultRenderCallback(RpAtomic*, RxGameCubeInstanceData* d) {
         const bool textured = kit::material_single_pass(d, mat, mat->texture);
         kit::renderstate_apply_translucent(vertexAlpha || kit::mesh_translucent(d, mat, textured));
         GXCallDisplayList(d->displayLists[m].list, d->displayLists[m].size);
+        if (afterMesh) afterMesh(d, mat, m);
     }
     kit::renderstate_apply_translucent(false);
+}
+} // namespace kit
+
+void _rxGCDefaultRenderCallback(RpAtomic*, RxGameCubeInstanceData* d) {
+    kit::draw_instance(d);
 }

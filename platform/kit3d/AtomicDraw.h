@@ -30,6 +30,12 @@ bool material_single_pass(const RxGameCubeInstanceData* instance, const RpMateri
 bool prelit_alpha(const RxGameCubeInstanceData* instance);
 bool mesh_translucent(const RxGameCubeInstanceData* instance, const RpMaterial* material,
                       bool textured);
+// The default callback's drawing: vertex, transform, cull and texture-coordinate set-up, then
+// each mesh with a material and a display list drawn in one pass. `afterMesh` (when given) runs
+// after each such mesh is drawn, for further passes over it.
+using MeshPass = void (*)(const RxGameCubeInstanceData* instance, const RpMaterial* material,
+                          RwUInt32 mesh);
+void draw_instance(const RxGameCubeInstanceData* instance, MeshPass afterMesh = nullptr);
 void pipelines_start();
 void pipelines_stop();
 } // namespace kit

@@ -457,40 +457,29 @@ RxPipeline* _rpMatFXGetAtomicPipeline() {
     return g_pipeline;
 }
 
+namespace {
+// The second pass of a dual-texture material: its second texture over the first.
+void dual_pass(const RxGameCubeInstanceData* d, const RpMaterial* mat, RwUInt32 mesh) {
+    const MatFXEffectData* dual = slot_of(mat, rpMATFXEFFECTDUAL);
+    if (!dual || !dual->data.dual.texture || !d->texCoords[0]) return;
+    // Through the effect's blend modes.
+    const kit::RenderStateValues& rs = kit::renderstate_values();
+    const RwInt32 src = rs.srcBlend, dst = rs.destBlend;
+    RwRenderStateSet(rwRENDERSTATESRCBLEND,
+                     reinterpret_cast<void*>(intptr_t(dual->data.dual.srcBlendMode)));
+    RwRenderStateSet(rwRENDERSTATEDESTBLEND,
+                     reinterpret_cast<void*>(intptr_t(dual->data.dual.dstBlendMode)));
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, d->texCoords[1] ? GX_TG_TEX1 : GX_TG_TEX0,
+                     GX_IDENTITY);
+    kit::material_single_pass(d, mat, dual->data.dual.texture);
+    kit::renderstate_apply_translucent(true); // the second pass always blends over the first
+    GXCallDisplayList(d->displayLists[mesh].list, d->displayLists[mesh].size);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    RwRenderStateSet(rwRENDERSTATESRCBLEND, reinterpret_cast<void*>(intptr_t(src)));
+    RwRenderStateSet(rwRENDERSTATEDESTBLEND, reinterpret_cast<void*>(intptr_t(dst)));
+}
+} // namespace
+
 void _rpGCMatFXRenderCallback(RpAtomic*, RxGameCubeInstanceData* d) {
-    RpGeometry* g = d->geometry;
-    if (!g || !g->mesh) return;
-    _rxGCVertexSetup(d);
-    _rwDlTransformSetup(d->worldMatrix, d->normals ? 1 : 0);
-    kit::instance_apply_cull(d);
-    GXSetNumTexGens(d->texCoords[0] ? 1 : 0);
-    if (d->texCoords[0]) GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
-    RpMesh* mesh = rpMeshHeaderGetMeshes(g->mesh);
-    const bool vertexAlpha = kit::prelit_alpha(d);
-    for (RwUInt32 m = 0; m < d->numMeshes; ++m) {
-        const RpMaterial* mat = mesh[m].material;
-        if (!mat || !d->displayLists[m].size) continue;
-        _rxGCColorChannelSetup(d, mat);
-        const bool textured = kit::material_single_pass(d, mat, mat->texture);
-        kit::renderstate_apply_translucent(vertexAlpha || kit::mesh_translucent(d, mat, textured));
-        GXCallDisplayList(d->displayLists[m].list, d->displayLists[m].size);
-        const MatFXEffectData* dual = slot_of(mat, rpMATFXEFFECTDUAL);
-        if (!dual || !dual->data.dual.texture || !d->texCoords[0]) continue;
-        // The second texture over the first, through the effect's blend modes.
-        const kit::RenderStateValues& rs = kit::renderstate_values();
-        const RwInt32 src = rs.srcBlend, dst = rs.destBlend;
-        RwRenderStateSet(rwRENDERSTATESRCBLEND,
-                         reinterpret_cast<void*>(intptr_t(dual->data.dual.srcBlendMode)));
-        RwRenderStateSet(rwRENDERSTATEDESTBLEND,
-                         reinterpret_cast<void*>(intptr_t(dual->data.dual.dstBlendMode)));
-        GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, d->texCoords[1] ? GX_TG_TEX1 : GX_TG_TEX0,
-                         GX_IDENTITY);
-        kit::material_single_pass(d, mat, dual->data.dual.texture);
-        kit::renderstate_apply_translucent(true); // the second pass always blends over the first
-        GXCallDisplayList(d->displayLists[m].list, d->displayLists[m].size);
-        GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
-        RwRenderStateSet(rwRENDERSTATESRCBLEND, reinterpret_cast<void*>(intptr_t(src)));
-        RwRenderStateSet(rwRENDERSTATEDESTBLEND, reinterpret_cast<void*>(intptr_t(dst)));
-    }
-    kit::renderstate_apply_translucent(false);
+    kit::draw_instance(d, dual_pass);
 }

@@ -4,16 +4,20 @@
 #include "kernel/gcutils.h"
 #include "kernel/jqMemHeap.h"
 #include "kernel/main.h"
+#include "kernel/qx_obj.h"
 #include "kernel/switch.h"
 #include "persist/gcmcard.h"
 #include "platform/dvd/DVD.h"
 #include "platform/dvd/DvdDisc.h"
 #include "platform/dvd/DvdDrive.h"
 #include "platform/host/HostVideo.h"
+#include "platform/kit3d/RpLight.h"
+#include "platform/kit3d/RpWorld.h"
 #include "platform/os/OSSettings.h"
 #include "platform/pad/PadHost.h"
 #include "platform/vi/ViRetrace.h"
 #include "render/display.h"
+#include "render/light.h"
 #include "stage/cam.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +28,21 @@ namespace maintest {
 
 // Both controllers plugged in and idle from the first scan on.
 inline constexpr const char* kIdlePads = "0 0 -\n0 1 -\n";
+
+// A screen as the profile boot screen makes it, for a top process: the world and the screen's
+// camera, the background colour, the display on, and an ambient light that stays off until an
+// object of the ambient list is drawn.
+inline void make_lit_screen(const u8 (&bg)[3]) {
+    create_empty_world();
+    Camera = CameraCreate(screen_width, screen_height, 1);
+    if (World && Camera) RpWorldAddCamera(World, Camera);
+    set_background_color(bg[0], bg[1], bg[2], 255);
+    turn_display_on();
+    RpLight* light = RpLightCreate(rpLIGHTAMBIENT);
+    RpLightSetFlags(light, 0);
+    RpWorldAddLight(World, light);
+    qx_insert(&get_qxx_rplight(light)->header, &ambient_light_list);
+}
 
 // A fresh game process image for each test: start-up runs on the built-in disc, with a headless
 // GL context for the kit.

@@ -40,15 +40,7 @@ bool stand_model(u32 entry) {
 }
 
 f32 p_fighter_top() {
-    create_empty_world();
-    Camera = CameraCreate(screen_width, screen_height, 1);
-    if (World && Camera) RpWorldAddCamera(World, Camera);
-    set_background_color(kBg[0], kBg[1], kBg[2], 255);
-    turn_display_on();
-    RpLight* light = RpLightCreate(rpLIGHTAMBIENT);
-    RpLightSetFlags(light, 0);
-    RpWorldAddLight(World, light);
-    qx_insert(&get_qxx_rplight(light)->header, &ambient_light_list);
+    maintest::make_lit_screen(kBg);
     load_ssf(qx_catalogue_find_directory("wedrix.ssf"));
     load_section(2, qx_catalogue_find("wedrix.sec"));
     stand_model(1);

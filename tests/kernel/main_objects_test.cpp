@@ -26,21 +26,10 @@ constexpr f32 kStep = kQxPi / 60.0f; // a half turn every 60 ticks
 
 qxitem g_turned;
 
-// A screen as the profile boot screen makes it, with the mini clump as a lit foreground object
-// straight ahead of the camera, turned about its vertical axis each tick.
+// The lit screen with the mini clump as a foreground object straight ahead of the camera, turned
+// about its vertical axis each tick.
 f32 p_turning_clump_top() {
-    create_empty_world();
-    Camera = CameraCreate(screen_width, screen_height, 1);
-    if (World && Camera) RpWorldAddCamera(World, Camera);
-    set_background_color(kBg[0], kBg[1], kBg[2], 255);
-    turn_display_on();
-
-    // Ambient light, off until an object of the ambient list is drawn.
-    RpLight* light = RpLightCreate(rpLIGHTAMBIENT);
-    RpLightSetFlags(light, 0);
-    RpWorldAddLight(World, light);
-    qx_insert(&get_qxx_rplight(light)->header, &ambient_light_list);
-
+    maintest::make_lit_screen(kBg);
     qxtest::MiniClump m = qxtest::make_mini_clump(nullptr, nullptr);
     qxobj* o = get_qxobj(0x1001, m.clump);
     if (o) {

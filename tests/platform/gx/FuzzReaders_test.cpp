@@ -175,30 +175,6 @@ TEST(FuzzGXReaders, TexelsOfEveryFormatRoundTrip) {
     }
 }
 
-// The text layer's glyph quads: positions in half pixels, f32 texture coordinates, direct.
-constexpr u32 kGlyphVertexSize = 2 * 2 + 2 * 4;
-
-void glyph_format() {
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XY, GX_S16, 1);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
-}
-
-void glyph(int x0, int y0, int x1, int y1) {
-    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
-    GXPosition2s16(s16(2 * x0), s16(2 * y0));
-    GXTexCoord2f32(0, 0);
-    GXPosition2s16(s16(2 * x0), s16(2 * y1));
-    GXTexCoord2f32(0, 1);
-    GXPosition2s16(s16(2 * x1), s16(2 * y1));
-    GXTexCoord2f32(1, 1);
-    GXPosition2s16(s16(2 * x1), s16(2 * y0));
-    GXTexCoord2f32(1, 0);
-    GXEnd();
-}
-
 bytes record_glyphs(u32 n) {
     alignas(32) static u8 list[4096];
     GXBeginDisplayList(list, sizeof list);

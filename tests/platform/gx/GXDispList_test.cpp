@@ -6,24 +6,6 @@ using namespace gxtest;
 
 namespace {
 
-// The text layer's glyph format: positions in half pixels, f32 texture coordinates, direct.
-void glyph_format() {
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XY, GX_S16, 1);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
-}
-
-void glyph(int x0, int y0, int x1, int y1) {
-    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
-    GXPosition2s16(s16(2 * x0), s16(2 * y0)); GXTexCoord2f32(0, 0);
-    GXPosition2s16(s16(2 * x0), s16(2 * y1)); GXTexCoord2f32(0, 1);
-    GXPosition2s16(s16(2 * x1), s16(2 * y1)); GXTexCoord2f32(1, 1);
-    GXPosition2s16(s16(2 * x1), s16(2 * y0)); GXTexCoord2f32(1, 0);
-    GXEnd();
-}
-
 // White texture, colour from channel 0's material register.
 struct GlyphSetup {
     std::vector<u8> texels = encode_tiled(GX_TF_I8, 8, 4, [](u32, u32) { return 255u; });
@@ -82,7 +64,8 @@ TEST(GXDispList, ListThatDoesNotFitReturnsZeroAndWritesNothingPastTheBuffer) {
     glyph(0, 0, 4, 4);
     glyph(0, 0, 4, 4); // 2 x (3 + 4 x 12) bytes: more than 64
     EXPECT_EQ(GXEndDisplayList(), 0u);
-    for (size_t i = 64; i < sizeof buf; ++i) ASSERT_EQ(buf[i], 0xEE) << i;
+    for (size_t i = 64; i < sizeof buf; ++i)
+        ASSERT_EQ(buf[i], 0xEE) << i;
     // The stream is usable again afterwards: immediate drawing works.
     load_translation(0, 0);
     glyph(10, 10, 20, 20);
@@ -135,9 +118,12 @@ TEST(GXDispList, ImmediatePrimitiveWithTheWrongAmountOfDataIsNotDrawn) {
     GlyphSetup g;
     const u32 refused = gx::stream_stats().refused_primitives;
     GXBegin(GX_QUADS, GX_VTXFMT0, 4);
-    GXPosition2s16(2 * 10, 2 * 10); GXTexCoord2f32(0, 0);
-    GXPosition2s16(2 * 20, 2 * 10); GXTexCoord2f32(0, 0);
-    GXPosition2s16(2 * 20, 2 * 20); GXTexCoord2f32(0, 0);
+    GXPosition2s16(2 * 10, 2 * 10);
+    GXTexCoord2f32(0, 0);
+    GXPosition2s16(2 * 20, 2 * 10);
+    GXTexCoord2f32(0, 0);
+    GXPosition2s16(2 * 20, 2 * 20);
+    GXTexCoord2f32(0, 0);
     GXEnd();
     EXPECT_EQ(gx::stream_stats().refused_primitives, refused + 1);
     EXPECT_TRUE(near(efb_pixel(15, 15), kClear));

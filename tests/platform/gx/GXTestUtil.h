@@ -76,9 +76,9 @@ inline ::testing::AssertionResult near(RGBA got, RGBA want, int tol = 2) {
     if (std::abs(got.r - want.r) <= tol && std::abs(got.g - want.g) <= tol &&
         std::abs(got.b - want.b) <= tol && std::abs(got.a - want.a) <= tol)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << ", " << got.a
-                                         << ") want (" << want.r << ", " << want.g << ", " << want.b << ", "
-                                         << want.a << ")";
+    return ::testing::AssertionFailure()
+           << "got (" << got.r << ", " << got.g << ", " << got.b << ", " << got.a << ") want ("
+           << want.r << ", " << want.g << ", " << want.b << ", " << want.a << ")";
 }
 
 inline ::testing::AssertionResult near_rgb(RGBA got, RGBA want, int tol = 2) {
@@ -94,15 +94,20 @@ inline void colour_quad(int x0, int y0, int x1, int y1, GXColor c) {
     GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XY, GX_S16, 0);
     GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
     GXBegin(GX_QUADS, GX_VTXFMT0, 4);
-    GXPosition2s16(s16(x0), s16(y0)); GXColor4u8(c.r, c.g, c.b, c.a);
-    GXPosition2s16(s16(x1), s16(y0)); GXColor4u8(c.r, c.g, c.b, c.a);
-    GXPosition2s16(s16(x1), s16(y1)); GXColor4u8(c.r, c.g, c.b, c.a);
-    GXPosition2s16(s16(x0), s16(y1)); GXColor4u8(c.r, c.g, c.b, c.a);
+    GXPosition2s16(s16(x0), s16(y0));
+    GXColor4u8(c.r, c.g, c.b, c.a);
+    GXPosition2s16(s16(x1), s16(y0));
+    GXColor4u8(c.r, c.g, c.b, c.a);
+    GXPosition2s16(s16(x1), s16(y1));
+    GXColor4u8(c.r, c.g, c.b, c.a);
+    GXPosition2s16(s16(x0), s16(y1));
+    GXColor4u8(c.r, c.g, c.b, c.a);
     GXEnd();
 }
 
 // A textured quad with position s16, colour and f32 texture coordinates 0..1, direct.
-inline void textured_quad(int x0, int y0, int x1, int y1, GXColor c, f32 s0 = 0, f32 t0 = 0, f32 s1 = 1, f32 t1 = 1) {
+inline void textured_quad(int x0, int y0, int x1, int y1, GXColor c, f32 s0 = 0, f32 t0 = 0,
+                          f32 s1 = 1, f32 t1 = 1) {
     GXClearVtxDesc();
     GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
     GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
@@ -111,10 +116,43 @@ inline void textured_quad(int x0, int y0, int x1, int y1, GXColor c, f32 s0 = 0,
     GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
     GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
     GXBegin(GX_QUADS, GX_VTXFMT0, 4);
-    GXPosition2s16(s16(x0), s16(y0)); GXColor4u8(c.r, c.g, c.b, c.a); GXTexCoord2f32(s0, t0);
-    GXPosition2s16(s16(x1), s16(y0)); GXColor4u8(c.r, c.g, c.b, c.a); GXTexCoord2f32(s1, t0);
-    GXPosition2s16(s16(x1), s16(y1)); GXColor4u8(c.r, c.g, c.b, c.a); GXTexCoord2f32(s1, t1);
-    GXPosition2s16(s16(x0), s16(y1)); GXColor4u8(c.r, c.g, c.b, c.a); GXTexCoord2f32(s0, t1);
+    GXPosition2s16(s16(x0), s16(y0));
+    GXColor4u8(c.r, c.g, c.b, c.a);
+    GXTexCoord2f32(s0, t0);
+    GXPosition2s16(s16(x1), s16(y0));
+    GXColor4u8(c.r, c.g, c.b, c.a);
+    GXTexCoord2f32(s1, t0);
+    GXPosition2s16(s16(x1), s16(y1));
+    GXColor4u8(c.r, c.g, c.b, c.a);
+    GXTexCoord2f32(s1, t1);
+    GXPosition2s16(s16(x0), s16(y1));
+    GXColor4u8(c.r, c.g, c.b, c.a);
+    GXTexCoord2f32(s0, t1);
+    GXEnd();
+}
+
+// The text layer's glyph format: positions in half pixels, f32 texture coordinates, direct.
+inline constexpr u32 kGlyphVertexSize = 2 * 2 + 2 * 4;
+
+inline void glyph_format() {
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XY, GX_S16, 1);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+}
+
+// One glyph quad in that format, showing the texture whole.
+inline void glyph(int x0, int y0, int x1, int y1) {
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    GXPosition2s16(s16(2 * x0), s16(2 * y0));
+    GXTexCoord2f32(0, 0);
+    GXPosition2s16(s16(2 * x0), s16(2 * y1));
+    GXTexCoord2f32(0, 1);
+    GXPosition2s16(s16(2 * x1), s16(2 * y1));
+    GXTexCoord2f32(1, 1);
+    GXPosition2s16(s16(2 * x1), s16(2 * y0));
+    GXTexCoord2f32(1, 0);
     GXEnd();
 }
 
@@ -126,17 +164,24 @@ struct Tile {
 
 inline Tile tile_of(u32 fmt) {
     switch (fmt) {
-    case GX_TF_I4: case GX_TF_C4: case GX_TF_CMPR: return {8, 8, 32};
-    case GX_TF_I8: case GX_TF_IA4: case GX_TF_C8: return {8, 4, 32};
-    case GX_TF_RGBA8: return {4, 4, 64};
-    default: return {4, 4, 32};
+    case GX_TF_I4:
+    case GX_TF_C4:
+    case GX_TF_CMPR:
+        return {8, 8, 32};
+    case GX_TF_I8:
+    case GX_TF_IA4:
+    case GX_TF_C8:
+        return {8, 4, 32};
+    case GX_TF_RGBA8:
+        return {4, 4, 64};
+    default:
+        return {4, 4, 32};
     }
 }
 
 // `texel(x, y)` gives the value to store: for 16-bit formats the u16, for 8-bit the byte, for
 // 4-bit the nibble, for RGBA8 a packed 0xAARRGGBB.
-template <typename F>
-std::vector<u8> encode_tiled(u32 fmt, u32 w, u32 h, F texel) {
+template <typename F> std::vector<u8> encode_tiled(u32 fmt, u32 w, u32 h, F texel) {
     const Tile t = tile_of(fmt);
     const u32 tx = (w + t.w - 1) / t.w, ty = (h + t.h - 1) / t.h;
     std::vector<u8> out(size_t(tx) * ty * t.bytes, 0);
@@ -149,15 +194,25 @@ std::vector<u8> encode_tiled(u32 fmt, u32 w, u32 h, F texel) {
                     const u32 v = (px < w && py < h) ? texel(px, py) : 0;
                     const u32 i = y * t.w + x;
                     switch (fmt) {
-                    case GX_TF_I4: case GX_TF_C4:
+                    case GX_TF_I4:
+                    case GX_TF_C4:
                         tile[i / 2] |= u8((i & 1) ? (v & 15) : (v & 15) << 4);
                         break;
-                    case GX_TF_I8: case GX_TF_IA4: case GX_TF_C8: tile[i] = u8(v); break;
-                    case GX_TF_RGBA8:
-                        tile[i * 2] = u8(v >> 24); tile[i * 2 + 1] = u8(v >> 16);
-                        tile[32 + i * 2] = u8(v >> 8); tile[32 + i * 2 + 1] = u8(v);
+                    case GX_TF_I8:
+                    case GX_TF_IA4:
+                    case GX_TF_C8:
+                        tile[i] = u8(v);
                         break;
-                    default: tile[i * 2] = u8(v >> 8); tile[i * 2 + 1] = u8(v); break;
+                    case GX_TF_RGBA8:
+                        tile[i * 2] = u8(v >> 24);
+                        tile[i * 2 + 1] = u8(v >> 16);
+                        tile[32 + i * 2] = u8(v >> 8);
+                        tile[32 + i * 2 + 1] = u8(v);
+                        break;
+                    default:
+                        tile[i * 2] = u8(v >> 8);
+                        tile[i * 2 + 1] = u8(v);
+                        break;
                     }
                 }
         }

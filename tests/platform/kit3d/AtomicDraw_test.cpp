@@ -10,6 +10,7 @@
 #include "tests/platform/kit3d/KitTestUtil.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -26,28 +27,34 @@ struct Pixel {
 RpGeometry* make_sphere(const RwRGBA& colour) {
     const int rings = 12, segs = 16;
     const int nv = (rings + 1) * (segs + 1), nt = rings * segs * 2;
-    RpGeometry* g = RpGeometryCreate(nv, nt, rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYLIGHT |
-                                                 rpGEOMETRYMODULATEMATERIALCOLOR);
+    RpGeometry* g = RpGeometryCreate(nv, nt,
+                                     rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYLIGHT |
+                                         rpGEOMETRYMODULATEMATERIALCOLOR);
     RpMorphTarget& t = g->morphTarget[0];
     for (int i = 0; i <= rings; ++i)
         for (int j = 0; j <= segs; ++j) {
             const double th = M_PI * i / rings, ph = 2 * M_PI * j / segs;
-            const RwV3d p = {RwReal(std::sin(th) * std::cos(ph)), RwReal(std::cos(th)), RwReal(std::sin(th) * std::sin(ph))};
+            const RwV3d p = {RwReal(std::sin(th) * std::cos(ph)), RwReal(std::cos(th)),
+                             RwReal(std::sin(th) * std::sin(ph))};
             t.verts[i * (segs + 1) + j] = p;
             t.normals[i * (segs + 1) + j] = p;
         }
     int k = 0;
     for (int i = 0; i < rings; ++i)
         for (int j = 0; j < segs; ++j) {
-            const RwUInt16 a = RwUInt16(i * (segs + 1) + j), b = RwUInt16(a + 1), c = RwUInt16(a + segs + 1),
-                           d = RwUInt16(c + 1);
+            const RwUInt16 a = RwUInt16(i * (segs + 1) + j), b = RwUInt16(a + 1),
+                           c = RwUInt16(a + segs + 1), d = RwUInt16(c + 1);
             const RwUInt16 tris[2][3] = {{a, c, b}, {b, c, d}};
             for (const auto& tr : tris) {
                 RpTriangle& out = g->triangles[k++];
                 const RwV3d &p0 = t.verts[tr[0]], &p1 = t.verts[tr[1]], &p2 = t.verts[tr[2]];
-                const RwV3d e1 = {p1.x - p0.x, p1.y - p0.y, p1.z - p0.z}, e2 = {p2.x - p0.x, p2.y - p0.y, p2.z - p0.z};
-                const RwV3d n = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
-                const bool outward = n.x * (p0.x + p1.x + p2.x) + n.y * (p0.y + p1.y + p2.y) + n.z * (p0.z + p1.z + p2.z) >= 0;
+                const RwV3d e1 = {p1.x - p0.x, p1.y - p0.y, p1.z - p0.z},
+                            e2 = {p2.x - p0.x, p2.y - p0.y, p2.z - p0.z};
+                const RwV3d n = {e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z,
+                                 e1.x * e2.y - e1.y * e2.x};
+                const bool outward = n.x * (p0.x + p1.x + p2.x) + n.y * (p0.y + p1.y + p2.y) +
+                                         n.z * (p0.z + p1.z + p2.z) >=
+                                     0;
                 out = {{tr[0], outward ? tr[1] : tr[2], outward ? tr[2] : tr[1]}, 0};
             }
         }
@@ -62,55 +69,74 @@ RpGeometry* make_sphere(const RwRGBA& colour) {
     return g;
 }
 
+// One unlit triangle facing the camera (its side (v1 - v0) × (v2 - v0) points to -z).
+RpGeometry* facing_triangle() {
+    RpGeometry* g = RpGeometryCreate(3, 1, rpGEOMETRYPOSITIONS | rpGEOMETRYMODULATEMATERIALCOLOR);
+    g->morphTarget[0].verts[0] = {-1, -1, 0};
+    g->morphTarget[0].verts[1] = {0, 1, 0};
+    g->morphTarget[0].verts[2] = {1, -1, 0};
+    g->triangles[0] = {{0, 1, 2}, 0};
+    RpMaterial* m = RpMaterialCreate();
+    _rpMaterialListAppendMaterial(&g->matList, m);
+    RpMaterialDestroy(m);
+    RwSphere s = {{0, 0, 0}, 1.5f};
+    RpMorphTargetSetBoundingSphere(&g->morphTarget[0], &s);
+    RpGeometryUnlock(g);
+    return g;
+}
+
+const RwV3d kSquareCorners[4] = {
+    {-0.2f, -0.2f, 0}, {-0.2f, 0.2f, 0}, {0.2f, -0.2f, 0}, {0.2f, 0.2f, 0}};
+
+// A small unlit square of two triangles, moved to x = xs[k] in morph target k.
+RpGeometry* small_square(std::initializer_list<RwReal> xs) {
+    RpGeometry* g = RpGeometryCreate(4, 2, rpGEOMETRYPOSITIONS | rpGEOMETRYMODULATEMATERIALCOLOR);
+    if (xs.size() > 1) RpGeometryAddMorphTargets(g, RwInt32(xs.size() - 1));
+    const RwSphere s = {{0, 0, 0}, 1.5f};
+    int k = 0;
+    for (RwReal x : xs) {
+        for (int i = 0; i < 4; ++i)
+            g->morphTarget[k].verts[i] = {kSquareCorners[i].x + x, kSquareCorners[i].y, 0};
+        RpMorphTargetSetBoundingSphere(&g->morphTarget[k], &s);
+        ++k;
+    }
+    g->triangles[0] = {{0, 1, 2}, 0};
+    g->triangles[1] = {{1, 3, 2}, 0};
+    RpMaterial* m = RpMaterialCreate();
+    _rpMaterialListAppendMaterial(&g->matList, m);
+    RpMaterialDestroy(m);
+    RpGeometryUnlock(g);
+    return g;
+}
+
 class AtomicDrawTest : public kittest::KitEngine {
   protected:
     bool NeedsVideo() const override { return true; }
 
     void SetUp() override {
         KitEngine::SetUp();
-        world_ = RpWorldCreate(nullptr);
-        target_ = RwRasterCreate(kSize, kSize, 32, rwRASTERTYPECAMERATEXTURE);
-        zbuf_ = RwRasterCreate(kSize, kSize, 0, rwRASTERTYPEZBUFFER);
-        camera_ = RwCameraCreate();
-        camFrame_ = RwFrameCreate();
-        RwCameraSetFrame(camera_, camFrame_);
-        RwCameraSetRaster(camera_, target_);
-        RwCameraSetZRaster(camera_, zbuf_);
-        const RwV2d vw = {0.5f, 0.5f};
-        RwCameraSetViewWindow(camera_, &vw);
-        RwCameraSetNearClipPlane(camera_, 0.5f);
-        RwCameraSetFarClipPlane(camera_, 20.0f);
-        *RwFrameGetMatrix(camFrame_) = translation(0, 0, -4); // looking along +z at the origin
-        RwFrameUpdateObjects(camFrame_);
-        RpWorldAddCamera(world_, camera_);
+        scene_.Create(kSize);
     }
 
     void TearDown() override {
         RpWorldForAllLights(
-            world_, [](RpLight* l, void*) -> RpLight* {
+            scene_.world,
+            [](RpLight* l, void*) -> RpLight* {
                 RwFrame* f = RpLightGetFrame(l);
                 RpLightDestroy(l);
                 if (f) RwFrameDestroy(f);
                 return l;
-            }, nullptr);
-        RpWorldDestroy(world_);
-        RwCameraDestroy(camera_);
-        RwFrameDestroy(camFrame_);
-        RwRasterDestroy(target_);
-        RwRasterDestroy(zbuf_);
+            },
+            nullptr);
+        scene_.Destroy();
         KitEngine::TearDown();
     }
 
     RpClump* AddSphere(const RwRGBA& colour) {
-        RpClump* clump = RpClumpCreate();
-        RpClumpSetFrame(clump, RwFrameCreate());
-        RpAtomic* atomic = RpAtomicCreate();
         RpGeometry* g = make_sphere(colour);
-        RpAtomicSetGeometry(atomic, g, 0);
+        RpClump* clump = kittest::clump_of(g);
         RpGeometryDestroy(g);
-        RpAtomicSetFrame(atomic, RpClumpGetFrame(clump));
-        RpClumpAddAtomic(clump, atomic);
-        RpWorldAddClump(world_, clump);
+        RpWorldAddClump(scene_.world, clump);
         return clump;
     }
 
@@ -124,31 +150,21 @@ class AtomicDrawTest : public kittest::KitEngine {
             RwMatrix* m = RwFrameGetMatrix(f);
             const RwV3d up = std::fabs(shineAlong->y) > 0.9f ? RwV3d{1, 0, 0} : RwV3d{0, 1, 0};
             m->at = *shineAlong;
-            m->right = {up.y * m->at.z - up.z * m->at.y, up.z * m->at.x - up.x * m->at.z, up.x * m->at.y - up.y * m->at.x};
-            m->up = {m->at.y * m->right.z - m->at.z * m->right.y, m->at.z * m->right.x - m->at.x * m->right.z,
+            m->right = {up.y * m->at.z - up.z * m->at.y, up.z * m->at.x - up.x * m->at.z,
+                        up.x * m->at.y - up.y * m->at.x};
+            m->up = {m->at.y * m->right.z - m->at.z * m->right.y,
+                     m->at.z * m->right.x - m->at.x * m->right.z,
                      m->at.x * m->right.y - m->at.y * m->right.x};
             RwMatrixUpdate(m);
             RwFrameUpdateObjects(f);
         }
         RpLightSetFrame(l, f);
-        RpWorldAddLight(world_, l);
+        RpWorldAddLight(scene_.world, l);
         return l;
     }
 
     std::vector<RwUInt8> Render(RpClump* clump, const RwRGBA& background) {
-        RwCameraClear(camera_, &background, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
-        RwCameraBeginUpdate(camera_);
-        if (clump) RpClumpRender(clump);
-        RwCameraEndUpdate(camera_);
-        RwGameCubeCameraTextureFlush(target_, TRUE);
-        EXPECT_NE(RwRasterLock(target_, 0, rwRASTERLOCKREAD), nullptr);
-        RwImage* image = RwImageCreate(kSize, kSize, 32);
-        RwImageAllocatePixels(image);
-        EXPECT_NE(RwImageSetFromRaster(image, target_), nullptr);
-        std::vector<RwUInt8> px(image->cpPixels, image->cpPixels + kSize * kSize * 4);
-        RwImageDestroy(image);
-        RwRasterUnlock(target_);
-        return px;
+        return scene_.Render(clump, background);
     }
 
     static Pixel At(const std::vector<RwUInt8>& px, int x, int y) {
@@ -156,11 +172,7 @@ class AtomicDrawTest : public kittest::KitEngine {
         return {p[0], p[1], p[2], p[3]};
     }
 
-    RpWorld* world_ = nullptr;
-    RwRaster* target_ = nullptr;
-    RwRaster* zbuf_ = nullptr;
-    RwCamera* camera_ = nullptr;
-    RwFrame* camFrame_ = nullptr;
+    kittest::CameraScene scene_;
 };
 
 TEST_F(AtomicDrawTest, AmbientAndDirectionalLightShadeTheSphereAndLeaveTheBackground) {
@@ -186,7 +198,8 @@ TEST_F(AtomicDrawTest, AmbientAndDirectionalLightShadeTheSphereAndLeaveTheBackgr
     EXPECT_GT(between.r, unlit.r + 10);
     EXPECT_NEAR(At(px, kSize / 2, kSize / 2).r, 40, 8);
     // The background is untouched, in every corner.
-    for (const auto& c : {At(px, 1, 1), At(px, kSize - 2, 1), At(px, 1, kSize - 2), At(px, kSize - 2, kSize - 2)}) {
+    for (const auto& c :
+         {At(px, 1, 1), At(px, kSize - 2, 1), At(px, 1, kSize - 2), At(px, kSize - 2, kSize - 2)}) {
         EXPECT_NEAR(c.r, 30, 2);
         EXPECT_NEAR(c.g, 60, 2);
         EXPECT_NEAR(c.b, 90, 2);
@@ -208,25 +221,9 @@ TEST_F(AtomicDrawTest, LightFlagsAreReadWhenEachAtomicIsDrawn) {
 }
 
 TEST_F(AtomicDrawTest, BackFacesAreCulledAndAMirroringFrameFlipsTheWinding) {
-    // One triangle facing the camera (its side (v1 - v0) × (v2 - v0) points to -z).
-    RpGeometry* g = RpGeometryCreate(3, 1, rpGEOMETRYPOSITIONS | rpGEOMETRYMODULATEMATERIALCOLOR);
-    g->morphTarget[0].verts[0] = {-1, -1, 0};
-    g->morphTarget[0].verts[1] = {0, 1, 0};
-    g->morphTarget[0].verts[2] = {1, -1, 0};
-    g->triangles[0] = {{0, 1, 2}, 0};
-    RpMaterial* m = RpMaterialCreate();
-    _rpMaterialListAppendMaterial(&g->matList, m);
-    RpMaterialDestroy(m);
-    RwSphere s = {{0, 0, 0}, 1.5f};
-    RpMorphTargetSetBoundingSphere(&g->morphTarget[0], &s);
-    RpGeometryUnlock(g);
-    RpClump* clump = RpClumpCreate();
-    RpClumpSetFrame(clump, RwFrameCreate());
-    RpAtomic* a = RpAtomicCreate();
-    RpAtomicSetGeometry(a, g, 0);
+    RpGeometry* g = facing_triangle();
+    RpClump* clump = kittest::clump_of(g);
     RpGeometryDestroy(g);
-    RpAtomicSetFrame(a, RpClumpGetFrame(clump));
-    RpClumpAddAtomic(clump, a);
     const RwRGBA black = {0, 0, 0, 255};
     struct Case {
         const char* what;
@@ -255,30 +252,11 @@ TEST_F(AtomicDrawTest, BackFacesAreCulledAndAMirroringFrameFlipsTheWinding) {
 }
 
 TEST_F(AtomicDrawTest, TheInterpolatorDrawsBetweenMorphTargets) {
-    // A small unlit square, at x = +1 in target 0 and x = -1 in target 1.
-    RpGeometry* g = RpGeometryCreate(4, 2, rpGEOMETRYPOSITIONS | rpGEOMETRYMODULATEMATERIALCOLOR);
-    RpGeometryAddMorphTargets(g, 1);
-    const RwV3d corners[4] = {{-0.2f, -0.2f, 0}, {-0.2f, 0.2f, 0}, {0.2f, -0.2f, 0}, {0.2f, 0.2f, 0}};
-    for (int i = 0; i < 4; ++i) {
-        g->morphTarget[0].verts[i] = {corners[i].x + 1, corners[i].y, 0};
-        g->morphTarget[1].verts[i] = {corners[i].x - 1, corners[i].y, 0};
-    }
-    g->triangles[0] = {{0, 1, 2}, 0};
-    g->triangles[1] = {{1, 3, 2}, 0};
-    RpMaterial* m = RpMaterialCreate();
-    _rpMaterialListAppendMaterial(&g->matList, m);
-    RpMaterialDestroy(m);
-    const RwSphere s = {{0, 0, 0}, 1.5f};
-    RpMorphTargetSetBoundingSphere(&g->morphTarget[0], &s);
-    RpMorphTargetSetBoundingSphere(&g->morphTarget[1], &s);
-    RpGeometryUnlock(g);
-    RpClump* clump = RpClumpCreate();
-    RpClumpSetFrame(clump, RwFrameCreate());
-    RpAtomic* a = RpAtomicCreate();
-    RpAtomicSetGeometry(a, g, 0);
+    // At x = +1 in target 0 and x = -1 in target 1.
+    RpGeometry* g = small_square({1, -1});
+    RpClump* clump = kittest::clump_of(g);
+    RpAtomic* a = kittest::first_atomic(clump);
     RpGeometryDestroy(g);
-    RpAtomicSetFrame(a, RpClumpGetFrame(clump));
-    RpClumpAddAtomic(clump, a);
     const RwRGBA black = {0, 0, 0, 255};
     // +x is on the left of the picture: target 0 left of centre, target 1 right of it.
     const int left = kSize / 2 - 16, right = kSize / 2 + 16, mid = kSize / 2;
@@ -301,30 +279,16 @@ TEST_F(AtomicDrawTest, TheInterpolatorDrawsBetweenMorphTargets) {
 }
 
 TEST_F(AtomicDrawTest, VerticesRewrittenUnderALockAreDrawnWhereTheyNowAre) {
-    RpGeometry* g = RpGeometryCreate(4, 2, rpGEOMETRYPOSITIONS | rpGEOMETRYMODULATEMATERIALCOLOR);
-    const RwV3d corners[4] = {{-0.2f, -0.2f, 0}, {-0.2f, 0.2f, 0}, {0.2f, -0.2f, 0}, {0.2f, 0.2f, 0}};
-    for (int i = 0; i < 4; ++i) g->morphTarget[0].verts[i] = {corners[i].x + 1, corners[i].y, 0};
-    g->triangles[0] = {{0, 1, 2}, 0};
-    g->triangles[1] = {{1, 3, 2}, 0};
-    RpMaterial* m = RpMaterialCreate();
-    _rpMaterialListAppendMaterial(&g->matList, m);
-    RpMaterialDestroy(m);
-    const RwSphere s = {{0, 0, 0}, 1.5f};
-    RpMorphTargetSetBoundingSphere(&g->morphTarget[0], &s);
-    RpGeometryUnlock(g);
-    RpClump* clump = RpClumpCreate();
-    RpClumpSetFrame(clump, RwFrameCreate());
-    RpAtomic* a = RpAtomicCreate();
-    RpAtomicSetGeometry(a, g, 0);
-    RpAtomicSetFrame(a, RpClumpGetFrame(clump));
-    RpClumpAddAtomic(clump, a);
+    RpGeometry* g = small_square({1});
+    RpClump* clump = kittest::clump_of(g);
     const RwRGBA black = {0, 0, 0, 255};
     const int left = kSize / 2 - 16, right = kSize / 2 + 16; // +x is on the left of the picture
     for (int pass = 0; pass < 3; ++pass) {
         const bool moved = pass == 1;
         if (pass > 0) {
             RpGeometryLock(g, rpGEOMETRYLOCKVERTICES);
-            for (int i = 0; i < 4; ++i) g->morphTarget[0].verts[i].x = corners[i].x + (moved ? -1.0f : 1.0f);
+            for (int i = 0; i < 4; ++i)
+                g->morphTarget[0].verts[i].x = kSquareCorners[i].x + (moved ? -1.0f : 1.0f);
             RpGeometryUnlock(g);
         }
         const std::vector<RwUInt8> px = Render(clump, black);
@@ -374,13 +338,15 @@ TEST_F(AtomicDrawTest, ASwappedRenderCallbackReceivesTheInstanceData) {
     AddLight(rpLIGHTDIRECTIONAL, 1.0f, &down);
     RxPipeline* pipe = RxPipelineCreate();
     RxLockedPipe* locked = RxPipelineLock(pipe);
-    ASSERT_NE(RxLockedPipeAddFragment(locked, nullptr, RxNodeDefinitionGetGameCubeAtomicAllInOne(), nullptr), nullptr);
+    ASSERT_NE(RxLockedPipeAddFragment(locked, nullptr, RxNodeDefinitionGetGameCubeAtomicAllInOne(),
+                                      nullptr),
+              nullptr);
     RxLockedPipeUnlock(locked);
-    RxPipelineNode* node = RxPipelineFindNodeByName(pipe, RxNodeDefinitionGetGameCubeAtomicAllInOne()->name, nullptr, nullptr);
+    RxPipelineNode* node = RxPipelineFindNodeByName(
+        pipe, RxNodeDefinitionGetGameCubeAtomicAllInOne()->name, nullptr, nullptr);
     ASSERT_NE(node, nullptr);
     RxGameCubeAllInOneSetRenderCallBack(node, counting_callback);
-    RpAtomic* atomic = nullptr;
-    RpClumpForAllAtomics(clump, [](RpAtomic* a, void* d) -> RpAtomic* { return *static_cast<RpAtomic**>(d) = a, a; }, &atomic);
+    RpAtomic* atomic = kittest::first_atomic(clump);
     RpAtomicSetPipeline(atomic, pipe);
     g_seenAtomic = nullptr;
     const RwRGBA black = {0, 0, 0, 255};
@@ -397,25 +363,10 @@ TEST_F(AtomicDrawTest, ASwappedRenderCallbackReceivesTheInstanceData) {
 } // namespace
 
 TEST_F(AtomicDrawTest, OpaqueAtomicsAreNotBlendedTranslucentOnesAre) {
-    RpGeometry* g = RpGeometryCreate(3, 1, rpGEOMETRYPOSITIONS | rpGEOMETRYMODULATEMATERIALCOLOR);
-    g->morphTarget[0].verts[0] = {-1, -1, 0};
-    g->morphTarget[0].verts[1] = {0, 1, 0};
-    g->morphTarget[0].verts[2] = {1, -1, 0};
-    g->triangles[0] = {{0, 1, 2}, 0};
-    RpMaterial* m = RpMaterialCreate();
-    _rpMaterialListAppendMaterial(&g->matList, m);
-    RpMaterialDestroy(m);
-    RwSphere s = {{0, 0, 0}, 1.5f};
-    RpMorphTargetSetBoundingSphere(&g->morphTarget[0], &s);
-    RpGeometryUnlock(g);
-    RpClump* clump = RpClumpCreate();
-    RpClumpSetFrame(clump, RwFrameCreate());
-    RpAtomic* a = RpAtomicCreate();
-    RpAtomicSetGeometry(a, g, 0);
+    RpGeometry* g = facing_triangle();
+    RpClump* clump = kittest::clump_of(g);
     RpMaterial* mat = g->matList.materials[0];
     RpGeometryDestroy(g);
-    RpAtomicSetFrame(a, RpClumpGetFrame(clump));
-    RpClumpAddAtomic(clump, a);
     RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(rwCULLMODECULLNONE));
     const RwRGBA green = {0, 100, 0, 255};
     auto set_blend = [](RwInt32 src, RwInt32 dst) {
@@ -438,7 +389,8 @@ TEST_F(AtomicDrawTest, OpaqueAtomicsAreNotBlendedTranslucentOnesAre) {
         const RwRGBA col = {100, 0, 0, c.alpha};
         RpMaterialSetColor(mat, &col);
         set_blend(c.src, c.dst);
-        RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, reinterpret_cast<void*>(intptr_t(c.vertexAlpha)));
+        RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE,
+                         reinterpret_cast<void*>(intptr_t(c.vertexAlpha)));
         const Pixel p = At(Render(clump, green), kSize / 2, kSize / 2 + 4);
         EXPECT_NEAR(p.r, c.r, 2) << c.what;
         EXPECT_NEAR(p.g, c.g, 2) << c.what;

@@ -23,16 +23,7 @@ class MatFXTest : public kittest::KitEngine {
 
     // A 4 x 4 texture of one colour.
     static RwTexture* Solid(RwUInt8 r, RwUInt8 g, RwUInt8 b, RwUInt8 a) {
-        RwRaster* raster = RwRasterCreate(4, 4, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
-        RwImage* im = RwImageCreate(4, 4, 32);
-        RwImageAllocatePixels(im);
-        for (int i = 0; i < 16; ++i) {
-            RwUInt8* p = im->cpPixels + i * 4;
-            p[0] = r, p[1] = g, p[2] = b, p[3] = a;
-        }
-        RwRasterSetFromImage(raster, im);
-        RwImageDestroy(im);
-        return RwTextureCreate(raster);
+        return RwTextureCreate(kittest::solid_raster(r, g, b, a));
     }
 };
 
@@ -69,29 +60,11 @@ class MatFXDrawTest : public MatFXTest {
 
     void SetUp() override {
         MatFXTest::SetUp();
-        world_ = RpWorldCreate(nullptr);
-        target_ = RwRasterCreate(kSize, kSize, 32, rwRASTERTYPECAMERATEXTURE);
-        zbuf_ = RwRasterCreate(kSize, kSize, 0, rwRASTERTYPEZBUFFER);
-        camera_ = RwCameraCreate();
-        camFrame_ = RwFrameCreate();
-        RwCameraSetFrame(camera_, camFrame_);
-        RwCameraSetRaster(camera_, target_);
-        RwCameraSetZRaster(camera_, zbuf_);
-        const RwV2d vw = {0.5f, 0.5f};
-        RwCameraSetViewWindow(camera_, &vw);
-        RwCameraSetNearClipPlane(camera_, 0.5f);
-        RwCameraSetFarClipPlane(camera_, 20.0f);
-        *RwFrameGetMatrix(camFrame_) = kittest::translation(0, 0, -4);
-        RwFrameUpdateObjects(camFrame_);
-        RpWorldAddCamera(world_, camera_);
+        scene_.Create(kSize);
     }
 
     void TearDown() override {
-        RpWorldDestroy(world_);
-        RwCameraDestroy(camera_);
-        RwFrameDestroy(camFrame_);
-        RwRasterDestroy(target_);
-        RwRasterDestroy(zbuf_);
+        scene_.Destroy();
         MatFXTest::TearDown();
     }
 
@@ -109,40 +82,19 @@ class MatFXDrawTest : public MatFXTest {
         const RwSphere s = {{0, 0, 0}, 1.5f};
         RpMorphTargetSetBoundingSphere(&g->morphTarget[0], &s);
         RpGeometryUnlock(g);
-        RpClump* clump = RpClumpCreate();
-        RpClumpSetFrame(clump, RwFrameCreate());
-        RpAtomic* a = RpAtomicCreate();
-        RpAtomicSetGeometry(a, g, 0);
+        RpClump* clump = kittest::clump_of(g);
         RpGeometryDestroy(g);
-        RpAtomicSetFrame(a, RpClumpGetFrame(clump));
-        RpClumpAddAtomic(clump, a);
-        RpWorldAddClump(world_, clump);
+        RpWorldAddClump(scene_.world, clump);
         return clump;
     }
 
     RwRGBA Centre(RpClump* clump) {
-        const RwRGBA black = {0, 0, 0, 255};
-        RwCameraClear(camera_, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
-        RwCameraBeginUpdate(camera_);
-        RpClumpRender(clump);
-        RwCameraEndUpdate(camera_);
-        RwGameCubeCameraTextureFlush(target_, TRUE);
-        RwRasterLock(target_, 0, rwRASTERLOCKREAD);
-        RwImage* image = RwImageCreate(kSize, kSize, 32);
-        RwImageAllocatePixels(image);
-        RwImageSetFromRaster(image, target_);
-        const RwUInt8* p = image->cpPixels + (kSize / 2 * kSize + kSize / 2) * 4;
-        const RwRGBA c = {p[0], p[1], p[2], p[3]};
-        RwImageDestroy(image);
-        RwRasterUnlock(target_);
-        return c;
+        const std::vector<RwUInt8> px = scene_.Render(clump, {0, 0, 0, 255});
+        const RwUInt8* p = &px[(kSize / 2 * kSize + kSize / 2) * 4];
+        return {p[0], p[1], p[2], p[3]};
     }
 
-    RpWorld* world_ = nullptr;
-    RwRaster* target_ = nullptr;
-    RwRaster* zbuf_ = nullptr;
-    RwCamera* camera_ = nullptr;
-    RwFrame* camFrame_ = nullptr;
+    kittest::CameraScene scene_;
 };
 
 TEST_F(MatFXDrawTest, TheDualPassBlendsTheSecondTextureOverTheFirst) {
@@ -154,13 +106,7 @@ TEST_F(MatFXDrawTest, TheDualPassBlendsTheSecondTextureOverTheFirst) {
     RpMatFXMaterialSetDualTexture(m, green);
     RpClump* clump = Square(m);
     RpMaterialDestroy(m);
-    RpAtomic* a = nullptr;
-    RpClumpForAllAtomics(
-        clump,
-        [](RpAtomic* at, void* out) -> RpAtomic* {
-            return *static_cast<RpAtomic**>(out) = at, nullptr;
-        },
-        &a);
+    RpAtomic* a = kittest::first_atomic(clump);
     struct Case {
         const char* what;
         bool effects;
@@ -192,7 +138,7 @@ TEST_F(MatFXDrawTest, TheDualPassBlendsTheSecondTextureOverTheFirst) {
     RwRenderStateGet(rwRENDERSTATEDESTBLEND, &dst);
     EXPECT_EQ(src, rwBLENDSRCALPHA);
     EXPECT_EQ(dst, rwBLENDINVSRCALPHA);
-    RpWorldRemoveClump(world_, clump);
+    RpWorldRemoveClump(scene_.world, clump);
     RpClumpDestroy(clump);
     RwTextureDestroy(red);
     RwTextureDestroy(green);

@@ -231,32 +231,18 @@ class SkinDrawTest : public SkinTest {
 
     void SetUp() override {
         SkinTest::SetUp();
-        world_ = RpWorldCreate(nullptr);
-        target_ = RwRasterCreate(kSize, kSize, 32, rwRASTERTYPECAMERATEXTURE);
-        zbuf_ = RwRasterCreate(kSize, kSize, 0, rwRASTERTYPEZBUFFER);
-        camera_ = RwCameraCreate();
-        camFrame_ = RwFrameCreate();
-        RwCameraSetFrame(camera_, camFrame_);
-        RwCameraSetRaster(camera_, target_);
-        RwCameraSetZRaster(camera_, zbuf_);
-        const RwV2d vw = {0.5f, 0.5f};
-        RwCameraSetViewWindow(camera_, &vw);
-        RwCameraSetNearClipPlane(camera_, 0.5f);
-        RwCameraSetFarClipPlane(camera_, 20.0f);
-        *RwFrameGetMatrix(camFrame_) = translation(0, 0, -4); // looking along +z
-        RwFrameUpdateObjects(camFrame_);
-        RpWorldAddCamera(world_, camera_);
+        scene_.Create(kSize);
         // Ambient 0.2 and a light shining along +z: faces toward the camera 0.8, away 0.2.
         ambient_ = RpLightCreate(rpLIGHTAMBIENT);
         const RwRGBAReal a = {0.2f, 0.2f, 0.2f, 1};
         RpLightSetColor(ambient_, &a);
-        RpWorldAddLight(world_, ambient_);
+        RpWorldAddLight(scene_.world, ambient_);
         sun_ = RpLightCreate(rpLIGHTDIRECTIONAL);
         const RwRGBAReal c = {0.6f, 0.6f, 0.6f, 1};
         RpLightSetColor(sun_, &c);
         sunFrame_ = RwFrameCreate(); // its at axis is +z
         RpLightSetFrame(sun_, sunFrame_);
-        RpWorldAddLight(world_, sun_);
+        RpWorldAddLight(scene_.world, sun_);
 
         clump_ = RpClumpCreate();
         RwFrame* root = RwFrameCreate();
@@ -275,23 +261,19 @@ class SkinDrawTest : public SkinTest {
         RpSkinAtomicSetType(atomic, rpSKINTYPEGENERIC);
         RpSkinAtomicSetHAnimHierarchy(atomic, hierarchy_);
         RpClumpAddAtomic(clump_, atomic);
-        RpWorldAddClump(world_, clump_);
+        RpWorldAddClump(scene_.world, clump_);
         Pose(-1, translation(0, 0, 0));
     }
 
     void TearDown() override {
-        RpWorldRemoveClump(world_, clump_);
+        RpWorldRemoveClump(scene_.world, clump_);
         RpClumpDestroy(clump_);
         for (RpLight* l : {ambient_, sun_}) {
-            RpWorldRemoveLight(world_, l);
+            RpWorldRemoveLight(scene_.world, l);
             RpLightDestroy(l);
         }
         RwFrameDestroy(sunFrame_);
-        RpWorldDestroy(world_);
-        RwCameraDestroy(camera_);
-        RwFrameDestroy(camFrame_);
-        RwRasterDestroy(target_);
-        RwRasterDestroy(zbuf_);
+        scene_.Destroy();
         SkinTest::TearDown();
     }
 
@@ -309,32 +291,17 @@ class SkinDrawTest : public SkinTest {
 
     // The green channel of every pixel (the material is white, the lights grey).
     std::vector<int> Render() {
-        const RwRGBA black = {0, 0, 0, 255};
-        RwCameraClear(camera_, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
-        RwCameraBeginUpdate(camera_);
-        RpClumpRender(clump_);
-        RwCameraEndUpdate(camera_);
-        RwGameCubeCameraTextureFlush(target_, TRUE);
-        EXPECT_NE(RwRasterLock(target_, 0, rwRASTERLOCKREAD), nullptr);
-        RwImage* image = RwImageCreate(kSize, kSize, 32);
-        RwImageAllocatePixels(image);
-        EXPECT_NE(RwImageSetFromRaster(image, target_), nullptr);
+        const std::vector<RwUInt8> rgba = scene_.Render(clump_, {0, 0, 0, 255});
         std::vector<int> px(kSize * kSize);
         for (int i = 0; i < kSize * kSize; ++i)
-            px[size_t(i)] = image->cpPixels[i * 4 + 1];
-        RwImageDestroy(image);
-        RwRasterUnlock(target_);
+            px[size_t(i)] = rgba[size_t(i) * 4 + 1];
         return px;
     }
 
     // Screen column of a point of the figure's plane: +x is on the left of the picture.
     static int Column(RwReal x) { return int(std::lround(kSize / 2 - x * 16)); }
 
-    RpWorld* world_ = nullptr;
-    RwRaster* target_ = nullptr;
-    RwRaster* zbuf_ = nullptr;
-    RwCamera* camera_ = nullptr;
-    RwFrame* camFrame_ = nullptr;
+    kittest::CameraScene scene_;
     RwFrame* sunFrame_ = nullptr;
     RpLight* ambient_ = nullptr;
     RpLight* sun_ = nullptr;

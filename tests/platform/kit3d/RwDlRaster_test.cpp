@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -18,19 +19,6 @@ class RwDlRasterTest : public kittest::KitEngine {
   protected:
     bool NeedsVideo() const override { return true; }
 };
-
-RwRaster* solid(RwUInt8 r, RwUInt8 g, RwUInt8 b) {
-    RwRaster* raster = RwRasterCreate(4, 4, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
-    RwImage* im = RwImageCreate(4, 4, 32);
-    RwImageAllocatePixels(im);
-    for (int i = 0; i < 16; ++i) {
-        RwUInt8* p = im->cpPixels + i * 4;
-        p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
-    }
-    RwRasterSetFromImage(raster, im);
-    RwImageDestroy(im);
-    return raster;
-}
 
 TEST_F(RwDlRasterTest, OnlyTextureRastersOfAKnownMipCountArePrepared) {
     RwRaster* texture =
@@ -56,8 +44,8 @@ TEST_F(RwDlRasterTest, AFlushTakesPixelsWrittenWithoutALock) {
     RwRaster* target = RwRasterCreate(16, 16, 32, rwRASTERTYPECAMERATEXTURE);
     RwCamera* cam = RwCameraCreate();
     RwCameraSetRaster(cam, target);
-    RwRaster* red = solid(255, 0, 0);
-    RwRaster* green = solid(0, 255, 0);
+    RwRaster* red = kittest::solid_raster(255, 0, 0);
+    RwRaster* green = kittest::solid_raster(0, 255, 0);
     auto draw = [&] {
         const RwRGBA clear = {0, 0, 0, 255};
         RwCameraClear(cam, &clear, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
@@ -65,27 +53,12 @@ TEST_F(RwDlRasterTest, AFlushTakesPixelsWrittenWithoutALock) {
         RwRenderStateSet(rwRENDERSTATETEXTURERASTER, red);
         _rwDlTextureRasterFlush();
         RwIm2DVertex v[4];
-        const RwReal xy[4][2] = {{0, 0}, {0, 16}, {16, 0}, {16, 16}};
-        for (int i = 0; i < 4; ++i) {
-            RwIm2DVertexSetScreenX(&v[i], xy[i][0]);
-            RwIm2DVertexSetScreenY(&v[i], xy[i][1]);
-            RwIm2DVertexSetScreenZ(&v[i], RwIm2DGetFarScreenZ());
-            RwIm2DVertexSetRecipCameraZ(&v[i], 1.0f);
-            RwIm2DVertexSetU(&v[i], xy[i][0] / 16, 1.0f);
-            RwIm2DVertexSetV(&v[i], xy[i][1] / 16, 1.0f);
-            RwIm2DVertexSetIntRGBA(&v[i], 255, 255, 255, 255);
-        }
+        kittest::screen_quad(v, 16, {255, 255, 255, 255});
         RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, v, 4);
         RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr);
         RwCameraEndUpdate(cam);
-        RwRasterLock(target, 0, rwRASTERLOCKREAD);
-        RwImage* out = RwImageCreate(16, 16, 32);
-        RwImageAllocatePixels(out);
-        RwImageSetFromRaster(out, target);
-        const RwRGBA c = {out->cpPixels[(8 * 16 + 8) * 4], out->cpPixels[(8 * 16 + 8) * 4 + 1], 0,
-                          0};
-        RwImageDestroy(out);
-        RwRasterUnlock(target);
+        const std::vector<RwUInt8> px = kittest::read_raster(target);
+        const RwRGBA c = {px[(8 * 16 + 8) * 4], px[(8 * 16 + 8) * 4 + 1], 0, 0};
         return c;
     };
     EXPECT_EQ(draw().red, 255);

@@ -16,7 +16,9 @@ class RwIm2DTest : public kittest::KitEngine {
     bool NeedsVideo() const override { return true; }
 };
 
-void* as_value(intptr_t v) { return reinterpret_cast<void*>(v); }
+void* as_value(intptr_t v) {
+    return reinterpret_cast<void*>(v);
+}
 
 TEST_F(RwIm2DTest, VertexColourModulatesTheTextureAndBlendOneZeroWritesAlpha) {
     RwRaster* target = RwRasterCreate(32, 32, 32, rwRASTERTYPECAMERATEXTURE);
@@ -39,17 +41,7 @@ TEST_F(RwIm2DTest, VertexColourModulatesTheTextureAndBlendOneZeroWritesAlpha) {
     RwRenderStateSet(rwRENDERSTATESRCBLEND, as_value(rwBLENDONE));
     RwRenderStateSet(rwRENDERSTATEDESTBLEND, as_value(rwBLENDZERO));
     RwIm2DVertex v[4];
-    const RwReal xy[4][2] = {{0, 0}, {0, 16}, {16, 0}, {16, 16}};
-    const RwReal uv[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
-    for (int i = 0; i < 4; ++i) {
-        RwIm2DVertexSetScreenX(&v[i], xy[i][0]);
-        RwIm2DVertexSetScreenY(&v[i], xy[i][1]);
-        RwIm2DVertexSetScreenZ(&v[i], RwIm2DGetFarScreenZ());
-        RwIm2DVertexSetRecipCameraZ(&v[i], 1.0f);
-        RwIm2DVertexSetU(&v[i], uv[i][0], 1.0f);
-        RwIm2DVertexSetV(&v[i], uv[i][1], 1.0f);
-        RwIm2DVertexSetIntRGBA(&v[i], 128, 128, 128, 64);
-    }
+    kittest::screen_quad(v, 16, {128, 128, 128, 64});
     EXPECT_TRUE(RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, v, 4));
     EXPECT_FALSE(RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, v, 2));
     RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr);
@@ -60,8 +52,8 @@ TEST_F(RwIm2DTest, VertexColourModulatesTheTextureAndBlendOneZeroWritesAlpha) {
     RwImageAllocatePixels(out);
     RwImageSetFromRaster(out, target);
     auto px = [&](int x, int y) { return &out->cpPixels[(y * 32 + x) * 4]; };
-    const RwUInt8* tl = px(4, 4);     // red, halved
-    const RwUInt8* br = px(12, 12);   // white, halved
+    const RwUInt8* tl = px(4, 4);   // red, halved
+    const RwUInt8* br = px(12, 12); // white, halved
     const RwUInt8* outside = px(24, 24);
     EXPECT_NEAR(tl[0], 128, 3);
     EXPECT_NEAR(tl[1], 0, 3);
@@ -102,34 +94,14 @@ class RwIm2DDrawTest : public kittest::KitEngine {
         RwCameraBeginUpdate(cam_);
         RwRenderStateSet(rwRENDERSTATETEXTURERASTER, tex);
         RwIm2DVertex v[4];
-        const RwReal xy[4][2] = {{0, 0}, {0, 16}, {16, 0}, {16, 16}};
-        const RwReal uv[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
-        for (int i = 0; i < 4; ++i) {
-            RwIm2DVertexSetScreenX(&v[i], xy[i][0]);
-            RwIm2DVertexSetScreenY(&v[i], xy[i][1]);
-            RwIm2DVertexSetScreenZ(&v[i], RwIm2DGetFarScreenZ());
-            RwIm2DVertexSetRecipCameraZ(&v[i], 1.0f);
-            RwIm2DVertexSetU(&v[i], uv[i][0], 1.0f);
-            RwIm2DVertexSetV(&v[i], uv[i][1], 1.0f);
-            RwIm2DVertexSetIntRGBA(&v[i], c.red, c.green, c.blue, c.alpha);
-        }
+        kittest::screen_quad(v, 16, c);
         EXPECT_TRUE(RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, v, 4));
         RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr);
         RwCameraEndUpdate(cam_);
         pixels_ = Read(target_);
     }
 
-    static std::vector<RwUInt8> Read(RwRaster* r) {
-        std::vector<RwUInt8> px;
-        if (!RwRasterLock(r, 0, rwRASTERLOCKREAD)) return px;
-        RwImage* out = RwImageCreate(r->width, r->height, 32);
-        RwImageAllocatePixels(out);
-        RwImageSetFromRaster(out, r);
-        px.assign(out->cpPixels, out->cpPixels + r->width * r->height * 4);
-        RwImageDestroy(out);
-        RwRasterUnlock(r);
-        return px;
-    }
+    static std::vector<RwUInt8> Read(RwRaster* r) { return kittest::read_raster(r); }
 
     const RwUInt8* At(int x, int y) const { return &pixels_[size_t(y * 32 + x) * 4]; }
 
@@ -161,8 +133,8 @@ TEST_F(RwIm2DDrawTest, FilterModesSampleAsNamed) {
     const struct {
         RwInt32 mode;
         bool bilinear;
-    } cases[] = {{rwFILTERNEAREST, false},         {rwFILTERLINEAR, true},
-                 {rwFILTERMIPNEAREST, false},      {rwFILTERMIPLINEAR, true},
+    } cases[] = {{rwFILTERNEAREST, false},          {rwFILTERLINEAR, true},
+                 {rwFILTERMIPNEAREST, false},       {rwFILTERMIPLINEAR, true},
                  {rwFILTERLINEARMIPNEAREST, false}, {rwFILTERLINEARMIPLINEAR, true}};
     for (const auto& c : cases) {
         RwRenderStateSet(rwRENDERSTATETEXTUREFILTER, as_value(c.mode));
@@ -214,7 +186,8 @@ TEST_F(RwIm2DDrawTest, CameraTexturePixelsWrittenAfterItsCopyAreDrawnAndARecreat
     EXPECT_EQ(At(8, 8)[2], 0);
     // Written through a lock (the image's pixels): drawn from then on.
     std::vector<RwUInt8> blue(16 * 16 * 4, 0);
-    for (size_t i = 0; i < blue.size(); i += 4) blue[i + 2] = blue[i + 3] = 255;
+    for (size_t i = 0; i < blue.size(); i += 4)
+        blue[i + 2] = blue[i + 3] = 255;
     SetPixels(picture, blue);
     Draw(picture, {255, 255, 255, 255});
     EXPECT_EQ(At(8, 8)[0], 0) << "the pixels written";
