@@ -45,24 +45,40 @@ void finish_read(tazkFile* f) {
 
 }  // namespace
 
-BOOL tazkNormaliseName(const char* name, char* out) {
-  out[0] = 0;
-  if (!name) return FALSE;
+namespace {
+
+// Copies name without its leading and trailing white space; false when it does not fit.
+bool Trim(const char* name, char* out) {
   const char* first = name;
   while (*first && is_space(*first)) ++first;
   const char* end = first + std::strlen(first);
   while (end > first && is_space(end[-1])) --end;
-  std::size_t n = static_cast<std::size_t>(end - first);
-  if (n >= TAZK_NAME_SIZE) return FALSE;
-  for (std::size_t i = 0; i < n; ++i) {
-    char c = first[i];
-    if (is_space(c)) c = '_';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    out[i] = c;
-  }
+  const std::size_t n = static_cast<std::size_t>(end - first);
+  if (n >= TAZK_NAME_SIZE) return false;
+  std::memcpy(out, first, n);
   out[n] = 0;
-  if (std::strstr(out, ".rtd")) replace_extension(out, ".gtd");
-  if (std::strstr(out, ".pss")) replace_extension(out, ".avi");
+  return true;
+}
+
+void InsertUnderscores(char* name) {
+  for (char* p = name; *p; ++p)
+    if (is_space(*p)) *p = '_';
+}
+
+void SpoofExtensions(char* name) {
+  if (std::strstr(name, ".rtd")) replace_extension(name, ".gtd");
+  if (std::strstr(name, ".pss")) replace_extension(name, ".avi");
+}
+
+}  // namespace
+
+BOOL tazkNormaliseName(const char* name, char* out) {
+  out[0] = 0;
+  if (!name || !Trim(name, out)) return FALSE;
+  InsertUnderscores(out);
+  for (char* p = out; *p; ++p)
+    if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+  SpoofExtensions(out);
   return TRUE;
 }
 
