@@ -47,6 +47,9 @@ struct Entry {
     u32 mem_bytes = 0;
     u64 mem_hash = 0;
     bool recheck = false;
+    // Decoded textures: the hash of the texel bytes they were decoded from, so that a texture
+    // re-initialised over unchanged memory (every frame, by some callers) is not decoded again.
+    u64 image_hash = 0;
 };
 
 std::unordered_map<Key, Entry, KeyHash> g_entries;
@@ -159,16 +162,34 @@ void bind_black(u32 unit) {
     glBindTexture(GL_TEXTURE_2D, g_black);
 }
 
-bool decode_into(Entry& e, const GXTexObj& o, const TlutSlot* tl) {
-    const u32 w = o.width, h = o.height;
-    if (!o.image || !w || !h || w > 1024 || h > 1024 || !tile_shape(o.format).bytes) return false;
+bool decodable(const GXTexObj& o) {
+    return o.image && o.width && o.height && o.width <= 1024 && o.height <= 1024 && tile_shape(o.format).bytes;
+}
+
+u32 level_count(const GXTexObj& o) {
     u32 levels = 1;
     if (o.mipmap) {
-        u32 m = w > h ? w : h;
+        u32 m = o.width > o.height ? o.width : o.height;
         while (m > 1) { m >>= 1; ++levels; }
         const u32 max_lod = o.max_lod < 0 ? 0u : u32(o.max_lod);
         if (levels > max_lod + 1) levels = max_lod + 1;
     }
+    return levels;
+}
+
+u64 image_hash(const GXTexObj& o, u32 levels) {
+    u64 bytes = 0;
+    for (u32 l = 0; l < levels; ++l) {
+        const u32 lw = o.width >> l ? o.width >> l : 1, lh = o.height >> l ? o.height >> l : 1;
+        bytes += tex_level_size(o.format, lw, lh);
+    }
+    return hash_words(o.image, u32(bytes)) ^ levels;
+}
+
+bool decode_into(Entry& e, const GXTexObj& o, const TlutSlot* tl) {
+    const u32 w = o.width, h = o.height;
+    if (!decodable(o)) return false;
+    const u32 levels = level_count(o);
     if (!e.tex) glGenTextures(1, &e.tex);
     glBindTexture(GL_TEXTURE_2D, e.tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -191,6 +212,7 @@ bool decode_into(Entry& e, const GXTexObj& o, const TlutSlot* tl) {
     e.wrap_s = e.wrap_t = e.min_f = e.mag_f = -1;
     e.min_lod = e.max_lod = e.bias = -1000;
     e.stale = false;
+    e.image_hash = image_hash(o, levels);
     ++g_decodes;
     return true;
 }
@@ -250,6 +272,9 @@ bool tex_bind(u32 unit, const GXTexObj& o) {
     Entry& e = g_entries[key_of(o)];
     e.last_used = g_frame;
     glActiveTexture(GL_TEXTURE0 + unit);
+    if (e.stale && e.tex && decodable(o) && e.levels == level_count(o) &&
+        e.image_hash == image_hash(o, e.levels))
+        e.stale = false; // the same texels: every decode kept is still right
     if (e.stale) release_palettes(e);
     const bool swapped = !e.stale && e.tex && e.tlut_key != tlut_key && swap_palette(e, tlut_key);
     if (swapped) glBindTexture(GL_TEXTURE_2D, e.tex);
