@@ -370,6 +370,13 @@ TEST_F(Models, TheDiscsFighterModelIsSkinnedOnTheHumanBones) {
         const RpSkin* skin = RpSkinGeometryGetSkin(RpAtomicGetGeometry(a[0]));
         ASSERT_NE(skin, nullptr);
         EXPECT_EQ(RpSkinGetNumBones(skin), 94u);
+        if (entry == 1) {
+            // A stream model's skin leaves its per-vertex arrays in the section.
+            const auto* at = reinterpret_cast<const u8*>(RpSkinGetVertexBoneWeights(skin));
+            EXPECT_TRUE(at >= ste.buffer && at < ste.buffer + ste.length);
+            at = reinterpret_cast<const u8*>(RpSkinGetVertexBoneIndices(skin));
+            EXPECT_TRUE(at >= ste.buffer && at < ste.buffer + ste.length);
+        }
         const RwMatrix* stb = RpSkinGetSkinToBoneMatrices(skin);
         for (u32 b = 0; b < 94; ++b) {
             // Identity rotations; the hierarchy starts in the bind pose.
