@@ -158,19 +158,28 @@ RpGeometry* RpGeometryUnlock(RpGeometry* g) {
             h->firstMeshOffset = 0;
             RpMesh* mesh = rpMeshHeaderGetMeshes(h);
             auto* indices = reinterpret_cast<RwUInt16*>(mesh + meshes);
+            // Each material's mesh starts where the counts before it end; one pass places
+            // every triangle, in triangle order within its mesh. perMat becomes the next free
+            // index of each material's mesh.
             RwInt32 k = 0;
+            RwUInt32 start = 0;
             for (RwInt32 m = 0; m < nm; ++m) {
-                if (!perMat[m]) continue;
+                const RwUInt32 n = perMat[m] * 3;
+                perMat[m] = start;
+                if (!n) continue;
                 RpMesh& me = mesh[k++];
-                me.indices = indices;
-                me.numIndices = 0;
+                me.indices = indices + start;
+                me.numIndices = n;
                 me.material = g->matList.materials[m];
-                for (RwInt32 i = 0; i < g->numTriangles; ++i) {
-                    const RpTriangle& t = g->triangles[i];
-                    if (t.matIndex != m) continue;
-                    for (int c = 0; c < 3; ++c) me.indices[me.numIndices++] = t.vertIndex[c];
-                }
-                indices += me.numIndices;
+                start += n;
+            }
+            for (RwInt32 i = 0; i < g->numTriangles; ++i) {
+                const RpTriangle& t = g->triangles[i];
+                RwUInt16* out = indices + perMat[t.matIndex];
+                out[0] = t.vertIndex[0];
+                out[1] = t.vertIndex[1];
+                out[2] = t.vertIndex[2];
+                perMat[t.matIndex] += 3;
             }
         }
     } else {

@@ -159,13 +159,18 @@ RpHAnimHierarchy* RpHAnimHierarchyCreate(RwInt32 numNodes, const RwUInt32* nodeF
             _rwErrorSet(E_RW_NOMEM);
             return nullptr;
         }
-        std::memset(h->pMatrixArrayUnaligned, 0, bytes);
         const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(h->pMatrixArrayUnaligned);
         h->pMatrixArray = reinterpret_cast<RwMatrix*>((base + 15) & ~std::uintptr_t(15));
         h->pNodeInfo = reinterpret_cast<RpHAnimNodeInfo*>(
             reinterpret_cast<RwUInt8*>(h->pMatrixArray) + matrices);
+        // Every matrix and node record is written whole: no clearing first.
+        static const RwMatrix identity = [] {
+            RwMatrix m{};
+            RwMatrixSetIdentity(&m);
+            return m;
+        }();
         for (RwInt32 i = 0; i < numNodes; ++i) {
-            RwMatrixSetIdentity(&h->pMatrixArray[i]);
+            h->pMatrixArray[i] = identity;
             h->pNodeInfo[i] = {nodeIDs ? nodeIDs[i] : 0, i, nodeFlags ? RwInt32(nodeFlags[i]) : 0,
                                nullptr};
         }
