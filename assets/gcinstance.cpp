@@ -350,14 +350,17 @@ bool decode_display_list(const u8* dl, u32 size, u32 expect, u16 material, u32 v
         if (op != PACKED_DL_DRAW_TRIANGLES) return false;
         const u32 n = d.be16();
         if (!d.ok() || n % 3 || indices + n > expect || u64(n) * 2 > d.remaining()) return false;
-        for (u32 k = 0; k < n; k += 3) {
+        const u8* p = d.view(std::size_t(n) * 2).data();
+        u32 beyond = 0;
+        for (u32 k = 0; k < n; k += 3, p += 6) {
             RpTriangle& t = out[(*made)++];
             for (int j = 0; j < 3; ++j) {
-                t.vertIndex[j] = d.be16();
-                if (t.vertIndex[j] >= verts) return false;
+                t.vertIndex[j] = u16(p[2 * j] << 8 | p[2 * j + 1]);
+                beyond |= u32(t.vertIndex[j] >= verts);
             }
             t.matIndex = material;
         }
+        if (beyond) return false;
         indices += n;
     }
     return indices == expect;
@@ -388,18 +391,19 @@ bool geoSetNativeData(RpGeometry* g, const u8* data, u32 size, const std::vector
         if (!c.seek(at + packed_round32(dl_sizes[m] + 63))) return refuse("display list size");
     }
     if (made != u32(g->numTriangles)) return refuse("triangle count");
+    // An array of the geometry's, or without one (out 0) only stepped over.
     auto read_v3 = [&](RwV3d* out) {
+        static_assert(sizeof(RwV3d) == 12);
         if (u64(verts) * 12 > c.remaining()) return false;
-        for (u32 i = 0; i < verts; ++i)
-            out[i] = v3(c);
+        if (out)
+            be_floats(c, &out[0].x, std::size_t(verts) * 3);
+        else
+            c.skip(std::size_t(verts) * 12);
         return c.seek(packed_round32(u32(c.pos())));
     };
     RpMorphTarget* t = &g->morphTarget[0];
     if ((arrays & PACKED_NATIVE_POSITIONS) && !read_v3(t->verts)) return refuse("positions");
-    if (arrays & PACKED_NATIVE_NORMALS) {
-        std::vector<RwV3d> scratch(verts);
-        if (!read_v3(t->normals ? t->normals : scratch.data())) return refuse("normals");
-    }
+    if ((arrays & PACKED_NATIVE_NORMALS) && !read_v3(t->normals)) return refuse("normals");
     if (arrays & PACKED_NATIVE_COLOURS) {
         if (u64(verts) * 4 > c.remaining()) return refuse("colours");
         for (u32 i = 0; i < verts; ++i) {
@@ -420,6 +424,19 @@ bool geoSetNativeData(RpGeometry* g, const u8* data, u32 size, const std::vector
     return c.ok();
 }
 
+// A big-endian word at p.
+u32 be_at(const u8* p) {
+    u32 w;
+    std::memcpy(&w, p, 4);
+    return __builtin_bswap32(w);
+}
+
+// n big-endian floats from p (the caller has checked they are there).
+void be_floats_at(const u8* p, RwReal* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = std::bit_cast<RwReal>(be_at(p + 4 * i));
+}
+
 bool skinListLoadBuf(cursor& c, RpGeometry* g) {
     const u32 bones = c.be32();
     c.skip(16);
@@ -434,39 +451,34 @@ bool skinListLoadBuf(cursor& c, RpGeometry* g) {
         if (skin) RpSkinDestroy(skin);
         return refuse("no memory for a skin");
     }
-    for (u32 b = 0; b < bones; ++b) {
-        m[b].right = v3(c);
-        c.skip(4);
-        m[b].up = v3(c);
-        c.skip(4);
-        m[b].at = v3(c);
-        c.skip(4);
-        m[b].pos = v3(c);
-        c.skip(4);
+    const u8* p = c.view(std::size_t(bones) * PACKED_BONE_WORDS * 4).data();
+    for (u32 b = 0; b < bones; ++b, p += PACKED_BONE_WORDS * 4) {
+        RwReal f[16];
+        be_floats_at(p, f, 16);
+        m[b].right = {f[0], f[1], f[2]};
+        m[b].up = {f[4], f[5], f[6]};
+        m[b].at = {f[8], f[9], f[10]};
+        m[b].pos = {f[12], f[13], f[14]};
         m[b].flags = 0;
-        skin->boneMap[b] = c.be32();
+        skin->boneMap[b] = be_at(p + 64);
     }
     bool ok = true;
     if (per_vertex) {
         const u32 v = u32(g->numVertices);
         const bool normals = g->flags & rpGEOMETRYNORMALS;
-        const u64 stride = 4 + 16 + 12 + (normals ? 12 : 0);
-        ok = u64(v) * stride <= c.remaining();
-        std::vector<RwUInt32> idx(ok ? v : 0);
-        std::vector<RwMatrixWeights> w(idx.size());
-        std::vector<RwV3d> pos(idx.size()), nrm(normals ? idx.size() : 0);
-        for (u32 i = 0; ok && i < v; ++i) {
-            const auto b = c.view(4);
-            if (b.size() != 4) {
-                ok = false;
-                break;
+        const std::size_t stride = 4 + 16 + 12 + (normals ? 12 : 0);
+        RpSkinVertexArrays out{};
+        ok = u64(v) * stride <= c.remaining() &&
+             _rpSkinAllocateVertexData(skin, v, TRUE, normals ? TRUE : FALSE, &out);
+        if (ok) {
+            const u8* q = c.view(std::size_t(v) * stride).data();
+            for (u32 i = 0; i < v; ++i, q += stride) {
+                std::memcpy(&out.indices[i], q, 4); // byte k is index k (the host is little-endian)
+                be_floats_at(q + 4, &out.weights[i].w0, 4);
+                be_floats_at(q + 20, &out.positions[i].x, 3);
+                if (normals) be_floats_at(q + 32, &out.normals[i].x, 3);
             }
-            std::memcpy(&idx[i], b.data(), 4); // byte k is index k (the host is little-endian)
-            ok = be_floats(c, &w[i].w0, 4) && be_floats(c, &pos[i].x, 3) &&
-                 (!normals || be_floats(c, &nrm[i].x, 3));
         }
-        ok = ok && _rpSkinSetVertexData(skin, v, idx.data(), w.data(), pos.data(),
-                                        normals ? nrm.data() : nullptr, TRUE);
     }
     if (ok) ok = RpSkinGeometrySetSkin(g, skin) != nullptr;
     if (!ok) {
@@ -637,6 +649,29 @@ RpAtomic* set_hierarchy_cb(RpAtomic* atomic, void* data) {
     return atomic;
 }
 
+// The inverse of a matrix whose rotation rows are exactly the identity and whose translation
+// is finite, bit for bit as the kit's general inverse gives it (the same sums in double, with
+// the identity's zeros, so signed zeros come out alike); false for any other matrix.
+bool invert_translation(RwMatrix* dst, const RwMatrix* src) {
+    static constexpr RwReal kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const RwReal rows[9] = {src->right.x, src->right.y, src->right.z, src->up.x, src->up.y,
+                            src->up.z,    src->at.x,    src->at.y,    src->at.z};
+    if (std::memcmp(rows, kIdentity, sizeof rows) != 0 || !std::isfinite(src->pos.x) ||
+        !std::isfinite(src->pos.y) || !std::isfinite(src->pos.z))
+        return false;
+    const double t[3] = {src->pos.x, src->pos.y, src->pos.z};
+    double p[3];
+    for (int j = 0; j < 3; ++j)
+        p[j] = -(t[0] * kIdentity[j] + t[1] * kIdentity[3 + j] + t[2] * kIdentity[6 + j]);
+    const RwUInt32 flags = src->flags;
+    dst->right = {1, 0, 0};
+    dst->up = {0, 1, 0};
+    dst->at = {0, 0, 1};
+    dst->pos = {static_cast<RwReal>(p[0]), static_cast<RwReal>(p[1]), static_cast<RwReal>(p[2])};
+    dst->flags = flags;
+    return true;
+}
+
 } // namespace
 
 RpHAnimHierarchy* GetChildFrameHierarchy(RwFrame* frame, RpHAnimHierarchy** out) {
@@ -654,7 +689,8 @@ RpAtomic* SetHierarchyForSkinAtomic(RpAtomic* atomic, RpHAnimHierarchy* hierarch
         const RwMatrix* stb = RpSkinGetSkinToBoneMatrices(skin);
         const RwUInt32 n = RpSkinGetNumBones(skin);
         for (RwUInt32 i = 0; i < n && RwInt32(i) < hierarchy->numNodes; ++i)
-            RwMatrixInvert(&hierarchy->pMatrixArray[i], &stb[i]);
+            if (!invert_translation(&hierarchy->pMatrixArray[i], &stb[i]))
+                RwMatrixInvert(&hierarchy->pMatrixArray[i], &stb[i]);
     }
     return atomic;
 }

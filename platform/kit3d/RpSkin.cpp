@@ -515,6 +515,37 @@ RpSkin* _rpSkinSetVertexData(RpSkin* skin, RwUInt32 numVertices, const RwUInt32*
     return skin;
 }
 
+RwBool _rpSkinAllocateVertexData(RpSkin* skin, RwUInt32 numVertices, RwBool withPositions,
+                                 RwBool withNormals, RpSkinVertexArrays* out) {
+    if (!skin || !out || numVertices > 65535) {
+        _rwErrorSet(E_RW_BADPARAM);
+        return FALSE;
+    }
+    const size_t v = numVertices;
+    void* block = nullptr;
+    if (v) {
+        block = RwMalloc(20 * v + (withPositions ? 12 * v : 0) + (withNormals ? 12 * v : 0));
+        if (!block) {
+            _rwErrorSet(E_RW_NOMEM);
+            return FALSE;
+        }
+    }
+    auto* idx = static_cast<RwUInt32*>(block);
+    auto* wts = v ? reinterpret_cast<RwMatrixWeights*>(idx + v) : nullptr;
+    auto* pos = v && withPositions ? reinterpret_cast<RwV3d*>(wts + v) : nullptr;
+    auto* nrm = v && withNormals ? (pos ? pos + v : reinterpret_cast<RwV3d*>(wts + v)) : nullptr;
+    RwFree(skin->vertexBlock);
+    skin->vertexBlock = block;
+    skin->numVertices = numVertices;
+    skin->vertexBoneIndices = idx;
+    skin->vertexBoneWeights = wts;
+    skin->vertexPositions = pos;
+    skin->vertexNormals = nrm;
+    skin->paletteSize = 0;
+    *out = {idx, wts, pos, nrm};
+    return TRUE;
+}
+
 RpSkin* RpSkinCreate(RwUInt32 numVertices, RwUInt32 numBones, const RwMatrixWeights* vertexWeights,
                      const RwUInt32* vertexIndices, const RwMatrix* skinToBoneMatrices) {
     RpSkin* s = _rpSkinPoolAlloc();
