@@ -11,6 +11,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <new>
 #include <strings.h>
 #include <vector>
@@ -177,16 +180,33 @@ RwV3d v3(cursor& c) {
     return v;
 }
 
+// n big-endian words from p into out (any alignment of either; the caller has checked that
+// they are there), four a round where the processor has the lanes for it.
+void be_words(const u8* p, void* out, std::size_t n) {
+    auto* o = static_cast<u8*>(out);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * i));
+        // Swap the halves of each word, then the bytes of each half.
+        x = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xB1), 0xB1);
+        x = _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4 * i), x);
+    }
+#endif
+    for (; i < n; ++i) {
+        u32 w;
+        std::memcpy(&w, p + 4 * i, 4);
+        w = __builtin_bswap32(w);
+        std::memcpy(o + 4 * i, &w, 4);
+    }
+}
+
 // n big-endian floats, the range checked once: false when they are not all there.
-bool be_floats(cursor& c, RwReal* out, std::size_t n) {
+bool be_floats(cursor& c, void* out, std::size_t n) {
     const auto bytes = c.view(n * 4);
     if (!c.ok()) return false;
-    const u8* p = bytes.data();
-    for (std::size_t i = 0; i < n; ++i, p += 4) {
-        u32 w;
-        std::memcpy(&w, p, 4);
-        out[i] = std::bit_cast<RwReal>(__builtin_bswap32(w));
-    }
+    be_words(bytes.data(), out, n);
     return true;
 }
 
@@ -396,7 +416,7 @@ bool geoSetNativeData(RpGeometry* g, const u8* data, u32 size, const std::vector
         static_assert(sizeof(RwV3d) == 12);
         if (u64(verts) * 12 > c.remaining()) return false;
         if (out)
-            be_floats(c, &out[0].x, std::size_t(verts) * 3);
+            be_floats(c, out, std::size_t(verts) * 3);
         else
             c.skip(std::size_t(verts) * 12);
         return c.seek(packed_round32(u32(c.pos())));
@@ -415,7 +435,7 @@ bool geoSetNativeData(RpGeometry* g, const u8* data, u32 size, const std::vector
     }
     for (u32 s = 0; s < sets; ++s) {
         static_assert(sizeof(RwTexCoords) == 8);
-        if (!be_floats(c, &g->texCoords[s]->u, std::size_t(verts) * 2))
+        if (!be_floats(c, g->texCoords[s], std::size_t(verts) * 2))
             return refuse("texture coordinates");
         c.seek(packed_round32(u32(c.pos())));
     }
@@ -429,12 +449,6 @@ u32 be_at(const u8* p) {
     u32 w;
     std::memcpy(&w, p, 4);
     return __builtin_bswap32(w);
-}
-
-// n big-endian floats from p (the caller has checked they are there).
-void be_floats_at(const u8* p, RwReal* out, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = std::bit_cast<RwReal>(be_at(p + 4 * i));
 }
 
 bool skinListLoadBuf(cursor& c, RpGeometry* g) {
@@ -452,14 +466,10 @@ bool skinListLoadBuf(cursor& c, RpGeometry* g) {
         return refuse("no memory for a skin");
     }
     const u8* p = c.view(std::size_t(bones) * PACKED_BONE_WORDS * 4).data();
+    static_assert(sizeof(RwMatrix) == 64); // the record's 16 words, rows with their fourth words
     for (u32 b = 0; b < bones; ++b, p += PACKED_BONE_WORDS * 4) {
-        RwReal f[16];
-        be_floats_at(p, f, 16);
-        m[b].right = {f[0], f[1], f[2]};
-        m[b].up = {f[4], f[5], f[6]};
-        m[b].at = {f[8], f[9], f[10]};
-        m[b].pos = {f[12], f[13], f[14]};
-        m[b].flags = 0;
+        be_words(p, &m[b], 16);
+        m[b].flags = m[b].pad1 = m[b].pad2 = m[b].pad3 = 0;
         skin->boneMap[b] = be_at(p + 64);
     }
     bool ok = true;
@@ -474,9 +484,9 @@ bool skinListLoadBuf(cursor& c, RpGeometry* g) {
             const u8* q = c.view(std::size_t(v) * stride).data();
             for (u32 i = 0; i < v; ++i, q += stride) {
                 std::memcpy(&out.indices[i], q, 4); // byte k is index k (the host is little-endian)
-                be_floats_at(q + 4, &out.weights[i].w0, 4);
-                be_floats_at(q + 20, &out.positions[i].x, 3);
-                if (normals) be_floats_at(q + 32, &out.normals[i].x, 3);
+                be_words(q + 4, &out.weights[i], 4);
+                be_words(q + 20, &out.positions[i], 3);
+                if (normals) be_words(q + 32, &out.normals[i], 3);
             }
         }
     }
