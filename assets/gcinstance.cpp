@@ -180,19 +180,30 @@ RwV3d v3(cursor& c) {
     return v;
 }
 
+#if defined(__SSE2__)
+// Four big-endian words from p, swapped: the halves of each word, then the bytes of each half.
+__m128i be_lanes(const u8* p) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    x = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xB1), 0xB1);
+    return _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
+}
+
+// The low three lanes into v.
+void store_v3(RwV3d* v, __m128i x) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(v), x);
+    const s32 z = _mm_cvtsi128_si32(_mm_srli_si128(x, 8));
+    std::memcpy(&v->z, &z, 4);
+}
+#endif
+
 // n big-endian words from p into out (any alignment of either; the caller has checked that
 // they are there), four a round where the processor has the lanes for it.
 void be_words(const u8* p, void* out, std::size_t n) {
     auto* o = static_cast<u8*>(out);
     std::size_t i = 0;
 #if defined(__SSE2__)
-    for (; i + 4 <= n; i += 4) {
-        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * i));
-        // Swap the halves of each word, then the bytes of each half.
-        x = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xB1), 0xB1);
-        x = _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4 * i), x);
-    }
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4 * i), be_lanes(p + 4 * i));
 #endif
     for (; i < n; ++i) {
         u32 w;
@@ -484,9 +495,17 @@ bool skinListLoadBuf(cursor& c, RpGeometry* g) {
             const u8* q = c.view(std::size_t(v) * stride).data();
             for (u32 i = 0; i < v; ++i, q += stride) {
                 std::memcpy(&out.indices[i], q, 4); // byte k is index k (the host is little-endian)
+#if defined(__SSE2__)
+                // Whole lanes, loaded only from inside the record: the weights at 4, the
+                // position as the last three words at 16, the normal as the last three at 28.
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(&out.weights[i]), be_lanes(q + 4));
+                store_v3(&out.positions[i], _mm_srli_si128(be_lanes(q + 16), 4));
+                if (normals) store_v3(&out.normals[i], _mm_srli_si128(be_lanes(q + 28), 4));
+#else
                 be_words(q + 4, &out.weights[i], 4);
                 be_words(q + 20, &out.positions[i], 3);
                 if (normals) be_words(q + 32, &out.normals[i], 3);
+#endif
             }
         }
     }
