@@ -683,11 +683,15 @@ RpAtomic* set_hierarchy_cb(RpAtomic* atomic, void* data) {
 // the identity's zeros, so signed zeros come out alike); false for any other matrix.
 bool invert_translation(RwMatrix* dst, const RwMatrix* src) {
     static constexpr RwReal kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    // The rows' bits against the identity's (+0 only), and the translation's exponents.
     const RwReal rows[9] = {src->right.x, src->right.y, src->right.z, src->up.x, src->up.y,
                             src->up.z,    src->at.x,    src->at.y,    src->at.z};
-    if (std::memcmp(rows, kIdentity, sizeof rows) != 0 || !std::isfinite(src->pos.x) ||
-        !std::isfinite(src->pos.y) || !std::isfinite(src->pos.z))
-        return false;
+    u32 differ = 0, infinite = 0;
+    for (int i = 0; i < 9; ++i)
+        differ |= std::bit_cast<u32>(rows[i]) ^ std::bit_cast<u32>(kIdentity[i]);
+    for (RwReal x : {src->pos.x, src->pos.y, src->pos.z})
+        infinite |= u32((std::bit_cast<u32>(x) & 0x7F800000u) == 0x7F800000u);
+    if (differ | infinite) return false;
     const double t[3] = {src->pos.x, src->pos.y, src->pos.z};
     double p[3];
     for (int j = 0; j < 3; ++j)
