@@ -469,9 +469,14 @@ RwMatrix* _rpSkinAllocateBones(RpSkin* skin, RwUInt32 numBones, RwBool withBoneM
         return nullptr;
     }
     if (!bone_block(skin, numBones, withBoneMap != FALSE)) return nullptr;
-    std::memset(skin->boneBlock, 0, size_t(numBones) * 68 + 15);
+    static const RwMatrix identity = [] {
+        RwMatrix m{};
+        RwMatrixSetIdentity(&m);
+        return m;
+    }();
     for (RwUInt32 p = 0; p < numBones; ++p)
-        RwMatrixSetIdentity(&skin->skinToBoneMatrices[p]);
+        skin->skinToBoneMatrices[p] = identity;
+    if (skin->boneMap) std::memset(skin->boneMap, 0, 4 * size_t(numBones));
     return skin->skinToBoneMatrices;
 }
 
