@@ -11,6 +11,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <new>
 #include <strings.h>
 #include <vector>
@@ -177,16 +180,44 @@ RwV3d v3(cursor& c) {
     return v;
 }
 
+#if defined(__SSE2__)
+// Four big-endian words from p, swapped: the halves of each word, then the bytes of each half.
+__m128i be_lanes(const u8* p) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    x = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xB1), 0xB1);
+    return _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
+}
+
+// The low three lanes into v.
+void store_v3(RwV3d* v, __m128i x) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(v), x);
+    const s32 z = _mm_cvtsi128_si32(_mm_srli_si128(x, 8));
+    std::memcpy(&v->z, &z, 4);
+}
+#endif
+
+// n big-endian words from p into out (any alignment of either; the caller has checked that
+// they are there), four a round where the processor has the lanes for it.
+void be_words(const u8* p, void* out, std::size_t n) {
+    auto* o = static_cast<u8*>(out);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4 * i), be_lanes(p + 4 * i));
+#endif
+    for (; i < n; ++i) {
+        u32 w;
+        std::memcpy(&w, p + 4 * i, 4);
+        w = __builtin_bswap32(w);
+        std::memcpy(o + 4 * i, &w, 4);
+    }
+}
+
 // n big-endian floats, the range checked once: false when they are not all there.
-bool be_floats(cursor& c, RwReal* out, std::size_t n) {
+bool be_floats(cursor& c, void* out, std::size_t n) {
     const auto bytes = c.view(n * 4);
     if (!c.ok()) return false;
-    const u8* p = bytes.data();
-    for (std::size_t i = 0; i < n; ++i, p += 4) {
-        u32 w;
-        std::memcpy(&w, p, 4);
-        out[i] = std::bit_cast<RwReal>(__builtin_bswap32(w));
-    }
+    be_words(bytes.data(), out, n);
     return true;
 }
 
@@ -350,14 +381,17 @@ bool decode_display_list(const u8* dl, u32 size, u32 expect, u16 material, u32 v
         if (op != PACKED_DL_DRAW_TRIANGLES) return false;
         const u32 n = d.be16();
         if (!d.ok() || n % 3 || indices + n > expect || u64(n) * 2 > d.remaining()) return false;
-        for (u32 k = 0; k < n; k += 3) {
+        const u8* p = d.view(std::size_t(n) * 2).data();
+        u32 beyond = 0;
+        for (u32 k = 0; k < n; k += 3, p += 6) {
             RpTriangle& t = out[(*made)++];
             for (int j = 0; j < 3; ++j) {
-                t.vertIndex[j] = d.be16();
-                if (t.vertIndex[j] >= verts) return false;
+                t.vertIndex[j] = u16(p[2 * j] << 8 | p[2 * j + 1]);
+                beyond |= u32(t.vertIndex[j] >= verts);
             }
             t.matIndex = material;
         }
+        if (beyond) return false;
         indices += n;
     }
     return indices == expect;
@@ -388,18 +422,19 @@ bool geoSetNativeData(RpGeometry* g, const u8* data, u32 size, const std::vector
         if (!c.seek(at + packed_round32(dl_sizes[m] + 63))) return refuse("display list size");
     }
     if (made != u32(g->numTriangles)) return refuse("triangle count");
+    // An array of the geometry's, or without one (out 0) only stepped over.
     auto read_v3 = [&](RwV3d* out) {
+        static_assert(sizeof(RwV3d) == 12);
         if (u64(verts) * 12 > c.remaining()) return false;
-        for (u32 i = 0; i < verts; ++i)
-            out[i] = v3(c);
+        if (out)
+            be_floats(c, out, std::size_t(verts) * 3);
+        else
+            c.skip(std::size_t(verts) * 12);
         return c.seek(packed_round32(u32(c.pos())));
     };
     RpMorphTarget* t = &g->morphTarget[0];
     if ((arrays & PACKED_NATIVE_POSITIONS) && !read_v3(t->verts)) return refuse("positions");
-    if (arrays & PACKED_NATIVE_NORMALS) {
-        std::vector<RwV3d> scratch(verts);
-        if (!read_v3(t->normals ? t->normals : scratch.data())) return refuse("normals");
-    }
+    if ((arrays & PACKED_NATIVE_NORMALS) && !read_v3(t->normals)) return refuse("normals");
     if (arrays & PACKED_NATIVE_COLOURS) {
         if (u64(verts) * 4 > c.remaining()) return refuse("colours");
         for (u32 i = 0; i < verts; ++i) {
@@ -411,13 +446,20 @@ bool geoSetNativeData(RpGeometry* g, const u8* data, u32 size, const std::vector
     }
     for (u32 s = 0; s < sets; ++s) {
         static_assert(sizeof(RwTexCoords) == 8);
-        if (!be_floats(c, &g->texCoords[s]->u, std::size_t(verts) * 2))
+        if (!be_floats(c, g->texCoords[s], std::size_t(verts) * 2))
             return refuse("texture coordinates");
         c.seek(packed_round32(u32(c.pos())));
     }
     const u32 end = u32(c.pos());
     if (end + 32 != size) OSReport("geoGet Size Difference: %d != %d\n", s32(end + 32), s32(size));
     return c.ok();
+}
+
+// A big-endian word at p.
+u32 be_at(const u8* p) {
+    u32 w;
+    std::memcpy(&w, p, 4);
+    return __builtin_bswap32(w);
 }
 
 bool skinListLoadBuf(cursor& c, RpGeometry* g) {
@@ -434,39 +476,38 @@ bool skinListLoadBuf(cursor& c, RpGeometry* g) {
         if (skin) RpSkinDestroy(skin);
         return refuse("no memory for a skin");
     }
-    for (u32 b = 0; b < bones; ++b) {
-        m[b].right = v3(c);
-        c.skip(4);
-        m[b].up = v3(c);
-        c.skip(4);
-        m[b].at = v3(c);
-        c.skip(4);
-        m[b].pos = v3(c);
-        c.skip(4);
-        m[b].flags = 0;
-        skin->boneMap[b] = c.be32();
+    const u8* p = c.view(std::size_t(bones) * PACKED_BONE_WORDS * 4).data();
+    static_assert(sizeof(RwMatrix) == 64); // the record's 16 words, rows with their fourth words
+    for (u32 b = 0; b < bones; ++b, p += PACKED_BONE_WORDS * 4) {
+        be_words(p, &m[b], 16);
+        m[b].flags = m[b].pad1 = m[b].pad2 = m[b].pad3 = 0;
+        skin->boneMap[b] = be_at(p + 64);
     }
     bool ok = true;
     if (per_vertex) {
         const u32 v = u32(g->numVertices);
         const bool normals = g->flags & rpGEOMETRYNORMALS;
-        const u64 stride = 4 + 16 + 12 + (normals ? 12 : 0);
-        ok = u64(v) * stride <= c.remaining();
-        std::vector<RwUInt32> idx(ok ? v : 0);
-        std::vector<RwMatrixWeights> w(idx.size());
-        std::vector<RwV3d> pos(idx.size()), nrm(normals ? idx.size() : 0);
-        for (u32 i = 0; ok && i < v; ++i) {
-            const auto b = c.view(4);
-            if (b.size() != 4) {
-                ok = false;
-                break;
+        const std::size_t stride = 4 + 16 + 12 + (normals ? 12 : 0);
+        RpSkinVertexArrays out{};
+        ok = u64(v) * stride <= c.remaining() &&
+             _rpSkinAllocateVertexData(skin, v, TRUE, normals ? TRUE : FALSE, &out);
+        if (ok) {
+            const u8* q = c.view(std::size_t(v) * stride).data();
+            for (u32 i = 0; i < v; ++i, q += stride) {
+                std::memcpy(&out.indices[i], q, 4); // byte k is index k (the host is little-endian)
+#if defined(__SSE2__)
+                // Whole lanes, loaded only from inside the record: the weights at 4, the
+                // position as the last three words at 16, the normal as the last three at 28.
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(&out.weights[i]), be_lanes(q + 4));
+                store_v3(&out.positions[i], _mm_srli_si128(be_lanes(q + 16), 4));
+                if (normals) store_v3(&out.normals[i], _mm_srli_si128(be_lanes(q + 28), 4));
+#else
+                be_words(q + 4, &out.weights[i], 4);
+                be_words(q + 20, &out.positions[i], 3);
+                if (normals) be_words(q + 32, &out.normals[i], 3);
+#endif
             }
-            std::memcpy(&idx[i], b.data(), 4); // byte k is index k (the host is little-endian)
-            ok = be_floats(c, &w[i].w0, 4) && be_floats(c, &pos[i].x, 3) &&
-                 (!normals || be_floats(c, &nrm[i].x, 3));
         }
-        ok = ok && _rpSkinSetVertexData(skin, v, idx.data(), w.data(), pos.data(),
-                                        normals ? nrm.data() : nullptr, TRUE);
     }
     if (ok) ok = RpSkinGeometrySetSkin(g, skin) != nullptr;
     if (!ok) {
@@ -637,6 +678,33 @@ RpAtomic* set_hierarchy_cb(RpAtomic* atomic, void* data) {
     return atomic;
 }
 
+// The inverse of a matrix whose rotation rows are exactly the identity and whose translation
+// is finite, bit for bit as the kit's general inverse gives it (the same sums in double, with
+// the identity's zeros, so signed zeros come out alike); false for any other matrix.
+bool invert_translation(RwMatrix* dst, const RwMatrix* src) {
+    static constexpr RwReal kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    // The rows' bits against the identity's (+0 only), and the translation's exponents.
+    const RwReal rows[9] = {src->right.x, src->right.y, src->right.z, src->up.x, src->up.y,
+                            src->up.z,    src->at.x,    src->at.y,    src->at.z};
+    u32 differ = 0, infinite = 0;
+    for (int i = 0; i < 9; ++i)
+        differ |= std::bit_cast<u32>(rows[i]) ^ std::bit_cast<u32>(kIdentity[i]);
+    for (RwReal x : {src->pos.x, src->pos.y, src->pos.z})
+        infinite |= u32((std::bit_cast<u32>(x) & 0x7F800000u) == 0x7F800000u);
+    if (differ | infinite) return false;
+    const double t[3] = {src->pos.x, src->pos.y, src->pos.z};
+    double p[3];
+    for (int j = 0; j < 3; ++j)
+        p[j] = -(t[0] * kIdentity[j] + t[1] * kIdentity[3 + j] + t[2] * kIdentity[6 + j]);
+    const RwUInt32 flags = src->flags;
+    dst->right = {1, 0, 0};
+    dst->up = {0, 1, 0};
+    dst->at = {0, 0, 1};
+    dst->pos = {static_cast<RwReal>(p[0]), static_cast<RwReal>(p[1]), static_cast<RwReal>(p[2])};
+    dst->flags = flags;
+    return true;
+}
+
 } // namespace
 
 RpHAnimHierarchy* GetChildFrameHierarchy(RwFrame* frame, RpHAnimHierarchy** out) {
@@ -654,7 +722,8 @@ RpAtomic* SetHierarchyForSkinAtomic(RpAtomic* atomic, RpHAnimHierarchy* hierarch
         const RwMatrix* stb = RpSkinGetSkinToBoneMatrices(skin);
         const RwUInt32 n = RpSkinGetNumBones(skin);
         for (RwUInt32 i = 0; i < n && RwInt32(i) < hierarchy->numNodes; ++i)
-            RwMatrixInvert(&hierarchy->pMatrixArray[i], &stb[i]);
+            if (!invert_translation(&hierarchy->pMatrixArray[i], &stb[i]))
+                RwMatrixInvert(&hierarchy->pMatrixArray[i], &stb[i]);
     }
     return atomic;
 }

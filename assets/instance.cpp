@@ -151,7 +151,13 @@ RpGeometry* InPlaceGeometryRead(RwStream* stream) {
     }
     if (outer != kNoLimit) ok = leave_chunk(stream, outer, ok);
     if (ok) ok = _rpMaterialListStreamRead(stream, &g->matList) != nullptr;
-    if (ok) ok = kit::plugin_read_extension(kit::g_geometryRegistry, stream, g);
+    if (ok) {
+        // The geometry's plug-ins (the skin) may leave their arrays in the buffer as well.
+        const RwBool wasInPlace = stream->inPlace;
+        stream->inPlace = TRUE;
+        ok = kit::plugin_read_extension(kit::g_geometryRegistry, stream, g);
+        stream->inPlace = wasInPlace;
+    }
     // Unlocking checks every triangle against the vertices and materials and builds the meshes;
     // a native geometry has no arrays to build them from.
     if (ok && !native) ok = RpGeometryUnlock(g) != nullptr;

@@ -1,5 +1,6 @@
 // Setting up the fighter's model from its section in memory (the stream model read in place,
-// and its packed reflection model), against a bare copy of the same bytes.
+// and its packed reflection model), against a bare copy of the same bytes; BM_SetUpAgainstCopy
+// times both in the same rounds and reports their ratio.
 #include "assets/gcinstance.h"
 #include "assets/qx_catalogue.h"
 #include "assets/section.h"
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -73,7 +75,7 @@ void BM_FighterModelSetUp(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * entry_bytes(f.ste, row));
 }
-BENCHMARK(BM_FighterModelSetUp)->Arg(1)->Arg(2);
+BENCHMARK(BM_FighterModelSetUp)->Arg(1)->Arg(2)->UseRealTime();
 
 void BM_CopyOfTheModelBytes(benchmark::State& state) {
     fixture& f = setup();
@@ -90,6 +92,44 @@ void BM_CopyOfTheModelBytes(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * n);
 }
-BENCHMARK(BM_CopyOfTheModelBytes)->Arg(1)->Arg(2);
+BENCHMARK(BM_CopyOfTheModelBytes)->Arg(1)->Arg(2)->UseRealTime();
+
+// Both in one loop, each timed on its own in real time, so that the machine's load at the
+// moment falls on both alike: counters copy_ns and setup_ns per round, ratio = setup / copy.
+void BM_SetUpAgainstCopy(benchmark::State& state) {
+    fixture& f = setup();
+    if (!f.ok) {
+        state.SkipWithError("no fighter section");
+        return;
+    }
+    const u32 row = static_cast<u32>(state.range(0));
+    const u32 n = entry_bytes(f.ste, row);
+    std::vector<u8> to(n);
+    using clock = std::chrono::steady_clock;
+    clock::duration copy{}, set_up{};
+    for (auto _ : state) {
+        const auto t0 = clock::now();
+        std::memcpy(to.data(), f.ste.buffer + f.ste.directory[row].offset, n);
+        benchmark::ClobberMemory();
+        const auto t1 = clock::now();
+        RpClump* c = build_model_clump(&f.ste, row);
+        if (!c) {
+            state.SkipWithError("the model did not load");
+            break;
+        }
+        benchmark::DoNotOptimize(c);
+        RpClumpDestroy(c);
+        const auto t2 = clock::now();
+        copy += t1 - t0;
+        set_up += t2 - t1;
+    }
+    const double rounds = double(state.iterations() ? state.iterations() : 1);
+    const double copy_ns = std::chrono::duration<double, std::nano>(copy).count() / rounds;
+    const double setup_ns = std::chrono::duration<double, std::nano>(set_up).count() / rounds;
+    state.counters["copy_ns"] = copy_ns;
+    state.counters["setup_ns"] = setup_ns;
+    state.counters["ratio"] = copy_ns > 0 ? setup_ns / copy_ns : 0;
+}
+BENCHMARK(BM_SetUpAgainstCopy)->Arg(1)->Arg(2)->UseRealTime();
 
 } // namespace

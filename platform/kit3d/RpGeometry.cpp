@@ -4,6 +4,7 @@
 #include "platform/kit3d/StreamFormat.h"
 #include "platform/os/ByteCursor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -132,15 +133,20 @@ RpGeometry* RpGeometryUnlock(RpGeometry* g) {
     RwUInt32 counts[256] = {};
     RwUInt32* perMat = nm <= 256 ? counts : static_cast<RwUInt32*>(RwCalloc(size_t(nm), sizeof(RwUInt32)));
     if (!perMat) return nullptr;
-    bool ok = true;
-    for (RwInt32 i = 0; i < g->numTriangles && ok; ++i) {
+    // The largest vertex and material indices first (a loop without exits, which vectorises),
+    // then the counts, which need no checks.
+    RwUInt16 topVertex = 0, topMaterial = 0;
+    for (RwInt32 i = 0; i < g->numTriangles; ++i) {
         const RpTriangle& t = g->triangles[i];
-        if (t.matIndex >= nm || t.vertIndex[0] >= g->numVertices || t.vertIndex[1] >= g->numVertices ||
-            t.vertIndex[2] >= g->numVertices)
-            ok = false;
-        else
-            ++perMat[t.matIndex];
+        const RwUInt16 v = std::max(std::max(t.vertIndex[0], t.vertIndex[1]), t.vertIndex[2]);
+        topVertex = std::max(topVertex, v);
+        topMaterial = std::max(topMaterial, t.matIndex);
     }
+    bool ok = g->numTriangles == 0 || (topVertex < g->numVertices && topMaterial < nm);
+    if (ok && nm == 1)
+        perMat[0] = RwUInt32(g->numTriangles);
+    else
+        for (RwInt32 i = 0; ok && i < g->numTriangles; ++i) ++perMat[g->triangles[i].matIndex];
     RwInt32 meshes = 0;
     for (RwInt32 m = 0; ok && m < nm; ++m)
         if (perMat[m]) ++meshes;
@@ -158,19 +164,28 @@ RpGeometry* RpGeometryUnlock(RpGeometry* g) {
             h->firstMeshOffset = 0;
             RpMesh* mesh = rpMeshHeaderGetMeshes(h);
             auto* indices = reinterpret_cast<RwUInt16*>(mesh + meshes);
+            // Each material's mesh starts where the counts before it end; one pass places
+            // every triangle, in triangle order within its mesh. perMat becomes the next free
+            // index of each material's mesh.
             RwInt32 k = 0;
+            RwUInt32 start = 0;
             for (RwInt32 m = 0; m < nm; ++m) {
-                if (!perMat[m]) continue;
+                const RwUInt32 n = perMat[m] * 3;
+                perMat[m] = start;
+                if (!n) continue;
                 RpMesh& me = mesh[k++];
-                me.indices = indices;
-                me.numIndices = 0;
+                me.indices = indices + start;
+                me.numIndices = n;
                 me.material = g->matList.materials[m];
-                for (RwInt32 i = 0; i < g->numTriangles; ++i) {
-                    const RpTriangle& t = g->triangles[i];
-                    if (t.matIndex != m) continue;
-                    for (int c = 0; c < 3; ++c) me.indices[me.numIndices++] = t.vertIndex[c];
-                }
-                indices += me.numIndices;
+                start += n;
+            }
+            for (RwInt32 i = 0; i < g->numTriangles; ++i) {
+                const RpTriangle& t = g->triangles[i];
+                RwUInt16* out = indices + perMat[t.matIndex];
+                out[0] = t.vertIndex[0];
+                out[1] = t.vertIndex[1];
+                out[2] = t.vertIndex[2];
+                perMat[t.matIndex] += 3;
             }
         }
     } else {

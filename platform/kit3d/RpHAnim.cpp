@@ -4,6 +4,7 @@
 #include "platform/kit3d/StreamFormat.h"
 #include "platform/os/ByteCursor.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -99,20 +100,23 @@ RwStream* stream_read(RwStream* stream, RwInt32 length, void* frame, RwInt32 off
     const RwInt32 flags = r.les32();
     const RwInt32 keyFrameSize = r.les32();
     if (keyFrameSize < 0 || keyFrameSize > kMaxKeyFrameSize) return refuse();
-    RwUInt8 nodes[12 * rpHANIMMAXNODES];
+    // The node records are little-endian words, as the host's: read as they are, then checked
+    // in one loop without exits.
+    static_assert(std::endian::native == std::endian::little);
+    RwInt32 nodes[3 * rpHANIMMAXNODES];
     const RwUInt32 nodeBytes = RwUInt32(12 * numNodes);
     if (RwStreamRead(stream, nodes, nodeBytes) != nodeBytes) return refuse();
     RwInt32 ids[rpHANIMMAXNODES], indices[rpHANIMMAXNODES];
     RwUInt32 nodeFlags[rpHANIMMAXNODES];
-    r = os::ByteReader(nodes, nodeBytes);
+    RwUInt32 bad = 0;
     for (RwInt32 i = 0; i < numNodes; ++i) {
-        ids[i] = r.les32();
-        indices[i] = r.les32();
-        nodeFlags[i] = r.le32();
-        if (indices[i] < 0 || indices[i] >= numNodes ||
-            (nodeFlags[i] & ~RwUInt32(rpHANIMPOPPARENTMATRIX | rpHANIMPUSHPARENTMATRIX)))
-            return refuse();
+        ids[i] = nodes[3 * i];
+        indices[i] = nodes[3 * i + 1];
+        nodeFlags[i] = RwUInt32(nodes[3 * i + 2]);
+        bad |= RwUInt32(RwUInt32(indices[i]) >= RwUInt32(numNodes)) |
+               (nodeFlags[i] & ~RwUInt32(rpHANIMPOPPARENTMATRIX | rpHANIMPUSHPARENTMATRIX));
     }
+    if (bad) return refuse();
     RpHAnimHierarchy* h = RpHAnimHierarchyCreate(numNodes, nodeFlags, ids, flags, keyFrameSize);
     if (!h) return nullptr;
     if (h->pNodeInfo)
@@ -159,13 +163,18 @@ RpHAnimHierarchy* RpHAnimHierarchyCreate(RwInt32 numNodes, const RwUInt32* nodeF
             _rwErrorSet(E_RW_NOMEM);
             return nullptr;
         }
-        std::memset(h->pMatrixArrayUnaligned, 0, bytes);
         const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(h->pMatrixArrayUnaligned);
         h->pMatrixArray = reinterpret_cast<RwMatrix*>((base + 15) & ~std::uintptr_t(15));
         h->pNodeInfo = reinterpret_cast<RpHAnimNodeInfo*>(
             reinterpret_cast<RwUInt8*>(h->pMatrixArray) + matrices);
+        // Every matrix and node record is written whole: no clearing first.
+        static const RwMatrix identity = [] {
+            RwMatrix m{};
+            RwMatrixSetIdentity(&m);
+            return m;
+        }();
         for (RwInt32 i = 0; i < numNodes; ++i) {
-            RwMatrixSetIdentity(&h->pMatrixArray[i]);
+            h->pMatrixArray[i] = identity;
             h->pNodeInfo[i] = {nodeIDs ? nodeIDs[i] : 0, i, nodeFlags ? RwInt32(nodeFlags[i]) : 0,
                                nullptr};
         }

@@ -7,9 +7,13 @@
 #include "platform/os/ByteCursor.h"
 #include "platform/os/OSCache.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -115,12 +119,32 @@ void* engine_close(void* instance, RwInt32, RwInt32) {
 
 // --- Checks ---
 
-bool finite(const RwMatrix& m) {
-    const RwReal v[12] = {m.right.x, m.right.y, m.right.z, m.up.x,  m.up.y,  m.up.z,
-                          m.at.x,    m.at.y,    m.at.z,    m.pos.x, m.pos.y, m.pos.z};
-    for (RwReal x : v)
-        if (!std::isfinite(x)) return false;
-    return true;
+// The checks below run over whole arrays without early exits, so that they vectorise.
+
+// The checks below test four lanes at once and run without early exits.
+using Lanes = RwInt32 __attribute__((vector_size(16)));
+constexpr RwInt32 kExponent = 0x7F800000; // all ones: an infinity or NaN
+
+Lanes load_lanes(const void* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+bool any_lane(Lanes v) {
+    return (v[0] | v[1] | v[2] | v[3]) != 0;
+}
+
+// Whether the floats of the matrices' rows (not their flags or pads) are all finite.
+bool matrices_finite(const RwMatrix* m, RwUInt32 count) {
+    const Lanes row = {kExponent, kExponent, kExponent, 0};
+    Lanes bad = {0, 0, 0, 0};
+    for (RwUInt32 i = 0; i < count; ++i) {
+        const auto* p = reinterpret_cast<const RwUInt8*>(&m[i]);
+        for (int r = 0; r < 4; ++r)
+            bad |= (load_lanes(p + 16 * r) & row) == kExponent;
+    }
+    return !any_lane(bad);
 }
 
 // The position of each node's matrix (-1: none), and the palette size; false for a map that
@@ -139,19 +163,69 @@ bool node_slots(const RpSkin* s, RwInt16* slot, RwInt32* paletteSize) {
     return true;
 }
 
-// Every weighted index names a bone of the skin; weights are finite.
-bool vertices_fit(const RpSkin* s, const RwInt16* slot) {
-    if (s->numVertices && (!s->vertexBoneIndices || !s->vertexBoneWeights)) return false;
-    for (RwUInt32 v = 0; v < s->numVertices; ++v) {
-        const RwMatrixWeights& w = s->vertexBoneWeights[v];
-        const RwReal ws[4] = {w.w0, w.w1, w.w2, w.w3};
-        const RwUInt32 idx = s->vertexBoneIndices[v];
-        for (int k = 0; k < 4; ++k) {
-            if (!std::isfinite(ws[k])) return false;
-            if (ws[k] != 0 && slot[(idx >> (8 * k)) & 0xFF] < 0) return false;
+// Every weighted index names a bone of the skin; weights are finite. A vertex's four weights
+// are one set of lanes, its four index bytes the other.
+bool vertices_fit(const RpSkin* s, const RwInt16* slot, RwInt32 paletteSize) {
+    if (!s->numVertices) return true;
+    if (!s->vertexBoneIndices || !s->vertexBoneWeights) return false;
+    static_assert(sizeof(RwMatrixWeights) == sizeof(Lanes));
+    static_assert(std::endian::native == std::endian::little);
+    const auto* indices = reinterpret_cast<const RwUInt8*>(s->vertexBoneIndices);
+    const auto* weights = reinterpret_cast<const RwUInt8*>(s->vertexBoneWeights);
+    const RwUInt32 n = s->numVertices;
+    Lanes bad = {0, 0, 0, 0};
+    if (paletteSize == RwInt32(s->numBones)) {
+        // The skin's nodes are exactly 0 .. numBones - 1.
+        const RwUInt32 limit = s->numBones;
+        RwUInt32 v = 0;
+#if defined(__SSE2__)
+        // Four vertices a round: sixteen weights, their sixteen index bytes.
+        if (limit < 256) {
+            const __m128i exponent = _mm_set1_epi32(kExponent);
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i last = _mm_set1_epi8(char(limit - 1));
+            __m128i wrong = zero;
+            for (; v + 4 <= n; v += 4) {
+                const __m128i ix =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + 4 * v));
+                // Bytes above the last bone: max(b, last) differs from last.
+                const __m128i beyond = _mm_xor_si128(_mm_cmpeq_epi8(_mm_max_epu8(ix, last), last),
+                                                     _mm_set1_epi8(char(0xFF)));
+                __m128i weighted[4];
+                for (int k = 0; k < 4; ++k) {
+                    const __m128i w =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 16 * (v + k)));
+                    wrong =
+                        _mm_or_si128(wrong, _mm_cmpeq_epi32(_mm_and_si128(w, exponent), exponent));
+                    weighted[k] = _mm_xor_si128(_mm_cmpeq_epi32(_mm_slli_epi32(w, 1), zero),
+                                                _mm_set1_epi32(-1));
+                }
+                // One byte per weight, in the order of the index bytes.
+                const __m128i w8 = _mm_packs_epi16(_mm_packs_epi32(weighted[0], weighted[1]),
+                                                   _mm_packs_epi32(weighted[2], weighted[3]));
+                wrong = _mm_or_si128(wrong, _mm_and_si128(w8, beyond));
+            }
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(wrong, zero)) != 0xFFFF) return false;
+        }
+#endif
+        for (; v < n; ++v) {
+            const Lanes w = load_lanes(weights + 16 * v);
+            const RwUInt8* b = indices + 4 * v;
+            const Lanes node = {b[0], b[1], b[2], b[3]};
+            bad |= ((w & kExponent) == kExponent) | (((w << 1) != 0) & (node >= RwInt32(limit)));
+        }
+    } else {
+        RwInt32 unknown[rpSKINMAXBONES];
+        for (RwUInt32 i = 0; i < rpSKINMAXBONES; ++i)
+            unknown[i] = slot[i] < 0 ? -1 : 0;
+        for (RwUInt32 v = 0; v < n; ++v) {
+            const Lanes w = load_lanes(weights + 16 * v);
+            const RwUInt8* b = indices + 4 * v;
+            const Lanes unnamed = {unknown[b[0]], unknown[b[1]], unknown[b[2]], unknown[b[3]]};
+            bad |= ((w & kExponent) == kExponent) | (((w << 1) != 0) & unnamed);
         }
     }
-    return true;
+    return !any_lane(bad);
 }
 
 bool skin_fits(RpSkin* s, const RpGeometry* g) {
@@ -159,10 +233,8 @@ bool skin_fits(RpSkin* s, const RpGeometry* g) {
     RwInt32 size = 0;
     if (s->numBones < 1 || s->numBones > rpSKINMAXBONES || !s->skinToBoneMatrices ||
         s->numVertices != RwUInt32(g->numVertices) || !node_slots(s, slot, &size) ||
-        !vertices_fit(s, slot))
+        !vertices_fit(s, slot, size) || !matrices_finite(s->skinToBoneMatrices, s->numBones))
         return false;
-    for (RwUInt32 p = 0; p < s->numBones; ++p)
-        if (!finite(s->skinToBoneMatrices[p])) return false;
     s->paletteSize = size;
     return true;
 }
@@ -246,6 +318,28 @@ RwStream* refuse() {
     return nullptr;
 }
 
+// The bone block of numBones matrices (and map), uninitialised; the skin owns it.
+RwMatrix* bone_block(RpSkin* skin, RwUInt32 numBones, bool withBoneMap) {
+    void* block = RwMalloc(size_t(numBones) * 68 + 15);
+    if (!block) {
+        _rwErrorSet(E_RW_NOMEM);
+        return nullptr;
+    }
+    RwFree(skin->boneBlock);
+    skin->boneBlock = block;
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(block);
+    skin->skinToBoneMatrices = reinterpret_cast<RwMatrix*>((base + 15) & ~std::uintptr_t(15));
+    skin->boneMap =
+        withBoneMap ? reinterpret_cast<RwUInt32*>(skin->skinToBoneMatrices + numBones) : nullptr;
+    skin->numBones = numBones;
+    return skin->skinToBoneMatrices;
+}
+
+// The body's records are the kit's own on a little-endian host: the per-vertex arrays are
+// taken as they lie (in place, or one copy each).
+static_assert(std::endian::native == std::endian::little);
+static_assert(sizeof(RwV3d) == 12 && sizeof(RwMatrixWeights) == 16);
+
 RwStream* geometry_stream_read(RwStream* stream, RwInt32 length, void* object, RwInt32, RwInt32) {
     auto* g = static_cast<RpGeometry*>(object);
     RwUInt8 head[16];
@@ -258,57 +352,67 @@ RwStream* geometry_stream_read(RwStream* stream, RwInt32 length, void* object, R
         size_t(length) != body_size(bones, verts, flags))
         return refuse();
     const RwUInt32 rest = RwUInt32(length) - 16;
-    RwUInt8* body = kit::read_body(stream, rest);
-    if (!body) return nullptr;
+    // From a stream whose block outlives the geometry the vertex arrays stay where they lie,
+    // when aligned for their records; otherwise the body is copied.
+    const RwUInt8* body = nullptr;
+    RwUInt8* copy = nullptr;
+    if (stream->type == rwSTREAMMEMORY && stream->inPlace) {
+        const RwUInt8* at = stream->Type.memory.memBlock + stream->Type.memory.position;
+        if (reinterpret_cast<std::uintptr_t>(at) % alignof(RwMatrixWeights) == 0) {
+            if (!RwStreamSkip(stream, rest)) return refuse();
+            body = at;
+        }
+    }
+    if (!body) {
+        copy = kit::read_body(stream, rest);
+        if (!copy) return nullptr;
+        body = copy;
+    }
     RpSkin* s = _rpSkinPoolAlloc();
-    bool ok = s && _rpSkinAllocateBones(s, bones, (flags & kHasBoneMap) ? TRUE : FALSE);
-    // One block for the per-vertex arrays, owned by the skin.
+    RwMatrix* m = s ? bone_block(s, bones, (flags & kHasBoneMap) != 0) : nullptr;
+    bool ok = m != nullptr;
     const size_t v = verts;
-    const size_t bytes =
-        20 * v + ((flags & kHasPositions) ? 12 * v : 0) + ((flags & kHasNormals) ? 12 * v : 0);
-    if (ok && v) {
-        s->vertexBlock = RwMalloc(bytes);
-        ok = s->vertexBlock != nullptr;
-        if (!ok) _rwErrorSet(E_RW_NOMEM);
-    }
     if (ok) {
-        os::ByteReader b(body, rest);
-        for (RwUInt32 p = 0; p < bones; ++p) {
-            RwMatrix& m = s->skinToBoneMatrices[p];
-            for (RwV3d* row : {&m.right, &m.up, &m.at, &m.pos}) {
-                row->x = b.lef32();
-                row->y = b.lef32();
-                row->z = b.lef32();
-            }
-            m.flags = b.le32();
-            m.pad1 = m.pad2 = m.pad3 = 0;
+        const RwUInt8* p = body;
+        for (RwUInt32 b = 0; b < bones; ++b, p += 52) {
+            std::memcpy(&m[b].right, p, 12);
+            std::memcpy(&m[b].up, p + 12, 12);
+            std::memcpy(&m[b].at, p + 24, 12);
+            std::memcpy(&m[b].pos, p + 36, 12);
+            std::memcpy(&m[b].flags, p + 48, 4);
+            m[b].pad1 = m[b].pad2 = m[b].pad3 = 0;
         }
-        if (flags & kHasBoneMap)
-            for (RwUInt32 p = 0; p < bones; ++p)
-                s->boneMap[p] = b.le32();
+        if (flags & kHasBoneMap) {
+            std::memcpy(s->boneMap, p, 4 * size_t(bones));
+            p += 4 * size_t(bones);
+        }
+        const RwUInt8* pos = p + 20 * v;
+        const RwUInt8* nrm = (flags & kHasPositions) ? pos + 12 * v : pos;
         s->numVertices = verts;
-        if (v) {
-            auto* idx = static_cast<RwUInt32*>(s->vertexBlock);
-            auto* wts = reinterpret_cast<RwMatrixWeights*>(idx + v);
-            auto* pos = reinterpret_cast<RwV3d*>(wts + v);
-            auto* nrm = (flags & kHasPositions) ? pos + v : pos;
-            for (size_t i = 0; i < v; ++i)
-                idx[i] = b.le32();
-            for (size_t i = 0; i < v; ++i)
-                wts[i] = {b.lef32(), b.lef32(), b.lef32(), b.lef32()};
-            for (RwV3d* a :
-                 {(flags & kHasPositions) ? pos : nullptr, (flags & kHasNormals) ? nrm : nullptr})
-                for (size_t i = 0; a && i < v; ++i)
-                    a[i] = {b.lef32(), b.lef32(), b.lef32()};
-            s->vertexBoneIndices = idx;
-            s->vertexBoneWeights = wts;
-            s->vertexPositions = (flags & kHasPositions) ? pos : nullptr;
-            s->vertexNormals = (flags & kHasNormals) ? nrm : nullptr;
+        if (v && copy) {
+            // The copy's arrays go into one block of the skin's; the body copy goes.
+            const size_t bytes = size_t(body + rest - p);
+            s->vertexBlock = RwMalloc(bytes);
+            ok = s->vertexBlock != nullptr;
+            if (!ok) _rwErrorSet(E_RW_NOMEM);
+            if (ok) {
+                std::memcpy(s->vertexBlock, p, bytes);
+                const RwUInt8* const block = static_cast<const RwUInt8*>(s->vertexBlock);
+                pos = block + (pos - p);
+                nrm = block + (nrm - p);
+                p = block;
+            }
         }
-        ok = b.ok() && b.atEnd();
-        if (!ok) _rwErrorSet(E_RW_READ);
+        if (ok && v) {
+            s->vertexBoneIndices = reinterpret_cast<const RwUInt32*>(p);
+            s->vertexBoneWeights = reinterpret_cast<const RwMatrixWeights*>(p + 4 * v);
+            s->vertexPositions =
+                (flags & kHasPositions) ? reinterpret_cast<const RwV3d*>(pos) : nullptr;
+            s->vertexNormals =
+                (flags & kHasNormals) ? reinterpret_cast<const RwV3d*>(nrm) : nullptr;
+        }
     }
-    RwFree(body);
+    RwFree(copy);
     if (ok && !RpSkinGeometrySetSkin(g, s)) ok = false;
     if (!ok) {
         if (s) RpSkinDestroy(s);
@@ -364,22 +468,15 @@ RwMatrix* _rpSkinAllocateBones(RpSkin* skin, RwUInt32 numBones, RwBool withBoneM
         _rwErrorSet(E_RW_BADPARAM);
         return nullptr;
     }
-    const size_t bytes = size_t(numBones) * 68 + 15;
-    void* block = RwMalloc(bytes);
-    if (!block) {
-        _rwErrorSet(E_RW_NOMEM);
-        return nullptr;
-    }
-    std::memset(block, 0, bytes);
-    RwFree(skin->boneBlock);
-    skin->boneBlock = block;
-    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(block);
-    skin->skinToBoneMatrices = reinterpret_cast<RwMatrix*>((base + 15) & ~std::uintptr_t(15));
-    skin->boneMap =
-        withBoneMap ? reinterpret_cast<RwUInt32*>(skin->skinToBoneMatrices + numBones) : nullptr;
-    skin->numBones = numBones;
+    if (!bone_block(skin, numBones, withBoneMap != FALSE)) return nullptr;
+    static const RwMatrix identity = [] {
+        RwMatrix m{};
+        RwMatrixSetIdentity(&m);
+        return m;
+    }();
     for (RwUInt32 p = 0; p < numBones; ++p)
-        RwMatrixSetIdentity(&skin->skinToBoneMatrices[p]);
+        skin->skinToBoneMatrices[p] = identity;
+    if (skin->boneMap) std::memset(skin->boneMap, 0, 4 * size_t(numBones));
     return skin->skinToBoneMatrices;
 }
 
@@ -421,6 +518,37 @@ RpSkin* _rpSkinSetVertexData(RpSkin* skin, RwUInt32 numVertices, const RwUInt32*
     skin->vertexNormals = numVertices ? normals : nullptr;
     skin->paletteSize = 0;
     return skin;
+}
+
+RwBool _rpSkinAllocateVertexData(RpSkin* skin, RwUInt32 numVertices, RwBool withPositions,
+                                 RwBool withNormals, RpSkinVertexArrays* out) {
+    if (!skin || !out || numVertices > 65535) {
+        _rwErrorSet(E_RW_BADPARAM);
+        return FALSE;
+    }
+    const size_t v = numVertices;
+    void* block = nullptr;
+    if (v) {
+        block = RwMalloc(20 * v + (withPositions ? 12 * v : 0) + (withNormals ? 12 * v : 0));
+        if (!block) {
+            _rwErrorSet(E_RW_NOMEM);
+            return FALSE;
+        }
+    }
+    auto* idx = static_cast<RwUInt32*>(block);
+    auto* wts = v ? reinterpret_cast<RwMatrixWeights*>(idx + v) : nullptr;
+    auto* pos = v && withPositions ? reinterpret_cast<RwV3d*>(wts + v) : nullptr;
+    auto* nrm = v && withNormals ? (pos ? pos + v : reinterpret_cast<RwV3d*>(wts + v)) : nullptr;
+    RwFree(skin->vertexBlock);
+    skin->vertexBlock = block;
+    skin->numVertices = numVertices;
+    skin->vertexBoneIndices = idx;
+    skin->vertexBoneWeights = wts;
+    skin->vertexPositions = pos;
+    skin->vertexNormals = nrm;
+    skin->paletteSize = 0;
+    *out = {idx, wts, pos, nrm};
+    return TRUE;
 }
 
 RpSkin* RpSkinCreate(RwUInt32 numVertices, RwUInt32 numBones, const RwMatrixWeights* vertexWeights,

@@ -77,6 +77,18 @@ RpSkin* _rpSkinSetVertexData(RpSkin* skin, RwUInt32 numVertices, const RwUInt32*
                              const RwMatrixWeights* weights, const RwV3d* positions,
                              const RwV3d* normals, RwBool copy);
 
+// The per-vertex arrays of a skin that a loader fills itself: one block the skin owns (replacing
+// any arrays it had), positions and normals only when asked for. FALSE without memory (error
+// set) or for more than 65535 vertices.
+struct RpSkinVertexArrays {
+    RwUInt32* indices;
+    RwMatrixWeights* weights;
+    RwV3d* positions;
+    RwV3d* normals;
+};
+RwBool _rpSkinAllocateVertexData(RpSkin* skin, RwUInt32 numVertices, RwBool withPositions,
+                                 RwBool withNormals, RpSkinVertexArrays* out);
+
 // The geometry takes the skin (and destroys one it held) once the skin is found to fit it;
 // otherwise 0 with the error set, and the skin stays the caller's. A skin of 0 removes it.
 RpGeometry* RpSkinGeometrySetSkin(RpGeometry* geometry, RpSkin* skin);

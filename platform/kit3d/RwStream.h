@@ -52,6 +52,9 @@ struct RwStream {
     RwBool ownsBlock;   // a write stream's grown block, or a file the stream opened
     RwUInt32 capacity;  // of a grown block
     RwUInt32 limit;     // reads stop here (position units); 0xFFFFFFFF when unlimited
+    // A memory read stream whose block outlives everything read from it: readers may leave
+    // their arrays in the block rather than copy them (set by in-place loaders).
+    RwBool inPlace;
 };
 
 RwStream* RwStreamOpen(RwStreamType type, RwStreamAccessType accessType, const void* pData);

@@ -94,6 +94,8 @@
 //   with 0x2: v positions (12 bytes each); with 0x4: v normals (12 bytes each).
 //   Length 16 + 52b + (4b) + 20v + (12v) + (12v). Every index whose weight is not 0 must name a
 //   bone of the skin (below b, or an entry of the map); weights must be finite.
+//   The per-vertex arrays are laid out as the kit's records (u32, RwMatrixWeights, RwV3d): read
+//   from a memory stream marked inPlace, the skin points at them when they are 4-byte aligned.
 // Skin (0x116), in an atomic's Extension, written for atomics on a skin pipeline:
 //   u32 version; i32 skin type (0 generic, 1 material effects). Length 8.
 //

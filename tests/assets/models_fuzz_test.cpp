@@ -134,6 +134,15 @@ TEST_F(ModelsFuzz, DamagedModelsAreRefusedOrLieInsideTheirBytes) {
                 if (const RpSkin* skin = RpSkinGeometryGetSkin(g)) {
                     ASSERT_EQ(skin->numVertices, v);
                     ASSERT_LE(RpSkinGetNumBones(skin), rpSKINMAXBONES);
+                    if (s.type != SEC_TYPE_PACKED_MODEL) {
+                        // The skin's per-vertex arrays are the section's too.
+                        ASSERT_TRUE(inside(skin->vertexBoneIndices, 4 * v, ste));
+                        ASSERT_TRUE(inside(skin->vertexBoneWeights, 16 * v, ste));
+                        ASSERT_TRUE(!skin->vertexPositions ||
+                                    inside(skin->vertexPositions, 12 * v, ste));
+                        ASSERT_TRUE(!skin->vertexNormals ||
+                                    inside(skin->vertexNormals, 12 * v, ste));
+                    }
                 }
             }
             RpClumpDestroy(c);
@@ -156,6 +165,9 @@ TEST_F(ModelsFuzz, DamagedModelsAreRefusedOrLieInsideTheirBytes) {
                             }
                         if (const RpSkin* skin = RpSkinGeometryGetSkin(g)) {
                             ASSERT_EQ(skin->numVertices, u32(g->numVertices));
+                            // A plain memory stream is copied from.
+                            ASSERT_FALSE(skin->numVertices &&
+                                         inside(skin->vertexBoneWeights, 16, ste));
                         }
                     }
                 RpClumpDestroy(k);

@@ -344,6 +344,51 @@ TEST_F(Models, LoadingAndDestroyingLeavesTheHeapsAsTheyWere) {
 }
 
 // The fighter of the built-in disc: a skinned humanoid with the human bone tags, bind pose.
+// The hierarchy's bind pose is the inverse of each skin-to-bone matrix; pure translations take
+// a short way that must give the general inverse bit for bit (signed zeros included), and every
+// other matrix still gets the general one.
+TEST_F(Models, BindPoseInversesAreTheKitsBitForBit) {
+    const RwReal nz = -0.0f, tiny = 1e-40f, huge = 3e38f;
+    struct Case {
+        RwV3d right, up, at, pos;
+    } cases[] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {nz, nz, nz}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {nz, -2.5f, 0}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, nz, -7}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.3f, -0.6f, 1.75f}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {tiny, -tiny, huge}},
+        {{1, nz, 0}, {0, 1, 0}, {0, 0, 1}, {nz, 2, nz}}, // a signed zero in a rotation row
+        {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {1, 2, 3}},   // a turn
+        {{2, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 2, 3}},    // a scale
+    };
+    const RwUInt32 n = sizeof cases / sizeof cases[0];
+    RpGeometry* g = RpGeometryCreate(1, 0, rpGEOMETRYPOSITIONS);
+    const RwUInt32 idx[1] = {0};
+    const RwMatrixWeights w[1] = {{1, 0, 0, 0}};
+    RpSkin* skin = RpSkinCreate(1, n, w, idx, nullptr);
+    ASSERT_NE(skin, nullptr);
+    for (RwUInt32 i = 0; i < n; ++i) {
+        RwMatrix& m = skin->skinToBoneMatrices[i];
+        m.right = cases[i].right, m.up = cases[i].up, m.at = cases[i].at, m.pos = cases[i].pos;
+        m.flags = 0x5 + i;
+    }
+    ASSERT_NE(RpSkinGeometrySetSkin(g, skin), nullptr);
+    RpAtomic* a = RpAtomicCreate();
+    RpAtomicSetGeometry(a, g, 0);
+    RpHAnimHierarchy* h = RpHAnimHierarchyCreate(RwInt32(n), nullptr, nullptr, 0, 36);
+    ASSERT_NE(h, nullptr);
+    SetHierarchyForSkinAtomic(a, h);
+    for (RwUInt32 i = 0; i < n; ++i) {
+        RwMatrix want = h->pMatrixArray[i]; // the pads as the hierarchy has them
+        ASSERT_NE(RwMatrixInvert(&want, &skin->skinToBoneMatrices[i]), nullptr);
+        EXPECT_EQ(std::memcmp(&want, &h->pMatrixArray[i], sizeof want), 0) << "case " << i;
+    }
+    RpHAnimHierarchyDestroy(h);
+    RpAtomicDestroy(a);
+    RpGeometryDestroy(g);
+}
+
 TEST_F(Models, TheDiscsFighterModelIsSkinnedOnTheHumanBones) {
     load_ssf(dir("wedrix.ssf"));
     const ssf_dir_entry* row = dir("wedrix.ssf") + 1;
@@ -370,6 +415,13 @@ TEST_F(Models, TheDiscsFighterModelIsSkinnedOnTheHumanBones) {
         const RpSkin* skin = RpSkinGeometryGetSkin(RpAtomicGetGeometry(a[0]));
         ASSERT_NE(skin, nullptr);
         EXPECT_EQ(RpSkinGetNumBones(skin), 94u);
+        if (entry == 1) {
+            // A stream model's skin leaves its per-vertex arrays in the section.
+            const auto* at = reinterpret_cast<const u8*>(RpSkinGetVertexBoneWeights(skin));
+            EXPECT_TRUE(at >= ste.buffer && at < ste.buffer + ste.length);
+            at = reinterpret_cast<const u8*>(RpSkinGetVertexBoneIndices(skin));
+            EXPECT_TRUE(at >= ste.buffer && at < ste.buffer + ste.length);
+        }
         const RwMatrix* stb = RpSkinGetSkinToBoneMatrices(skin);
         for (u32 b = 0; b < 94; ++b) {
             // Identity rotations; the hierarchy starts in the bind pose.

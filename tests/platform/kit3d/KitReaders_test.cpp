@@ -139,3 +139,63 @@ TEST_F(KitReadersTest, AMaterialWhoseTextureWordIsNeither0Nor1IsRefusedWithAnErr
 }
 
 } // namespace
+
+namespace {
+
+// Unlocking builds one mesh per used material, in material order, each with its triangles in
+// triangle order; a triangle naming a vertex or material that does not exist, wherever it lies,
+// leaves the geometry without meshes.
+TEST_F(KitReadersTest, MeshesFollowTheMaterialsAndBadTrianglesAreRefused) {
+    struct Case {
+        const char* what;
+        RwInt32 materials;
+        std::vector<RpTriangle> triangles;
+        std::vector<std::vector<RwUInt16>> meshes; // indices per mesh; empty: refused
+    } cases[] = {
+        {"one material", 1, {{{0, 1, 2}, 0}, {{2, 3, 0}, 0}}, {{0, 1, 2, 2, 3, 0}}},
+        {"interleaved, material 1 unused",
+         3,
+         {{{0, 1, 2}, 2}, {{1, 2, 3}, 0}, {{3, 2, 1}, 2}, {{0, 0, 3}, 0}},
+         {{1, 2, 3, 0, 0, 3}, {0, 1, 2, 3, 2, 1}}},
+        {"a vertex past the last, in the last triangle",
+         2,
+         {{{0, 1, 2}, 0}, {{1, 2, 3}, 1}, {{0, 1, 4}, 0}},
+         {}},
+        {"a vertex past the last, first", 1, {{{4, 1, 2}, 0}, {{1, 2, 3}, 0}}, {}},
+        {"a material past the list", 2, {{{0, 1, 2}, 0}, {{1, 2, 3}, 2}}, {}},
+        {"a material past a single one", 1, {{{0, 1, 2}, 0}, {{1, 2, 3}, 1}}, {}},
+    };
+    for (const Case& c : cases) {
+        RpGeometry* g = RpGeometryCreate(4, RwInt32(c.triangles.size()), rpGEOMETRYPOSITIONS);
+        ASSERT_NE(g, nullptr);
+        ASSERT_TRUE(_rpMaterialListSetSize(&g->matList, c.materials));
+        std::vector<RpMaterial*> mats;
+        for (RwInt32 m = 0; m < c.materials; ++m) {
+            mats.push_back(RpMaterialCreate());
+            ASSERT_GE(_rpMaterialListAppendMaterial(&g->matList, mats.back()), 0);
+            RpMaterialDestroy(mats.back());
+        }
+        std::memcpy(g->triangles, c.triangles.data(), sizeof(RpTriangle) * c.triangles.size());
+        const bool built = RpGeometryUnlock(g) != nullptr;
+        EXPECT_EQ(built, !c.meshes.empty()) << c.what;
+        if (built) {
+            ASSERT_EQ(g->mesh->numMeshes, c.meshes.size()) << c.what;
+            const RpMesh* mesh = rpMeshHeaderGetMeshes(g->mesh);
+            for (std::size_t k = 0; k < c.meshes.size(); ++k) {
+                EXPECT_EQ(
+                    std::vector<RwUInt16>(mesh[k].indices, mesh[k].indices + mesh[k].numIndices),
+                    c.meshes[k])
+                    << c.what << ", mesh " << k;
+            }
+            if (c.materials == 3) {
+                EXPECT_EQ(mesh[0].material, mats[0]);
+                EXPECT_EQ(mesh[1].material, mats[2]);
+            }
+        } else {
+            EXPECT_EQ(g->mesh, nullptr) << c.what;
+        }
+        RpGeometryDestroy(g);
+    }
+}
+
+} // namespace

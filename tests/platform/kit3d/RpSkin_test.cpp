@@ -143,6 +143,84 @@ TEST_F(SkinTest, AGeometryTakesOnlyASkinThatFitsIt) {
     EXPECT_EQ(RpSkinCreate(1, 257, w, idx, nullptr), nullptr);
 }
 
+// The vertex checks go through the vertices several at a time: one damaged vertex is found
+// wherever it lies (first, inside a batch, in the remainder), for the plain bone range and for
+// a used-bone map with gaps; a damaged matrix row is found in any bone.
+TEST_F(SkinTest, ADamagedVertexOrMatrixIsFoundWhereverItLies) {
+    constexpr RwUInt32 kVerts = 11;
+    const RwReal inf = INFINITY, nan = NAN;
+    RpGeometry* g = RpGeometryCreate(kVerts, 0, rpGEOMETRYPOSITIONS);
+    struct Damage {
+        const char* what;
+        RwUInt32 index;    // the vertex's index word
+        RwMatrixWeights w; // its weights
+        bool fits;
+    } damages[] = {
+        {"a weighted index past the bones", 0x00000300, {0.5f, 0.5f, 0, 0}, false},
+        {"a weighted fourth index past the bones", 0x05000000, {0.5f, 0, 0, 0.5f}, false},
+        {"an index past the bones with weight -0", 0x00000300, {1, -0.0f, 0, 0}, true},
+        {"an infinite weight", 0x00000000, {0, 0, inf, 0}, false},
+        {"a weight not a number", 0x00000000, {1, 0, 0, nan}, false},
+        {"an index byte of 255 unweighted", 0xFF000000, {1, 0, 0, 0}, true},
+    };
+    for (bool withMap : {false, true}) {
+        for (const Damage& d : damages) {
+            for (RwUInt32 at = 0; at < kVerts; ++at) {
+                // Three bones: nodes 0, 1, 2 plain, or nodes 0, 2, 1 by a map (the same set),
+                // or with the map nodes 0, 1, 7 (a gap: index 2 names no bone).
+                for (bool gap : {false, true}) {
+                    if (gap && !withMap) continue;
+                    RpSkin* s = _rpSkinPoolAlloc();
+                    ASSERT_NE(_rpSkinAllocateBones(s, 3, withMap ? TRUE : FALSE), nullptr);
+                    if (withMap) {
+                        const RwUInt32 map[3] = {0, gap ? 1u : 2u, gap ? 7u : 1u};
+                        for (int b = 0; b < 3; ++b)
+                            s->boneMap[b] = map[b];
+                    }
+                    std::vector<RwUInt32> vi(kVerts, 0x00000100);
+                    std::vector<RwMatrixWeights> vw(kVerts, RwMatrixWeights{0.25f, 0.75f, 0, 0});
+                    vi[at] = d.index;
+                    vw[at] = d.w;
+                    if (gap && (d.index & 0xFF00) == 0x0300) vi[at] = d.index - 0x0100; // index 2
+                    ASSERT_NE(_rpSkinSetVertexData(s, kVerts, vi.data(), vw.data(), nullptr,
+                                                   nullptr, TRUE),
+                              nullptr);
+                    const bool taken = RpSkinGeometrySetSkin(g, s) != nullptr;
+                    EXPECT_EQ(taken, d.fits)
+                        << d.what << " at vertex " << at
+                        << (withMap ? (gap ? ", map with a gap" : ", map") : "");
+                    if (taken)
+                        RpSkinGeometrySetSkin(g, nullptr);
+                    else
+                        RpSkinDestroy(s);
+                }
+            }
+        }
+    }
+    const RwUInt32 vi[kVerts] = {};
+    const RwMatrixWeights vw[kVerts] = {};
+    for (RwUInt32 bone = 0; bone < 3; ++bone)
+        for (int row = 0; row < 4; ++row)
+            for (RwReal bad : {inf, nan}) {
+                RpSkin* s = RpSkinCreate(kVerts, 3, vw, vi, nullptr);
+                ASSERT_NE(s, nullptr);
+                RwV3d* rows[4] = {&s->skinToBoneMatrices[bone].right,
+                                  &s->skinToBoneMatrices[bone].up, &s->skinToBoneMatrices[bone].at,
+                                  &s->skinToBoneMatrices[bone].pos};
+                rows[row]->z = bad;
+                EXPECT_EQ(RpSkinGeometrySetSkin(g, s), nullptr)
+                    << "bone " << bone << " row " << row;
+                RpSkinDestroy(s);
+            }
+    // The flags word beside the rows is not a float: any value passes.
+    RpSkin* s = RpSkinCreate(kVerts, 3, vw, vi, nullptr);
+    s->skinToBoneMatrices[1].flags = 0xFFFFFFFF;
+    s->skinToBoneMatrices[1].pad3 = 0x7F800000;
+    EXPECT_NE(RpSkinGeometrySetSkin(g, s), nullptr);
+    RpGeometryDestroy(g);
+    EXPECT_EQ(LeakedBlocks(), 0);
+}
+
 TEST_F(SkinTest, HierarchiesHoldAlignedMatricesAndDieWithTheirFrame) {
     for (RwInt32 n : {0, -1, 257})
         EXPECT_EQ(RpHAnimHierarchyCreate(n, nullptr, nullptr, 0, 36), nullptr) << n;
