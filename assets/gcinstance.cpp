@@ -462,6 +462,36 @@ u32 be_at(const u8* p) {
     return __builtin_bswap32(w);
 }
 
+// Points the skin at its per-vertex arrays (bone indices, weights, bind positions and, for a
+// geometry with normals, normals), converted from the records at the cursor; the cursor moves on.
+bool skinInstance(RpGeometry* g, RpSkin* skin, cursor& c) {
+    const u32 v = u32(g->numVertices);
+    const bool normals = g->flags & rpGEOMETRYNORMALS;
+    const std::size_t stride = 4 + 16 + 12 + (normals ? 12 : 0);
+    RpSkinVertexArrays out{};
+    if (u64(v) * stride > c.remaining() ||
+        !_rpSkinAllocateVertexData(skin, v, TRUE, normals ? TRUE : FALSE, &out))
+        return false;
+    {
+        const u8* q = c.view(std::size_t(v) * stride).data();
+        for (u32 i = 0; i < v; ++i, q += stride) {
+            std::memcpy(&out.indices[i], q, 4); // byte k is index k (the host is little-endian)
+#if defined(__SSE2__)
+            // Whole lanes, loaded only from inside the record: the weights at 4, the
+            // position as the last three words at 16, the normal as the last three at 28.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(&out.weights[i]), be_lanes(q + 4));
+            store_v3(&out.positions[i], _mm_srli_si128(be_lanes(q + 16), 4));
+            if (normals) store_v3(&out.normals[i], _mm_srli_si128(be_lanes(q + 28), 4));
+#else
+            be_words(q + 4, &out.weights[i], 4);
+            be_words(q + 20, &out.positions[i], 3);
+            if (normals) be_words(q + 32, &out.normals[i], 3);
+#endif
+        }
+    }
+    return true;
+}
+
 bool skinListLoadBuf(cursor& c, RpGeometry* g) {
     const u32 bones = c.be32();
     c.skip(16);
@@ -483,32 +513,7 @@ bool skinListLoadBuf(cursor& c, RpGeometry* g) {
         m[b].flags = m[b].pad1 = m[b].pad2 = m[b].pad3 = 0;
         skin->boneMap[b] = be_at(p + 64);
     }
-    bool ok = true;
-    if (per_vertex) {
-        const u32 v = u32(g->numVertices);
-        const bool normals = g->flags & rpGEOMETRYNORMALS;
-        const std::size_t stride = 4 + 16 + 12 + (normals ? 12 : 0);
-        RpSkinVertexArrays out{};
-        ok = u64(v) * stride <= c.remaining() &&
-             _rpSkinAllocateVertexData(skin, v, TRUE, normals ? TRUE : FALSE, &out);
-        if (ok) {
-            const u8* q = c.view(std::size_t(v) * stride).data();
-            for (u32 i = 0; i < v; ++i, q += stride) {
-                std::memcpy(&out.indices[i], q, 4); // byte k is index k (the host is little-endian)
-#if defined(__SSE2__)
-                // Whole lanes, loaded only from inside the record: the weights at 4, the
-                // position as the last three words at 16, the normal as the last three at 28.
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(&out.weights[i]), be_lanes(q + 4));
-                store_v3(&out.positions[i], _mm_srli_si128(be_lanes(q + 16), 4));
-                if (normals) store_v3(&out.normals[i], _mm_srli_si128(be_lanes(q + 28), 4));
-#else
-                be_words(q + 4, &out.weights[i], 4);
-                be_words(q + 20, &out.positions[i], 3);
-                if (normals) be_words(q + 32, &out.normals[i], 3);
-#endif
-            }
-        }
-    }
+    bool ok = !per_vertex || skinInstance(g, skin, c);
     if (ok) ok = RpSkinGeometrySetSkin(g, skin) != nullptr;
     if (!ok) {
         RpSkinDestroy(skin);
@@ -633,6 +638,12 @@ bool atomicListLoadBuf(cursor& c, RpClump* clump, const std::vector<RwFrame*>& f
     return true;
 }
 
+// What a failed load made: atomics, geometries with their materials and textures, frames, the
+// clump.
+void gameClumpUnloadBuf(RpClump* clump) {
+    RpClumpDestroy(clump);
+}
+
 RpClump* gameClumpLoadBuf(cursor& c, packed_owner* o) {
     c.skip(8);
     u32 gaps[4];
@@ -655,7 +666,7 @@ RpClump* gameClumpLoadBuf(cursor& c, packed_owner* o) {
     // The atomics hold their own references.
     geometryListUnloadBuf(geometries);
     if (!ok) {
-        RpClumpDestroy(clump);
+        gameClumpUnloadBuf(clump);
         return nullptr;
     }
     return clump;
@@ -728,6 +739,31 @@ RpAtomic* SetHierarchyForSkinAtomic(RpAtomic* atomic, RpHAnimHierarchy* hierarch
     return atomic;
 }
 
+namespace {
+
+// The model's own copy of the clump block, on a 128-byte boundary, loaded; its header or 0.
+void* clumpLoad(const u8* block_bytes, u32 length, packed_owner* o) {
+    o->copy_base = RwMalloc(size_t(length) + 127);
+    if (!o->copy_base) return nullptr;
+    auto* block = reinterpret_cast<u8*>((reinterpret_cast<std::uintptr_t>(o->copy_base) + 127) &
+                                        ~std::uintptr_t(127));
+    std::memcpy(block, block_bytes, length);
+    cursor c(block, length);
+    o->object.clump = gameClumpLoadBuf(c, o);
+    if (!o->object.clump) return nullptr;
+    o->object.header = block;
+    return block;
+}
+
+// The rasters, then the clump block at `offset`: the object record, or 0.
+skin_object_record* objectLoad(const u8* data, u32 offset, u32 length, packed_owner* o) {
+    cursor rasters(data, offset);
+    if (!rasterListLoad(rasters, o) || !clumpLoad(data + offset, length, o)) return nullptr;
+    return &o->object;
+}
+
+} // namespace
+
 skin_model_record* SkinLoad(const u8* data, u32 clump_offset, u32 clump_length, u32 available) {
     if (g_ownerOffset < 0) {
         refuse("the packed-model plug-in is not attached");
@@ -744,25 +780,11 @@ skin_model_record* SkinLoad(const u8* data, u32 clump_offset, u32 clump_length, 
     ++g_alive;
     o->model = {&o->object, nullptr, 0, 1};
     o->object = {nullptr, nullptr, 0, 1};
-    cursor rasters(data, clump_offset);
-    RpClump* clump = nullptr;
-    if (rasterListLoad(rasters, o)) {
-        // The model's own copy of the block, on a 128-byte boundary.
-        o->copy_base = RwMalloc(size_t(clump_length) + 127);
-        if (o->copy_base) {
-            auto* block = reinterpret_cast<u8*>(
-                (reinterpret_cast<std::uintptr_t>(o->copy_base) + 127) & ~std::uintptr_t(127));
-            std::memcpy(block, data + clump_offset, clump_length);
-            o->object.header = block;
-            cursor c(block, clump_length);
-            clump = gameClumpLoadBuf(c, o);
-        }
-    }
-    if (!clump) {
+    if (!objectLoad(data, clump_offset, clump_length, o)) {
         release_owner(o, nullptr);
         return nullptr;
     }
-    o->object.clump = clump;
+    RpClump* clump = o->object.clump;
     owner_of(clump) = o;
     RpHAnimHierarchy* h = nullptr;
     if (GetChildFrameHierarchy(RpClumpGetFrame(clump), &h) && h->numNodes > 0) {
