@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -335,6 +336,24 @@ RwMatrix* bone_block(RpSkin* skin, RwUInt32 numBones, bool withBoneMap) {
     return skin->skinToBoneMatrices;
 }
 
+// A cleared skin record with numBones uninitialised matrices (and map) in the record's own
+// block, so one allocation; boneBlock stays 0 and RpSkinDestroy frees the record with them.
+RpSkin* skin_with_bones(RwUInt32 numBones, bool withBoneMap) {
+    constexpr size_t head = (sizeof(RpSkin) + 15) & ~size_t(15);
+    void* block = RwMalloc(head + size_t(numBones) * 68 + 15);
+    if (!block) {
+        _rwErrorSet(E_RW_NOMEM);
+        return nullptr;
+    }
+    auto* skin = new (block) RpSkin{};
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(block) + head;
+    skin->skinToBoneMatrices = reinterpret_cast<RwMatrix*>((base + 15) & ~std::uintptr_t(15));
+    skin->boneMap =
+        withBoneMap ? reinterpret_cast<RwUInt32*>(skin->skinToBoneMatrices + numBones) : nullptr;
+    skin->numBones = numBones;
+    return skin;
+}
+
 // The body's records are the kit's own on a little-endian host: the per-vertex arrays are
 // taken as they lie (in place, or one copy each).
 static_assert(std::endian::native == std::endian::little);
@@ -368,12 +387,28 @@ RwStream* geometry_stream_read(RwStream* stream, RwInt32 length, void* object, R
         if (!copy) return nullptr;
         body = copy;
     }
-    RpSkin* s = _rpSkinPoolAlloc();
-    RwMatrix* m = s ? bone_block(s, bones, (flags & kHasBoneMap) != 0) : nullptr;
-    bool ok = m != nullptr;
+    RpSkin* s = skin_with_bones(bones, (flags & kHasBoneMap) != 0);
+    bool ok = s != nullptr;
     const size_t v = verts;
     if (ok) {
+        RwMatrix* m = s->skinToBoneMatrices;
         const RwUInt8* p = body;
+#if defined(__SSE2__)
+        // A record is the four rows' floats, then the flags: each row is one unaligned load
+        // (the last one ends with the flags), its fourth lane cleared or given the flags.
+        const __m128i xyz = _mm_set_epi32(0, -1, -1, -1);
+        for (RwUInt32 b = 0; b < bones; ++b, p += 52) {
+            const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12));
+            const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 24));
+            const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 36));
+            auto* out = reinterpret_cast<__m128i*>(&m[b]);
+            _mm_store_si128(out, _mm_or_si128(_mm_and_si128(r0, xyz), _mm_andnot_si128(xyz, r3)));
+            _mm_store_si128(out + 1, _mm_and_si128(r1, xyz));
+            _mm_store_si128(out + 2, _mm_and_si128(r2, xyz));
+            _mm_store_si128(out + 3, _mm_and_si128(r3, xyz));
+        }
+#else
         for (RwUInt32 b = 0; b < bones; ++b, p += 52) {
             std::memcpy(&m[b].right, p, 12);
             std::memcpy(&m[b].up, p + 12, 12);
@@ -382,6 +417,7 @@ RwStream* geometry_stream_read(RwStream* stream, RwInt32 length, void* object, R
             std::memcpy(&m[b].flags, p + 48, 4);
             m[b].pad1 = m[b].pad2 = m[b].pad3 = 0;
         }
+#endif
         if (flags & kHasBoneMap) {
             std::memcpy(s->boneMap, p, 4 * size_t(bones));
             p += 4 * size_t(bones);
