@@ -179,13 +179,22 @@ RpGeometry* RpGeometryUnlock(RpGeometry* g) {
                 me.material = g->matList.materials[m];
                 start += n;
             }
-            for (RwInt32 i = 0; i < g->numTriangles; ++i) {
-                const RpTriangle& t = g->triangles[i];
-                RwUInt16* out = indices + perMat[t.matIndex];
-                out[0] = t.vertIndex[0];
-                out[1] = t.vertIndex[1];
-                out[2] = t.vertIndex[2];
-                perMat[t.matIndex] += 3;
+            if (nm == 1) {
+                for (RwInt32 i = 0; i < g->numTriangles; ++i) {
+                    const RpTriangle& t = g->triangles[i];
+                    indices[3 * i] = t.vertIndex[0];
+                    indices[3 * i + 1] = t.vertIndex[1];
+                    indices[3 * i + 2] = t.vertIndex[2];
+                }
+            } else {
+                for (RwInt32 i = 0; i < g->numTriangles; ++i) {
+                    const RpTriangle& t = g->triangles[i];
+                    RwUInt16* out = indices + perMat[t.matIndex];
+                    out[0] = t.vertIndex[0];
+                    out[1] = t.vertIndex[1];
+                    out[2] = t.vertIndex[2];
+                    perMat[t.matIndex] += 3;
+                }
             }
         }
     } else {

@@ -182,31 +182,34 @@ bool vertices_fit(const RpSkin* s, const RwInt16* slot, RwInt32 paletteSize) {
 #if defined(__SSE2__)
         // Four vertices a round: sixteen weights, their sixteen index bytes.
         if (limit < 256) {
-            const __m128i exponent = _mm_set1_epi32(kExponent);
+            // Doubling a weight drops its sign: 0 is an unweighted slot, a top byte of all
+            // ones an infinity or NaN.
             const __m128i zero = _mm_setzero_si128();
+            const __m128i ones = _mm_set1_epi8(char(0xFF));
             const __m128i last = _mm_set1_epi8(char(limit - 1));
-            __m128i wrong = zero;
+            __m128i fits = ones, top = zero;
             for (; v + 4 <= n; v += 4) {
                 const __m128i ix =
                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + 4 * v));
-                // Bytes above the last bone: max(b, last) differs from last.
-                const __m128i beyond = _mm_xor_si128(_mm_cmpeq_epi8(_mm_max_epu8(ix, last), last),
-                                                     _mm_set1_epi8(char(0xFF)));
-                __m128i weighted[4];
+                // Bytes up to the last bone: max(b, last) is last.
+                const __m128i named = _mm_cmpeq_epi8(_mm_max_epu8(ix, last), last);
+                __m128i unweighted[4];
                 for (int k = 0; k < 4; ++k) {
-                    const __m128i w =
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 16 * (v + k)));
-                    wrong =
-                        _mm_or_si128(wrong, _mm_cmpeq_epi32(_mm_and_si128(w, exponent), exponent));
-                    weighted[k] = _mm_xor_si128(_mm_cmpeq_epi32(_mm_slli_epi32(w, 1), zero),
-                                                _mm_set1_epi32(-1));
+                    const __m128i w = _mm_slli_epi32(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 16 * (v + k))),
+                        1);
+                    top = _mm_or_si128(top, _mm_cmpeq_epi8(w, ones));
+                    unweighted[k] = _mm_cmpeq_epi32(w, zero);
                 }
                 // One byte per weight, in the order of the index bytes.
-                const __m128i w8 = _mm_packs_epi16(_mm_packs_epi32(weighted[0], weighted[1]),
-                                                   _mm_packs_epi32(weighted[2], weighted[3]));
-                wrong = _mm_or_si128(wrong, _mm_and_si128(w8, beyond));
+                const __m128i u8 = _mm_packs_epi16(_mm_packs_epi32(unweighted[0], unweighted[1]),
+                                                   _mm_packs_epi32(unweighted[2], unweighted[3]));
+                fits = _mm_and_si128(fits, _mm_or_si128(u8, named));
             }
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(wrong, zero)) != 0xFFFF) return false;
+            const __m128i nonFinite = _mm_and_si128(top, _mm_set1_epi32(RwInt32(0xFF000000)));
+            if (_mm_movemask_epi8(fits) != 0xFFFF ||
+                _mm_movemask_epi8(_mm_cmpeq_epi8(nonFinite, zero)) != 0xFFFF)
+                return false;
         }
 #endif
         for (; v < n; ++v) {
