@@ -233,10 +233,11 @@ bool vertices_fit(const RpSkin* s, const RwInt16* slot, RwInt32 paletteSize) {
 }
 
 bool skin_fits(RpSkin* s, const RpGeometry* g) {
+    // Without a map matrix p is node p: the nodes are 0 .. numBones - 1 and no slot is needed.
     RwInt16 slot[rpSKINMAXBONES];
-    RwInt32 size = 0;
+    RwInt32 size = RwInt32(s->numBones);
     if (s->numBones < 1 || s->numBones > rpSKINMAXBONES || !s->skinToBoneMatrices ||
-        s->numVertices != RwUInt32(g->numVertices) || !node_slots(s, slot, &size) ||
+        s->numVertices != RwUInt32(g->numVertices) || (s->boneMap && !node_slots(s, slot, &size)) ||
         !vertices_fit(s, slot, size) || !matrices_finite(s->skinToBoneMatrices, s->numBones))
         return false;
     s->paletteSize = size;
