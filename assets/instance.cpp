@@ -208,6 +208,7 @@ RpClump* InPlaceClumpRead(RwStream* stream) {
     if (!clump) return nullptr;
     rwFrameList frames = {nullptr, 0};
     RpGeometry** geometries = nullptr;
+    RpGeometry* few[8]; // the list of a clump of few geometries, without a heap block
     RwInt32 made = 0;
     bool ok = true;
     {
@@ -223,8 +224,9 @@ RpClump* InPlaceClumpRead(RwStream* stream) {
         ok = outer != kNoLimit;
         bool inner = ok && read_count(stream, plain_struct(stream), &numGeometries);
         if (inner && numGeometries) {
-            geometries =
-                static_cast<RpGeometry**>(RwMalloc(sizeof(RpGeometry*) * size_t(numGeometries)));
+            geometries = numGeometries <= 8 ? few
+                                            : static_cast<RpGeometry**>(RwMalloc(
+                                                  sizeof(RpGeometry*) * size_t(numGeometries)));
             if (!geometries) _rwErrorSet(E_RW_NOMEM);
             inner = geometries != nullptr;
         }
@@ -246,7 +248,7 @@ RpClump* InPlaceClumpRead(RwStream* stream) {
     // The atomics hold their own references.
     for (RwInt32 i = 0; i < made; ++i)
         RpGeometryDestroy(geometries[i]);
-    RwFree(geometries);
+    if (geometries != few) RwFree(geometries);
     _rwFrameListDeinitialize(&frames);
     if (ok) ok = kit::plugin_read_extension(kit::g_clumpRegistry, stream, clump);
     if (!ok) {

@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kit {
 extern const RwInt32 kGeometrySize = sizeof(RpGeometry);
@@ -136,7 +140,24 @@ RpGeometry* RpGeometryUnlock(RpGeometry* g) {
     // The largest vertex and material indices first (a loop without exits, which vectorises),
     // then the counts, which need no checks.
     RwUInt16 topVertex = 0, topMaterial = 0;
-    for (RwInt32 i = 0; i < g->numTriangles; ++i) {
+    RwInt32 first = 0;
+#if defined(__SSE2__)
+    // Two triangles a round as eight u16 lanes (biased for a signed max): vertices in lanes
+    // 0-2 and 4-6, materials in 3 and 7.
+    static_assert(sizeof(RpTriangle) == 8 && offsetof(RpTriangle, matIndex) == 6);
+    const __m128i bias = _mm_set1_epi16(short(0x8000));
+    __m128i top = bias;
+    for (; first + 2 <= g->numTriangles; first += 2)
+        top = _mm_max_epi16(
+            top,
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g->triangles + first)),
+                          bias));
+    alignas(16) RwUInt16 lanes[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(top, bias));
+    topVertex = std::max({lanes[0], lanes[1], lanes[2], lanes[4], lanes[5], lanes[6]});
+    topMaterial = std::max(lanes[3], lanes[7]);
+#endif
+    for (RwInt32 i = first; i < g->numTriangles; ++i) {
         const RpTriangle& t = g->triangles[i];
         const RwUInt16 v = std::max(std::max(t.vertIndex[0], t.vertIndex[1]), t.vertIndex[2]);
         topVertex = std::max(topVertex, v);
@@ -179,13 +200,22 @@ RpGeometry* RpGeometryUnlock(RpGeometry* g) {
                 me.material = g->matList.materials[m];
                 start += n;
             }
-            for (RwInt32 i = 0; i < g->numTriangles; ++i) {
-                const RpTriangle& t = g->triangles[i];
-                RwUInt16* out = indices + perMat[t.matIndex];
-                out[0] = t.vertIndex[0];
-                out[1] = t.vertIndex[1];
-                out[2] = t.vertIndex[2];
-                perMat[t.matIndex] += 3;
+            if (nm == 1) {
+                for (RwInt32 i = 0; i < g->numTriangles; ++i) {
+                    const RpTriangle& t = g->triangles[i];
+                    indices[3 * i] = t.vertIndex[0];
+                    indices[3 * i + 1] = t.vertIndex[1];
+                    indices[3 * i + 2] = t.vertIndex[2];
+                }
+            } else {
+                for (RwInt32 i = 0; i < g->numTriangles; ++i) {
+                    const RpTriangle& t = g->triangles[i];
+                    RwUInt16* out = indices + perMat[t.matIndex];
+                    out[0] = t.vertIndex[0];
+                    out[1] = t.vertIndex[1];
+                    out[2] = t.vertIndex[2];
+                    perMat[t.matIndex] += 3;
+                }
             }
         }
     } else {

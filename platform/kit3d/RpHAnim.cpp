@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -106,22 +107,17 @@ RwStream* stream_read(RwStream* stream, RwInt32 length, void* frame, RwInt32 off
     RwInt32 nodes[3 * rpHANIMMAXNODES];
     const RwUInt32 nodeBytes = RwUInt32(12 * numNodes);
     if (RwStreamRead(stream, nodes, nodeBytes) != nodeBytes) return refuse();
-    RwInt32 ids[rpHANIMMAXNODES], indices[rpHANIMMAXNODES];
-    RwUInt32 nodeFlags[rpHANIMMAXNODES];
     RwUInt32 bad = 0;
-    for (RwInt32 i = 0; i < numNodes; ++i) {
-        ids[i] = nodes[3 * i];
-        indices[i] = nodes[3 * i + 1];
-        nodeFlags[i] = RwUInt32(nodes[3 * i + 2]);
-        bad |= RwUInt32(RwUInt32(indices[i]) >= RwUInt32(numNodes)) |
-               (nodeFlags[i] & ~RwUInt32(rpHANIMPOPPARENTMATRIX | rpHANIMPUSHPARENTMATRIX));
-    }
+    for (RwInt32 i = 0; i < numNodes; ++i)
+        bad |= RwUInt32(RwUInt32(nodes[3 * i + 1]) >= RwUInt32(numNodes)) |
+               (RwUInt32(nodes[3 * i + 2]) &
+                ~RwUInt32(rpHANIMPOPPARENTMATRIX | rpHANIMPUSHPARENTMATRIX));
     if (bad) return refuse();
-    RpHAnimHierarchy* h = RpHAnimHierarchyCreate(numNodes, nodeFlags, ids, flags, keyFrameSize);
+    RpHAnimHierarchy* h = RpHAnimHierarchyCreate(numNodes, nullptr, nullptr, flags, keyFrameSize);
     if (!h) return nullptr;
     if (h->pNodeInfo)
         for (RwInt32 i = 0; i < numNodes; ++i)
-            h->pNodeInfo[i].nodeIndex = indices[i];
+            h->pNodeInfo[i] = {nodes[3 * i], nodes[3 * i + 1], nodes[3 * i + 2], nullptr};
     d->id = id;
     RpHAnimFrameSetHierarchy(static_cast<RwFrame*>(frame), h);
     return stream;
@@ -144,26 +140,23 @@ RpHAnimHierarchy* RpHAnimHierarchyCreate(RwInt32 numNodes, const RwUInt32* nodeF
         _rwErrorSet(E_RW_BADPARAM);
         return nullptr;
     }
-    auto* h = static_cast<RpHAnimHierarchy*>(RwCalloc(1, sizeof(RpHAnimHierarchy)));
-    if (!h) {
+    // One block: the record, the matrices on a 16-byte boundary, then the node table.
+    const bool withMatrices = !(flags & rpHANIMHIERARCHYNOMATRICES);
+    constexpr size_t head = (sizeof(RpHAnimHierarchy) + 15) & ~size_t(15);
+    const size_t matrices = sizeof(RwMatrix) * size_t(numNodes);
+    void* block = RwMalloc(
+        head + (withMatrices ? matrices + 15 + sizeof(RpHAnimNodeInfo) * size_t(numNodes) : 0));
+    if (!block) {
         _rwErrorSet(E_RW_NOMEM);
         return nullptr;
     }
+    auto* h = new (block) RpHAnimHierarchy{};
     h->flags = flags;
     h->numNodes = numNodes;
     h->parentHierarchy = h;
     h->maxKeyFrameSize = maxKeyFrameSize;
-    if (!(flags & rpHANIMHIERARCHYNOMATRICES)) {
-        // One block: the matrices on a 16-byte boundary, then the node table.
-        const size_t matrices = sizeof(RwMatrix) * size_t(numNodes);
-        const size_t bytes = matrices + 15 + sizeof(RpHAnimNodeInfo) * size_t(numNodes);
-        h->pMatrixArrayUnaligned = RwMalloc(bytes);
-        if (!h->pMatrixArrayUnaligned) {
-            RwFree(h);
-            _rwErrorSet(E_RW_NOMEM);
-            return nullptr;
-        }
-        const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(h->pMatrixArrayUnaligned);
+    if (withMatrices) {
+        const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(block) + head;
         h->pMatrixArray = reinterpret_cast<RwMatrix*>((base + 15) & ~std::uintptr_t(15));
         h->pNodeInfo = reinterpret_cast<RpHAnimNodeInfo*>(
             reinterpret_cast<RwUInt8*>(h->pMatrixArray) + matrices);

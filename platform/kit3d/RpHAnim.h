@@ -43,7 +43,7 @@ struct RpHAnimHierarchy {
     RwInt32 flags;          // RpHAnimHierarchyFlag
     RwInt32 numNodes;       // 1..rpHANIMMAXNODES
     RwMatrix* pMatrixArray; // numNodes matrices, 16-byte aligned; 0 with rpHANIMHIERARCHYNOMATRICES
-    void* pMatrixArrayUnaligned;       // the allocation behind it (kit-private)
+    void* pMatrixArrayUnaligned;       // a separate allocation behind it, or 0 (kit-private)
     RpHAnimNodeInfo* pNodeInfo;        // numNodes entries; 0 with rpHANIMHIERARCHYNOMATRICES
     RwFrame* parentFrame;              // the frame owning it
     RpHAnimHierarchy* parentHierarchy; // itself (sub-hierarchies are not made here)

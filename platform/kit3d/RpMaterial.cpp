@@ -242,7 +242,8 @@ RpMaterialList* _rpMaterialListStreamRead(RwStream* stream, RpMaterialList* list
     }
     bool ok = false;
     const RwInt32 len = kit::find_struct(stream);
-    RwUInt8* body = len >= 4 ? kit::read_body(stream, RwUInt32(len)) : nullptr;
+    RwUInt8* owned = nullptr;
+    const RwUInt8* body = len >= 4 ? kit::view_body(stream, RwUInt32(len), &owned) : nullptr;
     if (body) {
         os::ByteReader r(body, size_t(len));
         const RwInt32 n = r.les32();
@@ -262,7 +263,7 @@ RpMaterialList* _rpMaterialListStreamRead(RwStream* stream, RpMaterialList* list
                 ok = false;
             }
         }
-        RwFree(body);
+        RwFree(owned);
     }
     if (ok) {
         const RwUInt32 left = _rwStreamRemaining(stream);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -181,31 +182,34 @@ bool vertices_fit(const RpSkin* s, const RwInt16* slot, RwInt32 paletteSize) {
 #if defined(__SSE2__)
         // Four vertices a round: sixteen weights, their sixteen index bytes.
         if (limit < 256) {
-            const __m128i exponent = _mm_set1_epi32(kExponent);
+            // Doubling a weight drops its sign: 0 is an unweighted slot, a top byte of all
+            // ones an infinity or NaN.
             const __m128i zero = _mm_setzero_si128();
+            const __m128i ones = _mm_set1_epi8(char(0xFF));
             const __m128i last = _mm_set1_epi8(char(limit - 1));
-            __m128i wrong = zero;
+            __m128i fits = ones, top = zero;
             for (; v + 4 <= n; v += 4) {
                 const __m128i ix =
                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + 4 * v));
-                // Bytes above the last bone: max(b, last) differs from last.
-                const __m128i beyond = _mm_xor_si128(_mm_cmpeq_epi8(_mm_max_epu8(ix, last), last),
-                                                     _mm_set1_epi8(char(0xFF)));
-                __m128i weighted[4];
+                // Bytes up to the last bone: max(b, last) is last.
+                const __m128i named = _mm_cmpeq_epi8(_mm_max_epu8(ix, last), last);
+                __m128i unweighted[4];
                 for (int k = 0; k < 4; ++k) {
-                    const __m128i w =
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 16 * (v + k)));
-                    wrong =
-                        _mm_or_si128(wrong, _mm_cmpeq_epi32(_mm_and_si128(w, exponent), exponent));
-                    weighted[k] = _mm_xor_si128(_mm_cmpeq_epi32(_mm_slli_epi32(w, 1), zero),
-                                                _mm_set1_epi32(-1));
+                    const __m128i w = _mm_slli_epi32(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 16 * (v + k))),
+                        1);
+                    top = _mm_or_si128(top, _mm_cmpeq_epi8(w, ones));
+                    unweighted[k] = _mm_cmpeq_epi32(w, zero);
                 }
                 // One byte per weight, in the order of the index bytes.
-                const __m128i w8 = _mm_packs_epi16(_mm_packs_epi32(weighted[0], weighted[1]),
-                                                   _mm_packs_epi32(weighted[2], weighted[3]));
-                wrong = _mm_or_si128(wrong, _mm_and_si128(w8, beyond));
+                const __m128i u8 = _mm_packs_epi16(_mm_packs_epi32(unweighted[0], unweighted[1]),
+                                                   _mm_packs_epi32(unweighted[2], unweighted[3]));
+                fits = _mm_and_si128(fits, _mm_or_si128(u8, named));
             }
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(wrong, zero)) != 0xFFFF) return false;
+            const __m128i nonFinite = _mm_and_si128(top, _mm_set1_epi32(RwInt32(0xFF000000)));
+            if (_mm_movemask_epi8(fits) != 0xFFFF ||
+                _mm_movemask_epi8(_mm_cmpeq_epi8(nonFinite, zero)) != 0xFFFF)
+                return false;
         }
 #endif
         for (; v < n; ++v) {
@@ -229,10 +233,11 @@ bool vertices_fit(const RpSkin* s, const RwInt16* slot, RwInt32 paletteSize) {
 }
 
 bool skin_fits(RpSkin* s, const RpGeometry* g) {
+    // Without a map matrix p is node p: the nodes are 0 .. numBones - 1 and no slot is needed.
     RwInt16 slot[rpSKINMAXBONES];
-    RwInt32 size = 0;
+    RwInt32 size = RwInt32(s->numBones);
     if (s->numBones < 1 || s->numBones > rpSKINMAXBONES || !s->skinToBoneMatrices ||
-        s->numVertices != RwUInt32(g->numVertices) || !node_slots(s, slot, &size) ||
+        s->numVertices != RwUInt32(g->numVertices) || (s->boneMap && !node_slots(s, slot, &size)) ||
         !vertices_fit(s, slot, size) || !matrices_finite(s->skinToBoneMatrices, s->numBones))
         return false;
     s->paletteSize = size;
@@ -335,6 +340,24 @@ RwMatrix* bone_block(RpSkin* skin, RwUInt32 numBones, bool withBoneMap) {
     return skin->skinToBoneMatrices;
 }
 
+// A cleared skin record with numBones uninitialised matrices (and map) in the record's own
+// block, so one allocation; boneBlock stays 0 and RpSkinDestroy frees the record with them.
+RpSkin* skin_with_bones(RwUInt32 numBones, bool withBoneMap) {
+    constexpr size_t head = (sizeof(RpSkin) + 15) & ~size_t(15);
+    void* block = RwMalloc(head + size_t(numBones) * 68 + 15);
+    if (!block) {
+        _rwErrorSet(E_RW_NOMEM);
+        return nullptr;
+    }
+    auto* skin = new (block) RpSkin{};
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(block) + head;
+    skin->skinToBoneMatrices = reinterpret_cast<RwMatrix*>((base + 15) & ~std::uintptr_t(15));
+    skin->boneMap =
+        withBoneMap ? reinterpret_cast<RwUInt32*>(skin->skinToBoneMatrices + numBones) : nullptr;
+    skin->numBones = numBones;
+    return skin;
+}
+
 // The body's records are the kit's own on a little-endian host: the per-vertex arrays are
 // taken as they lie (in place, or one copy each).
 static_assert(std::endian::native == std::endian::little);
@@ -368,12 +391,28 @@ RwStream* geometry_stream_read(RwStream* stream, RwInt32 length, void* object, R
         if (!copy) return nullptr;
         body = copy;
     }
-    RpSkin* s = _rpSkinPoolAlloc();
-    RwMatrix* m = s ? bone_block(s, bones, (flags & kHasBoneMap) != 0) : nullptr;
-    bool ok = m != nullptr;
+    RpSkin* s = skin_with_bones(bones, (flags & kHasBoneMap) != 0);
+    bool ok = s != nullptr;
     const size_t v = verts;
     if (ok) {
+        RwMatrix* m = s->skinToBoneMatrices;
         const RwUInt8* p = body;
+#if defined(__SSE2__)
+        // A record is the four rows' floats, then the flags: each row is one unaligned load
+        // (the last one ends with the flags), its fourth lane cleared or given the flags.
+        const __m128i xyz = _mm_set_epi32(0, -1, -1, -1);
+        for (RwUInt32 b = 0; b < bones; ++b, p += 52) {
+            const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12));
+            const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 24));
+            const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 36));
+            auto* out = reinterpret_cast<__m128i*>(&m[b]);
+            _mm_store_si128(out, _mm_or_si128(_mm_and_si128(r0, xyz), _mm_andnot_si128(xyz, r3)));
+            _mm_store_si128(out + 1, _mm_and_si128(r1, xyz));
+            _mm_store_si128(out + 2, _mm_and_si128(r2, xyz));
+            _mm_store_si128(out + 3, _mm_and_si128(r3, xyz));
+        }
+#else
         for (RwUInt32 b = 0; b < bones; ++b, p += 52) {
             std::memcpy(&m[b].right, p, 12);
             std::memcpy(&m[b].up, p + 12, 12);
@@ -382,6 +421,7 @@ RwStream* geometry_stream_read(RwStream* stream, RwInt32 length, void* object, R
             std::memcpy(&m[b].flags, p + 48, 4);
             m[b].pad1 = m[b].pad2 = m[b].pad3 = 0;
         }
+#endif
         if (flags & kHasBoneMap) {
             std::memcpy(s->boneMap, p, 4 * size_t(bones));
             p += 4 * size_t(bones);

@@ -47,7 +47,7 @@ struct RpSkin {
     const RwV3d* vertexPositions;
     const RwV3d* vertexNormals;
     // Kit-private.
-    void* boneBlock;     // the matrices and the map
+    void* boneBlock;     // the matrices and the map (0: they lie in the record's block)
     void* vertexBlock;   // the per-vertex arrays when the skin owns them
     RwInt32 paletteSize; // nodes the skin reaches: the largest node index + 1 (0: unchecked)
     RpSkin* nextFree;

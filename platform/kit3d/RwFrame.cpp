@@ -323,18 +323,19 @@ rwFrameList* _rwFrameListStreamRead(RwStream* stream, rwFrameList* list) {
         if (len >= 0) _rwErrorSet(E_RW_READ);
         return nullptr;
     }
-    RwUInt8* body = kit::read_body(stream, RwUInt32(len));
+    RwUInt8* owned = nullptr;
+    const RwUInt8* body = kit::view_body(stream, RwUInt32(len), &owned);
     if (!body) return nullptr;
     os::ByteReader r(body, size_t(len));
     const RwInt32 n = r.les32();
     if (n < 1 || n > 65535 || r.remaining() != size_t(n) * kFrameRow) {
-        RwFree(body);
+        RwFree(owned);
         _rwErrorSet(E_RW_READ);
         return nullptr;
     }
     list->frames = static_cast<RwFrame**>(RwCalloc(size_t(n), sizeof(RwFrame*)));
     if (!list->frames) {
-        RwFree(body);
+        RwFree(owned);
         _rwErrorSet(E_RW_NOMEM);
         return nullptr;
     }
@@ -361,7 +362,7 @@ rwFrameList* _rwFrameListStreamRead(RwStream* stream, rwFrameList* list) {
             RwFrameAddChild(list->frames[parent], f);
         }
     }
-    RwFree(body);
+    RwFree(owned);
     for (RwInt32 i = 0; i < n && ok; ++i)
         if (!kit::plugin_read_extension(kit::g_frameRegistry, stream, list->frames[i])) ok = false;
     if (!ok) {

@@ -43,6 +43,17 @@ RwUInt8* read_body(RwStream* stream, RwUInt32 length) {
     return p;
 }
 
+const RwUInt8* view_body(RwStream* stream, RwUInt32 length, RwUInt8** owned) {
+    *owned = nullptr;
+    if (stream->type != rwSTREAMMEMORY) return *owned = read_body(stream, length);
+    if (length > kMaxBody || length > _rwStreamRemaining(stream)) {
+        _rwErrorSet(E_RW_READ);
+        return nullptr;
+    }
+    const RwUInt8* at = stream->Type.memory.memBlock + stream->Type.memory.position;
+    return RwStreamSkip(stream, length) ? at : nullptr;
+}
+
 bool read_string(RwStream* stream, RwChar* out, RwUInt32 outSize) {
     RwUInt32 length = 0;
     if (!outSize || !RwStreamFindChunk(stream, rwID_STRING, &length, nullptr)) return false;

@@ -156,6 +156,9 @@ namespace kit {
 RwInt32 find_struct(RwStream* stream);
 // Reads a struct body of exactly length bytes into a kit buffer (the caller frees it with RwFree).
 RwUInt8* read_body(RwStream* stream, RwUInt32 length);
+// The same body read where it lies in a memory stream (the stream moves past it), or else into a
+// kit buffer left in *owned (free it with RwFree; 0 when the bytes are the stream's). 0 on error.
+const RwUInt8* view_body(RwStream* stream, RwUInt32 length, RwUInt8** owned);
 // String chunks.
 bool read_string(RwStream* stream, RwChar* out, RwUInt32 outSize);
 bool write_string(RwStream* stream, const RwChar* text);

@@ -162,6 +162,13 @@ TEST_F(KitReadersTest, MeshesFollowTheMaterialsAndBadTrianglesAreRefused) {
          {{{0, 1, 2}, 0}, {{1, 2, 3}, 1}, {{0, 1, 4}, 0}},
          {}},
         {"a vertex past the last, first", 1, {{{4, 1, 2}, 0}, {{1, 2, 3}, 0}}, {}},
+        // Each vertex slot of both triangles of a pair, and the largest index.
+        {"a vertex past the last, third slot", 1, {{{0, 1, 4}, 0}, {{1, 2, 3}, 0}}, {}},
+        {"a vertex past the last, second triangle's second slot",
+         1,
+         {{{0, 1, 2}, 0}, {{1, 4, 3}, 0}},
+         {}},
+        {"vertex 65535, second triangle's third slot", 1, {{{0, 1, 2}, 0}, {{1, 2, 65535}, 0}}, {}},
         {"a material past the list", 2, {{{0, 1, 2}, 0}, {{1, 2, 3}, 2}}, {}},
         {"a material past a single one", 1, {{{0, 1, 2}, 0}, {{1, 2, 3}, 1}}, {}},
     };
