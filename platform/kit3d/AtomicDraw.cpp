@@ -324,6 +324,23 @@ bool material_single_pass(const RxGameCubeInstanceData* d, const RpMaterial*,
     return textured;
 }
 
+RxPipeline* all_in_one_pipeline(RxGameCubeAllInOneRenderCallBack render, RxPipelineNode** node) {
+    RxPipeline* p = RxPipelineCreate();
+    RxLockedPipe* l = p ? RxPipelineLock(p) : nullptr;
+    if (!l ||
+        !RxLockedPipeAddFragment(l, nullptr, RxNodeDefinitionGetGameCubeAtomicAllInOne(),
+                                 nullptr) ||
+        !RxLockedPipeUnlock(l)) {
+        RxPipelineDestroy(p);
+        return nullptr;
+    }
+    RxPipelineNode* n = RxPipelineFindNodeByName(
+        p, RxNodeDefinitionGetGameCubeAtomicAllInOne()->name, nullptr, nullptr);
+    RxGameCubeAllInOneSetRenderCallBack(n, render);
+    if (node) *node = n;
+    return p;
+}
+
 void pipelines_start() {
     g_defaultPipeline = RxPipelineCreate();
     if (!g_defaultPipeline) return;

@@ -36,6 +36,8 @@ bool mesh_translucent(const RxGameCubeInstanceData* instance, const RpMaterial* 
 using MeshPass = void (*)(const RxGameCubeInstanceData* instance, const RpMaterial* material,
                           RwUInt32 mesh);
 void draw_instance(const RxGameCubeInstanceData* instance, MeshPass afterMesh = nullptr);
+// A pipeline of the all-in-one node drawing with `render`; its node through `node`. 0 on failure.
+RxPipeline* all_in_one_pipeline(RxGameCubeAllInOneRenderCallBack render, RxPipelineNode** node);
 void pipelines_start();
 void pipelines_stop();
 } // namespace kit

@@ -121,19 +121,8 @@ void* atomic_copy(void* dst, const void* src, RwInt32 off, RwInt32) {
 }
 
 void* engine_open(void* instance, RwInt32, RwInt32) {
-    RxPipeline* p = RxPipelineCreate();
-    RxLockedPipe* l = p ? RxPipelineLock(p) : nullptr;
-    if (!l ||
-        !RxLockedPipeAddFragment(l, nullptr, RxNodeDefinitionGetGameCubeAtomicAllInOne(),
-                                 nullptr) ||
-        !RxLockedPipeUnlock(l)) {
-        RxPipelineDestroy(p);
-        return nullptr;
-    }
-    RxGameCubeAllInOneSetRenderCallBack(
-        RxPipelineFindNodeByName(p, RxNodeDefinitionGetGameCubeAtomicAllInOne()->name, nullptr,
-                                 nullptr),
-        _rpGCMatFXRenderCallback);
+    RxPipeline* p = kit::all_in_one_pipeline(_rpGCMatFXRenderCallback, nullptr);
+    if (!p) return nullptr;
     g_pipeline = p;
     return instance;
 }

@@ -1,5 +1,6 @@
 #include "platform/kit3d/RpSkin.h"
 
+#include "platform/kit3d/AtomicDraw.h"
 #include "platform/kit3d/RpAtomic.h"
 #include "platform/kit3d/RpMatFX.h"
 #include "platform/kit3d/RwStream.h"
@@ -91,19 +92,10 @@ void* atomic_copy(void* dst, const void* src, RwInt32 off, RwInt32) {
 
 void* engine_open(void* instance, RwInt32, RwInt32) {
     for (int t = 0; t < 2; ++t) {
-        RxPipeline* p = RxPipelineCreate();
-        RxLockedPipe* l = p ? RxPipelineLock(p) : nullptr;
-        if (!l ||
-            !RxLockedPipeAddFragment(l, nullptr, RxNodeDefinitionGetGameCubeAtomicAllInOne(),
-                                     nullptr) ||
-            !RxLockedPipeUnlock(l)) {
-            RxPipelineDestroy(p);
-            return nullptr;
-        }
-        RxPipelineNode* n = RxPipelineFindNodeByName(
-            p, RxNodeDefinitionGetGameCubeAtomicAllInOne()->name, nullptr, nullptr);
-        RxGameCubeAllInOneSetRenderCallBack(n, t == rpSKINTYPEMATFX ? _rpGCMatFXRenderCallback
-                                                                    : _rxGCDefaultRenderCallback);
+        RxPipelineNode* n = nullptr;
+        RxPipeline* p = kit::all_in_one_pipeline(
+            t == rpSKINTYPEMATFX ? _rpGCMatFXRenderCallback : _rxGCDefaultRenderCallback, &n);
+        if (!p) return nullptr;
         RxGameCubeAllInOneSetReinstanceCallBack(n, _rpSkinAtomicReinstanceCallBack);
         RxGameCubeAllInOneSetNoInstanceFlags(n, rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS);
         g_pipelines[t] = p;
@@ -119,8 +111,6 @@ void* engine_close(void* instance, RwInt32, RwInt32) {
 }
 
 // --- Checks ---
-
-// The checks below run over whole arrays without early exits, so that they vectorise.
 
 // The checks below test four lanes at once and run without early exits.
 using Lanes = RwInt32 __attribute__((vector_size(16)));
