@@ -15,8 +15,8 @@ static_assert(std::endian::native == std::endian::little);
 namespace {
 
 constexpr RwUInt32 kNoLimit = 0xFFFFFFFEu; // what a refused limit push returns
-constexpr RwUInt32 kGeometryStruct = 28;
-constexpr RwUInt32 kMorphHeader = 24;
+constexpr RwUInt32 kGeometryStruct = rwGEOMETRYSTRUCTHEADSIZE;
+constexpr RwUInt32 kMorphHeader = rwMORPHTARGETHEADSIZE;
 constexpr RwUInt32 kTextureHead = 72;
 constexpr RwUInt32 kRasterHead = 16;
 
@@ -113,15 +113,12 @@ RpGeometry* InPlaceGeometryRead(RwStream* stream) {
         return nullptr;
     }
     os::ByteReader r(head, sizeof head);
-    const RwUInt32 format = r.le32();
-    const RwInt32 tris = r.les32(), verts = r.les32(), morphs = r.les32();
-    RwSurfaceProperties sp;
-    sp.ambient = r.lef32();
-    sp.specular = r.lef32();
-    sp.diffuse = r.lef32();
+    const kit::GeometryStructHead gh = kit::read_geometry_head(r);
+    const RwUInt32 format = gh.format;
+    const RwInt32 tris = gh.triangles, verts = gh.vertices, morphs = gh.morphTargets;
     RpGeometry* g = InPlaceGeometryCreate(verts, tris, format);
     if (!g) return nullptr;
-    g->surfaceProps = sp;
+    g->surfaceProps = gh.surfaceProps;
     bool ok = InPlaceGeometryAddMorphTargets(g, morphs) == 0;
     const RwUInt32 outer =
         ok ? _rwStreamPushLimit(stream, RwUInt32(len) - kGeometryStruct) : kNoLimit;
@@ -141,13 +138,10 @@ RpGeometry* InPlaceGeometryRead(RwStream* stream) {
         if (!ok) break;
         os::ByteReader mr(mh, sizeof mh);
         RpMorphTarget& t = g->morphTarget[m];
-        t.boundingSphere.center.x = mr.lef32();
-        t.boundingSphere.center.y = mr.lef32();
-        t.boundingSphere.center.z = mr.lef32();
-        t.boundingSphere.radius = mr.lef32();
-        const RwUInt32 hasVerts = mr.le32(), hasNormals = mr.le32();
-        if (hasVerts) ok = (t.verts = take<RwV3d>(stream, 12 * v)) != nullptr;
-        if (ok && hasNormals) ok = (t.normals = take<RwV3d>(stream, 12 * v)) != nullptr;
+        const kit::MorphTargetHead mt = kit::read_morph_target_head(mr);
+        t.boundingSphere = mt.boundingSphere;
+        if (mt.hasVerts) ok = (t.verts = take<RwV3d>(stream, 12 * v)) != nullptr;
+        if (ok && mt.hasNormals) ok = (t.normals = take<RwV3d>(stream, 12 * v)) != nullptr;
     }
     if (outer != kNoLimit) ok = leave_chunk(stream, outer, ok);
     if (ok) ok = _rpMaterialListStreamRead(stream, &g->matList) != nullptr;

@@ -323,8 +323,8 @@ RwInt32 RpGeometryGetPluginOffset(RwUInt32 pluginID) { return kit::plugin_offset
 
 namespace {
 
-constexpr RwUInt32 kGeometryHeader = 28;
-constexpr RwUInt32 kMorphHeader = 24;
+constexpr RwUInt32 kGeometryHeader = rwGEOMETRYSTRUCTHEADSIZE;
+constexpr RwUInt32 kMorphHeader = rwMORPHTARGETHEADSIZE;
 
 bool has_arrays(RwUInt32 format, RwInt32 numVerts) { return !(format & rpGEOMETRYNATIVE) && numVerts > 0; }
 
@@ -363,12 +363,10 @@ RpGeometry* RpGeometryStreamRead(RwStream* stream) {
     RwUInt8* body = len >= RwInt32(kGeometryHeader) ? kit::read_body(stream, RwUInt32(len)) : nullptr;
     if (body) {
         os::ByteReader r(body, size_t(len));
-        const RwUInt32 format = r.le32();
-        const RwInt32 tris = r.les32(), verts = r.les32(), morphs = r.les32();
-        RwSurfaceProperties sp;
-        sp.ambient = r.lef32();
-        sp.specular = r.lef32();
-        sp.diffuse = r.lef32();
+        const kit::GeometryStructHead gh = kit::read_geometry_head(r);
+        const RwUInt32 format = gh.format;
+        const RwInt32 tris = gh.triangles, verts = gh.vertices, morphs = gh.morphTargets;
+        const RwSurfaceProperties sp = gh.surfaceProps;
         const RwInt32 sets = _rpGeometryTexCoordSetsOfFormat(format);
         const bool arrays = has_arrays(format, verts);
         ok = tris >= 0 && verts >= 0 && verts <= 65535 && morphs >= 1 && morphs <= 255 && sets <= rwMAXTEXTURECOORDS;
@@ -417,11 +415,9 @@ RpGeometry* RpGeometryStreamRead(RwStream* stream) {
             }
             for (RwInt32 m = 0; ok && m < morphs; ++m) {
                 RpMorphTarget& t = g->morphTarget[m];
-                t.boundingSphere.center.x = r.lef32();
-                t.boundingSphere.center.y = r.lef32();
-                t.boundingSphere.center.z = r.lef32();
-                t.boundingSphere.radius = r.lef32();
-                const RwUInt32 hasVerts = r.le32(), hasNormals = r.le32();
+                const kit::MorphTargetHead mt = kit::read_morph_target_head(r);
+                t.boundingSphere = mt.boundingSphere;
+                const RwUInt32 hasVerts = mt.hasVerts, hasNormals = mt.hasNormals;
                 const size_t need = ((hasVerts ? 1 : 0) + (hasNormals ? 1 : 0)) * 12 * v;
                 if (!r.ok() || r.remaining() < need) {
                     ok = false;

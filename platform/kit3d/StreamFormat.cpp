@@ -2,6 +2,7 @@
 
 #include "platform/kit3d/RwEngine.h"
 #include "platform/kit3d/RwStream.h"
+#include "platform/os/ByteCursor.h"
 
 #include <cstring>
 
@@ -76,8 +77,31 @@ bool write_string(RwStream* stream, const RwChar* text) {
     const RwUInt32 n = RwUInt32(std::strlen(text)) + 1;
     const RwUInt32 padded = (n + 3) & ~3u;
     static const RwUInt8 zeros[4] = {};
-    return RwStreamWriteChunkHeader(stream, rwID_STRING, padded) && RwStreamWrite(stream, text, n) &&
-           RwStreamWrite(stream, zeros, padded - n);
+    return RwStreamWriteChunkHeader(stream, rwID_STRING, padded) &&
+           RwStreamWrite(stream, text, n) && RwStreamWrite(stream, zeros, padded - n);
+}
+
+GeometryStructHead read_geometry_head(os::ByteReader& r) {
+    GeometryStructHead h;
+    h.format = r.le32();
+    h.triangles = r.les32();
+    h.vertices = r.les32();
+    h.morphTargets = r.les32();
+    h.surfaceProps.ambient = r.lef32();
+    h.surfaceProps.specular = r.lef32();
+    h.surfaceProps.diffuse = r.lef32();
+    return h;
+}
+
+MorphTargetHead read_morph_target_head(os::ByteReader& r) {
+    MorphTargetHead h;
+    h.boundingSphere.center.x = r.lef32();
+    h.boundingSphere.center.y = r.lef32();
+    h.boundingSphere.center.z = r.lef32();
+    h.boundingSphere.radius = r.lef32();
+    h.hasVerts = r.le32();
+    h.hasNormals = r.le32();
+    return h;
 }
 
 } // namespace kit

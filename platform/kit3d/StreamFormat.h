@@ -150,8 +150,27 @@ inline bool rwLibraryVersionSupported(RwUInt32 version) {
 // Version word at the start of the kit plug-ins' chunk bodies.
 constexpr RwUInt32 rwKITPLUGINSTREAMVERSION = 0x100;
 
+// The fixed heads of a geometry struct and of its morph targets (see Geometry above).
+constexpr RwUInt32 rwGEOMETRYSTRUCTHEADSIZE = 28;
+constexpr RwUInt32 rwMORPHTARGETHEADSIZE = 24;
+
 struct RwStream;
+namespace os {
+class ByteReader;
+}
 namespace kit {
+struct GeometryStructHead {
+    RwUInt32 format;
+    RwInt32 triangles, vertices, morphTargets;
+    RwSurfaceProperties surfaceProps;
+};
+struct MorphTargetHead {
+    RwSphere boundingSphere;
+    RwUInt32 hasVerts, hasNormals;
+};
+// Read at the reader's position; a short reader gives zeros (check its state after).
+GeometryStructHead read_geometry_head(os::ByteReader& r);
+MorphTargetHead read_morph_target_head(os::ByteReader& r);
 // Finds the struct chunk and checks its version: its body length, or -1 with the error set.
 RwInt32 find_struct(RwStream* stream);
 // Reads a struct body of exactly length bytes into a kit buffer (the caller frees it with RwFree).
