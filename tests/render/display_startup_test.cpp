@@ -3,9 +3,11 @@
 #include "render/display.h"
 
 #include "platform/kit3d/RwEngine.h"
+#include "render/image.h"
 #include "tests/kernel/MainFixture.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +32,8 @@ class DisplayStartup : public maintest::MainStartup {
   protected:
     void SetUp() override {
         maintest::MainStartup::SetUp();
+        // The start-up tiles the loading picture in place; the boot display's tests read it.
+        std::memcpy(saved_image_, loading_image, sizeof saved_image_);
         g_attached.clear();
         install(std::make_integer_sequence<int, DISPLAY_PLUGIN_COUNT>());
     }
@@ -38,7 +42,9 @@ class DisplayStartup : public maintest::MainStartup {
             display_plugins[i].attach = g_original[i];
         g_fail_at = -1;
         maintest::MainStartup::TearDown();
+        std::memcpy(loading_image, saved_image_, sizeof saved_image_);
     }
+    u8 saved_image_[LOADING_IMAGE_SIZE];
 };
 
 const char* const kMessages[] = {
