@@ -5,6 +5,13 @@
 #include "kernel/main.h"
 #include "platform/vi/VI.h"
 #include "render/image.h"
+#include "render/tga.h"
+#include "rig/plyr.h"
+#include "stage/bgnd.h"
+
+#include <unistd.h>
+
+#include <filesystem>
 #include "tests/render/FrameFixture.h"
 
 #include <fstream>
@@ -179,6 +186,53 @@ TEST_F(FrameRender, ASnapshotWithoutACameraFailsCleanly) {
     EXPECT_EQ(fading_screen.screen_object, nullptr);
     EXPECT_EQ(fading_screen.taking, 0);
     Camera = camera;
+}
+
+TEST_F(FrameRender, ShadowsAreUpdatedOnlyInArenasThatCastThem) {
+    qxobj* fighter = get_qxobj_frame(0x100, nullptr);
+    qxobj* shadow = get_qxobj_frame(0x101, nullptr);
+    qxpdata_plyr record{};
+    p1_pdata = &record;
+    p1_obj = fighter;
+    p1_shadow_obj = shadow;
+    // The record's reference to the fighter no longer holds: its shadow is hidden, but only in
+    // an arena with shadows.
+    record.obj = {&fighter->header, fighter->header.instance + 1};
+    for (const u32 flags : {0x8u, 0x9u}) {
+        SCOPED_TRACE(flags);
+        bgnd_flags = flags;
+        shadow->state_flags = 0;
+        Render();
+        EXPECT_EQ((shadow->state_flags & QXOBJ_HIDDEN) != 0, (flags & 0x1) != 0);
+    }
+    qxitem_set(&record.obj, &fighter->header); // alive: the shadow stays shown
+    shadow->state_flags = 0;
+    Render();
+    EXPECT_EQ(shadow->state_flags & QXOBJ_HIDDEN, 0);
+    bgnd_flags = 0;
+    p1_pdata = nullptr;
+    p1_obj = p1_shadow_obj = nullptr;
+}
+
+TEST_F(FrameRender, AScreenshotGoesToTheNextNumberedFile) {
+    namespace fs = std::filesystem;
+    const fs::path work = fs::path(testing::TempDir()) / ("shots_" + std::to_string(getpid()));
+    fs::create_directories(work / "artgc");
+    const fs::path here = fs::current_path();
+    fs::current_path(work);
+    ASSERT_TRUE(RwImageRegisterImageFormat("tga", ImageReadTGA, ImageWriteTGA)); // as at start-up
+    capture_num = 1;
+    for (const char* name : {"001.tga", "002.tga"}) {
+        save_screen = 1;
+        Render();
+        EXPECT_EQ(save_screen, 0);
+        ASSERT_TRUE(fs::exists(work / "artgc" / name)) << name;
+        EXPECT_GE(fs::file_size(work / "artgc" / name),
+                  18u + kSize * kSize * 3); // the frame's size
+    }
+    EXPECT_EQ(capture_num, 3);
+    fs::current_path(here);
+    fs::remove_all(work);
 }
 
 } // namespace
