@@ -2,6 +2,7 @@
 // golden picture, the display states, and the snapshot fade.
 #include "render/display.h"
 
+#include "kernel/gcutils.h"
 #include "kernel/main.h"
 #include "platform/vi/VI.h"
 #include "render/image.h"
@@ -233,6 +234,34 @@ TEST_F(FrameRender, AScreenshotGoesToTheNextNumberedFile) {
     EXPECT_EQ(capture_num, 3);
     fs::current_path(here);
     fs::remove_all(work);
+}
+
+s32 g_pipe_held = -1;
+
+TEST_F(FrameRender, ASnapshotDrawsHoldingTheRenderPipe) {
+    AmbientLight(1.0f);
+    Quad(0.0f, {220, 30, 30, 128}, true, 0x10);
+    const transl_render_ops saved = transl_ops;
+    transl_ops.atomic = [](RpAtomic* a) {
+        g_pipe_held = gp_mutex.count;
+        return render_qxatomic(a);
+    };
+    g_pipe_held = -1;
+    RwTexture* shot = CameraSnapShot(64, 64); // from a process: nobody holds the pipe
+    transl_ops = saved;
+    ASSERT_NE(shot, nullptr);
+    EXPECT_GE(g_pipe_held, 1);
+    EXPECT_EQ(gp_mutex.count, 0); // and it is given back
+    RwTextureDestroy(shot);
+}
+
+TEST_F(FrameRender, TheFirstPassDrawsEveryAtomicFromAFixedPlace) {
+    start_first_pass_render();
+    EXPECT_EQ(f_render_all_atomics, 1u);
+    EXPECT_FLOAT_EQ(camera_obj->pos.z, -50.0f);
+    EXPECT_FLOAT_EQ(RwFrameGetLTM(camera_obj->frame)->pos.z, -50.0f);
+    end_first_pass_render();
+    EXPECT_EQ(f_render_all_atomics, 0u);
 }
 
 } // namespace
