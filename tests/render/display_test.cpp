@@ -264,4 +264,49 @@ TEST_F(FrameRender, TheFirstPassDrawsEveryAtomicFromAFixedPlace) {
     EXPECT_EQ(f_render_all_atomics, 0u);
 }
 
+TEST_F(FrameRender, FogLastsForThe3DPassOnly) {
+    turn_fog_on();
+    fog_color_real[0] = 0.5f;
+    fog_color_real[1] = 0.25f;
+    fog_color_real[2] = 1.0f;
+    fog_distance = 3.0f;
+    setup_default_render_state();
+    RwUInt32 enabled = 0;
+    RwRenderStateGet(rwRENDERSTATEFOGENABLE, &enabled);
+    EXPECT_EQ(enabled, 1u);
+    EXPECT_EQ(fog_color, 0xFF7F3FFFu); // each component times 255, truncated
+    EXPECT_FLOAT_EQ(Camera->fogPlane, 3.0f);
+    Render();
+    RwRenderStateGet(rwRENDERSTATEFOGENABLE, &enabled);
+    EXPECT_EQ(enabled, 0u); // switched off before the flat layers
+    turn_fog_off();
+    EXPECT_EQ(fog_on, 0);
+    EXPECT_EQ(fog_color_real[3], 0.0f);
+    fog_distance = 0.01f;
+}
+
+TEST_F(FrameRender, TheSkyIsLitByItsOwnLightAloneAndDrawnFirst) {
+    // A dim arena ambient light on a carrier, as the one arena stores it for its sky, and a sky
+    // quad far behind a lit quad.
+    const light_def sky_light = {LIGHT_AMBIENT, [] { return 1.0f; }, 0, {0.2f, 0.2f, 0.2f, 1}};
+    yrvanent_bgnd_amb_light = load_light(&sky_light, &bgnd_light_list, nullptr);
+    ASSERT_NE(yrvanent_bgnd_amb_light, nullptr);
+    RpLight* light = find_qxx_rplight_in_obj(yrvanent_bgnd_amb_light)->light;
+    qxobj* sky = Quad(30.0f, {100, 150, 250, 255}, false, 0, 20.0f);
+    fgnd_qxobj_list = nullptr; // the sky is drawn by the sky pass only
+    bgnd_sky_obj = sky;
+    bgnd_sky_clip_distance = 100.0f; // beyond the camera's 50
+    AmbientLight(1.0f);
+    Quad(0.0f, {220, 30, 30, 255}, false, 0x10, 0.3f);
+    Render();
+    const std::vector<RwUInt8> px = Picture(nullptr, "sky");
+    EXPECT_TRUE(Near(At(px, 4, 4), {100, 150, 250}, 3)); // lit white, not by 0.2
+    EXPECT_TRUE(Near(At(px, 32, 32), {220, 30, 30}, 3));
+    EXPECT_FLOAT_EQ(RpLightGetColor(light)->red, 0.2f); // given back
+    EXPECT_EQ(RpLightGetFlags(light) & rpLIGHTLIGHTATOMICS, 0u);
+    EXPECT_FLOAT_EQ(RwCameraGetFarClipPlane(Camera), 50.0f);
+    bgnd_sky_obj = nullptr;
+    yrvanent_bgnd_amb_light = nullptr;
+}
+
 } // namespace
