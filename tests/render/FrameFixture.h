@@ -61,6 +61,11 @@ class FrameTest : public qxtest::QxObjTest {
             *l.list = nullptr;
         destroy_qxptrs(master_clean_up_list);
         master_clean_up_list = nullptr;
+        if (shut_down_) { // display_shutdown took the camera, its rasters and the world
+            fading_screen = {};
+            qxtest::QxObjTest::TearDown();
+            return;
+        }
         RpWorldRemoveCamera(World, Camera);
         RwCameraSetFrame(Camera, nullptr);
         RwCameraDestroy(Camera);
@@ -151,6 +156,7 @@ class FrameTest : public qxtest::QxObjTest {
                std::abs(p.b - q.b) <= tolerance;
     }
 
+    bool shut_down_ = false;
     RwRaster* target_ = nullptr;
     RwRaster* zbuf_ = nullptr;
     RwFrame* camera_frame_ = nullptr;

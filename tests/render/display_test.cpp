@@ -309,4 +309,20 @@ TEST_F(FrameRender, TheSkyIsLitByItsOwnLightAloneAndDrawnFirst) {
     yrvanent_bgnd_amb_light = nullptr;
 }
 
+TEST_F(FrameRender, TheScreenChangeEndsAFadeInProgress) {
+    AmbientLight(1.0f);
+    Quad(0.0f, {220, 30, 30, 255}, false, 0x10);
+    start_qxpfx_FadeSnapShot();
+    ASSERT_NE(fading_screen.screen_object, nullptr);
+    RunTicks(3);
+    display_shutdown();
+    shut_down_ = true;
+    EXPECT_EQ(fading_screen.snapshot, nullptr);
+    EXPECT_EQ(fading_screen.screen_object, nullptr);
+    EXPECT_EQ(World, nullptr);
+    EXPECT_EQ(Camera, nullptr);
+    RunTicks(70); // the fade process runs out with nothing left to release
+    EXPECT_EQ(fading_screen.snapshot, nullptr);
+}
+
 } // namespace
