@@ -1,0 +1,5 @@
+#include "render/RpMatTexTransform.h"
+
+RwBool RpMatTexTransformAttach() {
+    return TRUE;
+}

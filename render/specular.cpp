@@ -1,0 +1,5 @@
+#include "render/specular.h"
+
+RwBool specskin_plugin_attach() {
+    return TRUE;
+}
