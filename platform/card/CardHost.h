@@ -15,7 +15,9 @@ namespace card {
 std::string describe_slot(s32 chan);
 
 // A fresh formatted card in the folder (made if missing), as CARDFormat leaves one; false on a
-// host error. For tests and for preparing cards by hand.
+// host error. For tests and for preparing cards by hand (a size or sector size no card has
+// gives a header that reads as damaged). An empty folder is an unformatted card, which the
+// game offers to format.
 bool format_folder(const std::string& dir, u32 size_mbits = kDefaultSizeMbits,
                    u32 sector_size = kDefaultSectorSize, u32 encoding = kConsoleEncoding);
 
