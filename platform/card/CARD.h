@@ -7,6 +7,10 @@
 // is detached at the next call that looks at it: that call answers no card and the detach
 // callback given at the mount runs (inside that call, with the no-card result).
 //
+// A card file whose bytes do not hold together (cut short, changed, copied under another name)
+// is never read: the calls on it answer broken, and a check or a mount finds the whole card
+// broken, as a damaged directory is, until it is formatted or the file is taken away.
+//
 // Where the cards live on the PC, and the test seams: CardHost.h.
 #include "platform/os/OSTypes.h"
 

@@ -13,6 +13,14 @@ u32 g_mounts = 0; // mount ids are never reused, so a file info outlives no remo
 using card::Call;
 using card::starts;
 
+// What a look over the mounted card finds: its header, then its files.
+s32 checked_status(s32 chan) {
+    const card::Slot& s = card::slot(chan);
+    if (!s.formatted) return CARD_RESULT_BROKEN;
+    if (s.header.encoding != card::kConsoleEncoding) return CARD_RESULT_ENCODING;
+    return card::verify_files(chan);
+}
+
 } // namespace
 
 namespace card {
@@ -79,20 +87,17 @@ s32 CARDMount(s32 chan, void* workArea, CARDCallback detachCallback) {
     s.names = {};
     s.formatted = seen.header_state == card::HeaderState::ok;
     s.header = s.formatted ? seen.header : card::Header{};
-    if (!s.formatted)
-        s.status = CARD_RESULT_BROKEN;
-    else if (s.header.encoding != card::kConsoleEncoding)
-        s.status = CARD_RESULT_ENCODING;
-    else
-        s.status = CARD_RESULT_READY;
     card::remove_temp_files(chan);
+    s.status = checked_status(chan);
     return s.status;
 }
 
 s32 CARDCheck(s32 chan) {
     s32 result = CARD_RESULT_READY;
     if (!starts(chan, Call::check, &result)) return result;
-    return card::usable(chan);
+    if (!card::mounted_card_still_in(chan)) return CARD_RESULT_NOCARD;
+    card::Slot& s = card::slot(chan);
+    return s.status = checked_status(chan);
 }
 
 s32 CARDUnmount(s32 chan) {

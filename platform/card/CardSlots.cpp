@@ -125,6 +125,16 @@ s32 load_numbered(s32 chan, s32 fileNo, std::string* host_name, Entry* entry, st
     return CARD_RESULT_NOFILE;
 }
 
+s32 verify_files(s32 chan) {
+    for (const std::string& name : list_card_files(chan)) {
+        Entry entry;
+        std::string bytes;
+        const s32 r = load_named(chan, name, &entry, &bytes);
+        if (r != CARD_RESULT_READY && r != CARD_RESULT_NOFILE) return CARD_RESULT_BROKEN;
+    }
+    return CARD_RESULT_READY;
+}
+
 u32 card_sectors_used(s32 chan, const Header& h) {
     u32 used = 0;
     for (const std::string& name : list_card_files(chan)) {

@@ -55,6 +55,9 @@ s32 usable(s32 chan);
 s32 load_numbered(s32 chan, s32 fileNo, std::string* host_name, Entry* entry, std::string* bytes);
 // The same by host name.
 s32 load_named(s32 chan, const std::string& host_name, Entry* entry, std::string* bytes);
+// Ready when every card file in the folder holds together, else broken: a damaged file is a
+// damaged directory, which only a format mends.
+s32 verify_files(s32 chan);
 // The largest file a card can hold, entry and data.
 size_t max_file_bytes(const Header& h);
 

@@ -304,13 +304,19 @@ TEST_F(Cards, DamagedFilesAreRefusedNotRead) {
         CARDFileInfo info;
         EXPECT_EQ(CARDOpen(CARD_SLOT_A, "ZRVX", &info), CARD_RESULT_BROKEN);
         EXPECT_EQ(CARDCreate(CARD_SLOT_A, "ZRVX", 8192, &info), CARD_RESULT_EXIST);
+        // A damaged file is a damaged directory: the check finds it, and the card is broken
+        // (for a format to mend) until the file is gone.
+        EXPECT_EQ(CARDCheck(CARD_SLOT_A), CARD_RESULT_BROKEN);
+        EXPECT_EQ(CARDOpen(CARD_SLOT_A, "OTHER", &info), CARD_RESULT_BROKEN);
+        EXPECT_EQ(CARDFreeBlocks(CARD_SLOT_A, nullptr, nullptr), CARD_RESULT_BROKEN);
+        ASSERT_EQ(CARDUnmount(CARD_SLOT_A), CARD_RESULT_READY);
+        EXPECT_EQ(CARDMount(CARD_SLOT_A, work_, nullptr), CARD_RESULT_BROKEN);
+        ASSERT_EQ(CARDUnmount(CARD_SLOT_A), CARD_RESULT_READY);
+        fs::remove(file_path(CARD_SLOT_A, "ZRVX"));
+        EXPECT_EQ(CARDMount(CARD_SLOT_A, work_, nullptr), CARD_RESULT_READY);
         EXPECT_EQ(CARDOpen(CARD_SLOT_A, "OTHER", &info), CARD_RESULT_READY) << "the rest is fine";
-        // The damaged file still takes its room, and it can be deleted.
-        s32 bytes = 0;
-        ASSERT_EQ(CARDFreeBlocks(CARD_SLOT_A, &bytes, nullptr), CARD_RESULT_READY);
-        EXPECT_LE(bytes, 58 * 8192);
-        EXPECT_EQ(CARDDelete(CARD_SLOT_A, "ZRVX"), CARD_RESULT_READY);
-        EXPECT_EQ(CARDCreate(CARD_SLOT_A, "ZRVX", 8192, &info), CARD_RESULT_READY);
+        EXPECT_EQ(CARDRead(&info, buffer.data(), 8192, 0), CARD_RESULT_READY);
+        EXPECT_EQ(buffer[0], 0x5A);
     }
 }
 
