@@ -5,6 +5,7 @@
 
 #include "kernel/switch.h"
 #include "persist/mcardmsg.h"
+#include "platform/card/CardFolder.h"
 #include "platform/dvd/DVD.h"
 #include "platform/gx/GX.h"
 #include "platform/kit3d/RwGameCubeVideo.h"
@@ -55,8 +56,11 @@ void* reset_thread_main(void*) {
     return nullptr;
 }
 
+// The game's flag spans a whole save with its messages; the card library's covers each write
+// of a card's files, whoever makes it.
 bool card_write_under_way() {
-    return std::atomic_ref<u32>(f_writing_to_memcard).load(std::memory_order_relaxed) != 0;
+    return std::atomic_ref<u32>(f_writing_to_memcard).load(std::memory_order_relaxed) != 0 ||
+           card::write_under_way();
 }
 
 s32 clamp_offset(s64 v) {

@@ -75,7 +75,8 @@ ParseResult parse_options(int argc, const char* const* argv, Options* out) {
     app.add_option("--disc", o.disc_dir, "Folder holding the game disc")
         ->capture_default_str()
         ->type_name("DIR");
-    app.add_option("--cards", o.cards_dir, "Folder holding the memory-card files")
+    app.add_option("--cards", o.cards_dir,
+                   "Folder of the memory cards (its folders card-a and card-b are slots A and B)")
         ->capture_default_str()
         ->type_name("DIR");
     app.add_flag("--headless", o.headless, "No window, no pacing, no audio device");

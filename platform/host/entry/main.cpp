@@ -18,6 +18,7 @@
 #include "platform/os/OSSettings.h"
 #include "platform/os/OSTime.h"
 #include "platform/os/ResetButton.h"
+#include "platform/card/CardHost.h"
 #include "platform/dvd/DvdDisc.h"
 #include "platform/pad/PadHost.h"
 #include "platform/vi/ViRetrace.h"
@@ -183,6 +184,9 @@ int main(int argc, char** argv) {
     }
     apply_console_settings(options);
     dvd::disc_set_root(options.disc_dir);
+    card::set_root(options.cards_dir);
+    OSReport("game: memory cards in %s: slot A: %s; slot B: %s\n", options.cards_dir.c_str(),
+             card::describe_slot(CARD_SLOT_A).c_str(), card::describe_slot(CARD_SLOT_B).c_str());
     set_reset_arguments(argc, argv, options);
     if (options.headless) {
         pad_host_set_keyboard_enabled(false);
