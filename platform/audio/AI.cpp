@@ -92,14 +92,13 @@ void pull(s16* out, u32 frames) {
     u32 left = frames * kFrameBytes;
     while (left) {
         if (g_ai.current_bytes == 0) {
-            // Nothing queued (the first block, or the callback fell behind): ask now.
+            // The interrupt: the handler makes the next block just before it plays, so what
+            // the game does between two blocks is heard from the next one on.
             if (g_ai.next_bytes == 0) run_callback();
             if (g_ai.next_bytes == 0 || !g_ai.started) break;
             g_ai.current = g_ai.next;
             g_ai.current_bytes = g_ai.next_bytes;
             g_ai.next_bytes = 0;
-            // The interrupt at the start of a block: the handler queues the one after it.
-            run_callback();
         }
         const u32 n = std::min(left, g_ai.current_bytes);
         if (to) {
