@@ -75,11 +75,6 @@ void AIStartDMA() {
     g_ai.started = true;
 }
 
-void AIStopDMA() {
-    Disabled off;
-    g_ai.started = false;
-}
-
 u32 AIGetDSPSampleRate() {
     return audio::output_rate();
 }

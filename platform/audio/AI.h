@@ -17,6 +17,5 @@ AIDCallback AIRegisterDMACallback(AIDCallback callback);
 // block is done. The memory must stay untouched until the callback runs again.
 void AIInitDMA(const void* block, u32 bytes);
 void AIStartDMA();
-void AIStopDMA();
 // Output rate in samples per second per channel.
 u32 AIGetDSPSampleRate();

@@ -62,10 +62,6 @@ u32 ARFree(u32* length) {
     return g_ar.top;
 }
 
-u32 ARGetSize() {
-    return AR_SIZE;
-}
-
 BOOL ARCheckInit() {
     Disabled off;
     return g_ar.initialised ? TRUE : FALSE;

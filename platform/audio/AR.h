@@ -15,7 +15,6 @@ u32 ARInit(u32* stack, u32 entries);
 u32 ARAlloc(u32 length);
 // Gives back the last block; its length goes to `length` when given. Returns its address.
 u32 ARFree(u32* length);
-u32 ARGetSize();
 BOOL ARCheckInit();
 
 // Host: the memory behind an address range, or null when [address, address + length) is not

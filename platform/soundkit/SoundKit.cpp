@@ -91,11 +91,6 @@ void sndQuit() {
     k = snd::Kit{};
 }
 
-BOOL sndIsInstalled() {
-    snd::Disabled off;
-    return snd::kit().installed ? TRUE : FALSE;
-}
-
 void sndSetHooks(const SND_HOOKS* hooks) {
     snd::Disabled off;
     snd::set_hooks(hooks);

@@ -33,7 +33,6 @@ struct SND_HOOKS {
 s32 sndInit(u8 voices, u8 musicVoices, u8 sfxVoices, u8 studios, u32 flags, u32 sampleMemory);
 // Stops every voice and stream, drops every group and gives the audio memory back.
 void sndQuit();
-BOOL sndIsInstalled();
 void sndSetHooks(const SND_HOOKS* hooks);
 void sndOutputMode(u32 mode);
 // Moves a volume group to `volume` over `timeMs` (0: at once).
