@@ -31,18 +31,18 @@ TEST(DspAdpcm, OurFramesDecodeCloseToTheSource) {
         s = static_cast<s16>(s32(rng() % 16001) - 8000);
     const Signal signals[] = {
         {"tone 440 Hz",
-         make(32000, [](u32 i) { return 20000 * std::sin(2 * M_PI * 440 * i / 32000); }), 0.02},
+         make(32000, [](u32 i) { return 20000 * std::sin(2 * M_PI * 440 * i / 32000); }), 0.002},
         {"two tones",
          make(32000,
               [](u32 i) {
                   return 12000 * std::sin(2 * M_PI * 300 * i / 32000) +
                          9000 * std::sin(2 * M_PI * 2500 * i / 32000);
               }),
-         0.04},
+         0.02},
         {"full-scale square", make(9600, [](u32 i) { return (i / 40) % 2 ? 32767.0 : -32768.0; }),
-         0.15},
-        {"noise", noise, 0.25},
-        {"odd length", make(1001, [](u32 i) { return 15000 * std::sin(i * 0.05); }), 0.02},
+         0.08},
+        {"noise", noise, 0.1},
+        {"odd length", make(1001, [](u32 i) { return 15000 * std::sin(i * 0.05); }), 0.01},
     };
     for (const Signal& s : signals) {
         SCOPED_TRACE(s.name);
