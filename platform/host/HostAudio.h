@@ -14,7 +14,7 @@ struct AudioFormat {
     int frames = 0;   // frames per callback
 };
 
-constexpr int kAudioPreferredRate = 32000; // the console's output rate
+constexpr int kAudioPreferredRate = 48000; // the rate the sound kit mixes at
 
 // Opens the device asking for 32000 Hz stereo s16 (SDL may choose another rate; the format
 // stays s16 stereo) and starts pulling. A null callback plays silence. Returns false with a

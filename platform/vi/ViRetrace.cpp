@@ -21,6 +21,7 @@ std::mutex g_lock;
 u32 g_console_format = VI_NTSC;
 bool g_paced = false;
 VIPresentHook g_hook = nullptr;
+VIRetraceListener g_listener = nullptr;
 DisplayState g_state{};
 Pending g_pending;
 Clock::time_point g_deadline{};
@@ -99,11 +100,13 @@ void wait_for_retrace() {
     }
 
     VIPresentHook hook = nullptr;
+    VIRetraceListener listener = nullptr;
     const void* xfb = nullptr;
     BOOL black = FALSE;
     {
         std::lock_guard lk(g_lock);
         g_state.retraces += fields;
+        listener = g_listener;
         if (g_pending.flushed) {
             g_pending.flushed = false;
             hook = g_hook;
@@ -111,6 +114,7 @@ void wait_for_retrace() {
             black = g_state.black;
         }
     }
+    if (listener) listener(s64(fields) * field);
     if (hook) hook(xfb, black);
 }
 
@@ -141,6 +145,11 @@ void vi_host_set_paced(bool paced) {
 void vi_set_present_hook(VIPresentHook hook) {
     std::lock_guard lk(vi::g_lock);
     vi::g_hook = hook;
+}
+
+void vi_set_retrace_listener(VIRetraceListener listener) {
+    std::lock_guard lk(vi::g_lock);
+    vi::g_listener = listener;
 }
 
 vi::DisplayState vi_test_display() {

@@ -12,6 +12,9 @@
 #include "platform/vi/VI.h"
 
 using VIPresentHook = void (*)(const void* xfb, BOOL black);
+// Told after each wait for a retrace how much time, in time-base ticks, the fields that
+// passed stand for (the audio capture follows the retraces with it).
+using VIRetraceListener = void (*)(s64 ticks);
 
 namespace vi {
 
@@ -44,6 +47,7 @@ void vi_host_set_console_format(u32 format);
 // Host: real-time pacing (a window) or none (headless; the default).
 void vi_host_set_paced(bool paced);
 void vi_set_present_hook(VIPresentHook hook);
+void vi_set_retrace_listener(VIRetraceListener listener);
 
 // Tests.
 vi::DisplayState vi_test_display();

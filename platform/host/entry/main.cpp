@@ -2,6 +2,7 @@
 // window, disc, scripted input), then the game's own start-up and main loop. Around each pass
 // the host pumps events, presses the scripted reset button, writes screenshots and counts the
 // frames; F12 is the reset button in a window.
+#include "platform/audio/AudioOut.h"
 #include "platform/host/HostEvents.h"
 #include "platform/host/HostOptions.h"
 #include "platform/host/HostPaths.h"
@@ -48,6 +49,7 @@ void close_host() {
     gx_shutdown();
     host::video_close();
     pad_host_shutdown();
+    audio::host_shutdown();
 }
 
 // The frame last copied for display, read back and written through the game's TGA writer.
@@ -119,6 +121,7 @@ int run(const host::Options& options) {
     // frame for frame, alarms included.
     if (options.headless) OSClockSetManual(OSGetTime());
     vi_host_set_paced(!options.headless);
+    audio::host_use_device(!options.headless); // headless: mixed on the retraces, never played
     VIInit();
     vi_set_present_hook(gx_present_vi);
     OSResetSetHostShutdown(close_host);
