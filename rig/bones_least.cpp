@@ -1,0 +1,3 @@
+#include "rig/bones_least.h"
+
+void store_computed_bones(qxobj*) {}
