@@ -2,7 +2,7 @@
 
 #include "kernel/main.h"
 #include "kernel/qx_obj.h"
-#include "rig/bones_least.h"
+#include "rig/bones.h"
 #include "rig/plyr.h"
 #include "rig/pose.h"
 

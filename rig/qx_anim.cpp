@@ -3,6 +3,7 @@
 #include "kernel/main.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
+#include "rig/bones.h"
 
 const qxvtbl vtbl_qxpdata_anim = {not_qxproc, is_qxpdata, not_qxsobj, not_qxmaterial,
                                   vdestroy_qxpdata_anim};
@@ -29,8 +30,9 @@ void decide_mirroring(const qxpdata_anim* p, const anim_slot& s) {
 }
 
 // The root bone's object-space matrix, or 0.
-RwMatrix* root_bone_matrix(qxobj*) {
-    return nullptr;
+RwMatrix* root_bone_matrix(qxobj* obj) {
+    qxbone* root = qxobj_bone_with_matrix(obj, 0);
+    return root ? root->objmat : nullptr;
 }
 
 f32 clamp(f32 v, f32 lo, f32 hi) {

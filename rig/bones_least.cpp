@@ -1,3 +1,0 @@
-#include "rig/bones_least.h"
-
-void store_computed_bones(qxobj*) {}
