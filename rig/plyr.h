@@ -5,6 +5,13 @@
 
 // The shared reactions script pool.
 extern cmo_pool reactions_pool;
+// A fighter record, as far as it is known so far: its header.
+struct qxpdata_plyr {
+    qxhdr header;
+};
+// The active fighter's record, or 0.
+extern qxpdata_plyr* plyr_pdata;
+
 // The saved current data of the fighter switch.
 extern qxitem apdata_save;
 
