@@ -17,6 +17,7 @@
 #include "kernel/qx_struct.h"
 #include "kernel/switch.h"
 #include "persist/mcardmsg.h"
+#include "rig/plyr_effects_least.h"
 #include "pfx/pfx_draw.h"
 #include "platform/kit3d/RpMatFX.h"
 #include "platform/kit3d/RpSkin.h"
@@ -119,7 +120,7 @@ void update_fighter_shadows() {
             f.shadow->state_flags |= QXOBJ_HIDDEN;
             continue;
         }
-        const qxobj* box = f.record->drop_shadow_box;
+        const qxobj* box = f.record->shadow_box;
         if (box && (box->state_flags & QXOBJ_HIDDEN)) continue;
         UpdateShadow(f.obj, f.record, f.shadow);
         if (bgnd_flags & 0x8) mirror_guy(f.obj, f.shadow, f.record);

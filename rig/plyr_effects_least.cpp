@@ -1,0 +1,3 @@
+#include "rig/plyr_effects_least.h"
+
+void mirror_guy(qxobj*, qxobj*, qxpdata_plyr*) {}
