@@ -267,6 +267,59 @@ TEST_F(Pose, SeekStaysInsideItsChannel) {
     EXPECT_EQ(p->cursors[0], qxa_first_key(a, 0) + 8);
 }
 
+TEST_F(Pose, CapturedPoseAndTurnedPreviousAnimation) {
+    const RtQuat qy = {kQy[0], kQy[1], kQy[2], kQy[3]}, qx = {kQx[0], kQx[1], kQx[2], kQx[3]};
+    qxpdata_anim* p = Player();
+    set_anim_script(p, Held(1, kId), 0);
+    transition_to_anim_script(p, Held(1, kId), 0, 0.0f);
+    p->xfade = 0.5f;
+    // A transition in a running cross-fade captures the bones: the previous pass holds them.
+    Bone(1).q_anim = qy;
+    transition_to_anim_script(p, Held(1, kQx), 0, 0.0f);
+    ASSERT_TRUE(p->cur.flags & ANIM_FROM_CAPTURE);
+    p->xfade = 0.25f;
+    ++exec_tick_ctr;
+    pose_anim(p, 0);
+    RtQuat want;
+    gxQuatInterpQuat(&want, &qy, &qx, 0.8018f);
+    expect_quat(Bone(1).q_anim, want);
+    // A previous animation flagged 0x1000 turns the root half a turn while it fades out.
+    qxpdata_anim* r = Player();
+    set_anim_script(r, Held(0, kId), 0);
+    transition_to_anim_script(r, Held(2, kId), 0, 0.0f);
+    r->prev.flags |= ANIM_PREV_TURNED;
+    r->xfade = 0.5f;
+    ++exec_tick_ctr;
+    pose_anim(r, 0);
+    expect_quat(Bone(0).q_anim, qy180);
+}
+
+TEST_F(Pose, YawChannelTurnsTheObjectWhenAsked) {
+    // A quarter turn's yaw from frame 0 to 10, the rotation itself the identity.
+    anim_key_desc a = key(0, kId), b = key(10, kId);
+    a.yaw = 0.0f;
+    b.yaw = 1.0f;
+    const qxa_hdr* turn = Record(10, {{QXA_KIND_YAW_ROTATION, 1, 0, {a, b}}});
+    qxpdata_anim* p = Player();
+    set_anim_script(p, turn, 0);
+    p->cur.frame = 5.0f;
+    ++exec_tick_ctr;
+    pose_anim(p, 1);
+    EXPECT_NEAR(p->cur.yaw_last, 0.5f, 1e-4);
+    EXPECT_NEAR(p->cur.yaw_base, 0.5f, 1e-4);
+    EXPECT_EQ(obj_->ang.y, 0.0f);
+    // With 0x200 the object turns by what the yaw moved, and the bone keeps the base yaw.
+    p->cur.flags |= ANIM_YAW_TURNS_OBJECT;
+    p->cur.frame = 8.0f;
+    ++exec_tick_ctr;
+    pose_anim(p, 1);
+    EXPECT_NEAR(obj_->ang.y, 0.3f, 1e-4);
+    EXPECT_NEAR(p->cur.yaw_last, 0.8f, 1e-4);
+    EXPECT_NEAR(p->cur.yaw_base, 0.5f, 1e-4);
+    // The bone's rotation: about the vertical by base - yaw = -0.3.
+    EXPECT_NEAR(std::fabs(Bone(1).q_anim.y), std::sin(0.15f), 2e-3);
+}
+
 class PoseSwitch : public Pose {
   protected:
     void SetUp() override {
