@@ -118,7 +118,7 @@ void apply_pose_switch(const pass& ps, u32 bone, f32 s, f32 t) {
     u32 size, which, flags = 0;
     if (bone == POSE_CHANNEL_FACE) {
         table = ps.fighter->face_poses;
-        size = PLYR_FACE_POSES;
+        size = FACE_POSES;
         which = 2;
     } else if (bone == POSE_CHANNEL_LEFT_HAND || bone == POSE_CHANNEL_RIGHT_HAND) {
         table = reinterpret_cast<const qxa_hdr* const*>(shared_ani + SHARED_ANI_HAND_FIRST);
@@ -128,11 +128,13 @@ void apply_pose_switch(const pass& ps, u32 bone, f32 s, f32 t) {
     } else {
         return;
     }
-    qxproc* proc = reinterpret_cast<qxproc*>(
-        qxitem_get(&ps.fighter->pose_proc[which + (ps.previous ? 3 : 0)]));
+    const qxitem* players[2][3] = {
+        {&ps.fighter->lefthand_anim, &ps.fighter->righthand_anim, &ps.fighter->face_anim},
+        {&ps.fighter->lefthand_anim2, &ps.fighter->righthand_anim2, &ps.fighter->face_anim2}};
+    qxpdata_anim* q =
+        reinterpret_cast<qxpdata_anim*>(qxitem_get(players[ps.previous ? 1 : 0][which]));
+    qxproc* proc = q ? q->proc : nullptr;
     if (!proc) return;
-    qxpdata_anim* q = reinterpret_cast<qxpdata_anim*>(pdata_of_proc(proc));
-    if (!q) return;
     const u16 before = qxa_decode_pose(key_seek.before);
     const u16 after = qxa_decode_pose(key_seek.after);
     const bool exact_before = key_seek.frame_before == s;
@@ -171,14 +173,15 @@ void apply_reference_bone(const pass& ps, qxobj* target, const mirror_map* map) 
 
 void apply_matcher(const pass& ps, u32 obj_slot, f32 s, f32 t) {
     if (!ps.fighter || obj_slot < 1 || obj_slot > 3) return;
-    bone_matcher* m =
-        reinterpret_cast<bone_matcher*>(qxitem_get(&ps.fighter->matcher[obj_slot - 1]));
+    const qxitem* matchers[3] = {&ps.fighter->weapon1_matcher, &ps.fighter->weapon2_matcher,
+                                 &ps.fighter->hold_matcher};
+    bone_matcher* m = reinterpret_cast<bone_matcher*>(qxitem_get(matchers[obj_slot - 1]));
     if (!m) return;
     if (obj_slot == 3 && ps.weight < 1.0f) {
-        m->flags |= BONE_MATCHER_HOLD;
+        m->flags |= BM_HOLD;
         return;
     }
-    m->flags &= static_cast<u8>(~BONE_MATCHER_HOLD);
+    m->flags &= static_cast<u8>(~BM_HOLD);
     const u8* key = key_seek.frame_before == s  ? key_seek.before
                     : key_seek.frame_after == s ? key_seek.after
                     : t >= 0.5f                 ? key_seek.before
@@ -370,9 +373,11 @@ s32 pose_anim(qxpdata_anim* p, s32 move_object) {
     ps.move_object = move_object;
     ps.objs[0] = obj;
     ps.fighter = reinterpret_cast<qxpdata_plyr*>(qxitem_get(&p->plyr));
-    if (ps.fighter)
-        for (u32 i = 0; i < 3; ++i)
-            ps.objs[i + 1] = reinterpret_cast<qxobj*>(qxitem_get(&ps.fighter->slot_obj[i]));
+    if (ps.fighter) {
+        ps.objs[1] = reinterpret_cast<qxobj*>(qxitem_get(&ps.fighter->weapon1));
+        ps.objs[2] = reinterpret_cast<qxobj*>(qxitem_get(&ps.fighter->weapon2));
+        ps.objs[3] = reinterpret_cast<qxobj*>(qxitem_get(&ps.fighter->held_obj));
+    }
     const f32 x = p->xfade;
     const f32 w = x < 1.0f ? crossfade_weight(x) : x;
     if (x < 1.0f) {

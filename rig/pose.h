@@ -38,8 +38,10 @@ s32 pose_anim(qxpdata_anim* p, s32 move_object);
 // The routine a pose process is switched to by a pose-switch channel.
 f32 p_pose_handanim();
 
-// The shared hand-pose table's size, and the pose channels' bone numbers.
+// The sizes of the shared hand-pose table and a fighter's face-pose table, and the pose
+// channels' bone numbers.
 inline constexpr u32 HAND_POSES = 50;
+inline constexpr u32 FACE_POSES = 11;
 inline constexpr u32 POSE_CHANNEL_FACE = 16;
 inline constexpr u32 POSE_CHANNEL_LEFT_HAND = 24;
 inline constexpr u32 POSE_CHANNEL_RIGHT_HAND = 25;

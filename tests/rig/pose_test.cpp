@@ -347,7 +347,7 @@ class PoseSwitch : public Pose {
         ASSERT_NE(proc, nullptr);
         hand_ = hand;
         qxitem_set(&hand->obj, &obj_->header);
-        qxitem_set(&fighter_->pose_proc[0], &proc->header);
+        qxitem_set(&fighter_->lefthand_anim, &hand->header);
     }
     void TearDown() override {
         for (u32 i = 0; i < HAND_POSES; ++i)
@@ -418,8 +418,8 @@ TEST_F(Pose, MatcherKeysAndReferenceBones) {
     qxpdata_plyr* fighter =
         reinterpret_cast<qxpdata_plyr*>(get_qxpdata_generic(sizeof(qxpdata_plyr)));
     bone_matcher* m = reinterpret_cast<bone_matcher*>(get_qxpdata_generic(sizeof(bone_matcher)));
-    qxitem_set(&fighter->slot_obj[2], &weapon->header);
-    qxitem_set(&fighter->matcher[2], &m->header);
+    qxitem_set(&fighter->held_obj, &weapon->header);
+    qxitem_set(&fighter->hold_matcher, &m->header);
     anim_key_desc k = key(0, {0.5f, 0, 0, 0}, 9);
     k.bone_b = 0x123;
     k.offset_a = {0, 0.25f, 0};
@@ -433,15 +433,15 @@ TEST_F(Pose, MatcherKeysAndReferenceBones) {
     EXPECT_EQ(m->bone_a, 9u);
     EXPECT_NEAR(m->offset_b.x, 0.5f, 1e-3);
     EXPECT_NEAR(m->offset_a.y, 0.25f, 1e-3);
-    EXPECT_EQ(m->flags & BONE_MATCHER_HOLD, 0);
+    EXPECT_EQ(m->flags & BM_HOLD, 0);
     EXPECT_EQ(obj_->state_flags & QXOBJ_BONE_PLACEMENT, 0) << "reference bones need 0x400";
     // In a cross-fade the held opponent's matcher holds.
     transition_to_anim_script(p, a, ANIM_REFERENCE_BONES, 0.5f);
-    EXPECT_EQ(m->flags & BONE_MATCHER_HOLD, BONE_MATCHER_HOLD);
+    EXPECT_EQ(m->flags & BM_HOLD, BM_HOLD);
     p->xfade = 1.0f;
     ++exec_tick_ctr;
     pose_anim(p, 1);
-    EXPECT_EQ(m->flags & BONE_MATCHER_HOLD, 0);
+    EXPECT_EQ(m->flags & BM_HOLD, 0);
     EXPECT_EQ(obj_->state_flags & QXOBJ_BONE_PLACEMENT, QXOBJ_BONE_PLACEMENT);
     EXPECT_EQ(obj_->placement_bone, 2);
     RwV3d at;
