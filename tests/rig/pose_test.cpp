@@ -411,6 +411,34 @@ TEST_F(PoseSwitch, PoseProcessBlendsItsTwoPosesAndIdles) {
     EXPECT_EQ(hand_->posed_tick, exec_tick_ctr);
 }
 
+TEST_F(PoseSwitch, OnePoseIsSetAndAHeldPoseIsPosedAgain) {
+    auto run = [&] {
+        xfer_proc(hand_->proc, p_pose_handanim);
+        ++exec_tick_ctr;
+        qxproc_dispatch();
+        EXPECT_EQ(hand_->proc->code, p_anim_idle);
+    };
+    // One pose, fully: set outright.
+    hand_->pose_b = hands_[7];
+    hand_->pose_blend = 1.0f;
+    hand_->pose_flags = ANIM_MIRRORED;
+    run();
+    EXPECT_EQ(hand_->cur.anim, hands_[7]);
+    EXPECT_EQ(hand_->cur.flags, ANIM_MIRRORED | ANIM_NO_CAPTURE);
+    EXPECT_EQ(hand_->xfade, 1.0f);
+    // The same pose again: posed where it is, frames back at 0.
+    hand_->cur.frame = 0.5f;
+    run();
+    EXPECT_EQ(hand_->cur.frame, 0.0f);
+    EXPECT_EQ(hand_->xfade, 1.0f);
+    EXPECT_EQ(hand_->posed_tick, exec_tick_ctr);
+    // Weight 0: nothing but the return to idle.
+    hand_->weight = 0.0f;
+    hand_->pose_b = hands_[9];
+    run();
+    EXPECT_EQ(hand_->cur.anim, hands_[7]);
+}
+
 TEST_F(Pose, MatcherKeysAndReferenceBones) {
     qxobj* weapon = MakeObject({{0x1000, 0, {0, 0, 0}}});
     static const s32 one[] = {0x1000, 0};
