@@ -220,3 +220,8 @@ const qx_file_info* get_player_shared_section_file(s32 id) {
     const plyr_table_row* row = plyr_table_row_of(id);
     return row ? row->shared_section : nullptr;
 }
+
+const ground_row* get_player_ground_table(s32 id, s32 costume2) {
+    const plyr_table_row* row = plyr_table_row_of(id);
+    return row ? row->costume[costume2 ? 1 : 0].ground_table : nullptr;
+}

@@ -110,3 +110,5 @@ const plyr_table_row* plyr_table_row_of(s32 id);
 const qx_file_info* get_player_section_file(s32 id, s32 variant, s32 costume2);
 u32 get_player_artid(s32 id, s32 variant, s32 costume2);
 const qx_file_info* get_player_shared_section_file(s32 id);
+// The ground table of a row's costume (costume 2 when costume2 is not 0), or 0 for a bad id.
+const ground_row* get_player_ground_table(s32 id, s32 costume2);

@@ -218,11 +218,14 @@ TEST(PlyrTable, LookupsChooseTheSetAndRefuseIdsOutsideTheTable) {
     EXPECT_EQ(get_player_section_file(0, 1, 1), &sec_ap_alt_vezhrak);
     EXPECT_EQ(get_player_artid(0, 1, 1), 0x80810001u);
     EXPECT_EQ(get_player_shared_section_file(23), &sec_sh_wedrix);
+    EXPECT_EQ(get_player_ground_table(20, 0), tavoshnembu_ground_colls);
+    EXPECT_EQ(get_player_ground_table(20, 1), alt_tavoshnembu_ground_colls);
     for (s32 bad : {24, -1, 1000}) {
         EXPECT_EQ(plyr_table_row_of(bad), nullptr);
         EXPECT_EQ(get_player_section_file(bad, 0, 0), nullptr);
         EXPECT_EQ(get_player_artid(bad, 1, 1), 0u);
         EXPECT_EQ(get_player_shared_section_file(bad), nullptr);
+        EXPECT_EQ(get_player_ground_table(bad, 0), nullptr);
     }
 }
 
