@@ -12,6 +12,7 @@
 #include "fight/game.h"
 #include "kernel/gcInit.h"
 #include "kernel/qx_obj.h"
+#include "render/alphapass.h"
 #include "render/gcdisplay.h"
 #include "render/image.h"
 #include "render/light.h"
@@ -105,6 +106,7 @@ void clear_and_show(RwCamera* camera, const RwRGBA* colour) {
 } // namespace
 
 s32 init_display() {
+    RpMatGCAlphaPassInstallDeviceHooks();
     if (!RwEngineInit(setup_memory_functions(), 0, 0x200000)) return 0;
     init_debug_message_handler();
     struct attach_step {
