@@ -17,14 +17,19 @@ s16 half_pixel(s32 p) {
     return s16(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
 }
 
-} // namespace
-
-void nativefont_begin_render() {
+// Position in half pixels, f32 texture coordinates, both direct.
+void glyph_vertex_format() {
     GXClearVtxDesc();
     GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XY, GX_S16, 1);
     GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
     GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
     GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+}
+
+} // namespace
+
+void nativefont_begin_render() {
+    glyph_vertex_format();
     disable_vertex_lights();
     // The string's colour is the material colour of channel 0.
     GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_VTX, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
@@ -98,6 +103,8 @@ u32 nativefont_instance_geometry(pfxfont_string* string, const pfxfont_record* f
     const u32 capacity = ((string->block_size - 65) & ~31u) + 32;
     string->display_list = list;
     DCInvalidateRange(list, capacity);
+    // The list is checked against the vertex format it is recorded in.
+    glyph_vertex_format();
     GXBeginDisplayList(list, capacity);
     render_string(font, text);
     string->display_list_size = GXEndDisplayList();
