@@ -79,6 +79,8 @@ bytes game_art(const manifest_member& m) {
         } else if (row == 134) {
             t.name = "fadebox";
             t.r = t.g = t.b = 0;
+            // Scaled 50 by 40 from (-50, -50), 16 texels cover the frame.
+            t.width = t.height = t.original_width = t.original_height = 16;
         } else if (row >= 155) {
             char name[16];
             std::snprintf(name, sizeof name, "font%02u", row - 155 < 5 ? row - 155 : row - 154);
