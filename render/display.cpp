@@ -153,6 +153,7 @@ s32 init_display() {
 }
 
 void shut_down_renderware() {
+    pfxfont_system_shutdown();
     RwEngineStop();
     RwEngineClose();
     RwEngineTerm();

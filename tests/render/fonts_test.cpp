@@ -266,3 +266,24 @@ TEST_F(Fonts, OutOfStringMemoryLeavesAnEmptyString) {
 }
 
 } // namespace
+
+namespace {
+
+int g_freed = 0;
+
+TEST_F(Fonts, ATextInAnUnloadedFontGivesItsBlockBackToo) {
+    pfxfont_system_init(font_memory_alloc, [](void* block) {
+        ++g_freed;
+        font_memory_free(block);
+    });
+    string_obj* s = string_left_xy(1, 13, "AB", 0, 0); // section 901 is not loaded
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->string.texture, nullptr);
+    EXPECT_NE(s->string.allocation, nullptr);
+    g_freed = 0;
+    destroy_string_obj(s);
+    EXPECT_EQ(g_freed, 1);
+    init_font_system();
+}
+
+} // namespace
