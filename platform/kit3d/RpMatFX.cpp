@@ -465,6 +465,9 @@ void dual_pass(const RxGameCubeInstanceData* d, const RpMaterial* mat, RwUInt32 
     const RxGameCubeLighting lighting = kit::pass_lighting(d);
     const bool extra = textured && hooks && hooks->secondPass &&
                        hooks->secondPass(mat, dual->data.dual.texture, &lighting);
+    // The hook's stages generate coordinate 0 from the first set: the second set again.
+    if (extra && d->texCoords[1])
+        GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX1, GX_IDENTITY);
     kit::renderstate_apply_translucent(true); // the second pass always blends over the first
     GXCallDisplayList(d->displayLists[mesh].list, d->displayLists[mesh].size);
     if (extra) {

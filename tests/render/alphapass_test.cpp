@@ -179,6 +179,25 @@ TEST_F(AlphaPassTest, TheMapsGreenChannelScalesAlphaInTheDefaultAndEffectsCallba
         EXPECT_NEAR(p[0], c.r, 3) << c.what;
         EXPECT_NEAR(p[2], c.b, 3) << c.what;
     }
+    // A dual-texture material: its second pass is scaled by the dual map.
+    RpMaterialSetAlphaPassTexture(mat, nullptr);
+    RwTexture* top = Named("top", 0, 0, 250);
+    RpMatFXMaterialSetEffects(mat, rpMATFXEFFECTDUAL);
+    RpMatFXMaterialSetupDualTexture(mat, top, rwBLENDSRCALPHA, rwBLENDINVSRCALPHA);
+    struct Dual {
+        const char* what;
+        RwTexture* map;
+        int r, b;
+    } duals[] = {{"no dual map", nullptr, 0, 250},
+                 {"dual map green 0", clear, 200, 0},
+                 {"dual map green 128", half, 100, 125}};
+    for (const Dual& c : duals) {
+        RpMaterialSetDualAlphaPassTexture(mat, c.map);
+        const std::vector<RwUInt8> px = scene.Render(clump, blue);
+        const RwUInt8* p = &px[size_t((kSize / 2) * kSize + kSize / 2) * 4];
+        EXPECT_NEAR(p[0], c.r, 3) << c.what;
+        EXPECT_NEAR(p[2], c.b, 3) << c.what;
+    }
     RpClumpDestroy(clump);
     scene.Destroy();
 }
