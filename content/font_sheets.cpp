@@ -26,14 +26,14 @@ namespace {
 constexpr const char* kFaceDir = "/usr/share/fonts/truetype/dejavu/";
 constexpr u32 kSheetWidth = 256;
 
-struct record_spec {
+struct record_face {
     const char* record;
     const char* face;
     u32 h;
     bool digits_only;
 };
 
-const record_spec kRecords[14] = {
+const record_face kRecords[14] = {
     {"font_wexlingray14_data", "DejaVuSans-Bold.ttf", 20, false},
     {"font_wexlingray24_data", "DejaVuSans-Bold.ttf", 30, false},
     {"font_morviksilver20_data", "DejaVuSerif-Bold.ttf", 26, false},
@@ -106,15 +106,15 @@ class packer {
     std::vector<std::vector<std::pair<u32, u32>>> rows_;
 };
 
-bool render_sheet(FT_Library lib, const record_spec& spec, const std::vector<pin>& pins,
+bool render_sheet(FT_Library lib, const record_face& face_of, const std::vector<pin>& pins,
                   font_sheet* out, std::string* error) {
     FT_Face face = nullptr;
-    const std::string path = std::string(kFaceDir) + spec.face;
+    const std::string path = std::string(kFaceDir) + face_of.face;
     if (FT_New_Face(lib, path.c_str(), 0, &face)) {
         *error = "cannot open the font face " + path;
         return false;
     }
-    const u32 rows_usable = spec.h - 1;
+    const u32 rows_usable = face_of.h - 1;
     s32 ascent = 0;
     for (u32 px = rows_usable; px > 4; --px) {
         FT_Set_Pixel_Sizes(face, 0, px);
@@ -124,7 +124,7 @@ bool render_sheet(FT_Library lib, const record_spec& spec, const std::vector<pin
     }
     std::map<u32, ink> inks;
     for (u32 code = 32; code < 256; ++code) {
-        if (!has_glyph(code, spec.digits_only)) continue;
+        if (!has_glyph(code, face_of.digits_only)) continue;
         ink g;
         if (!FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL)) {
             const FT_GlyphSlot s = face->glyph;
@@ -144,9 +144,9 @@ bool render_sheet(FT_Library lib, const record_spec& spec, const std::vector<pin
     }
     FT_Done_Face(face);
 
-    out->record = spec.record;
-    out->face = spec.face;
-    out->line_height = spec.h;
+    out->record = face_of.record;
+    out->face = face_of.face;
+    out->line_height = face_of.h;
     out->width = kSheetWidth;
     packer pack(kSheetWidth);
     for (const pin& p : pins) {
@@ -159,7 +159,7 @@ bool render_sheet(FT_Library lib, const record_spec& spec, const std::vector<pin
         const auto [row, x] = pack.place(g.advance);
         out->glyphs[code - 32] = {u8(row), u8(g.advance), u16(x)};
     }
-    out->height = (pack.rows() * (spec.h + 1) + 1 + 3) / 4 * 4;
+    out->height = (pack.rows() * (face_of.h + 1) + 1 + 3) / 4 * 4;
     out->rgba.assign(size_t(out->width) * out->height * 4, 0);
     for (u8* p = out->rgba.data(); p != out->rgba.data() + out->rgba.size(); p += 4)
         p[0] = p[1] = p[2] = 255;
@@ -168,7 +168,7 @@ bool render_sheet(FT_Library lib, const record_spec& spec, const std::vector<pin
         // Centred in a pinned width wider than the advance.
         const s32 shift = (s32(fg.width) - s32(std::max<s32>(0, g.left) + s32(g.w))) / 2;
         const s32 ox = s32(fg.x) + std::max<s32>(0, g.left) + std::max<s32>(0, shift);
-        const s32 cell_y = s32(fg.row * (spec.h + 1) + 1);
+        const s32 cell_y = s32(fg.row * (face_of.h + 1) + 1);
         const s32 oy = cell_y + ascent - g.top;
         for (u32 y = 0; y < g.h; ++y)
             for (u32 x = 0; x < g.w; ++x) {
