@@ -36,13 +36,16 @@
 #include "persist/zentharo.h"
 #include "pfx/qx_particle.h"
 #include "platform/dvd/DVD.h"
-#include "platform/kit3d/RtCharset.h"
 #include "platform/os/OSReport.h"
 #include "platform/os/OSThread.h"
 #include "platform/vi/VI.h"
 #include "render/anitexture.h"
 #include "render/display.h"
+#include "pfx/pfxaux.h"
+#include "platform/gx/GX.h"
 #include "render/fonts.h"
+#include "render/gc_font.h"
+#include "render/gc_state.h"
 #include "render/image.h"
 #include "rig/anim_proc.h"
 #include "rig/bone_hierarchy.h"
@@ -227,18 +230,24 @@ void error_display_close(const error_display& d) {
     }
 }
 
-// One frame of the message: white text centred on opaque black, shown at the next retrace.
+// One frame of the message: white text in font 8 centred on opaque black, shown at the next
+// retrace.
 void error_display_frame(const char* message) {
     if (!Camera) return;
     const RwRGBA black = {0, 0, 0, 255};
     RwCameraClear(Camera, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
     RwCameraBeginUpdate(Camera);
-    if (std_charset && message && *message) {
-        RtCharsetDesc desc;
-        RtCharsetGetDesc(std_charset, &desc);
-        const s32 w = static_cast<s32>(std::strlen(message)) * desc.width;
-        const s32 h = desc.height;
-        RtCharsetPrint(std_charset, message, (screen_width - w) / 2, (screen_height - h) / 2);
+    pfxfont_record* font = font_table[8].record;
+    if (font->texture && message && *message) {
+        const s32 w = pfxfont_get_width(&font->metrics, message);
+        const s32 h = pfxfont_get_height(&font->metrics, message);
+        pfxfont_begin_render();
+        GXSetChanMatColor(GX_COLOR0A0, GXColor{255, 255, 255, 255});
+        // The direct drawing's position is the top-down one of the 2D projection.
+        set_2d_position((screen_width - w) / 2, screen_height - (screen_height - h) / 2);
+        pfxaux_upload_texture(font->texture);
+        nativefont_render_string_direct(font, message);
+        pfxfont_end_render();
     }
     RwCameraEndUpdate(Camera);
     RwCameraShowRaster(Camera, nullptr, 1);
@@ -647,7 +656,9 @@ s32 fs_error_handler(s32, const char* message) {
             error_display_frame(message); // shown at the next retrace
             gc_release_renderpipe();
         } else {
-            VIWaitForRetrace();
+            gc_grab_renderpipe();
+            gc_native_display_render_text(message);
+            gc_release_renderpipe();
         }
     }
     gc_grab_renderpipe();

@@ -42,5 +42,3 @@ s32 ck_mcard_msg() {
 }
 
 void mcard_msg_handler() {}
-
-void render_msg_objs() {}

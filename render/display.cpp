@@ -11,8 +11,17 @@
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_math.h"
-#include "kernel/qx_mem.h"
 #include "kernel/qx_obj.h"
+#include "persist/mcardmsg_render.h"
+#include "render/alphapass.h"
+#include "render/fonts.h"
+#include "render/gcdisplay.h"
+#include "render/image.h"
+#include "render/light.h"
+#include "render/qx_plugins.h"
+#include "render/qx_transl.h"
+#include "render/tga.h"
+#include "kernel/qx_mem.h"
 #include "kernel/qx_proc.h"
 #include "kernel/qx_struct.h"
 #include "kernel/switch.h"
@@ -28,13 +37,8 @@
 #include "platform/os/OSCache.h"
 #include "platform/os/OSReport.h"
 #include "render/RpMatTexTransform.h"
-#include "render/fonts.h"
-#include "render/image.h"
-#include "render/qx_plugins.h"
-#include "render/qx_transl.h"
 #include "render/shadow.h"
 #include "render/specular.h"
-#include "render/tga.h"
 #include "rig/plyr.h"
 #include "stage/bgnd.h"
 #include "stage/cam.h"
@@ -158,6 +162,7 @@ void render_sky() {
 } // namespace
 
 s32 init_display() {
+    RpMatGCAlphaPassInstallDeviceHooks();
     if (!RwEngineInit(setup_memory_functions(), 0, 0x200000)) return 0;
     init_debug_message_handler();
     for (const display_plugin& p : display_plugins)
@@ -190,6 +195,7 @@ s32 init_display() {
 }
 
 void shut_down_renderware() {
+    pfxfont_system_shutdown();
     RwEngineStop();
     RwEngineClose();
     RwEngineTerm();

@@ -169,7 +169,8 @@ TEST_F(FrameRender, TheSnapshotFadeShowsTheSceneAndEndsOnTime) {
             RunTicks(1);
             ++ticks;
             if (ticks == 1 && fading_screen.screen_object) {
-                EXPECT_EQ(fading_screen.screen_object->alpha, u8(255.0f - 4.0f * c.speed));
+                EXPECT_EQ(fading_screen.screen_object->quad->corners[0].alpha,
+                          u8(255.0f - 4.0f * c.speed));
             }
         }
         EXPECT_EQ(ticks, c.ticks);
