@@ -10,3 +10,5 @@ void initialize_background_danger_zones() {
 }
 
 void terminate_bgnd_collisions() {}
+
+void render_player_collision_regions() {}

@@ -18,3 +18,5 @@ void initialize_background_danger_zones();
 // Frees the current arena's collision data and clears the obstacle table. No arena loads its
 // collision data yet, so there is nothing to free.
 void terminate_bgnd_collisions();
+// The debug drawing of the fighters' collision shapes (nothing yet).
+void render_player_collision_regions();

@@ -42,3 +42,5 @@ s32 ck_mcard_msg() {
 }
 
 void mcard_msg_handler() {}
+
+void render_msg_objs() {}

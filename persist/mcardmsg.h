@@ -23,3 +23,5 @@ extern u32 f_writing_to_memcard;
 s32 ck_mcard_msg();
 // Runs the halting message's routine for the current frame.
 void mcard_msg_handler();
+// Draws the memory-card message objects (nothing yet: screen and text objects do not draw).
+void render_msg_objs();

@@ -14,6 +14,11 @@ struct pfx {
     qxitem emitter_obj; // the object the emitter is bound to; destroyed with PFX_OWNS_EMITTER_OBJ
     f32 sort_bias;
     void* particles; // the particle memory (a heap block), freed 3 frames after the effect
+    // What the drawing reads of the particle instance: live particles, the current render
+    // frame and each frame's drawing matrix (16 floats, translation in 12..14).
+    s32 live_count;
+    s32 cur_frame;
+    f32 frame_matrix[3][16];
 };
 
 struct pfx_clone {

@@ -182,3 +182,6 @@ void destroy_fonts() {
 void init_font_system() {
     string_obj_list = nullptr;
 }
+
+void render_string_objs() {}
+void pfxfont_system_shutdown() {}

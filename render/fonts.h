@@ -61,3 +61,8 @@ void vdestroy_string_obj(qxhdr* obj);
 void destroy_fonts();
 // Empties the text list (the head only: the reset has freed its records).
 void init_font_system();
+
+// Draws the text objects (nothing yet: fonts have no texture).
+void render_string_objs();
+// Unloads the fonts at a screen change.
+void pfxfont_system_shutdown();

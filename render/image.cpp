@@ -66,3 +66,15 @@ void init_2d_obj_lists() {
     screen_obj_list = nullptr;
     fade_obj_list = nullptr;
 }
+
+void render_screen_objs() {}
+void render_fade_objs() {}
+void close_2d_rw() {}
+void create_fade_box() {}
+void destroy_fade_box() {}
+
+screen_obj* load_2d_pfxobj_with_texture(u32 oid, RwTexture*, u32 flags) {
+    return load_2d_pfxobj(18, oid, 0, flags);
+}
+
+void pfx2d_free_obj(void*) {}

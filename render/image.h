@@ -54,3 +54,15 @@ inline constexpr u32 LOADING_PALETTE_ENTRIES = 256;
 extern u8 loading_image[LOADING_IMAGE_SIZE];
 // Red in bits 0-4, green 5-9, blue 10-14; bit 15 is ignored.
 extern u16 loading_palette[LOADING_PALETTE_ENTRIES];
+
+// The 2D layers of the frame render; nothing is drawn yet.
+void render_screen_objs();
+void render_fade_objs();
+void close_2d_rw();
+void create_fade_box();
+void destroy_fade_box();
+struct RwTexture;
+// A screen object showing the texture; 0 when it cannot be made.
+screen_obj* load_2d_pfxobj_with_texture(u32 oid, RwTexture* texture, u32 flags);
+// Returns a quad to the pool.
+void pfx2d_free_obj(void* quad);

@@ -71,7 +71,7 @@ SpecularMaterialData* SpecularGetMaterialData(const RpMaterial* material) {
     return at<SpecularMaterialData>(material, SpecularMaterialOffset);
 }
 
-s32 specskin_plugin_attach() {
+RwBool specskin_plugin_attach() {
     if (RwEngineRegisterPlugin(0, rwID_SPECULARENGINE, SpecularOpen, SpecularClose) < 0) return 0;
     SpecularGeometryOffset = RpGeometryRegisterPlugin(
         sizeof(SpecularGeometryData), rwID_SPECULARPLUGIN, SpecularGeometryConstructor,

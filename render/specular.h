@@ -39,7 +39,7 @@ extern RwInt32 SpecularMaterialOffset; // -1 until registered
 extern RwInt32 SpecularGeometryOffset;
 
 // Between RwEngineInit and RwEngineOpen: 1, or 0 at the first registration that fails.
-s32 specskin_plugin_attach();
+RwBool specskin_plugin_attach();
 SpecularMaterialData* SpecularGetMaterialData(const RpMaterial* material);
 
 void* SpecularOpen(void* instance, RwInt32 offset, RwInt32 size);
