@@ -11,6 +11,14 @@
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_math.h"
+#include "kernel/qx_obj.h"
+#include "render/alphapass.h"
+#include "render/gcdisplay.h"
+#include "render/image.h"
+#include "render/light.h"
+#include "render/qx_plugins.h"
+#include "render/qx_transl.h"
+#include "render/tga.h"
 #include "kernel/qx_mem.h"
 #include "kernel/qx_obj.h"
 #include "kernel/qx_proc.h"
@@ -157,6 +165,7 @@ void render_sky() {
 } // namespace
 
 s32 init_display() {
+    RpMatGCAlphaPassInstallDeviceHooks();
     if (!RwEngineInit(setup_memory_functions(), 0, 0x200000)) return 0;
     init_debug_message_handler();
     for (const display_plugin& p : display_plugins)
