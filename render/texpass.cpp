@@ -1,24 +1,35 @@
 #include "render/texpass.h"
 
 #include "platform/kit3d/AtomicDraw.h"
+#include "render/alphapass.h"
 
-// No material carries alpha maps yet: the material's texture is drawn with the kit's stages.
 namespace texpass {
 
 Result single_texture(const RxGameCubeInstanceData* d, const RpMaterial* material) {
-    return {kit::material_single_pass(d, material, material->texture), false};
+    const bool textured = kit::material_single_pass(d, material, material->texture);
+    if (!textured) return {false, false};
+    const RwTexture* alpha = RpMaterialGetAlphaPassTexture(material);
+    const RxGameCubeLighting lighting = kit::pass_lighting(d);
+    SetSingleTextureAlphaPassWithAlphaComp(material->texture, alpha, &lighting);
+    return {true, alpha != nullptr};
 }
 
-void cleanup(const RxGameCubeInstanceData*, const RpMaterial*) {}
-
-RwTexture* alpha_map(const RpMaterial*) {
-    return nullptr;
+void cleanup(const RxGameCubeInstanceData* d, const RpMaterial* material) {
+    const RxGameCubeLighting lighting = kit::pass_lighting(d);
+    _rxGCTevAlphaPassCleanup(&lighting);
+    kit::material_single_pass(d, material, material->texture);
 }
 
-RwTexture* dual_alpha_map(const RpMaterial*) {
-    return nullptr;
+RwTexture* alpha_map(const RpMaterial* material) {
+    return RpMaterialGetAlphaPassTexture(material);
 }
 
-void set_alpha_map(RpMaterial*, RwTexture*) {}
+RwTexture* dual_alpha_map(const RpMaterial* material) {
+    return RpMaterialGetDualAlphaPassTexture(material);
+}
+
+void set_alpha_map(RpMaterial* material, RwTexture* texture) {
+    RpMaterialSetAlphaPassTexture(material, texture);
+}
 
 } // namespace texpass
