@@ -3,6 +3,9 @@
 #include "render/gcspecskin.h"
 #include "render/specular.h"
 
+#include "kernel/qx_sobj.h"
+#include "platform/gx/GX.h"
+
 #include "platform/kit3d/RpLight.h"
 #include "platform/kit3d/RwFrame.h"
 #include "platform/kit3d/StreamFormat.h"
@@ -261,6 +264,47 @@ TEST_F(SpecularDraw, TheHighlightAddsToTheLitTextureAndASwapRestoredDrawsAsBefor
     EXPECT_GT(f.b, f.r + 40) << f.r << " " << f.b; // the ice highlight, not the charred one
     restore_specular_texture_atomic_callback(a, nullptr);
     EXPECT_EQ(Render(clump), shiny);
+}
+
+// A material's depth offset moves it behind (positive) or in front of (negative) a coplanar
+// surface drawn before it; no offset or no game material record leaves it where it is.
+TEST_F(SpecularDraw, DepthOffsetsOfGameMaterialsMoveMeshesInDepthOnly) {
+    RwTexture* red = Texture(1, 1, {{255, 0, 0, 255}});
+    RwTexture* green = Texture(1, 1, {{0, 255, 0, 255}});
+    RpClump* under = Clump(mattest::textured_quad(red));
+    RpClump* over = Clump(mattest::textured_quad(green));
+    for (RpClump* c : {under, over})
+        specskin_initialize_clump(c);
+    qxmaterial record{};
+    RpMaterial* m = mattest::first_material(over);
+    const struct {
+        bool has_record;
+        f32 offset;
+        bool green_wins;
+    } cases[] = {{false, 0, true},
+                 {true, 0.0f, true},
+                 {true, 0.1f, false},
+                 {true, -0.1f, true},
+                 {true, 0.001f, false}};
+    for (const auto& c : cases) {
+        record.depth_offset = c.offset;
+        QXMATERIALDATA(m)->qxmat = c.has_record ? &record : nullptr;
+        const RwRGBA bg = {0, 0, 0, 255};
+        RwCameraClear(scene_.camera, &bg, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+        RwCameraBeginUpdate(scene_.camera);
+        RpClumpRender(under);
+        RpClumpRender(over);
+        RwCameraEndUpdate(scene_.camera);
+        RwGameCubeCameraTextureFlush(scene_.target, TRUE);
+        const Rgba p = mattest::At(kittest::read_raster(scene_.target), 32, 32);
+        EXPECT_EQ(p.g > p.r, c.green_wins) << c.offset << ": " << p.r << ", " << p.g;
+        // The viewport is back as it was for what follows.
+        f32 vp[6];
+        GXGetViewportv(vp);
+        EXPECT_EQ(vp[4], 0.0f);
+        EXPECT_EQ(vp[5], 1.0f);
+    }
+    QXMATERIALDATA(m)->qxmat = nullptr;
 }
 
 } // namespace

@@ -212,6 +212,29 @@ TEST_F(TexTransform, ModelConversionAndTypesChooseThePipelines) {
     EXPECT_EQ(TexTransPipes[1], TexTransPipes[2]);
 }
 
+// An atomic marked for material effects none of whose materials has one goes back to the
+// kit's default pipeline when its extension is read.
+TEST_F(TexTransform, TheAtomicExtensionDropsAnEffectsPipelineWithoutEffects) {
+    RwTexture* own = Texture(1, 1, {{1, 1, 1, 255}});
+    RpClump* c = Clump(mattest::textured_quad(own));
+    RpAtomic* a = kittest::first_atomic(c);
+    RpClump* d = Clump(mattest::textured_quad(own));
+    RpAtomic* b = kittest::first_atomic(d);
+    RpMatFXMaterialSetEffects(mattest::first_material(d), rpMATFXEFFECTDUAL);
+    for (RpAtomic* x : {a, b}) {
+        RpMatFXAtomicEnableEffects(x);
+        ASSERT_NE(RpAtomicGetPipeline(x), nullptr);
+        RwUInt8 word[4] = {0x78, 0x56, 0x34, 0x12};
+        RwMemory mem = {word, 4};
+        RwStream* r = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &mem);
+        EXPECT_NE(MatTexAtomicStreamRead(r, 4, x, 0, 0), nullptr);
+        RwStreamClose(r, &mem);
+    }
+    EXPECT_EQ(RpAtomicGetPipeline(a), nullptr);
+    EXPECT_NE(RpAtomicGetPipeline(b), nullptr);
+    EXPECT_EQ(MatTexAtomicStreamGetSize(a, 0, 0), 4);
+}
+
 TEST_F(TexTransform, AScrollWithNoSpeedStillConvertsAndEndsWithItsObject) {
     RwTexture* own = Texture(1, 1, {{1, 1, 1, 255}});
     RpClump* c = Clump(mattest::textured_quad(own));
