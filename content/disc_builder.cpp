@@ -4,7 +4,8 @@
 //   model and a reflection model (entries 1 and 2) and two textures;
 // - the game art (section 1, 165 entries): the tag, models 1 to 5, a three-frame flip-book block
 //   at 6, the shadow box model at 7, textures from 8 on: 8 "SHADOWBOX", 134 the black fade box,
-//   155 to 164 the fonts;
+//   155 to 164 the fonts (content/font_sheets.cpp), which also go to the font table's entries of
+//   any other section on the disc;
 // - model entries hold the models of content/fighter_models.cpp: a fighter model section's
 //   entry 1 is the fighter (a stream model using the section's first texture) and entry 2 its
 //   reflection model (a packed model with a texture of its own), both coloured from the
@@ -16,6 +17,7 @@
 #include "content/disc_builder.h"
 
 #include "content/fighter_models.h"
+#include "content/font_sheets.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -50,6 +52,20 @@ texture_desc plain_texture(const std::string& name, u32 seed) {
     return t;
 }
 
+// The font sheet of the font table's entry at (section, entry), if it names one.
+void place_font(u32 section_id, u32 entry, texture_desc* t) {
+    const std::vector<font_sheet>& sheets = font_sheets();
+    for (const font_art& a : font_table_art()) {
+        if (a.section_id != section_id || a.entry != entry || a.sheet >= sheets.size()) continue;
+        const font_sheet& f = sheets[a.sheet];
+        t->name = f.record;
+        t->width = t->original_width = f.width;
+        t->height = t->original_height = f.height;
+        t->rgba = f.rgba;
+        return;
+    }
+}
+
 bytes game_art(const manifest_member& m) {
     std::vector<section_entry> e;
     e.push_back(raw_entry(name_tag(m.name, 32)));
@@ -68,6 +84,7 @@ bytes game_art(const manifest_member& m) {
             std::snprintf(name, sizeof name, "font%02u", row - 155 < 5 ? row - 155 : row - 154);
             t = plain_texture(name, row);
             t.width = t.original_width = 16;
+            place_font(1, row, &t);
         } else {
             char name[24];
             std::snprintf(name, sizeof name, "gameart_%03u", row);
@@ -92,6 +109,15 @@ bytes art_section(const manifest_member& m, bool fighter) {
     }
     for (u32 i = 0; i < m.recipe.texture_count; ++i)
         e.push_back(texture_entry(plain_texture(base + "_tex" + std::to_string(i), i + 1)));
+    for (const font_art& a : font_table_art()) {
+        if (a.section_id != m.recipe.section_id || a.entry < e.size() - m.recipe.texture_count)
+            continue;
+        while (e.size() <= a.entry)
+            e.push_back(texture_entry(plain_texture(base + "_tex" + std::to_string(e.size()), 1)));
+        texture_desc t;
+        place_font(a.section_id, a.entry, &t);
+        e[a.entry] = texture_entry(t);
+    }
     return write_section(m.recipe.section_id, e);
 }
 

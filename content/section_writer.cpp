@@ -34,7 +34,8 @@ bytes texture_bytes(const texture_desc& t, u32 at) {
     put_be32(out, t.original_width);
     put_be32(out, t.original_height);
 
-    const bytes texels = encode_rgb5a3(t.width, t.height, t.r, t.g, t.b, t.a);
+    const bytes texels = t.rgba.empty() ? encode_rgb5a3(t.width, t.height, t.r, t.g, t.b, t.a)
+                                        : encode_rgb5a3_image(t.width, t.height, t.rgba);
     // Pixels start after the chunk header, the two fixed blocks and the size word.
     const u32 size_word_end = at + static_cast<u32>(out.size()) + RW_CHUNK_HEADER_SIZE +
                               SEC_TEXTURE_HEAD_SIZE + SEC_TEXTURE_RASTER_SIZE + 4;
@@ -150,6 +151,23 @@ bytes encode_rgb5a3(u32 w, u32 h, u8 r, u8 g, u8 b, u8 a) {
             for (u32 y = ty; y < ty + 4; ++y)
                 for (u32 x = tx; x < tx + 4; ++x) {
                     const u16 v = texel(x, y);
+                    out.push_back(static_cast<u8>(v >> 8));
+                    out.push_back(static_cast<u8>(v));
+                }
+    return out;
+}
+
+bytes encode_rgb5a3_image(u32 w, u32 h, const std::vector<u8>& rgba) {
+    bytes out;
+    for (u32 ty = 0; ty < h; ty += 4)
+        for (u32 tx = 0; tx < w; tx += 4)
+            for (u32 y = ty; y < ty + 4; ++y)
+                for (u32 x = tx; x < tx + 4; ++x) {
+                    const u8* p = &rgba[(size_t(y) * w + x) * 4];
+                    const u16 v = p[3] == 255
+                                      ? u16(0x8000 | (p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3))
+                                      : u16((p[3] >> 5) << 12 | (p[0] >> 4) << 8 | (p[1] >> 4) << 4 |
+                                            (p[2] >> 4));
                     out.push_back(static_cast<u8>(v >> 8));
                     out.push_back(static_cast<u8>(v));
                 }

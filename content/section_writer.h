@@ -17,6 +17,7 @@ struct texture_desc {
     u32 original_width = 8, original_height = 8;
     u8 r = 255, g = 255, b = 255, a = 255; // a two-tone checker of this colour and its half
     bool alpha_map_follows = false;         // sets the alpha flag of the row
+    std::vector<u8> rgba;                   // when given: the image (rows top first), not a checker
 };
 
 // One directory entry: its type word and data, or a texture (laid out where it lands).
@@ -40,6 +41,8 @@ bytes write_anim_section(u32 section_id, const std::vector<bytes>& records);
 
 // RGB5A3 texels of a w x h image (multiples of 4) from a colour per texel.
 bytes encode_rgb5a3(u32 w, u32 h, u8 r, u8 g, u8 b, u8 a);
+// RGB5A3 texels of a w x h RGBA image (multiples of 4).
+bytes encode_rgb5a3_image(u32 w, u32 h, const std::vector<u8>& rgba);
 
 // A container over its members: offsets of the members, and the file bytes.
 struct container_layout {

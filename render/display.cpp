@@ -12,6 +12,9 @@
 #include "fight/game.h"
 #include "kernel/gcInit.h"
 #include "kernel/qx_obj.h"
+#include "persist/mcardmsg_render.h"
+#include "render/alphapass.h"
+#include "render/fonts.h"
 #include "render/gcdisplay.h"
 #include "render/image.h"
 #include "render/light.h"
@@ -105,6 +108,7 @@ void clear_and_show(RwCamera* camera, const RwRGBA* colour) {
 } // namespace
 
 s32 init_display() {
+    RpMatGCAlphaPassInstallDeviceHooks();
     if (!RwEngineInit(setup_memory_functions(), 0, 0x200000)) return 0;
     init_debug_message_handler();
     struct attach_step {
@@ -185,6 +189,10 @@ void Render() {
     render_fgnd_qxobjs();
     render_transl_atomics();
     RwRenderStateSet(rwRENDERSTATEFOGENABLE, as_value(0));
+    render_screen_objs();
+    render_string_objs();
+    render_fade_objs();
+    render_msg_objs();
     RtCharsetBufferFlush();
     RwCameraEndUpdate(Camera);
     RwCameraShowRaster(Camera, nullptr, 1);

@@ -1,66 +1,26 @@
 #include "render/fonts.h"
 
+#include "assets/section.h"
+#include "persist/mcardmsg.h"
+#include "platform/kit3d/RwTexture.h"
+
 #include <cstring>
 
 namespace {
 
-// Provisional glyph tables until the font art is generated: letters, digits and Latin-1
-// letters 3/4 of the line height wide, the space 3/10, other signs 1/2, laid out 16 to a row.
-// The digit-only font has glyphs for '0'..'9' alone.
-constexpr pfxfont_record make_font(u32 h, bool digits_only = false) {
-    pfxfont_record r{};
-    r.metrics.line_height = h;
-    r.gap_rows = 1;
-    u32 sum = 0, count = 0;
-    for (s32 i = 0; i < PFXFONT_GLYPHS; ++i) {
-        const s32 c = i + 32;
-        const bool digit = c >= '0' && c <= '9';
-        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 192;
-        u32 w = 0;
-        if (digits_only) {
-            w = digit ? h * 3 / 4 : 0;
-        } else if (c == ' ') {
-            w = h * 3 / 10;
-        } else if (digit || letter) {
-            w = h * 3 / 4;
-        } else if (c < 127 || c >= 161) {
-            w = h / 2;
-        }
-        r.metrics.glyphs[i] = {u8(i / 16), u8(w), u16(1 + (i % 16) * (h + 1))};
-        if (w) {
-            sum += w;
-            ++count;
-        }
-    }
-    r.metrics.average_advance = count ? f32(sum) / f32(count) : 0.0f;
-    return r;
-}
-
-constexpr pfxfont_record make_wexlingray14() {
-    pfxfont_record r = make_font(20);
-    r.metrics.glyphs[' ' - 32] = {2, 6, 76};
-    r.metrics.glyphs['A' - 32] = {0, 15, 1};
-    r.metrics.glyphs['0' - 32] = {1, 15, 169};
-    return r;
-}
-
-pfxfont_record font_wexlingray14_data = make_wexlingray14();
-pfxfont_record font_wexlingray24_data = make_font(30);
-pfxfont_record font_morviksilver20_data = make_font(26);
-pfxfont_record font_morviksilver24_data = make_font(30);
-pfxfont_record font_morviksilver30_data = make_font(35);
-pfxfont_record font_morviksilver44_data = make_font(37);
-pfxfont_record bar_numberfont_data = make_font(31, true);
-pfxfont_record bar_plyrnamefont_data = make_font(15);
-pfxfont_record font_journey = make_font(24);
-pfxfont_record font_movelist = make_font(29);
-pfxfont_record font_tempus22 = make_font(31);
-pfxfont_record font_wexlingray20 = make_font(26);
-pfxfont_record font_tempus22gallery = make_font(31);
-pfxfont_record font_myriad16 = make_font(18);
-
 constexpr u32 art(u32 section, u32 entry) {
     return section << 16 | entry;
+}
+
+// The record's texture while the section it came from is still loaded: a shared record keeps
+// no texture of a section that went away.
+bool record_texture_alive(pfxfont_record* r) {
+    if (!r->texture) return false;
+    const sec_texture* t = get_sec_texture(18, r->texture_art_id);
+    if (t && t->rwtexture == r->texture) return true;
+    r->texture = nullptr;
+    r->texture_art_id = 0;
+    return false;
 }
 
 } // namespace
@@ -95,12 +55,55 @@ qxlist string_obj_list = nullptr;
 const qxvtbl vtbl_qxpdata_string_obj = {not_qxproc, is_qxpdata, not_qxsobj, not_qxmaterial,
                                         vdestroy_string_obj};
 
-// No art sections are loaded yet, so no font texture can be found: fonts stay unloaded.
-void load_font(s32) {}
+void load_font(s32 n) {
+    if (n < 0 || n >= FONT_TABLE_SIZE) return;
+    pfxfont_record* r = font_table[n].record;
+    if (record_texture_alive(r)) return;
+    RwTexture* t = load_tga(18, font_table[n].art_id);
+    if (!t) return;
+    r->texture = t;
+    r->texture_art_id = font_table[n].art_id;
+    RwTextureSetFilterMode(t, rwFILTERNEAREST);
+    pfxfont_init_metrics(&r->metrics);
+}
 
 s32 is_font_loaded(s32 n) {
     if (n < 0 || n >= FONT_TABLE_SIZE) return 0;
-    return font_table[n].record->texture != nullptr;
+    return record_texture_alive(font_table[n].record) ? 1 : 0;
+}
+
+void load_journey_fonts(s32 flag) {
+    load_font(flag ? 3 : 9);
+    load_font(8);
+    load_font(4);
+}
+
+void load_plyrprofile_fonts() {
+    string_obj_list = nullptr;
+    load_font(0);
+}
+
+void delete_plyrprofile_fonts() {}
+
+void destroy_fonts() {
+    for (font_table_entry& f : font_table) {
+        f.record->texture = nullptr;
+        f.record->texture_art_id = 0;
+    }
+}
+
+void* font_memory_alloc(u32 size) {
+    return get_mem(size);
+}
+
+void font_memory_free(void* block) {
+    // The graphics processor may still read the list in the frames in flight.
+    free_mem_delayed(block, 4);
+}
+
+void init_font_system() {
+    string_obj_list = nullptr;
+    pfxfont_system_init(font_memory_alloc, font_memory_free);
 }
 
 string_obj* load_string_pfxobj(u32 oid, const pfxfont_record* font, const char* text) {
@@ -110,14 +113,8 @@ string_obj* load_string_pfxobj(u32 oid, const pfxfont_record* font, const char* 
     obj->oid = oid;
     obj->flags = 0;
     obj->x = obj->y = 0.0f;
-    pfxfont_string& s = obj->string;
-    const size_t n = text ? std::strlen(text) : 0;
-    s.count = s.length = u32(n);
-    s.texture = font ? font->texture : nullptr;
-    s.colour[0] = s.colour[1] = s.colour[2] = s.colour[3] = 255;
-    const size_t kept = n < PFXFONT_TEXT_MAX ? n : PFXFONT_TEXT_MAX - 1;
-    if (kept) std::memcpy(s.text, text, kept);
-    s.text[kept] = 0;
+    pfxfont_string_init(&obj->string);
+    pfxfont_string_set(&obj->string, font, text);
     if (!qx_insert(h, &master_clean_up_list) || !qx_insert(h, &string_obj_list)) {
         destroy_string_obj(obj);
         return nullptr;
@@ -126,10 +123,12 @@ string_obj* load_string_pfxobj(u32 oid, const pfxfont_record* font, const char* 
 }
 
 namespace {
-string_obj* place(u32 oid, s32 font, const char* text, s32 x, s32 y, s32 shift) {
+string_obj* place(u32 oid, s32 font, const char* text, s32 x, s32 y, s32 divisor) {
     if (font < 0 || font >= FONT_TABLE_SIZE) return nullptr;
-    string_obj* obj = load_string_pfxobj(oid, font_table[font].record, text);
+    pfxfont_record* r = font_table[font].record;
+    string_obj* obj = load_string_pfxobj(oid, r, text);
     if (!obj) return nullptr;
+    const s32 shift = divisor ? pfxfont_get_width(&r->metrics, text) / divisor : 0;
     obj->x = f32(x - shift);
     obj->y = f32(y);
     return obj;
@@ -141,23 +140,53 @@ string_obj* string_left_xy(u32 oid, s32 font, const char* text, s32 x, s32 y) {
 }
 
 string_obj* string_center_xy(u32 oid, s32 font, const char* text, s32 x, s32 y) {
-    if (font < 0 || font >= FONT_TABLE_SIZE) return nullptr;
-    return place(oid, font, text, x, y,
-                 pfxfont_get_width(&font_table[font].record->metrics, text) / 2);
+    return place(oid, font, text, x, y, 2);
+}
+
+string_obj* string_right_xy(u32 oid, s32 font, const char* text, s32 x, s32 y) {
+    return place(oid, font, text, x, y, 1);
+}
+
+void hide_string_obj(string_obj* obj) {
+    obj->flags |= STRING_OBJ_HIDDEN;
+}
+
+void unhide_string_obj(string_obj* obj) {
+    obj->flags &= ~STRING_OBJ_HIDDEN;
 }
 
 namespace {
-u32 g_del_oid;
+u32 g_oid;
+u8 g_colour[4];
+
+s32 colour_matching(qxhdr* obj, u32) {
+    if (obj->vtbl != &vtbl_qxpdata_string_obj) return 0;
+    string_obj* s = reinterpret_cast<string_obj*>(obj);
+    if ((g_oid & s->oid) == g_oid) std::memcpy(s->string.colour, g_colour, 4);
+    return 0;
+}
+
 s32 del_matching(qxhdr* obj, u32) {
-    if (reinterpret_cast<string_obj*>(obj)->oid == g_del_oid)
+    if (reinterpret_cast<string_obj*>(obj)->oid == g_oid)
         destroy_string_obj(reinterpret_cast<string_obj*>(obj));
+    return 0;
+}
+
+s32 render_one(qxhdr* obj, u32) {
+    render_string_obj(reinterpret_cast<string_obj*>(obj));
     return 0;
 }
 } // namespace
 
+void set_msg_string_color_by_id(u32 oid, const u8 colour[4]) {
+    g_oid = oid;
+    std::memcpy(g_colour, colour, 4);
+    apply_to_qxlist(colour_matching, &msg_obj_list);
+}
+
 void del_string_obj_by_id(u32 oid) {
     if (!string_obj_list) return;
-    g_del_oid = oid;
+    g_oid = oid;
     apply_to_qxlist(del_matching, &string_obj_list);
 }
 
@@ -166,6 +195,8 @@ void pull_string_obj(string_obj* obj) {
 }
 
 void destroy_string_obj(string_obj* obj) {
+    // Also without a texture: the block was taken all the same.
+    pfxfont_string_cleanup(&obj->string);
     obj->header.instance = 0;
     free_mem(obj);
 }
@@ -174,11 +205,13 @@ void vdestroy_string_obj(qxhdr* obj) {
     destroy_string_obj(reinterpret_cast<string_obj*>(obj));
 }
 
-void destroy_fonts() {
-    for (font_table_entry& f : font_table)
-        f.record->texture = nullptr;
+void render_string_objs() {
+    if (string_obj_list) apply_to_qxlist(render_one, &string_obj_list);
 }
 
-void init_font_system() {
-    string_obj_list = nullptr;
+void render_string_obj(string_obj* obj) {
+    if ((obj->flags & STRING_OBJ_HIDDEN) || !obj->string.texture) return;
+    pfxfont_begin_render();
+    pfxfont_string_render(&obj->string, obj->x, obj->y);
+    pfxfont_end_render();
 }

@@ -1,3 +1,4 @@
+#include "tests/support/GameArt.h"
 #include "tests/support/GameHeaps.h"
 #include "kernel/switch.h"
 
@@ -169,6 +170,10 @@ class Switch : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(start_game_heaps());
         start_kernel_lists();
+        // The removed screen's box is the game art's black picture.
+        init_art_sections();
+        ASSERT_TRUE(load_game_art());
+        init_font_system();
         reset_controller_globals();
         pad_test_reset();
         name_routines();
@@ -181,6 +186,8 @@ class Switch : public ::testing::Test {
         qxproc_trace_enable(false);
         pause_procs = 0;
         reset_controller_globals();
+        destroy_fonts();
+        unload_game_art();
         jqMemSystemResetForTest();
         pad_test_reset();
     }
@@ -463,7 +470,8 @@ TEST_F(Switch, PullingInAFightOpensTheRemovedScreenInThePlayersHalf) {
         EXPECT_EQ(box->y, -50);
         EXPECT_EQ(box->scale_x, 50.0f);
         EXPECT_EQ(box->scale_y, 40.0f);
-        EXPECT_EQ(box->alpha, 165);
+        ASSERT_NE(box->quad, nullptr);
+        EXPECT_EQ(box->quad->corners[0].alpha, 165);
         EXPECT_TRUE(box->flags & SCREEN_OBJ_FADE_BOX);
         EXPECT_EQ(qxitem_get(&cnt_rem_fadebox_item), &box->header);
         EXPECT_EQ(first_qxhdr(&screen_obj_list), nullptr);

@@ -24,6 +24,7 @@ inline void start_kernel_lists() {
     global_instance_ctr = 0;
     renew_global_instance_ctr();
     init_free_qxptrs();
+    delayed_free_list = nullptr; // its nodes went back to the pool
     init_qxproc();
     pause_procs = 0;
     game_speed = 1.0f;

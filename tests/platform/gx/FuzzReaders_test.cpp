@@ -8,6 +8,7 @@
 
 #include "assets/section.h"
 #include "assets/section_format.h"
+#include "content/font_sheets.h"
 #include "platform/gx/GXCommandStream.h"
 #include "platform/gx/GXTexDecode.h"
 #include "tests/support/Fuzz.h"
@@ -73,6 +74,15 @@ TEST(FuzzGXReaders, TexelDecodersSeededFromTheDiscsTextures) {
                                        u32(s.tlut.size() / 2), rgba.data()))
             << t->name;
         ASSERT_GE(s.w, 4u);
+        bool font = false;
+        for (const content::font_sheet& f : content::font_sheets())
+            font = font || f.record == t->name;
+        if (font) { // glyph sheets: white, their alpha the glyphs' coverage
+            for (size_t p = 0; p < rgba.size(); p += 4)
+                ASSERT_EQ(rgba[p] + rgba[p + 1] + rgba[p + 2], 3 * 255) << t->name;
+            seeds.push_back(std::move(s));
+            continue;
+        }
         for (u32 y = 0; y < s.h; ++y)
             for (u32 x = 0; x < s.w; ++x) {
                 const bool dark = (x / 2 + y / 2) % 2 == 1;

@@ -1,0 +1,246 @@
+// The font records, the DejaVu faces they are drawn from and their layout in the sheets:
+// - each sheet is 256 texels wide; cell row r starts at texel row r * (h + 1) + 1, x at 1, one
+//   texel between glyphs; the last texel row of each cell stays empty (the drawing samples the
+//   cell's first h - 1 rows);
+// - the face size is the largest whose ascent and descent fit h - 1 rows, the baseline at the
+//   ascent; a glyph's width is its rounded advance (at least its ink), its ink clipped to it;
+// - codes 32..126 and 160..255 have glyphs (Latin-1), 127..159 none; the bar number font has
+//   the ten digits only;
+// - font 0 keeps the three glyphs the game's tables fix: "A" {row 0, width 15, x 1}, "0"
+//   {row 1, width 15, x 169} and the space {row 2, width 6, x 76}; the others are placed first-fit
+//   around them in code order.
+#include "content/font_sheets.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace content {
+
+namespace {
+
+constexpr const char* kFaceDir = "/usr/share/fonts/truetype/dejavu/";
+constexpr u32 kSheetWidth = 256;
+
+struct record_spec {
+    const char* record;
+    const char* face;
+    u32 h;
+    bool digits_only;
+};
+
+const record_spec kRecords[14] = {
+    {"font_wexlingray14_data", "DejaVuSans-Bold.ttf", 20, false},
+    {"font_wexlingray24_data", "DejaVuSans-Bold.ttf", 30, false},
+    {"font_morviksilver20_data", "DejaVuSerif-Bold.ttf", 26, false},
+    {"font_morviksilver24_data", "DejaVuSerif-Bold.ttf", 30, false},
+    {"font_morviksilver30_data", "DejaVuSerif-Bold.ttf", 35, false},
+    {"font_morviksilver44_data", "DejaVuSerif-Bold.ttf", 37, false},
+    {"bar_numberfont_data", "DejaVuSans-Bold.ttf", 31, true},
+    {"bar_plyrnamefont_data", "DejaVuSans-Bold.ttf", 15, false},
+    {"font_journey", "DejaVuSerif.ttf", 24, false},
+    {"font_movelist", "DejaVuSans.ttf", 29, false},
+    {"font_tempus22", "DejaVuSerif.ttf", 31, false},
+    {"font_wexlingray20", "DejaVuSans-Bold.ttf", 26, false},
+    {"font_tempus22gallery", "DejaVuSerif.ttf", 31, false},
+    {"font_myriad16", "DejaVuSans.ttf", 18, false},
+};
+
+bool has_glyph(u32 code, bool digits_only) {
+    if (digits_only) return code >= '0' && code <= '9';
+    return (code >= 32 && code <= 126) || code >= 160;
+}
+
+struct pin {
+    u32 code, row, width, x;
+};
+
+struct ink {
+    s32 left = 0, top = 0;
+    u32 w = 0, h = 0;
+    std::vector<u8> coverage;
+    u32 advance = 0;
+};
+
+// Free texel runs of each cell row, first-fit.
+class packer {
+  public:
+    explicit packer(u32 width) : width_(width) {}
+    void reserve(u32 row, u32 x, u32 w) {
+        grow(row);
+        rows_[row].push_back({x, x + w + 1});
+    }
+    // The first place of w texels (and the gap after it) in any row.
+    std::pair<u32, u32> place(u32 w) {
+        for (u32 row = 0;; ++row) {
+            grow(row);
+            auto& used = rows_[row];
+            std::sort(used.begin(), used.end());
+            u32 x = 1;
+            for (const auto& u : used) {
+                if (x + w + 1 <= u.first) break;
+                x = std::max(x, u.second);
+            }
+            if (x + w + 1 <= width_) {
+                used.push_back({x, x + w + 1});
+                return {row, x};
+            }
+        }
+    }
+    u32 rows() const {
+        u32 n = 0;
+        for (u32 r = 0; r < rows_.size(); ++r)
+            if (!rows_[r].empty()) n = r + 1;
+        return n;
+    }
+
+  private:
+    void grow(u32 row) {
+        if (rows_.size() <= row) rows_.resize(row + 1);
+    }
+    u32 width_;
+    std::vector<std::vector<std::pair<u32, u32>>> rows_;
+};
+
+bool render_sheet(FT_Library lib, const record_spec& spec, const std::vector<pin>& pins,
+                  font_sheet* out, std::string* error) {
+    FT_Face face = nullptr;
+    const std::string path = std::string(kFaceDir) + spec.face;
+    if (FT_New_Face(lib, path.c_str(), 0, &face)) {
+        *error = "cannot open the font face " + path;
+        return false;
+    }
+    const u32 rows_usable = spec.h - 1;
+    s32 ascent = 0;
+    for (u32 px = rows_usable; px > 4; --px) {
+        FT_Set_Pixel_Sizes(face, 0, px);
+        ascent = s32((face->size->metrics.ascender + 63) >> 6);
+        const s32 descent = s32(-(face->size->metrics.descender) + 63) >> 6;
+        if (u32(ascent + descent) <= rows_usable) break;
+    }
+    std::map<u32, ink> inks;
+    for (u32 code = 32; code < 256; ++code) {
+        if (!has_glyph(code, spec.digits_only)) continue;
+        ink g;
+        if (!FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL)) {
+            const FT_GlyphSlot s = face->glyph;
+            g.advance = u32((s->advance.x + 32) >> 6);
+            g.left = s->bitmap_left;
+            g.top = s->bitmap_top;
+            g.w = s->bitmap.width;
+            g.h = s->bitmap.rows;
+            g.coverage.resize(size_t(g.w) * g.h);
+            for (u32 y = 0; y < g.h; ++y)
+                for (u32 x = 0; x < g.w; ++x)
+                    g.coverage[y * g.w + x] = s->bitmap.buffer[y * s->bitmap.pitch + s32(x)];
+        }
+        const s32 extent = std::max<s32>(0, g.left) + s32(g.w);
+        g.advance = std::clamp<u32>(std::max<u32>(g.advance, u32(extent)), 1, 255);
+        inks[code] = std::move(g);
+    }
+    FT_Done_Face(face);
+
+    out->record = spec.record;
+    out->face = spec.face;
+    out->line_height = spec.h;
+    out->width = kSheetWidth;
+    packer pack(kSheetWidth);
+    for (const pin& p : pins) {
+        pack.reserve(p.row, p.x, p.width);
+        inks[p.code].advance = p.width;
+        out->glyphs[p.code - 32] = {u8(p.row), u8(p.width), u16(p.x)};
+    }
+    for (auto& [code, g] : inks) {
+        if (out->glyphs[code - 32].width) continue;
+        const auto [row, x] = pack.place(g.advance);
+        out->glyphs[code - 32] = {u8(row), u8(g.advance), u16(x)};
+    }
+    out->height = (pack.rows() * (spec.h + 1) + 1 + 3) / 4 * 4;
+    out->rgba.assign(size_t(out->width) * out->height * 4, 0);
+    for (u8* p = out->rgba.data(); p != out->rgba.data() + out->rgba.size(); p += 4)
+        p[0] = p[1] = p[2] = 255;
+    for (const auto& [code, g] : inks) {
+        const font_glyph& fg = out->glyphs[code - 32];
+        // Centred in a pinned width wider than the advance.
+        const s32 shift = (s32(fg.width) - s32(std::max<s32>(0, g.left) + s32(g.w))) / 2;
+        const s32 ox = s32(fg.x) + std::max<s32>(0, g.left) + std::max<s32>(0, shift);
+        const s32 cell_y = s32(fg.row * (spec.h + 1) + 1);
+        const s32 oy = cell_y + ascent - g.top;
+        for (u32 y = 0; y < g.h; ++y)
+            for (u32 x = 0; x < g.w; ++x) {
+                const s32 tx = ox + s32(x), ty = oy + s32(y);
+                if (tx < s32(fg.x) || tx >= s32(fg.x + fg.width)) continue;
+                if (ty < cell_y || ty >= cell_y + s32(rows_usable)) continue;
+                out->rgba[(size_t(ty) * out->width + size_t(tx)) * 4 + 3] = g.coverage[y * g.w + x];
+            }
+    }
+    return true;
+}
+
+} // namespace
+
+const std::vector<font_sheet>& font_sheets(std::string* error) {
+    static std::string failure;
+    static const std::vector<font_sheet> sheets = [] {
+        std::vector<font_sheet> out;
+        FT_Library lib = nullptr;
+        if (FT_Init_FreeType(&lib)) {
+            failure = "FreeType cannot start";
+            return out;
+        }
+        for (u32 i = 0; i < 14; ++i) {
+            std::vector<pin> pins;
+            if (i == 0) pins = {{'A', 0, 15, 1}, {'0', 1, 15, 169}, {' ', 2, 6, 76}};
+            font_sheet s;
+            if (!render_sheet(lib, kRecords[i], pins, &s, &failure)) {
+                out.clear();
+                break;
+            }
+            out.push_back(std::move(s));
+        }
+        FT_Done_FreeType(lib);
+        return out;
+    }();
+    if (error) *error = failure;
+    return sheets;
+}
+
+const std::vector<font_art>& font_table_art() {
+    static const std::vector<font_art> table = {
+        {1, 155, 0},   {1, 156, 1},   {1, 159, 2},   {1, 160, 3},   {1, 161, 4},  {295, 4, 5},
+        {1, 157, 6},   {1, 158, 7},   {1, 162, 8},   {1, 163, 9},   {1, 164, 10}, {295, 5, 11},
+        {901, 11, 12}, {901, 12, 13}, {591, 21, 13}, {2, 2, 11},    {2, 4, 13},   {376, 3, 13},
+        {331, 79, 11}, {596, 9, 13},  {596, 8, 11},  {331, 80, 13},
+    };
+    return table;
+}
+
+std::string font_metrics_source(const std::vector<font_sheet>& sheets) {
+    std::string s =
+        "// Generated with the built-in disc from its font sheets (content/font_sheets.cpp).\n"
+        "#include \"render/fonts.h\"\n\n";
+    char buf[96];
+    for (const font_sheet& f : sheets) {
+        u32 sum = 0, count = 0;
+        for (const font_glyph& g : f.glyphs)
+            if (g.width) sum += g.width, ++count;
+        const f32 average = count ? f32(sum) / f32(count) : 0.0f;
+        std::snprintf(buf, sizeof buf, "pfxfont_record %s = {nullptr, 0, {f32(%.9g), %u, {\n",
+                      f.record.c_str(), double(average), f.line_height);
+        s += buf;
+        for (u32 i = 0; i < 224; ++i) {
+            std::snprintf(buf, sizeof buf, "%s{%u, %u, %u},", i % 8 ? " " : "    ", f.glyphs[i].row,
+                          f.glyphs[i].width, f.glyphs[i].x);
+            s += buf;
+            if (i % 8 == 7) s += "\n";
+        }
+        s += "}}, 1};\n\n";
+    }
+    return s;
+}
+
+} // namespace content
