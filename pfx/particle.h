@@ -186,7 +186,7 @@ struct pfx_render_frame {
 
 struct pfx_flipbook {
     s32 cells_shown;
-    f32 ticks;
+    s32 ticks; // at most 128
     s32 loop;
     s32 cells[128];
 };
