@@ -137,21 +137,21 @@ void init_shadow(qxpdata_plyr* record, qxobj*) {
 }
 
 s32 SetupShadow(qxpdata_plyr* record) {
-    plyr_shadow_parts* s = plyr_shadow_parts_of(record);
-    if (!s) return 0;
-    s->shadow_raster = RwRasterCreate(128, 128, 32, kRasterCameraTexture8888);
-    if (!s->shadow_raster) return 0;
+    plyr_shadow_parts s;
+    if (!plyr_shadow_parts_of(record, &s)) return 0;
+    *s.shadow_raster = RwRasterCreate(128, 128, 32, kRasterCameraTexture8888);
+    if (!*s.shadow_raster) return 0;
     qxobj* box = load_model_transl(SHADOW_BOX_ART, SHADOW_BOX_OID);
     if (!box) return 0;
-    s->shadow_box = box;
+    *s.shadow_box = box;
     box->motion_flags |= QXOBJ_POS_ALWAYS | QXOBJ_ANG_ALWAYS | QXOBJ_SCALE;
     insert_fgnd_qxobj(box);
     if (RpMaterial* m = obj_find_material_with_texture(box, "SHADOWBOX")) {
-        RwTexture* t = RwTextureCreate(s->shadow_raster);
+        RwTexture* t = RwTextureCreate(*s.shadow_raster);
         if (t) {
             RpMaterialSetTexture(m, t);
             RwTextureSetFilterMode(t, rwFILTERLINEAR);
-            s->shadow_texture = t;
+            *s.shadow_texture = t;
         }
     }
     obj_create_sobjs(box);
@@ -166,17 +166,18 @@ s32 SetupShadow(qxpdata_plyr* record) {
 }
 
 void TearDownShadow(qxpdata_plyr* record) {
-    plyr_shadow_parts* s = plyr_shadow_parts_of(record);
-    if (!s) return;
-    if (s->shadow_raster) RwRasterDestroy(s->shadow_raster);
-    s->shadow_raster = nullptr;
-    if (s->shadow_texture) {
-        RwTextureSetRaster(s->shadow_texture, nullptr); // the raster is gone already
-        RwTextureDestroy(s->shadow_texture);
+    plyr_shadow_parts s;
+    if (!plyr_shadow_parts_of(record, &s)) return;
+    if (*s.shadow_raster) RwRasterDestroy(*s.shadow_raster);
+    *s.shadow_raster = nullptr;
+    if (RwTexture* t = *s.shadow_texture) {
+        RwTextureSetRaster(t, nullptr); // the raster is gone already
+        RwTextureDestroy(t);
     }
-    s->shadow_texture = nullptr;
-    if (s->shadow_box && s->shadow_box->header.instance != 0) qxhdr_destroy(&s->shadow_box->header);
-    s->shadow_box = nullptr;
+    *s.shadow_texture = nullptr;
+    if (*s.shadow_box && (*s.shadow_box)->header.instance != 0)
+        qxhdr_destroy(&(*s.shadow_box)->header);
+    *s.shadow_box = nullptr;
 }
 
 shadow_box_place shadow_box_placement(const RwV3d* p, const RwMatrix* light) {
@@ -207,8 +208,11 @@ shadow_box_place shadow_box_placement(const RwV3d* p, const RwMatrix* light) {
 }
 
 void UpdateShadow(qxobj* obj, qxpdata_plyr* record, qxobj* shadow) {
-    plyr_shadow_parts* s = plyr_shadow_parts_of(record);
-    if (!obj || !s || !s->shadow_raster || !ShadowCamera || !ShadowIPCamera) return;
+    plyr_shadow_parts s;
+    if (!obj || !plyr_shadow_parts_of(record, &s) || !*s.shadow_raster || !ShadowCamera ||
+        !ShadowIPCamera)
+        return;
+    RwRaster* raster = *s.shadow_raster;
     const RwV3d P = obj->pos;
 
     // 1. The light camera behind the fighter, looking along the light.
@@ -231,15 +235,15 @@ void UpdateShadow(qxobj* obj, qxpdata_plyr* record, qxobj* shadow) {
 
     // 3. Visible weapons cast through their reflections.
     for (int i = 0; i < 3; ++i) {
-        qxobj* weapon = reinterpret_cast<qxobj*>(qxitem_get(&s->weapon[i]));
-        qxobj* refl = reinterpret_cast<qxobj*>(qxitem_get(&s->weapon_reflection[i]));
+        qxobj* weapon = reinterpret_cast<qxobj*>(qxitem_get(s.weapon[i]));
+        qxobj* refl = reinterpret_cast<qxobj*>(qxitem_get(s.weapon_reflection[i]));
         if (weapon && !(weapon->state_flags & QXOBJ_HIDDEN) && refl && refl->clump[0])
             render_into_light_camera(refl->clump[0]);
     }
 
     // 4. Reduction into the fighter's raster with bilinear filtering.
-    const f32 w = static_cast<f32>(s->shadow_raster->width);
-    RwCameraSetRaster(ShadowIPCamera, s->shadow_raster);
+    const f32 w = static_cast<f32>(raster->width);
+    RwCameraSetRaster(ShadowIPCamera, raster);
     RwCameraClear(ShadowIPCamera, &kClear, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
     if (RwCameraBeginUpdate(ShadowIPCamera)) {
         set_render_state(rwRENDERSTATESRCBLEND, rwBLENDONE);
@@ -252,16 +256,16 @@ void UpdateShadow(qxobj* obj, qxpdata_plyr* record, qxobj* shadow) {
         set_render_state(rwRENDERSTATESRCBLEND, rwBLENDSRCALPHA);
         set_render_state(rwRENDERSTATEDESTBLEND, rwBLENDINVSRCALPHA);
         RwCameraEndUpdate(ShadowIPCamera);
-        RwGameCubeCameraTextureFlush(s->shadow_raster, TRUE);
+        RwGameCubeCameraTextureFlush(raster, TRUE);
     }
     RwCameraSetRaster(ShadowIPCamera, nullptr);
-    s->blur_scratch = ShadowRasterAA;
+    *s.blur_scratch = ShadowRasterAA;
 
     // 5. Blur, weakened by the shadow strength.
-    ShadowRasterBlur(s->shadow_raster, s->blur_scratch, ShadowIPCamera, 1);
+    ShadowRasterBlur(raster, *s.blur_scratch, ShadowIPCamera, 1);
 
     // 6. The box under the fighter along the light.
-    if (qxobj* box = s->shadow_box) {
+    if (qxobj* box = *s.shadow_box) {
         const shadow_box_place place = shadow_box_placement(&P, &ShadowDirectionMatrix);
         box->pos.x = place.x;
         box->pos.z = place.z;

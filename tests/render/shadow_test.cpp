@@ -67,6 +67,13 @@ TEST(ShadowBoxPlacement, AHorizontalLightGivesAFiniteBox) {
     EXPECT_NEAR(b.scale_x, 3.4f, 1e-4f);
 }
 
+TEST(ShadowSetup, WithoutARecordNothingIsMadeOrDrawn) {
+    EXPECT_EQ(SetupShadow(nullptr), 0);
+    TearDownShadow(nullptr);
+    UpdateShadow(nullptr, nullptr, nullptr);
+    init_shadow(nullptr, nullptr);
+}
+
 // A unit cube standing from y = 0.5 to 1.5, unlit.
 RpClump* cube_clump() {
     RpGeometry* g = RpGeometryCreate(8, 12, rpGEOMETRYPOSITIONS);
@@ -126,8 +133,9 @@ class ShadowFrameTest : public testing::Test {
         ASSERT_NE(fighter, nullptr);
         ASSERT_NE(shadow, nullptr);
         init_shadow(record(), shadow);
-        ASSERT_NE(plyr_shadow_parts_of(record())->shadow_box, nullptr);
-        ASSERT_NE(plyr_shadow_parts_of(record())->shadow_texture, nullptr);
+        ASSERT_TRUE(plyr_shadow_parts_of(record(), &parts));
+        ASSERT_NE(*parts.shadow_box, nullptr);
+        ASSERT_NE(*parts.shadow_texture, nullptr);
     }
     void TearDown() override {
         TearDownShadow(record());
@@ -149,7 +157,7 @@ class ShadowFrameTest : public testing::Test {
     // One frame: the shadow pass, then the floor (the cleared frame) under the translucent box.
     std::vector<RwUInt8> frame() {
         UpdateShadow(fighter, record(), shadow);
-        update_qxobj(plyr_shadow_parts_of(record())->shadow_box);
+        update_qxobj(*parts.shadow_box);
         const RwRGBA floor = {200, 200, 200, 255};
         RwCameraClear(camera, &floor, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
         RwCameraBeginUpdate(camera);
@@ -165,6 +173,7 @@ class ShadowFrameTest : public testing::Test {
 
     static constexpr int kSize = 64;
     int record_key = 0;
+    plyr_shadow_parts parts = {};
     RwRaster* target = nullptr;
     RwRaster* zbuf = nullptr;
     RwCamera* camera = nullptr;
@@ -200,10 +209,9 @@ TEST_F(ShadowFrameTest, ACubeDarkensTheFloorUnderItAndStrengthZeroLeavesItAlone)
 TEST_F(ShadowFrameTest, AHiddenWeaponCastsNoShadowAndAHiddenShadowModelDoes) {
     ShadowStrength = 1.0f;
     // The caster moved to a weapon's reflection: drawn only while the weapon shows.
-    plyr_shadow_parts* s = plyr_shadow_parts_of(record());
     qxobj* weapon = get_qxobj_frame(0x1F00, nullptr);
-    qxitem_set(&s->weapon[0], &weapon->header);
-    qxitem_set(&s->weapon_reflection[0], &shadow->header);
+    qxitem_set(parts.weapon[0], &weapon->header);
+    qxitem_set(parts.weapon_reflection[0], &shadow->header);
     qxobj* kept = shadow;
     shadow = nullptr;
     EXPECT_LT(at(frame(), 32, 32)[0], 60);
