@@ -169,6 +169,27 @@ TEST_F(ParticleRenderTest, RotationTurnsTheQuadsWidthOntoTheUpAxis) {
     EXPECT_EQ(extent(draw())[2], -1);
 }
 
+TEST_F(ParticleRenderTest, AnAlphaMapsGreenScalesTheParticlesAlpha) {
+    lay_out(0x2, 0, 1);
+    inst.global_size = 2.0f;
+    set_count(1);
+    auto green = [](RwUInt8 g) {
+        RwRaster* r = kittest::solid_raster(0, g, 0);
+        RwTexture* t = RwTextureCreate(r);
+        RwTextureSetAddressing(t, rwTEXTUREADDRESSCLAMP);
+        return t;
+    };
+    RwTexture* none = green(0);
+    RwTexture* full = green(255);
+    inst.iflags |= PFXI_ALPHA_TEXTURE;
+    inst.alpha_texture = none;
+    EXPECT_EQ(extent(draw())[2], -1);
+    inst.alpha_texture = full;
+    EXPECT_NE(extent(draw())[2], -1);
+    RwTextureDestroy(none);
+    RwTextureDestroy(full);
+}
+
 TEST_F(ParticleRenderTest, AnEmptyFrameIssuesNoGraphicsCommands) {
     lay_out(0x2, 0, 4);
     set_count(0);
