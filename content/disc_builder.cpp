@@ -3,9 +3,9 @@
 //   plain art sections then hold one model entry and two 8x8 textures, fighter model sections a
 //   model and a reflection model (entries 1 and 2) and two textures;
 // - the game art (section 1, 165 entries): the tag, models 1 to 5, a three-frame flip-book block
-//   at 6, the shadow box model at 7, textures from 8 on: 8 "SHADOWBOX", 134 the black fade box,
-//   155 to 164 the fonts (content/font_sheets.cpp), which also go to the font table's entries of
-//   any other section on the disc;
+//   at 6, the shadow box model at 7 (content/shadow_box_model.cpp), textures from 8 on:
+//   8 "SHADOWBOX", 134 the black fade box, 155 to 164 the fonts (content/font_sheets.cpp),
+//   which also go to the font table's entries of any other section on the disc;
 // - model entries hold the models of content/fighter_models.cpp: a fighter model section's
 //   entry 1 is the fighter (a stream model using the section's first texture) and entry 2 its
 //   reflection model (a packed model with a texture of its own), both coloured from the
@@ -19,6 +19,7 @@
 #include "content/fighter_anims.h"
 #include "content/fighter_models.h"
 #include "content/font_sheets.h"
+#include "content/shadow_box_model.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -72,7 +73,7 @@ bytes game_art(const manifest_member& m) {
     e.push_back(raw_entry(name_tag(m.name, 32)));
     for (u32 i = 1; i <= 5; ++i) e.push_back(prop_model_entry(colour_of(i), "", 0, -1));
     e.push_back(anim_texture_entry(3, 0, false));
-    e.push_back(prop_model_entry(0x808080, "SHADOWBOX", 0, 0)); // the shadow box
+    e.push_back(shadow_box_model_entry());
     for (u32 row = 8; row < 165; ++row) {
         texture_desc t;
         if (row == 8) {

@@ -2,10 +2,6 @@
 
 #include "render/qx_transl.h"
 
-s32 current_particle_count = 0;
-s32 global_particle_count = 0;
-s32 max_global_particle_count = 0;
-
 namespace {
 
 s32 insert_effect(qxhdr* h, u32) {
@@ -23,16 +19,6 @@ s32 insert_clone(qxhdr* h, u32) {
 void insert_PFXlist_in_transl_tree() {
     apply_to_qxlist(insert_effect, &pfx_render_list);
     apply_to_qxlist(insert_clone, &pfx_clone_render_list);
-}
-
-void pfx_count_begin() {
-    current_particle_count = 0;
-}
-
-void pfx_count_end() {
-    global_particle_count = current_particle_count;
-    if (global_particle_count > max_global_particle_count)
-        max_global_particle_count = global_particle_count;
 }
 
 void pfx_start_batch() {}
