@@ -12,6 +12,7 @@
 #include "render/display.h"
 #include "render/qx_plugins.h"
 #include "render/qx_transl.h"
+#include "rig/anim_record.h"
 #include "sound/sound.h"
 #include "platform/os/ByteCursor.h"
 #include "platform/os/OSReport.h"
@@ -642,7 +643,13 @@ void process_anim_data(anim_section_slot* row, async_request* request) {
               static_cast<u64>(count) * SEC_DIRECTORY_ROW_SIZE <= r.size() - SEC_OFFSET_DIRECTORY;
     for (u32 i = 0; ok && i < count; ++i) {
         r.seek(SEC_OFFSET_DIRECTORY + i * SEC_DIRECTORY_ROW_SIZE + 4);
-        ok = r.be32() < r.size();
+        const u32 offset = r.be32();
+        ok = offset < r.size();
+        const char* damage = ok && offset ? qxa_check(section + offset, r.size() - offset) : nullptr;
+        if (damage) {
+            OSReport("animation section: record %u: %s\n", i, damage);
+            ok = false;
+        }
     }
     if (!ok) {
         OSReport("animation section: refused\n");
