@@ -13,6 +13,7 @@
 #include "render/qx_plugins.h"
 #include "render/qx_transl.h"
 #include "rig/anim_record.h"
+#include "rig/plyr.h"
 #include "sound/sound.h"
 #include "platform/os/ByteCursor.h"
 #include "platform/os/OSReport.h"
@@ -499,6 +500,18 @@ s32 get_section_slot_for_player_art(u32 art_id, s32 player) {
     for (s32 slot : lists[player])
         if (section_slots[slot].ste.id == id) return slot;
     return -1;
+}
+
+s32 get_shared_art_section_for_plyr_pdata(const qxpdata_plyr* record) {
+    if (record && record->player_number == 0) return 3;
+    if (record && record->player_number == 1) return 9;
+    return NUM_SECTION_SLOTS;
+}
+
+s32 get_shared_art_section_for_player(const qxproc* proc) {
+    if (proc && proc->pid == 0x1001) return 3;
+    if (proc && proc->pid == 0x1002) return 9;
+    return NUM_SECTION_SLOTS;
 }
 
 const u8* get_cdf_data(s32 slot, u32 art_id) {

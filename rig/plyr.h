@@ -36,8 +36,8 @@ inline constexpr s32 PLYR_NO_FIGHTER = 24;
 struct style_slot {
     u32 style; // fighting-style index
     cmdscript script;
-    cmo_pool* pool; // the pool the script was loaded into
-    const qxa_hdr* anims[PLYR_STYLE_ANIMS];
+    cmo_pool* pool;                // the pool the script was loaded into
+    void* anims[PLYR_STYLE_ANIMS]; // animation records (qxa_hdr), as the section loader fills them
 };
 
 // The body player's state kept while the fighter process sleeps.
@@ -129,9 +129,10 @@ struct qxpdata_plyr {
     style_slot* active_slot;
 
     // Animation data.
-    const qxa_hdr* minigame_anims[PLYR_MINIGAME_ANIMS];
-    const qxa_hdr* own_anims[PLYR_OWN_ANIMS];
-    const qxa_hdr* finish_anims[PLYR_FINISH_ANIMS];
+    // Tables of animation records (qxa_hdr) that the section loader fills in row order.
+    void* minigame_anims[PLYR_MINIGAME_ANIMS];
+    void* own_anims[PLYR_OWN_ANIMS];
+    void* finish_anims[PLYR_FINISH_ANIMS];
     const qxa_hdr* const* face_poses; // 0: no face players
 
     // Scripts.

@@ -3,6 +3,7 @@
 #include "rig/anim_proc.h"
 #include "rig/bone_matcher.h"
 #include "rig/plyr.h"
+#include "rig/weapon_flash.h"
 #include "tests/rig/RigFixture.h"
 
 #include <cstdint>
@@ -268,6 +269,53 @@ TEST_F(Plyr, ASpawnedAnimationProcessKnowsTheFighterAndTheValue) {
     EXPECT_EQ(qxitem_get(&a->obj), &p1_obj->header);
     EXPECT_EQ(qxitem_get(&a->plyr), &p1_pdata->header);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a->pose_b), 0x1234u);
+}
+
+} // namespace
+
+namespace {
+
+// The flash point from the fighter table's weapon 1, refused for fighters without a weapon.
+TEST_F(Plyr, FlashPointAndTexturesOfTheFightersWeapon) {
+    Pair();
+    p1_obj->pos = {0, 0, 0};
+    p2_obj->pos = {3, 0, 4}; // d = (0.6, 0, 0.8)
+    const struct {
+        s32 fighter, style;
+        RwV3d point;
+        u32 spark, flash;
+    } cases[] = {
+        {0, 0, {0.12f, 0.7f, 0.16f}, 0x1007E, 0x1007F},  // weapon 0x1F0C
+        {12, 2, {0.03f, 0.6f, 0.04f}, 0x1007E, 0x1007F}, // 0x1F00
+        {20, 2, {0, 0, 0}, 0, 0},                        // 0x1F06: no flash
+        {1, 0, {0.36f, 0.6f, 0.48f}, 0, 0},              // outside the weapon style
+        {1, 2, {0, 0, 0}, 0, 0},                         // 0x1F19: reach 0.22, height -0.15
+        {8, 2, {0, 0, 0}, 0, 0},                         // no weapon in the table
+        {PLYR_NO_FIGHTER, 2, {0, 0, 0}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fighter);
+        p1_pdata->fighter_id = c.fighter;
+        p1_pdata->active_style = c.style;
+        RwV3d out;
+        weapon_fetch_flash_point(p1_pdata, &out);
+        if (c.fighter == 1 && c.style == 2) {
+            EXPECT_NEAR(out.x, 0.132f, 1e-5f);
+            EXPECT_NEAR(out.y, -0.15f, 1e-6f);
+            EXPECT_NEAR(out.z, 0.176f, 1e-5f);
+            continue;
+        }
+        EXPECT_NEAR(out.x, c.point.x, 1e-5f);
+        EXPECT_NEAR(out.y, c.point.y, 1e-6f);
+        EXPECT_NEAR(out.z, c.point.z, 1e-5f);
+        if (c.fighter != 1) {
+            EXPECT_EQ(weapon_fetch_plyrs_wpn_id(p1_pdata, 0), c.spark);
+            EXPECT_EQ(weapon_fetch_plyrs_wpn_id(p1_pdata, 1), c.flash);
+        }
+    }
+    EXPECT_EQ(plyr_check_has_weapon(p1_pdata), 0);
+    qxitem_set(&p1_pdata->weapon2, &p2_obj->header);
+    EXPECT_EQ(plyr_check_has_weapon(p1_pdata), 1);
 }
 
 } // namespace
