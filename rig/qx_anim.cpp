@@ -162,12 +162,12 @@ f32 anim_speed_factor(const qxpdata_anim* p) {
     return obj && (obj->extra_flags & QXOBJ_NO_GAME_SPEED) ? 1.0f : game_speed;
 }
 
-void advance_anim_weights_and_frames(qxpdata_anim* p) {
+bool advance_anim_weights_and_frames(qxpdata_anim* p) {
     const f32 speed = anim_speed_factor(p);
     p->weight += p->weight_rate * speed;
     if (p->weight <= 0.0f) {
         p->weight = 0.0f;
-        return;
+        return false;
     }
     if (p->weight > p->weight_cap) p->weight = p->weight_cap;
     if (p->xfade < 1.0f) {
@@ -180,11 +180,12 @@ void advance_anim_weights_and_frames(qxpdata_anim* p) {
     }
     if (p->xfade < 1.0f) p->prev.frame += p->prev.rate * speed;
     p->cur.frame += p->cur.rate * speed;
+    return true;
 }
 
 s32 advance_anim(qxpdata_anim* p) {
-    advance_anim_weights_and_frames(p);
-    if (p->weight == 0.0f) return 1;
+    // A cap of 0 also leaves the weight at 0, but the frames have moved: the range decides.
+    if (!advance_anim_weights_and_frames(p)) return 1;
     return p->cur.frame < p->cur.lo_frame || p->cur.frame > p->cur.hi_frame ? 0 : 1;
 }
 

@@ -89,8 +89,9 @@ void vdestroy_qxpdata_anim(qxhdr* player);
 
 // The speed factor of the player's steps: the game speed, or 1 for an object that ignores it.
 f32 anim_speed_factor(const qxpdata_anim* p);
-// Steps 1 to 4 of advance_anim (weights and frames, no range test).
-void advance_anim_weights_and_frames(qxpdata_anim* p);
+// Steps 1 to 4 of advance_anim (weights and frames, no range test); false when the weight fell
+// to 0 and nothing else moved.
+bool advance_anim_weights_and_frames(qxpdata_anim* p);
 s32 advance_anim(qxpdata_anim* p);
 s32 _set_frameno(qxpdata_anim* p);
 s32 _set_old_frameno(qxpdata_anim* p);

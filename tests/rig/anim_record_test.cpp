@@ -231,7 +231,7 @@ TEST(AnimRecordCheck, DamagedRecordsAreRefused) {
          [](bytes& b) { put32(b, QXA_OFFSET_CHANNEL_COUNT, 0x7FFFFFFF); }},
         {"key offsets out of order",
          [&](bytes& b) { put32(b, headers + 12 + 8, be32(&b[headers + 8]) - 8); }},
-        {"keys past the record", [&](bytes& b) { b.resize(b.size() - 1); }},
+        {"keys past the record", [](bytes& b) { b.pop_back(); }},
         {"a channel with a part key",
          [&](bytes& b) { put32(b, headers + 12 + 8, be32(&b[headers + 12 + 8]) + 4); }},
         {"a channel without keys",

@@ -197,6 +197,14 @@ TEST_F(QxAnim, AdvanceStepsWeightsFadeAndFrames) {
     p->cur.frame = 2.0f;
     advance_anim(p);
     EXPECT_EQ(p->cur.frame, 3.0f);
+    // A weight capped down to 0 is not a fade: the frames move on and the range answers.
+    p->weight = 0.5f;
+    p->weight_rate = 0.0f;
+    p->weight_cap = 0.0f;
+    p->cur.frame = 19.5f;
+    EXPECT_EQ(advance_anim(p), 0);
+    EXPECT_EQ(p->weight, 0.0f);
+    EXPECT_EQ(p->cur.frame, 20.5f);
 }
 
 TEST_F(QxAnim, HighFrameAndMovement) {
