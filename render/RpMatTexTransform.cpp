@@ -5,6 +5,7 @@
 #include "platform/kit3d/RpGeometry.h"
 #include "platform/kit3d/RpMatFX.h"
 #include "platform/kit3d/RpSkin.h"
+#include "platform/kit3d/RwEngine.h"
 #include "platform/kit3d/RwRenderState.h"
 #include "platform/kit3d/RwTexture.h"
 #include "platform/kit3d/StreamFormat.h"
@@ -325,7 +326,15 @@ RwStream* MatTexMaterialStreamRead(RwStream* stream, RwInt32, void* object, RwIn
     RpMatTexTransformSetDualPassMatrix(material, &m);
     RwInt32 has = 0;
     if (!RwStreamReadInt32(stream, &has, 4)) return nullptr;
-    RwTexture* dual = has ? RwTextureStreamRead(stream) : nullptr;
+    RwTexture* dual = nullptr;
+    if (has) {
+        // A missing or damaged chunk fails the read; a texture not in the dictionary is none.
+        _rwErrorSet(E_RW_NOERROR);
+        dual = RwTextureStreamRead(stream);
+        RwError err;
+        RwErrorGet(&err);
+        if (!dual && err.errorCode != E_RW_NOERROR) return nullptr;
+    }
     RpMatTexTransformSetDualTexture(material, dual);
     if (dual) RwTextureDestroy(dual); // the reader's reference: the plug-in holds its own
     return stream;

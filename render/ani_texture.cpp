@@ -67,8 +67,9 @@ void show_frame_0(ani_texture_control* c) {
     if (c->flags & ATC_ALPHA_FRAMES) texpass::set_alpha_map(m, c->alpha_maps[0]);
 }
 
+// A model without a game object is refused before any of its materials changes.
 ani_texture_control* attach_clump(s32 slot, u32 art_id, RpClump* clump, const char* name, u32 id) {
-    if (!clump) return nullptr;
+    if (!clump_object(clump)) return nullptr;
     ani_texture_control* c = get_wiff_atc_block(slot, art_id);
     if (!c) return nullptr;
     c->rate = 0.5f;
@@ -163,7 +164,7 @@ RpAtomic* AtomicFindAniTexture(RpAtomic* atomic, void* data) {
 
 ani_texture_control* attach_wiff_to_atomic_material(s32 slot, u32 art_id, RpAtomic* atomic,
                                                     const char* texture_name) {
-    if (!atomic) return nullptr;
+    if (!atomic || !clump_object(RpAtomicGetClump(atomic))) return nullptr;
     ani_texture_control* c = get_wiff_atc_block(slot, art_id);
     if (!c) return nullptr;
     c->rate = 0.5f;
@@ -190,7 +191,7 @@ ani_texture_control* attach_wiff_to_clump_material_id(s32 slot, u32 art_id, RpCl
 
 ani_texture_control* append_wiff_to_clump_material(s32 slot, u32 art_id, RpClump* clump,
                                                    const char* texture_name) {
-    if (!clump) return nullptr;
+    if (!clump_object(clump)) return nullptr;
     ani_texture_control* c = get_wiff_atc_block(slot, art_id);
     if (!c) return nullptr;
     // The material's own texture takes a place in front of the frames.
@@ -286,10 +287,12 @@ void update_atc_block(ani_texture_control* c) {
     c->position += c->rate * game_speed;
     const f32 count = f32(c->frame_count);
     if (c->position >= count) c->position = std::fmod(c->position, count);
-    const s32 frame = s32(c->position);
-    // A frame count or position set outside the frames shows nothing new.
-    if (frame < 0 || frame >= c->frame_count || frame >= ANI_TEXTURE_MAX_FRAMES) return;
-    c->frame = frame;
+    // A frame count or position set outside the frames (a count of 0 wraps to NaN) shows nothing
+    // new; it is tested before truncating, which is undefined outside the integers.
+    const bool inside =
+        c->position >= 0.0f && c->position < count && c->position < f32(ANI_TEXTURE_MAX_FRAMES);
+    const s32 frame = inside ? s32(c->position) : 0;
+    if (inside) c->frame = frame;
     RwTexture* t = c->textures[frame];
     const bool alpha = c->flags & ATC_ALPHA_FRAMES;
     if (c->screen_obj.object) {
@@ -298,12 +301,14 @@ void update_atc_block(ani_texture_control* c) {
             destroy_ani_texture_control(c);
             return;
         }
-        if (auto* q = static_cast<pfx2d_obj*>(s->quad)) {
+        auto* q = static_cast<pfx2d_obj*>(s->quad);
+        if (inside && q) {
             q->texture = t;
             if (alpha) q->alpha_map = c->alpha_maps[frame];
         }
         return;
     }
+    if (!inside) return;
     for (s32 i = 0; i < targets_of(c); ++i) {
         c->targets[i]->texture = t;
         if (alpha) texpass::set_alpha_map(c->targets[i], c->alpha_maps[frame]);

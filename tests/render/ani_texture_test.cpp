@@ -6,7 +6,9 @@
 #include "assets/section.h"
 #include "content/section_writer.h"
 #include "kernel/main.h"
+#include "render/gc_2d.h"
 #include "render/image.h"
+#include "render/texpass.h"
 #include "tests/kernel/MiniClump.h"
 #include "tests/render/MaterialScene.h"
 
@@ -33,15 +35,16 @@ class AniTexture : public mattest::MaterialScene {
     }
 
     // A section in slot 14 (id 0x12): entry 0 the block, then `textures` texture entries named
-    // t0, t1, ...; art id 0x120000 is the block.
-    s32 LoadBlock(u32 frames, u32 first, bool alpha, u32 textures, u32 width = 8) {
+    // t0, t1, ...; art id 0x120000 is the block. Growing textures double in width each.
+    s32 LoadBlock(u32 frames, u32 first, bool alpha, u32 textures, u32 width = 8,
+                  bool growing = false) {
         std::vector<content::section_entry> e = {content::anim_texture_entry(frames, first, alpha)};
         for (u32 i = 0; i < textures; ++i) {
             content::texture_desc t;
             char name[16];
             std::snprintf(name, sizeof name, "t%u", i);
             t.name = name;
-            t.width = width;
+            t.width = t.original_width = growing ? width << i : width;
             t.r = u8(10 * i);
             e.push_back(content::texture_entry(t));
         }
@@ -163,6 +166,26 @@ TEST_F(AniTexture, AttachAnimatesTheFirstMatchAndAppendAnimatesThree) {
     qxobj* by_id = FaceObject(c);
     ASSERT_TRUE(first && all && by_id);
 
+    // A model without a game object is refused before any of its materials changes.
+    RpClump* bare = first->clump[0];
+    RpAtomic* atomic = nullptr;
+    RpClumpForAllAtomics(
+        bare,
+        [](RpAtomic* x, void* out) {
+            *static_cast<RpAtomic**>(out) = x;
+            return static_cast<RpAtomic*>(nullptr);
+        },
+        &atomic);
+    RwTexture* own = a[0]->texture;
+    texpass::set_alpha_map(a[0], own);
+    QXOBJDATA(bare)->obj = nullptr;
+    EXPECT_EQ(attach_wiff_to_clump_material(14, 0x120000, bare, "face"), nullptr);
+    EXPECT_EQ(append_wiff_to_clump_material(14, 0x120000, bare, "face"), nullptr);
+    EXPECT_EQ(attach_wiff_to_atomic_material(14, 0x120000, atomic, "face"), nullptr);
+    EXPECT_EQ(a[0]->texture, own);
+    EXPECT_EQ(texpass::alpha_map(a[0]), own);
+    QXOBJDATA(bare)->obj = first;
+
     ani_texture_control* one = attach_wiff_to_clump_material(14, 0x120000, first->clump[0], "FACE");
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(one->rate, 0.5f);
@@ -209,19 +232,43 @@ TEST_F(AniTexture, AttachAnimatesTheFirstMatchAndAppendAnimatesThree) {
 }
 
 TEST_F(AniTexture, AScreenControlFreesItselfOnceItsScreenObjectIsGone) {
-    ASSERT_EQ(LoadBlock(2, 0, false, 2), 1);
+    ASSERT_EQ(LoadBlock(2, 0, false, 2, 8, true), 1);
     ani_texture_control* c = nullptr;
     screen_obj* s = load_wiff_screen_pfxobj(14, 0x120000, 0x55, &c, 0);
     ASSERT_NE(s, nullptr);
     ASSERT_NE(c, nullptr);
-    qxitem item;
+    auto* quad = static_cast<pfx2d_obj*>(s->quad);
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(quad->texture, Row(1));
+    const s32 width = quad->width;
+    pfx2d_corner corners[4];
+    std::memcpy(corners, quad->corners, sizeof corners);
+
+    // A control whose position lies outside its frames keeps what its object shows.
+    ani_texture_control* stuck = nullptr;
+    screen_obj* t = load_wiff_screen_pfxobj(14, 0x120000, 0x56, &stuck, 0);
+    ASSERT_NE(t, nullptr);
+    set_ani_texture_framerate(stuck, 0.0f);
+    set_ani_texture_frame(stuck, -1);
+
+    qxitem item, stuck_item;
     insert_ani_texture_control_item(c, &item);
+    insert_ani_texture_control_item(stuck, &stuck_item);
     qxproc_dispatch();
     EXPECT_EQ(ck_ani_texture_control_item(&item), c);
-    pull_screen_obj(s);
-    destroy_screen_obj(s);
+    // Frame 1 is twice as wide; the quad keeps frame 0's size.
+    EXPECT_EQ(quad->texture, Row(2));
+    EXPECT_EQ(quad->width, width);
+    EXPECT_EQ(std::memcmp(corners, quad->corners, sizeof corners), 0);
+    EXPECT_EQ(static_cast<pfx2d_obj*>(t->quad)->texture, Row(1));
+
+    for (screen_obj* o : {s, t}) {
+        pull_screen_obj(o);
+        destroy_screen_obj(o);
+    }
     qxproc_dispatch();
     EXPECT_EQ(ck_ani_texture_control_item(&item), nullptr);
+    EXPECT_EQ(ck_ani_texture_control_item(&stuck_item), nullptr);
     qxproc_dispatch();
     EXPECT_EQ(ani_texture_control_list, nullptr);
     ani_texture_control* none = reinterpret_cast<ani_texture_control*>(1);

@@ -155,13 +155,18 @@ TEST_F(TexTransform, TheMaterialExtensionReadsBackAsDualPassAndAShortOneIsRefuse
     EXPECT_EQ(dual->refCount, 1); // the reader's reference is not left behind
     RwTexDictionaryRemoveTexture(dual);
 
-    RwUInt8 bytes[100] = {1};
-    RwMemory mem = {bytes, sizeof bytes};
-    RwStream* r = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &mem);
-    RpMaterial* m = RpMaterialCreate();
-    EXPECT_EQ(MatTexMaterialStreamRead(r, 100, m, rpExtensionOffset, 0), nullptr);
-    RwStreamClose(r, &mem);
-    RpMaterialDestroy(m);
+    // Short streams: cut inside the matrices, and a dual texture announced but not there.
+    RwUInt8 bytes[144] = {1};
+    bytes[140] = 1;
+    for (RwUInt32 length : {100u, 144u}) {
+        RwMemory mem = {bytes, length};
+        RwStream* r = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &mem);
+        RpMaterial* m = RpMaterialCreate();
+        EXPECT_EQ(MatTexMaterialStreamRead(r, RwInt32(length), m, rpExtensionOffset, 0), nullptr)
+            << length;
+        RwStreamClose(r, &mem);
+        RpMaterialDestroy(m);
+    }
 }
 
 TEST_F(TexTransform, ModelConversionAndTypesChooseThePipelines) {
