@@ -7,6 +7,7 @@
 #include "platform/kit3d/RwImage.h"
 #include "platform/kit3d/RwRaster.h"
 #include "render/display.h"
+#include "render/image.h"
 #include "render/light.h"
 #include "render/qx_transl.h"
 #include "tests/kernel/QxObjFixture.h"
@@ -35,6 +36,7 @@ class FrameTest : public qxtest::QxObjTest {
         f_load_meter_active = 0;
         menu_on = 0;
         fading_screen = {};
+        init_2d_obj_lists(); // the nodes of earlier tests went back to the pool
         set_background_color(40, 40, 40, 255);
         World = RpWorldCreate(nullptr);
         target_ = RwRasterCreate(kSize, kSize, 32, rwRASTERTYPECAMERATEXTURE);

@@ -5,6 +5,7 @@
 #include "kernel/gcutils.h"
 #include "kernel/main.h"
 #include "platform/vi/VI.h"
+#include "persist/mcardmsg.h"
 #include "render/image.h"
 #include "render/tga.h"
 #include "rig/plyr.h"
@@ -139,6 +140,80 @@ TEST_F(FrameRender, TheDisplayStatesDrawWhatTheyShould) {
     display_off = 0;
 }
 
+// A w x h texture of one colour.
+RwTexture* Solid(int w, int h, RwRGBA c) {
+    RwRaster* raster = RwRasterCreate(w, h, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+    RwImage* im = RwImageCreate(w, h, 32);
+    RwImageAllocatePixels(im);
+    for (int i = 0; i < w * h; ++i) {
+        RwUInt8* p = im->cpPixels + i * 4;
+        p[0] = c.red, p[1] = c.green, p[2] = c.blue, p[3] = c.alpha;
+    }
+    RwRasterSetFromImage(raster, im);
+    RwImageDestroy(im);
+    return RwTextureCreate(raster);
+}
+
+TEST_F(FrameRender, EachDisplayStateDrawsItsOwnFlatLayers) {
+    // Full-height bands, a third of the screen each: a screen object on the left, a fade-list
+    // object in the middle, a card message on the right.
+    init_2d_obj_lists();
+    load_meter_bgnd_color = {0, 0, 90, 255};
+    const RwRGBA colours[3] = {{30, 220, 30, 255}, {220, 30, 30, 255}, {200, 200, 30, 255}};
+    RwTexture* textures[3];
+    screen_obj* bands[3];
+    for (int i = 0; i < 3; ++i) {
+        textures[i] = Solid(8, 8, colours[i]);
+        bands[i] = load_2d_pfxobj_with_texture(0x100 + u32(i), textures[i], 0);
+        ASSERT_NE(bands[i], nullptr);
+        bands[i]->x = 220 * i;
+        bands[i]->scale_x = 200.0f / 8;
+        bands[i]->scale_y = 480.0f / 8;
+    }
+    pull_screen_obj(bands[1]);
+    append_fade_obj(bands[1]);
+    pull_screen_obj(bands[2]);
+    append_msg_obj(&bands[2]->header);
+
+    const Pixel back = {40, 40, 40}, meter = {0, 0, 90};
+    const Pixel screen = {30, 220, 30}, fade = {220, 30, 30}, msg = {200, 200, 30};
+    struct Case {
+        const char* name;
+        u32 off;
+        s32 meter;
+        s32 taking;
+        Pixel left, middle, right;
+    };
+    const Case cases[] = {
+        {"normal", 0, 0, 0, screen, fade, msg},
+        // Only the screen objects, on the load-meter colour.
+        {"load meter", 0, 1, 0, screen, meter, meter},
+        // Fades and card messages go into a snapshot; screen objects do not.
+        {"taking a snapshot", 0, 0, 1, back, fade, msg},
+        {"display off", 1, 0, 0, meter, meter, meter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        display_off = c.off;
+        f_load_meter_active = c.meter;
+        fading_screen.taking = c.taking;
+        Render();
+        const std::vector<RwUInt8> px = Picture();
+        EXPECT_TRUE(Near(At(px, 10, 32), c.left, 3));
+        EXPECT_TRUE(Near(At(px, 32, 32), c.middle, 3));
+        EXPECT_TRUE(Near(At(px, 54, 32), c.right, 3));
+    }
+    display_off = 0;
+    f_load_meter_active = 0;
+    fading_screen.taking = 0;
+    load_meter_bgnd_color = {0, 0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        destroy_screen_obj(bands[i]);
+        RwTextureDestroy(textures[i]);
+    }
+    init_2d_obj_lists();
+}
+
 TEST_F(FrameRender, TheSnapshotFadeShowsTheSceneAndEndsOnTime) {
     AmbientLight(1.0f);
     Quad(0.0f, {220, 30, 30, 255}, false, 0x10);
@@ -163,6 +238,8 @@ TEST_F(FrameRender, TheSnapshotFadeShowsTheSceneAndEndsOnTime) {
         const std::vector<RwUInt8> shot = Picture(r, "snapshot");
         EXPECT_TRUE(Near(At(shot, 128, 128, 256), {220, 30, 30}, 3));
         EXPECT_TRUE(Near(At(shot, 4, 4, 256), {40, 40, 40}, 3));
+        const u32 slot = fading_screen.screen_object->quad->pool_index;
+        EXPECT_EQ(is_allocated[slot], 1);
 
         int ticks = 0;
         while (fading_screen.snapshot && ticks < 200) {
@@ -175,6 +252,7 @@ TEST_F(FrameRender, TheSnapshotFadeShowsTheSceneAndEndsOnTime) {
         }
         EXPECT_EQ(ticks, c.ticks);
         EXPECT_EQ(fading_screen.screen_object, nullptr);
+        EXPECT_EQ(is_allocated[slot], 0); // the quad is back in the pool
     }
     set_game_speed(1.0f);
 }
