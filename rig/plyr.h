@@ -208,21 +208,5 @@ void set_attack_type(u32 type);
 void delete_player1();
 void delete_player2();
 
-// The fighter record, as far as the frame render reads it: the fighter's object and its
-// drop-shadow box object.
-struct qxpdata_plyr {
-    qxhdr header;
-    qxitem obj;
-    qxobj* drop_shadow_box;
-};
-
-extern qxpdata_plyr* p1_pdata;
-extern qxpdata_plyr* p2_pdata;
-extern qxobj* p1_obj;
-extern qxobj* p2_obj;
-// Each fighter's shadow model, which also serves, mirrored, as the floor reflection.
-extern qxobj* p1_shadow_obj;
-extern qxobj* p2_shadow_obj;
-
-// Mirrors the shadow model across the floor (nothing yet: no fighter is made).
+// Mirrors the shadow model across the floor (nothing yet).
 void mirror_guy(qxobj* obj, qxobj* shadow, qxpdata_plyr* record);
