@@ -1,5 +1,7 @@
 #include "rig/cloth.h"
 
+#include "rig/weapon.h"
+
 qxlist cloth_qxobj_list = nullptr;
 
 qxproc* start_cloth_proc() {
@@ -10,5 +12,6 @@ qxproc* start_cloth_proc() {
 }
 
 f32 p_cloth() {
+    update_weapon_trails();
     return 1.0f;
 }
