@@ -22,6 +22,8 @@
 #include "rig/pose.h"
 #include "rig/weapon.h"
 
+#include <cmath>
+
 const light_def torchguy_ambient_light = {LIGHT_AMBIENT, nullptr, 0x1, {0.5f, 0.5f, 0.5f, 1.0f}};
 const light_def torchguy_direct_light = {
     LIGHT_DIRECTIONAL, nullptr, 0x1, {1.0f, 1.0f, 1.0f, 1.0f}, 0.0f, {}, {0.7f, 1.57f, 0.0f}};
@@ -162,8 +164,11 @@ f32 p_torchguylight_proc() {
     }
     if (d->light) RpLightSetColor(d->light, &c);
     d->phase += brownian_motion_speed * sfrand(brownian_motion_range) * game_speed;
-    if (d->phase > kQxTwoPi) d->phase -= kQxTwoPi;
-    if (d->phase < 0.0f) d->phase += kQxTwoPi;
+    // One turn off at most with the game's tuning; a larger step wraps as often as it needs.
+    if (d->phase > kQxTwoPi || d->phase < 0.0f) {
+        d->phase = std::fmod(d->phase, kQxTwoPi);
+        if (d->phase < 0.0f) d->phase += kQxTwoPi;
+    }
     return 1.0f;
 }
 
