@@ -177,8 +177,10 @@ const weapon_row* weapon_row_of(u32 weapon_id) {
     return &weapon_tbl[weapon_id - WEAPON_ID_FIRST];
 }
 
+// Called by the system reset after init_free_qxptrs has taken every node back: only the head is
+// forgotten.
 void init_weapon_trails() {
-    discard_list(&weapon_trail_qxobj_list);
+    weapon_trail_qxobj_list = nullptr;
 }
 
 void init_pulseblade(qxobj* obj) {

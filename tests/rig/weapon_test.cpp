@@ -51,7 +51,7 @@ class Weapon : public rigtest::RigTest {
     void TearDown() override {
         plyr_pdata = nullptr;
         plyr_obj = nullptr;
-        init_weapon_trails();
+        discard_list(&weapon_trail_qxobj_list);
         bgnd_flags = 0;
         RigTest::TearDown();
     }
@@ -408,6 +408,20 @@ TEST_F(Weapon, TrailChainsFollowTheBlade) {
 
 // The trail fades in over 16 ticks at +5 and out at -10 a tick, hiding when black; a weapon
 // hide fades it out too.
+// The system reset takes every node back before it empties the trail list: emptying must only
+// forget the head, never release a node a second time.
+TEST_F(Weapon, TheSystemResetForgetsTheTrailListWithoutReleasingItsNodes) {
+    qxobj* w = WeaponObj(0x1F00);
+    ASSERT_EQ(attach_weapon_trail(w, TrailObj()), 1);
+    ASSERT_NE(weapon_trail_qxobj_list, nullptr);
+    testing::internal::CaptureStderr();
+    init_free_qxptrs();
+    init_weapon_trails();
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(weapon_trail_qxobj_list, nullptr);
+    EXPECT_EQ(out.find("qxptr"), std::string::npos) << out;
+}
+
 TEST_F(Weapon, TrailFadesInAndOut) {
     qxobj* w = WeaponObj(0x1F00);
     qxobj* trail = TrailObj();
