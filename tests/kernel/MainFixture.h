@@ -1,5 +1,8 @@
 #pragma once
 // The real start-up run headless on the built disc, in a fresh game state for each test.
+#include "assets/async.h"
+#include "assets/tazkPools.h"
+#include "assets/tazkQueue.h"
 #include "frontend/menu.h"
 #include "kernel/gcutils.h"
 #include "kernel/jqMemHeap.h"
@@ -10,6 +13,7 @@
 #include "platform/dvd/DVD.h"
 #include "platform/dvd/DvdDisc.h"
 #include "platform/dvd/DvdDrive.h"
+#include "platform/dvd/DvdReadQueue.h"
 #include "platform/host/HostVideo.h"
 #include "platform/kit3d/RpLight.h"
 #include "platform/kit3d/RpWorld.h"
@@ -73,6 +77,13 @@ class MainStartup : public ::testing::Test {
 
     void reset_everything() {
         gc_reset_watch_test_clear();
+        // The file library's pools sit on the heaps wiped below, and start-up only creates what is
+        // missing: close it first, as a new process would find it.
+        dvd::read_queue_clear();
+        tazkSetTickErrorCallback(nullptr);
+        tazkInitializePools(0);
+        tazkQueueSetCurrent(nullptr);
+        async_loader_initialized = 0;
         jqMemSystemResetForTest();
         pad_test_reset();
         dvd_test_reset();
