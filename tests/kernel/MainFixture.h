@@ -63,6 +63,9 @@ class MainStartup : public ::testing::Test {
         destroy_all_qxprocs();
         init_qxproc();
         if (started_) {
+            // The next start-up's clean-up destroys whatever charsets it finds: none may outlive
+            // the kit that made them.
+            destroy_charsets();
             display_shutdown();
             shut_down_renderware();
         }
