@@ -165,6 +165,11 @@ void offer(Stream& s) {
     const u64 u = unit(s);
     const u64 played = (s.position >> 32) / u * u;
     if (played - s.taken > s.samples) s.taken = played - s.samples;
+    // Streams are served once per SND_STREAM_SERVE_SAMPLES of play, just after the mixing block
+    // that reaches the next multiple of it: owners that refill a fixed block per call around
+    // the play position rely on that pace.
+    if (played / SND_STREAM_SERVE_SAMPLES == s.served / SND_STREAM_SERVE_SAMPLES) return;
+    s.served = played;
     const u64 offered = played - s.taken;
     if (!offered || !s.callback) return;
     const u64 start = s.taken % s.samples;
