@@ -132,16 +132,17 @@ TEST_F(SndStream, Pcm16StreamPlaysAtItsRateAndOffersThePlayPosition) {
     pull(480);
     const std::vector<s16> out = pull(48000);
     EXPECT_NEAR(kittest::frequency(out, 0, 48000), 500, 2); // 24 kHz played at 48 kHz
-    // Every sample played is offered once, at the kit's pace: 24480 samples played at 24 kHz,
-    // offered up to the last multiple of the serving period.
-    EXPECT_EQ(log.offered, 24480 / SND_STREAM_SERVE_SAMPLES * SND_STREAM_SERVE_SAMPLES);
-    EXPECT_EQ(log.calls, 24480 / SND_STREAM_SERVE_SAMPLES);
+    // Every sample played is offered once, at the kit's pace: 24480 samples at 24 kHz, the
+    // last call at 24480 (480 before a multiple of the serving period).
+    EXPECT_EQ(log.offered, 24480u);
+    EXPECT_EQ(log.calls, (24480 + SND_STREAM_SERVE_SAMPLES / 2) / SND_STREAM_SERVE_SAMPLES);
     sndStreamFree(id);
 }
 
 // The movie player's feed: each call refills the 960-sample block whose start lies nearest the
-// play position (the end of the spans) from a ring of decoded sound, whatever it returns. Played
-// at the kit's pace, the sound comes out whole: no block lost, none played twice.
+// play position (the end of the spans) from a ring of decoded sound, whatever it returns (7200
+// refills the block at 0, 480 the block at 960). Played at the kit's pace, the sound comes out
+// whole: no block lost, none played twice.
 struct Feed {
     static constexpr u32 kSamples = 7680, kBlock = 960;
     std::vector<s16> buffer = std::vector<s16>(kSamples);
