@@ -287,8 +287,9 @@ TEST_F(Cards, AFormatAfterTheMountGaveUpMendsTheCard) {
         s32 result = CARDMount(CARD_SLOT_A, work_, nullptr);
         if (result == CARD_RESULT_BROKEN) result = CARDCheck(CARD_SLOT_A);
         EXPECT_EQ(result, c.mount);
-        if (result == CARD_RESULT_BROKEN || result == CARD_RESULT_ENCODING)
+        if (result == CARD_RESULT_BROKEN || result == CARD_RESULT_ENCODING) {
             EXPECT_EQ(CARDUnmount(CARD_SLOT_A), CARD_RESULT_READY);
+        }
         ASSERT_EQ(CARDFormat(CARD_SLOT_A), c.format);
         if (c.format != CARD_RESULT_READY) {
             EXPECT_EQ(CARDUnmount(CARD_SLOT_A), CARD_RESULT_NOCARD) << "nothing was attached";
