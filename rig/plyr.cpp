@@ -240,13 +240,13 @@ void release_other_player() {
     }
 }
 
-void plyr_spawn_anim(u32 value, qxproc_code routine) {
+void plyr_spawn_anim(std::uintptr_t value, qxproc_code routine) {
     qxpdata_anim* p = nullptr;
     if (!create_qxproc_anim2(PID_ANIM, routine, &p) || !p) return;
     if (plyr_obj) qxitem_set(&p->obj, &plyr_obj->header);
     if (plyr_pdata) qxitem_set(&p->plyr, &plyr_pdata->header);
     // The routine finds its caller's value where a pose animation would be.
-    p->pose_b = reinterpret_cast<const qxa_hdr*>(static_cast<std::uintptr_t>(value));
+    p->pose_b = reinterpret_cast<const qxa_hdr*>(value);
 }
 
 void set_attack_type(u32 type) {

@@ -6,6 +6,8 @@
 #include "kernel/qx_proc.h"
 #include "kernel/qx_struct.h"
 
+#include <cstdint>
+
 struct qxobj;
 struct qxa_hdr;
 struct qxpdata_anim;
@@ -201,7 +203,8 @@ void exit_plyr_proc();
 // Flips: 0 leave, 1 not mirrored, 2 mirrored. The hold's matcher, or 0.
 bone_matcher* plyr_grab_other_flip_states(s32 my_flip, s32 his_flip);
 void release_other_player();
-void plyr_spawn_anim(u32 value, qxproc_code routine);
+// value is a word as wide as a pointer: callers pass the animation the routine is to play.
+void plyr_spawn_anim(std::uintptr_t value, qxproc_code routine);
 void set_attack_type(u32 type);
 
 // Delete player 1's or player 2's fighter; no fighter is made yet, so there is none to delete.

@@ -3,7 +3,7 @@
 #include "rig/anim_proc.h"
 #include "rig/bone_matcher.h"
 #include "rig/plyr.h"
-#include "rig/weapon_flash.h"
+#include "rig/weapon.h"
 #include "tests/rig/RigFixture.h"
 
 #include <cstdint>
@@ -256,7 +256,10 @@ TEST_F(Plyr, ASpawnedAnimationProcessKnowsTheFighterAndTheValue) {
     Pair();
     apdata = &p1_pdata->header;
     pw_plyr(nullptr);
-    plyr_spawn_anim(0x1234, p_idle);
+    // The value is an animation's address: it must reach the routine whole.
+    static const u32 animation = 0;
+    const std::uintptr_t value = reinterpret_cast<std::uintptr_t>(&animation);
+    plyr_spawn_anim(value, p_idle);
     set_attack_type(7);
     EXPECT_EQ(p1_pdata->attack_type, 7u);
     qxproc* found = nullptr;
@@ -268,7 +271,7 @@ TEST_F(Plyr, ASpawnedAnimationProcessKnowsTheFighterAndTheValue) {
     qxpdata_anim* a = reinterpret_cast<qxpdata_anim*>(first_qxhdr(&found->data_list));
     EXPECT_EQ(qxitem_get(&a->obj), &p1_obj->header);
     EXPECT_EQ(qxitem_get(&a->plyr), &p1_pdata->header);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a->pose_b), 0x1234u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a->pose_b), value);
 }
 
 } // namespace
