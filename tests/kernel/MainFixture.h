@@ -1,5 +1,8 @@
 #pragma once
 // The real start-up run headless on the built disc, in a fresh game state for each test.
+#include "assets/async.h"
+#include "assets/tazkPools.h"
+#include "assets/tazkQueue.h"
 #include "frontend/menu.h"
 #include "kernel/gcutils.h"
 #include "kernel/jqMemHeap.h"
@@ -10,6 +13,7 @@
 #include "platform/dvd/DVD.h"
 #include "platform/dvd/DvdDisc.h"
 #include "platform/dvd/DvdDrive.h"
+#include "platform/dvd/DvdReadQueue.h"
 #include "platform/host/HostVideo.h"
 #include "platform/kit3d/RpLight.h"
 #include "platform/kit3d/RpWorld.h"
@@ -59,6 +63,9 @@ class MainStartup : public ::testing::Test {
         destroy_all_qxprocs();
         init_qxproc();
         if (started_) {
+            // The next start-up's clean-up destroys whatever charsets it finds: none may outlive
+            // the kit that made them.
+            destroy_charsets();
             display_shutdown();
             shut_down_renderware();
         }
@@ -73,6 +80,13 @@ class MainStartup : public ::testing::Test {
 
     void reset_everything() {
         gc_reset_watch_test_clear();
+        // The file library's pools sit on the heaps wiped below, and start-up only creates what is
+        // missing: close it first, as a new process would find it.
+        dvd::read_queue_clear();
+        tazkSetTickErrorCallback(nullptr);
+        tazkInitializePools(0);
+        tazkQueueSetCurrent(nullptr);
+        async_loader_initialized = 0;
         jqMemSystemResetForTest();
         pad_test_reset();
         dvd_test_reset();

@@ -126,6 +126,22 @@ TEST_F(MainStartup, StartUpMakesItsCallsInOrderAndLeavesTheStandingProcesses) {
     EXPECT_NE(startup_output_.find("HID0 value = 512\n"), std::string::npos);
 }
 
+// Each test gets a fresh process image: a second start-up in the same process still reads the
+// game art from the disc.
+TEST_F(MainStartup, ASecondStartUpInTheSameProcessStillReadsTheDisc) {
+    for (int round = 0; round < 2; ++round) {
+        if (round) {
+            TearDown();
+            SetUp();
+        }
+        ASSERT_EQ(start(), 1) << startup_output_;
+        EXPECT_EQ(startup_output_.find("read failed"), std::string::npos)
+            << round << startup_output_;
+        EXPECT_EQ(startup_output_.find("game art: not loaded"), std::string::npos) << round;
+        EXPECT_NE(startup_output_.find("game art: "), std::string::npos) << round;
+    }
+}
+
 TEST_F(MainStartup, AFailingMemoryCardLayerEndsStartUpWithAFailureAndSaysWhere) {
     gcmcard_test_set_init_result(0);
     testing::internal::CaptureStderr();

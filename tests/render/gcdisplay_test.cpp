@@ -11,6 +11,7 @@
 #include "platform/pad/PadHost.h"
 #include "platform/vi/ViRetrace.h"
 #include "render/image.h"
+#include "tests/support/LoadingPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,8 @@ protected:
         OSSettingsSetLanguage(OS_LANG_ENGLISH);
         OSClockSetManual(1000);
         std::memcpy(saved_image_, loading_image, sizeof saved_image_);
+        // An earlier test in this process may have started the kit, which reuses the buffer.
+        testsupport::restore_program_loading_image();
         tile_image(loading_image);
     }
     void TearDown() override {
