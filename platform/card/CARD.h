@@ -3,8 +3,9 @@
 //
 // A card must be mounted before its files can be used; a mount that finds the card
 // unformatted or damaged (broken) or formatted for another market (encoding) still attaches
-// the card, so that it can be checked, formatted or unmounted. A card taken out while mounted
-// is detached at the next call that looks at it: that call answers no card and the detach
+// the card, so that it can be checked, formatted or unmounted. A format also takes a card that
+// is in the slot but not mounted, and leaves it mounted. A card taken out while mounted is
+// detached at the next call that looks at it: that call answers no card and the detach
 // callback given at the mount runs (inside that call, with the no-card result).
 //
 // A card file whose bytes do not hold together (cut short, changed, copied under another name)

@@ -21,6 +21,18 @@ s32 checked_status(s32 chan) {
     return card::verify_files(chan);
 }
 
+void attach(s32 chan, const card::Seen& seen, CARDCallback detach) {
+    card::Slot& s = card::slot(chan);
+    s.mounted = true;
+    s.mount_id = ++g_mounts;
+    s.detach = detach;
+    s.names = {};
+    s.formatted = seen.header_state == card::HeaderState::ok;
+    s.header = s.formatted ? seen.header : card::Header{};
+    card::remove_temp_files(chan);
+    s.status = checked_status(chan);
+}
+
 } // namespace
 
 namespace card {
@@ -81,14 +93,7 @@ s32 CARDMount(s32 chan, void* workArea, CARDCallback detachCallback) {
     if (seen.presence == card::Presence::none) return CARD_RESULT_NOCARD;
     if (seen.presence == card::Presence::other_device) return CARD_RESULT_WRONGDEVICE;
     if (seen.header_state == card::HeaderState::io_error) return CARD_RESULT_IOERROR;
-    s.mounted = true;
-    s.mount_id = ++g_mounts;
-    s.detach = detachCallback;
-    s.names = {};
-    s.formatted = seen.header_state == card::HeaderState::ok;
-    s.header = s.formatted ? seen.header : card::Header{};
-    card::remove_temp_files(chan);
-    s.status = checked_status(chan);
+    attach(chan, seen, detachCallback);
     return s.status;
 }
 
@@ -113,8 +118,20 @@ s32 CARDUnmount(s32 chan) {
 s32 CARDFormat(s32 chan) {
     s32 result = CARD_RESULT_READY;
     if (!starts(chan, Call::format, &result)) return result;
-    if (!card::mounted_card_still_in(chan)) return CARD_RESULT_NOCARD;
     card::Slot& s = card::slot(chan);
+    if (s.mounted) {
+        if (!card::mounted_card_still_in(chan)) return CARD_RESULT_NOCARD;
+    } else {
+        // The game unmounts a card its mount found unformatted, broken or of another market
+        // before it offers the format that mends it, so the card in the slot is formatted
+        // where it stands. The format leaves it attached, as a mount would, for the unmount
+        // that follows.
+        const card::Seen seen = card::look(chan);
+        if (seen.presence == card::Presence::none) return CARD_RESULT_NOCARD;
+        if (seen.presence == card::Presence::other_device) return CARD_RESULT_WRONGDEVICE;
+        if (seen.header_state == card::HeaderState::io_error) return CARD_RESULT_IOERROR;
+        attach(chan, seen, nullptr);
+    }
     // The header goes first: a format cut short leaves an unformatted card, never a card
     // that still shows some of its old files.
     card::WriteWatch watch;

@@ -165,6 +165,14 @@ void offer(Stream& s) {
     const u64 u = unit(s);
     const u64 played = (s.position >> 32) / u * u;
     if (played - s.taken > s.samples) s.taken = played - s.samples;
+    // Streams are served once per SND_STREAM_SERVE_SAMPLES of play, after the mixing block
+    // that comes within half a period of the next multiple of it: an owner that refills the
+    // fixed block whose start lies nearest the play position then fills the block ahead.
+    constexpr u64 kHalf = SND_STREAM_SERVE_SAMPLES / 2;
+    if ((played + kHalf) / SND_STREAM_SERVE_SAMPLES ==
+        (s.served + kHalf) / SND_STREAM_SERVE_SAMPLES)
+        return;
+    s.served = played;
     const u64 offered = played - s.taken;
     if (!offered || !s.callback) return;
     const u64 start = s.taken % s.samples;

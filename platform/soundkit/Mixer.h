@@ -89,6 +89,7 @@ struct Stream {
     s16* decoded;     // ADPCM: the samples decoded so far, a ring as long as the buffer
     u64 position;     // 32.32, samples played since activation
     u64 taken;        // samples handed out to the callback since activation
+    u64 served;       // the play position at the callback's last run
     u64 decoded_to;   // ADPCM: samples decoded since activation (whole frames)
     s16 hist1, hist2; // ADPCM decoder history
     Gains gains;

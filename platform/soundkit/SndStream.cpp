@@ -136,6 +136,7 @@ BOOL sndStreamActivate(SND_STREAMID stream) {
     s->active = true;
     s->position = 0;
     s->taken = 0;
+    s->served = 0;
     s->decoded_to = 0;
     s->hist1 = s->hist2 = 0;
     s->gains = {};

@@ -3,12 +3,13 @@
 // own copy in audio memory. The owner refreshes that copy with sndStreamARAMUpdate (or, without
 // SND_STREAM_CALLER_UPDATES, by filling spans in its callback) while the kit plays the rest.
 //
-// Callback: after each mixing block in which the stream played, the kit offers the samples
-// played since those it last handed out, oldest first, as two spans of the caller's buffer:
-// span 1 up to the end of the buffer, span 2 going on from its start (length 0 when the played
-// part does not wrap). The play position is the end of the spans. The callback returns how many
-// of those samples it takes, from the start of span 1; the rest are offered again, with what
-// plays meanwhile, next time. For ADPCM streams positions and counts are whole frames (14
+// Callback: once per SND_STREAM_SERVE_SAMPLES samples of play, after the mixing block that
+// brings the play position within half of that of the next multiple of it (480, 1440, ...),
+// the kit offers the samples played since those it last handed out, oldest first, as two spans of
+// the caller's buffer: span 1 up to the end of the buffer, span 2 going on from its start (length 0
+// when the played part does not wrap). The play position is the end of the spans. The callback
+// returns how many of those samples it takes, from the start of span 1; the rest are offered again,
+// with what plays meanwhile, next time. For ADPCM streams positions and counts are whole frames (14
 // samples), and the span pointers point at the frames.
 #include "platform/soundkit/SoundKit.h"
 
@@ -17,6 +18,7 @@ inline constexpr u32 SND_STREAM_INACTIVE = 0x10000;       // plays once sndStrea
 inline constexpr u32 SND_STREAM_CALLER_UPDATES = 0x20000; // only sndStreamARAMUpdate refreshes
 
 inline constexpr u32 SND_MAX_STREAMS = 16;
+inline constexpr u32 SND_STREAM_SERVE_SAMPLES = 960; // 20 ms at 48 kHz
 
 struct SND_ADPCMSTREAM_INFO {
     s16 coef[8][2];

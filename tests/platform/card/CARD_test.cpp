@@ -256,6 +256,66 @@ TEST_F(Cards, WhatAMountFindsOnTheCard) {
     EXPECT_EQ(CARDProbe(-1), 0);
 }
 
+// The game's format: a mount that unmounts again a card it found broken or of another market,
+// the format, then the unmount that must be ready.
+TEST_F(Cards, AFormatAfterTheMountGaveUpMendsTheCard) {
+    struct Case {
+        const char* name;
+        void (*prepare)(const fs::path& dir);
+        s32 mount, format;
+    };
+    const Case cases[] = {
+        {"unformatted", [](const fs::path& d) { fs::create_directories(d); }, CARD_RESULT_BROKEN,
+         CARD_RESULT_READY},
+        {"another market", [](const fs::path& d) { card::format_folder(d.string(), 4, 8192, 1); },
+         CARD_RESULT_ENCODING, CARD_RESULT_READY},
+        {"header cut short",
+         [](const fs::path& d) {
+             card::format_folder(d.string());
+             fs::resize_file(d / "card.header", 40);
+         },
+         CARD_RESULT_BROKEN, CARD_RESULT_READY},
+        {"no card", [](const fs::path&) {}, CARD_RESULT_NOCARD, CARD_RESULT_NOCARD},
+        {"another device", [](const fs::path& d) { write_host(d, "not a card"); },
+         CARD_RESULT_WRONGDEVICE, CARD_RESULT_WRONGDEVICE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        card::test_reset();
+        fs::remove_all(slot_dir(CARD_SLOT_A));
+        c.prepare(slot_dir(CARD_SLOT_A));
+        s32 result = CARDMount(CARD_SLOT_A, work_, nullptr);
+        if (result == CARD_RESULT_BROKEN) result = CARDCheck(CARD_SLOT_A);
+        EXPECT_EQ(result, c.mount);
+        if (result == CARD_RESULT_BROKEN || result == CARD_RESULT_ENCODING) {
+            EXPECT_EQ(CARDUnmount(CARD_SLOT_A), CARD_RESULT_READY);
+        }
+        ASSERT_EQ(CARDFormat(CARD_SLOT_A), c.format);
+        if (c.format != CARD_RESULT_READY) {
+            EXPECT_EQ(CARDUnmount(CARD_SLOT_A), CARD_RESULT_NOCARD) << "nothing was attached";
+            continue;
+        }
+        EXPECT_EQ(CARDUnmount(CARD_SLOT_A), CARD_RESULT_READY);
+        EXPECT_EQ(CARDMount(CARD_SLOT_A, work_, nullptr), CARD_RESULT_READY);
+        EXPECT_EQ(CARDCheck(CARD_SLOT_A), CARD_RESULT_READY);
+        s32 bytes = 0, files = 0;
+        EXPECT_EQ(CARDFreeBlocks(CARD_SLOT_A, &bytes, &files), CARD_RESULT_READY);
+        EXPECT_EQ(bytes, 59 * 8192);
+        EXPECT_EQ(files, 127);
+        EXPECT_EQ(CARDUnmount(CARD_SLOT_A), CARD_RESULT_READY);
+    }
+
+    // A mounted card swapped for another is not formatted in its place.
+    card::test_reset();
+    fs::remove_all(slot_dir(CARD_SLOT_A));
+    insert_and_mount(CARD_SLOT_A);
+    fs::remove_all(slot_dir(CARD_SLOT_A));
+    ASSERT_TRUE(card::format_folder(slot_dir(CARD_SLOT_A).string()));
+    const std::string header = read_host(slot_dir(CARD_SLOT_A) / "card.header");
+    EXPECT_EQ(CARDFormat(CARD_SLOT_A), CARD_RESULT_NOCARD);
+    EXPECT_EQ(read_host(slot_dir(CARD_SLOT_A) / "card.header"), header);
+}
+
 void poke(const fs::path& file, std::streamoff at) {
     std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
     f.seekg(at);

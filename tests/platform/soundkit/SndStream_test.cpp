@@ -132,9 +132,55 @@ TEST_F(SndStream, Pcm16StreamPlaysAtItsRateAndOffersThePlayPosition) {
     pull(480);
     const std::vector<s16> out = pull(48000);
     EXPECT_NEAR(kittest::frequency(out, 0, 48000), 500, 2); // 24 kHz played at 48 kHz
-    // Every sample played is offered once: half a second at 24 kHz.
-    EXPECT_NEAR(double(log.offered), (480 + 480 + 48000) / 2.0, 2);
+    // Every sample played is offered once, at the kit's pace: 24480 samples at 24 kHz, the
+    // last call at 24480 (480 before a multiple of the serving period).
+    EXPECT_EQ(log.offered, 24480u);
+    EXPECT_EQ(log.calls, (24480 + SND_STREAM_SERVE_SAMPLES / 2) / SND_STREAM_SERVE_SAMPLES);
     sndStreamFree(id);
+}
+
+// The movie player's feed: each call refills the 960-sample block whose start lies nearest the
+// play position (the end of the spans) from a ring of decoded sound, whatever it returns (7200
+// refills the block at 0, 480 the block at 960). Played at the kit's pace, the sound comes out
+// whole: no block lost, none played twice.
+struct Feed {
+    static constexpr u32 kSamples = 7680, kBlock = 960;
+    std::vector<s16> buffer = std::vector<s16>(kSamples);
+    u32 produced = 0; // samples of the sound handed to the stream so far
+    u32 returns = 0;  // 0: nothing; 1: all offered; 2: one block
+    SND_STREAMID id = SND_ID_ERROR;
+    static s16 sound(u32 n) { return s16(int(n * 37 % 20011) - 10000); }
+    static u32 callback(void* b1, u32 l1, void* b2, u32 l2, void* user) {
+        auto* f = static_cast<Feed*>(user);
+        const u32 p = l2 ? u32(static_cast<s16*>(b2) - f->buffer.data()) + l2
+                         : u32(static_cast<s16*>(b1) - f->buffer.data()) + l1;
+        u32 block = (p + kBlock / 2) / kBlock * kBlock;
+        if (block >= kSamples) block -= kSamples;
+        for (u32 i = 0; i < kBlock; ++i)
+            f->buffer[block + i] = sound(f->produced++);
+        sndStreamARAMUpdate(f->id, block, kBlock, 0, 0);
+        return f->returns == 0 ? 0 : f->returns == 1 ? l1 + l2 : kBlock;
+    }
+};
+
+TEST_F(SndStream, AMovieFeedRefillingOneBlockPerCallPlaysEverySampleOnce) {
+    for (u32 returns = 0; returns < 3; ++returns) {
+        SCOPED_TRACE(returns);
+        Feed feed;
+        feed.returns = returns;
+        feed.id = sndStreamAllocEx(255, feed.buffer.data(), Feed::kSamples, 48000, 127, 0, 0, 0, 0,
+                                   0, 0x20000, Feed::callback, &feed, nullptr);
+        ASSERT_NE(feed.id, SND_ID_ERROR);
+        const u32 frames = 2 * 48000;
+        const std::vector<s16> out = pull(frames);
+        // The first block is the cleared buffer; the sound follows from the second on.
+        for (u32 i = 0; i < Feed::kBlock; ++i)
+            ASSERT_EQ(out[2 * i], 0) << "frame " << i;
+        for (u32 i = Feed::kBlock; i < frames; ++i)
+            ASSERT_EQ(out[2 * i], Feed::sound(i - Feed::kBlock)) << "frame " << i;
+        EXPECT_NEAR(double(feed.produced), frames, Feed::kBlock);
+        sndStreamFree(feed.id);
+    }
 }
 
 TEST_F(SndStream, BadStreamsAreRefused) {
