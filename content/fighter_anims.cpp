@@ -1,11 +1,12 @@
 // Invented animations of the built-in disc, for the generated fighter of content/fighter_models.cpp
-// (bone i of the bones table is tag 0x1000 + i: 0 pelvis, 1 spine, 2-4 left thigh, shin and foot,
-// 6-8 right thigh, shin and foot, 9 chest, 11 neck, 12-15 left clavicle, upper arm, forearm and
-// hand, 16 head, 17-20 the right arm, 21-23 and 27-29 the left fingers). Rotations are kind-4
-// keys, the root's position a kind-1 channel on bone 0; every record has keys at frame 0 and at
-// its frame count n, loops end where they began (plus their total root movement), and the first
-// word of record i is i, then its name. Lengths are in units (the figure is 1.7 tall), angles in
-// degrees. What each section holds:
+// (bone i of the bones table is tag 0x1000 + i, each bone at the joint it turns: 0 pelvis, 3
+// lower spine, 9 chest, 13 neck, 16 head; left and right 1 and 2 hips, 4 and 5 knees, 7 and 8
+// ankles, 15 and 17 shoulders, 18 and 19 elbows, 24 and 25 wrists; the left hand's fingers 26,
+// 28, 30 and their second joints 34, 36, 40). Rotations are kind-4 keys, the root's position a
+// kind-1 channel on bone 0; every record has keys at frame 0 and at its frame count n, loops end
+// where they began (plus their total root movement), and the first word of record i is i, then
+// its name. Lengths are in units (the figure is 1.76 tall), angles in degrees. What each section
+// holds:
 // - a style's 100 animations: 0 the stance (a 40-frame breathing loop), 1 step forward (0.4),
 //   2 step back (0.3), 3 and 4 side steps left and right (0.3), 5 walk-forward loop (0.8 per
 //   32 frames), 6 walk-back loop (0.6), 7 and 8 side-walk loops (0.5), 9 and 10 standing block
@@ -68,24 +69,24 @@ struct keyframe {
 
 enum bone : u32 {
     PELVIS = 0,
-    SPINE = 1,
-    L_THIGH = 2,
-    L_SHIN = 3,
-    L_FOOT = 4,
-    R_THIGH = 6,
-    R_SHIN = 7,
+    L_THIGH = 1,
+    R_THIGH = 2,
+    SPINE = 3,
+    L_SHIN = 4,
+    R_SHIN = 5,
+    L_FOOT = 7,
     R_FOOT = 8,
     CHEST = 9,
-    NECK = 11,
-    L_UPPER = 13,
-    L_FORE = 14,
-    L_HAND = 15,
+    NECK = 13,
+    L_UPPER = 15,
     HEAD = 16,
-    R_UPPER = 18,
+    R_UPPER = 17,
+    L_FORE = 18,
     R_FORE = 19,
-    R_HAND = 20,
+    L_HAND = 24,
+    R_HAND = 25,
 };
-constexpr u32 kLeftFingers[6] = {21, 22, 23, 27, 28, 29};
+constexpr u32 kLeftFingers[6] = {26, 28, 30, 34, 36, 40};
 
 anim_desc record(u32 index, const std::string& name, u32 frames, std::array<f32, 3> movement,
                  const std::vector<keyframe>& keys) {

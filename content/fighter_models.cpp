@@ -1,13 +1,18 @@
-// Invented models of the built-in disc (the game fixes only the tags of the bones):
-// - the fighter: a figure about 1.7 units tall standing on y = 0, facing +z, made of boxes
-//   (pelvis, spine, chest, neck, head, upper arms, forearms, hands, thighs, shins, feet), each
-//   skinned wholly to one bone. Its hierarchy hangs on frame 1, the identity below the clump's
-//   frame, and holds the 48 body tags 0x1000-0x102D, 0x1036, 0x1037 (tag 0x1000 + i is body
-//   bone i of the table below, i = 46 and 47 being 0x1036 and 0x1037), the ten face tags
-//   0x1-0xA under the head and 36 cloth tags 0x2001-0x2024 in six chains of six hanging
-//   behind the pelvis, each carrying a thin plate (0.048 x 0.084): together a back flap. Bind rotations are the identity: every skin-to-bone matrix is the
-//   translation by minus the bone's bind position. Bones 21-47 of the body are small nodes
-//   without boxes (fingers, twist and helper bones), placed near their parents.
+// Invented models of the built-in disc (the game fixes only the tags of the bones and what the
+// rig's tables expect of the body bones: mirror pairs, ground contacts, the shadow's bones):
+// - the fighter: a figure about 1.76 units tall standing on y = 0, facing +z, its left side on
+//   +x, made of boxes (pelvis, three spine bones, neck, head, upper arms, forearms, hands,
+//   thighs, shins, feet), each skinned wholly to one bone. Its hierarchy hangs on frame 1, the
+//   identity below the clump's frame, and holds the 48 body tags (tag 0x1000 + i is body bone
+//   i of the table below, i = 46 and 47 being 0x1036 and 0x1037), the ten face tags 0x1-0xA
+//   under the head and 36 cloth tags 0x2001-0x2024 in six chains of six hanging behind the
+//   pelvis, each carrying a thin plate (0.048 x 0.084): together a back flap. A bone sits at
+//   the joint it turns, so its segment from its parent is the limb part above the joint (bone
+//   4, the left knee, has the left thigh as its segment). Left and right bones are the pairs
+//   the mirror map swaps, each pair's bind positions mirror images in x, the unpaired ones
+//   (0, 3, 6, 9, 13, 16) on x = 0. Bind rotations are the identity: every skin-to-bone
+//   matrix is the translation by minus the bone's bind position. Body bones without a box
+//   (twists, fingers, toe ends, clavicles) are small nodes near their parents.
 // - props: a flat slab (2 x 0.2 x 2) with a unit block on it; the block takes the colour, the
 //   slab a darker shade of it.
 #include "content/fighter_models.h"
@@ -19,70 +24,91 @@ namespace content {
 
 namespace {
 
-struct body_bone {
-    s32 parent;
-    std::array<f32, 3> bind;
-    std::array<f32, 3> half;   // half extents of its box (0: no box)
-    std::array<f32, 3> centre; // of the box, from the bind position
-};
-
-// Body bones in tag order (tag 0x1000 + index, the last two 0x1036 and 0x1037).
-const body_bone kBody[21] = {
-    {-1, {0, 1.0f, 0}, {0.16f, 0.10f, 0.10f}, {0, 0, 0}},              // 0 pelvis
-    {0, {0, 1.12f, 0}, {0.15f, 0.08f, 0.09f}, {0, 0.04f, 0}},          // 1 spine
-    {0, {0.1f, 0.95f, 0}, {0.07f, 0.21f, 0.07f}, {0, -0.21f, 0}},      // 2 left thigh
-    {2, {0.1f, 0.52f, 0}, {0.06f, 0.21f, 0.06f}, {0, -0.21f, 0}},      // 3 left shin
-    {3, {0.1f, 0.08f, 0}, {0.05f, 0.04f, 0.11f}, {0, -0.04f, 0.05f}},  // 4 left foot
-    {4, {0.1f, 0.03f, 0.15f}, {}, {}},                                 // 5 left toe
-    {0, {-0.1f, 0.95f, 0}, {0.07f, 0.21f, 0.07f}, {0, -0.21f, 0}},     // 6 right thigh
-    {6, {-0.1f, 0.52f, 0}, {0.06f, 0.21f, 0.06f}, {0, -0.21f, 0}},     // 7 right shin
-    {7, {-0.1f, 0.08f, 0}, {0.05f, 0.04f, 0.11f}, {0, -0.04f, 0.05f}}, // 8 right foot
-    {1, {0, 1.3f, 0}, {0.18f, 0.13f, 0.10f}, {0, 0.04f, 0}},           // 9 chest
-    {8, {-0.1f, 0.03f, 0.15f}, {}, {}},                                // 10 right toe
-    {9, {0, 1.5f, 0}, {0.04f, 0.04f, 0.04f}, {0, 0.02f, 0}},           // 11 neck
-    {9, {0.08f, 1.44f, 0}, {}, {}},                                    // 12 left clavicle
-    {12, {0.22f, 1.44f, 0}, {0.12f, 0.05f, 0.05f}, {0.12f, 0, 0}},     // 13 left upper arm
-    {13, {0.46f, 1.44f, 0}, {0.11f, 0.04f, 0.04f}, {0.11f, 0, 0}},     // 14 left forearm
-    {14, {0.68f, 1.44f, 0}, {0.05f, 0.02f, 0.04f}, {0.05f, 0, 0}},     // 15 left hand
-    {11, {0, 1.58f, 0}, {0.10f, 0.12f, 0.11f}, {0, 0.06f, 0}},         // 16 head
-    {9, {-0.08f, 1.44f, 0}, {}, {}},                                   // 17 right clavicle
-    {17, {-0.22f, 1.44f, 0}, {0.12f, 0.05f, 0.05f}, {-0.12f, 0, 0}},   // 18 right upper arm
-    {18, {-0.46f, 1.44f, 0}, {0.11f, 0.04f, 0.04f}, {-0.11f, 0, 0}},   // 19 right forearm
-    {19, {-0.68f, 1.44f, 0}, {0.05f, 0.02f, 0.04f}, {-0.05f, 0, 0}},   // 20 right hand
-};
-
 struct tree_bone {
     s32 id;
+    s32 parent; // list index, -1 for the root
+    std::array<f32, 3> bind;
+    std::array<f32, 3> half{};   // half extents of its box (0: no box)
+    std::array<f32, 3> centre{}; // of the box, from the bind position
+};
+
+// The left (or unpaired) body bones in index order; a right bone is its left one mirrored.
+struct left_bone {
+    s32 index;
     s32 parent;
     std::array<f32, 3> bind;
-    std::array<f32, 3> half{};
-    std::array<f32, 3> centre{};
+    std::array<f32, 3> half;
+    std::array<f32, 3> centre;
 };
+const left_bone kBody[] = {
+    {0, -1, {0, 1.0f, 0}, {0.16f, 0.10f, 0.10f}, {0, 0, 0}},             // pelvis
+    {1, 0, {0.1f, 0.95f, 0}, {0.07f, 0.21f, 0.07f}, {0, -0.215f, 0}},    // hip (thigh)
+    {3, 0, {0, 1.1f, 0}, {0.15f, 0.06f, 0.09f}, {0, 0.05f, 0}},          // lower spine
+    {4, 1, {0.1f, 0.52f, 0}, {0.06f, 0.21f, 0.06f}, {0, -0.22f, 0}},     // knee (shin)
+    {6, 3, {0, 1.2f, 0}, {0.16f, 0.06f, 0.095f}, {0, 0.05f, 0}},         // middle spine
+    {7, 4, {0.1f, 0.08f, 0}, {0.05f, 0.04f, 0.11f}, {0, -0.04f, 0.05f}}, // ankle (foot)
+    {9, 6, {0, 1.3f, 0}, {0.18f, 0.10f, 0.10f}, {0, 0.07f, 0}},          // chest
+    {10, 7, {0.1f, 0.05f, 0.13f}, {}, {}},                               // toe (ball of the foot)
+    {12, 9, {0.08f, 1.44f, 0}, {}, {}},                                  // clavicle
+    {13, 9, {0, 1.5f, 0}, {0.04f, 0.04f, 0.04f}, {0, 0.02f, 0}},         // neck
+    {15, 12, {0.22f, 1.44f, 0}, {0.12f, 0.05f, 0.05f}, {0.12f, 0, 0}},   // shoulder (upper arm)
+    {16, 13, {0, 1.58f, 0}, {0.10f, 0.12f, 0.11f}, {0, 0.06f, 0}},       // head
+    {18, 15, {0.46f, 1.44f, 0}, {0.11f, 0.04f, 0.04f}, {0.11f, 0, 0}},   // elbow (forearm)
+    {20, 18, {0.57f, 1.44f, 0}, {}, {}},                                 // forearm twist
+    {22, 15, {0.34f, 1.44f, 0}, {}, {}},                                 // upper-arm twist
+    {24, 18, {0.68f, 1.44f, 0}, {0.05f, 0.02f, 0.04f}, {0.05f, 0, 0}},   // wrist (hand)
+    {26, 24, {0.74f, 1.44f, 0.025f}, {}, {}},                            // index finger
+    {28, 24, {0.745f, 1.44f, 0.005f}, {}, {}},                           // middle finger
+    {30, 24, {0.74f, 1.44f, -0.02f}, {}, {}},                            // ring finger
+    {32, 24, {0.70f, 1.43f, 0.045f}, {}, {}},                            // thumb
+    {34, 26, {0.765f, 1.44f, 0.025f}, {}, {}},                           // index, second joint
+    {36, 28, {0.77f, 1.44f, 0.005f}, {}, {}},                            // middle, second joint
+    {38, 10, {0.1f, 0.04f, 0.17f}, {}, {}},                              // toe end
+    {40, 30, {0.76f, 1.44f, -0.02f}, {}, {}},                            // ring, second joint
+    {42, 32, {0.72f, 1.43f, 0.06f}, {}, {}},                             // thumb, second joint
+    {44, 1, {0.1f, 0.74f, 0}, {}, {}},                                   // thigh twist
+    {46, 4, {0.1f, 0.31f, 0}, {}, {}},                                   // calf twist
+};
+
+// The face under the head: 0x1 the jaw, 0x2 and 0x3 the mouth's corners, 0x4 and 0x5 the
+// lips, 0x6 the nose, 0x7 and 0x8 the brows, 0x9 and 0xA the eyes (left first).
+const std::array<f32, 3> kFace[10] = {
+    {0, 1.59f, 0.05f},     {0.025f, 1.605f, 0.1f}, {-0.025f, 1.605f, 0.1f}, {0, 1.615f, 0.105f},
+    {0, 1.595f, 0.105f},   {0, 1.65f, 0.11f},      {0.035f, 1.70f, 0.1f},   {-0.035f, 1.70f, 0.1f},
+    {0.035f, 1.67f, 0.1f}, {-0.035f, 1.67f, 0.1f},
+};
+
+// Unpaired bones lie on x = 0. The right bone of a left one is the next index but for the
+// clavicles and the shoulders, whose pairs hold the neck and the head between them.
+bool paired(const left_bone& b) {
+    return b.bind[0] != 0.0f;
+}
+s32 right_of(s32 left) {
+    return left == 12 || left == 15 ? left + 2 : left + 1;
+}
 
 // Every bone in list order: 48 body, 10 face, 36 cloth.
 std::vector<tree_bone> all_bones() {
-    std::vector<tree_bone> b;
-    for (s32 i = 0; i < 48; ++i) {
-        const s32 id = i < 46 ? 0x1000 + i : 0x1036 + (i - 46);
-        if (i < 21) {
-            b.push_back({id, kBody[i].parent, kBody[i].bind, kBody[i].half, kBody[i].centre});
-            continue;
-        }
-        // Helpers: fingers on the hands, twist bones on the limbs, the rest on the head.
-        static const s32 kHelperParents[27] = {15, 15, 15, 20, 20, 20, 21, 22, 23,
-                                               24, 25, 26, 13, 14, 18, 19, 2,  3,
-                                               6,  7,  16, 16, 16, 9,  9,  0,  0};
-        const s32 parent = kHelperParents[i - 21];
-        std::array<f32, 3> at = b[parent].bind;
-        at[0] += at[0] > 0 ? 0.03f : at[0] < 0 ? -0.03f : 0.0f;
-        at[1] += 0.01f * static_cast<f32>(i % 3);
-        at[2] += 0.02f;
-        b.push_back({id, parent, at});
+    std::vector<tree_bone> b(48);
+    for (const left_bone& l : kBody) {
+        b[static_cast<std::size_t>(l.index)] = {0x1000 + l.index, l.parent, l.bind, l.half,
+                                                l.centre};
+        if (!paired(l)) continue;
+        // A right bone hangs on the right one of its parent where that is paired.
+        s32 parent = l.parent;
+        for (const left_bone& p : kBody)
+            if (p.index == l.parent && paired(p)) parent = right_of(l.parent);
+        const s32 r = right_of(l.index);
+        b[static_cast<std::size_t>(r)] = {0x1000 + r,
+                                          parent,
+                                          {-l.bind[0], l.bind[1], l.bind[2]},
+                                          l.half,
+                                          {-l.centre[0], l.centre[1], l.centre[2]}};
     }
-    for (s32 f = 0; f < 10; ++f) {
-        const std::array<f32, 3> at = {-0.045f + 0.01f * static_cast<f32>(f), 1.62f, 0.1f};
-        b.push_back({1 + f, 16, at});
-    }
+    b[46].id = 0x1036;
+    b[47].id = 0x1037;
+    for (s32 f = 0; f < 10; ++f)
+        b.push_back({1 + f, 16, kFace[f]});
     for (s32 c = 0; c < 6; ++c)
         for (s32 k = 0; k < 6; ++k) {
             const s32 parent = k == 0 ? 0 : static_cast<s32>(b.size()) - 1;

@@ -9,9 +9,9 @@
 //   (strand c at x = -0.125 + 0.05 c, tags 6c + 1 to 6c + 6 going down). A strand's first bone
 //   is pulled toward its rigid place and weighs little; the bones below hang and swing, with
 //   less pull and more give the lower they are (strand_rows below).
-// - Invented colliders use the disc fighter's bone numbers: 0 pelvis, 1 spine, 3 and 7 the
-//   knees (whose segments are the thighs), 4 and 8 the feet (the shins), 9 chest, 11 neck,
-//   14 and 19 the forearms (the upper arms), 16 head.
+// - Invented colliders use the fighters' bone numbers: 0 pelvis, 3 lower spine (its segment
+//   the belly), 4 and 5 the knees (whose segments are the thighs), 7 and 8 the ankles (the
+//   shins), 9 chest, 13 neck, 18 and 19 the elbows (the upper arms), 16 head.
 // - Counts of each kind of operation per set-up are the ones the game's set-ups have; the
 //   values are plausible, not the game's.
 #include "rig/cloth_setups.h"
@@ -274,8 +274,8 @@ void start_vezhrak_bones() {
 void start_alt_hexmor_bones() {
     table(alt_hexmor_cloth_bones);
     plane(0, kBehind, kBack, {2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14});
-    plane(3, {0.0f, 0.0f, -0.08f}, kBack, 3, 6);
-    plane(7, {0.0f, 0.0f, -0.08f}, kBack, 10, 13);
+    plane(4, {0.0f, 0.0f, -0.08f}, kBack, 3, 6);
+    plane(5, {0.0f, 0.0f, -0.08f}, kBack, 10, 13);
     spring(7, 14, 0.25f, 0.2f);
     aims({1, 2, 3, 4, 5});
     aims({8, 9, 10, 11, 12});
@@ -285,13 +285,13 @@ void start_yrvankazdel_bones() {
     table(yk_cloth_bones);
     depths({1, 2, 3, 4, 5, 6, 7}, 0.02f);
     // The thighs push the strands on their side; the two widened ones take the middle strands.
-    cylinder(7, 0.1f, {2, 3, 4, 5, 6, 8, 9, 10, 11, 12});
-    cylinder(3, 0.1f, {26, 27, 28, 29, 30, 32, 33, 34, 35});
+    cylinder(5, 0.1f, {2, 3, 4, 5, 6, 8, 9, 10, 11, 12});
+    cylinder(4, 0.1f, {26, 27, 28, 29, 30, 32, 33, 34, 35});
     cylinder(8, 0.08f, {4, 5, 6, 10, 11, 12});
-    cylinder(4, 0.08f, {28, 29, 30, 34, 35});
-    widen(cylinder(1, 0.14f, {1, 7, 13, 19, 25, 31}), 0.05f, 0.0f);
-    widen(cylinder(7, 0.1f, 14, 18), 0.0f, 0.05f);
-    widen(cylinder(3, 0.1f, 20, 24), 0.0f, 0.05f);
+    cylinder(7, 0.08f, {28, 29, 30, 34, 35});
+    widen(cylinder(3, 0.14f, {1, 7, 13, 19, 25, 31}), 0.05f, 0.0f);
+    widen(cylinder(5, 0.1f, 14, 18), 0.0f, 0.05f);
+    widen(cylinder(4, 0.1f, 20, 24), 0.0f, 0.05f);
     for (u32 tag = 1; tag <= 14; ++tag)
         cloth_extra_point(tag, tag <= 7 ? -0.025f : 0.025f, 0.0f, 0.0f);
     cloth_extra_point(14, -0.025f, 0.0f, 0.0f);
@@ -310,12 +310,12 @@ void start_alt_yrvankazdel_bones() {
 void start_alt_zehnupavro_bones() {
     table(alt_zehnupavro_cloth_bones);
     depths({1, 2, 3, 4, 5}, 0.01f);
-    widen(cylinder(3, 0.1f, {2, 3, 4, 5, 6, 8, 9, 10, 11, 12}), 0.05f, 0.0f);
-    widen(cylinder(7, 0.1f, {14, 15, 16, 17, 18, 20, 21, 22, 23, 24}), 0.0f, 0.05f);
+    widen(cylinder(4, 0.1f, {2, 3, 4, 5, 6, 8, 9, 10, 11, 12}), 0.05f, 0.0f);
+    widen(cylinder(5, 0.1f, {14, 15, 16, 17, 18, 20, 21, 22, 23, 24}), 0.0f, 0.05f);
     plane(0, kBehind, kBack, 1, 12);
     plane(0, kBehind, kBack, 13, 24);
     plane(9, {0.0f, 0.0f, -0.12f}, {0.0f, 0.2f, -1.0f}, {1, 7, 13, 19});
-    plane(1, kBehind, kBack, {2, 8, 14, 20});
+    plane(3, kBehind, kBack, {2, 8, 14, 20});
     spring(3, 9, 0.05f, 0.1f);
     spring(5, 11, 0.05f, 0.1f);
     spring(9, 15, 0.05f, 0.1f);
@@ -331,9 +331,9 @@ void start_alt_zehnupavro_bones() {
 void start_zehnupavro_bones() {
     table(zehnupavro_cloth_bones);
     depths({1, 2, 3}, -0.05f);
-    cylinder(3, 0.1f, {20, 21, 22, 23, 24, 26, 27, 28, 29, 30});
-    cylinder(7, 0.1f, {2, 3, 4, 5, 6, 8, 9, 10, 11, 12});
-    cylinder(4, 0.08f, {23, 24, 29, 30});
+    cylinder(4, 0.1f, {20, 21, 22, 23, 24, 26, 27, 28, 29, 30});
+    cylinder(5, 0.1f, {2, 3, 4, 5, 6, 8, 9, 10, 11, 12});
+    cylinder(7, 0.08f, {23, 24, 29, 30});
     cylinder(8, 0.08f, {5, 6, 11, 12});
     spring(6, 12, 0.05f, 0.2f);
     spring(24, 30, 0.05f, 0.2f);
@@ -350,7 +350,7 @@ void start_weskagholan_bones() {
     plane(0, kBehind, kBack, {2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 14, 15});
     plane(0, kBehind, kBack, {16, 17, 18, 20, 21, 22, 23, 24, 26, 27});
     plane(9, kBehind, kBack, {1, 7, 13, 19, 25});
-    plane(1, kBehind, {0.0f, 0.3f, -1.0f}, {2, 8, 14, 20, 26});
+    plane(3, kBehind, {0.0f, 0.3f, -1.0f}, {2, 8, 14, 20, 26});
     floors(1, 7, 0.05f);
     floors(8, 14, 0.13f);
 }
@@ -358,9 +358,9 @@ void start_weskagholan_bones() {
 void start_alt_weskagholan_bones() {
     table(alt_weskagholan_cloth_bones);
     depths({1, 2, 3, 4, 5}, 0.03f);
-    widen(cylinder(3, 0.1f, {20, 21, 22, 23, 24, 26, 27, 28, 29, 30}), 0.05f, 0.05f);
-    widen(cylinder(7, 0.1f, {2, 3, 4, 5, 6, 8, 9, 10, 11, 12}), 0.05f, 0.05f);
-    cylinder(4, 0.08f, {23, 24, 29, 30});
+    widen(cylinder(4, 0.1f, {20, 21, 22, 23, 24, 26, 27, 28, 29, 30}), 0.05f, 0.05f);
+    widen(cylinder(5, 0.1f, {2, 3, 4, 5, 6, 8, 9, 10, 11, 12}), 0.05f, 0.05f);
+    cylinder(7, 0.08f, {23, 24, 29, 30});
     cylinder(8, 0.08f, {5, 6, 11, 12});
     plane(0, kBehind, kBack, 1, 12);
     plane(0, kBehind, kBack, 13, 24);
@@ -376,8 +376,8 @@ void start_alt_weskagholan_bones() {
 void start_blind_bones() {
     table(blind_cloth_bones);
     depths({1, 2}, 0.05f);
-    widen(cylinder(3, 0.09f, {2, 3, 4, 5, 6}), 0.0f, 0.05f);
-    widen(cylinder(7, 0.09f, {8, 9, 10, 11}), 0.0f, 0.05f);
+    widen(cylinder(4, 0.09f, {2, 3, 4, 5, 6}), 0.0f, 0.05f);
+    widen(cylinder(5, 0.09f, {8, 9, 10, 11}), 0.0f, 0.05f);
     plane(0, kBehind, kBack, 1, 11);
     plane(9, kBehind, kBack, {1, 7});
     for (u32 tag : {2, 4, 6, 8, 10})
@@ -389,11 +389,11 @@ void start_blind_bones() {
 void start_alt_blind_bones() {
     table(alt_blind_cloth_bones);
     depths({1, 2, 3, 4, 5}, -0.02f);
-    cylinder(3, 0.1f, {20, 21, 22, 23, 24, 26, 27, 28, 29, 30});
-    cylinder(7, 0.1f, {2, 3, 4, 5, 6, 8, 9, 10, 11, 12});
-    widen(cylinder(3, 0.1f, 14, 18), 0.0f, 0.05f);
-    widen(cylinder(7, 0.1f, 14, 18), 0.0f, 0.05f);
-    cylinder(1, 0.14f, {1, 7, 13, 19, 25});
+    cylinder(4, 0.1f, {20, 21, 22, 23, 24, 26, 27, 28, 29, 30});
+    cylinder(5, 0.1f, {2, 3, 4, 5, 6, 8, 9, 10, 11, 12});
+    widen(cylinder(4, 0.1f, 14, 18), 0.0f, 0.05f);
+    widen(cylinder(5, 0.1f, 14, 18), 0.0f, 0.05f);
+    cylinder(3, 0.14f, {1, 7, 13, 19, 25});
     plane(0, kBehind, kBack, 1, 12);
     plane(0, kBehind, kBack, 13, 24);
     plane(0, kBehind, kBack, 25, 30);
@@ -408,9 +408,9 @@ void start_alt_blind_bones() {
 
 void start_pelskor_bones() {
     table(pelskor_cloth_bones);
-    widen(cylinder(3, 0.1f, {14, 15, 16, 17, 18, 20, 21, 22, 23, 24}), 0.05f, 0.05f);
-    widen(cylinder(7, 0.1f, {2, 3, 4, 5, 6, 8, 9, 10, 11, 12}), 0.05f, 0.05f);
-    widen(cylinder(1, 0.15f, {1, 7, 13, 19}), 0.1f, 0.0f);
+    widen(cylinder(4, 0.1f, {14, 15, 16, 17, 18, 20, 21, 22, 23, 24}), 0.05f, 0.05f);
+    widen(cylinder(5, 0.1f, {2, 3, 4, 5, 6, 8, 9, 10, 11, 12}), 0.05f, 0.05f);
+    widen(cylinder(3, 0.15f, {1, 7, 13, 19}), 0.1f, 0.0f);
     plane(9, kBehind, kBack, {1, 7, 13, 19});
     offsets(2, 6, 0.0f, -0.03f);
     offsets(8, 12, 0.0f, -0.03f);
@@ -420,14 +420,14 @@ void start_pelskor_bones() {
 void start_alt_pelskor_bones() {
     table(alt_pelskor_cloth_bones);
     depths({1, 2}, 0.1f);
-    cylinder(11, 0.06f, {2, 3, 4, 6, 7, 8});
+    cylinder(13, 0.06f, {2, 3, 4, 6, 7, 8});
     cylinder(9, 0.16f, {3, 4, 7, 8});
     offsets({2, 3, 4, 6, 7, 8}, 0.0f, 0.0f, -0.02f);
 }
 
 void start_uzgrath_bones() {
     table(uzgrath_cloth_bones);
-    cylinder(11, 0.07f, 1, 10);
+    cylinder(13, 0.07f, 1, 10);
     cylinder(9, 0.17f, 11, 18);
     spring(14, 18, 0.03f, 1.0f);
     spring(13, 17, 0.15f, 0.1f);
@@ -452,13 +452,13 @@ void start_alt_irbeth_bones() {
 void start_okthor_bones() {
     table(okthor_cloth_bones);
     depths({1, 2, 3, 4}, 0.02f);
-    cylinder(3, 0.1f, {14, 15, 16, 17, 18, 20, 21, 22});
-    cylinder(7, 0.1f, {2, 3, 4, 5, 6, 8, 9, 10, 11, 12});
+    cylinder(4, 0.1f, {14, 15, 16, 17, 18, 20, 21, 22});
+    cylinder(5, 0.1f, {2, 3, 4, 5, 6, 8, 9, 10, 11, 12});
     plane(0, kBehind, kBack, 1, 12);
     plane(0, kBehind, kBack, 13, 22);
     plane(9, kBehind, kBack, {1, 7, 13, 19});
-    plane(3, {0.0f, 0.0f, -0.07f}, kBack, {16, 17, 18});
-    plane(7, {0.0f, 0.0f, -0.07f}, kBack, {4, 5, 6});
+    plane(4, {0.0f, 0.0f, -0.07f}, kBack, {16, 17, 18});
+    plane(5, {0.0f, 0.0f, -0.07f}, kBack, {4, 5, 6});
     extras(6, 0.03f);
     extras(12, 0.03f);
     extras(18, 0.03f);
@@ -475,19 +475,19 @@ void start_alt_okthor_bones() {
     plane(0, kBehind, kBack, 13, 24);
     plane(0, kBehind, kBack, 25, 28);
     plane(9, kBehind, kBack, {1, 7, 13, 19, 25});
-    plane(1, kBehind, kBack, {2, 8, 14, 20, 26});
-    plane(3, {0.0f, 0.0f, -0.07f}, kBack, 20, 24);
-    plane(7, {0.0f, 0.0f, -0.07f}, kBack, 2, 6);
-    plane(4, {0.0f, 0.0f, -0.06f}, kBack, {23, 24});
+    plane(3, kBehind, kBack, {2, 8, 14, 20, 26});
+    plane(4, {0.0f, 0.0f, -0.07f}, kBack, 20, 24);
+    plane(5, {0.0f, 0.0f, -0.07f}, kBack, 2, 6);
+    plane(7, {0.0f, 0.0f, -0.06f}, kBack, {23, 24});
     plane(8, {0.0f, 0.0f, -0.06f}, kBack, {5, 6});
 }
 
 void start_volkrashette_bones() {
     table(volkrashette_cloth_bones);
     depths({1, 2, 3}, 0.04f);
-    cylinder(3, 0.1f, {14, 15, 16, 17, 18});
-    cylinder(7, 0.1f, {2, 3, 4, 5, 6});
-    cylinder(4, 0.08f, {16, 17, 18});
+    cylinder(4, 0.1f, {14, 15, 16, 17, 18});
+    cylinder(5, 0.1f, {2, 3, 4, 5, 6});
+    cylinder(7, 0.08f, {16, 17, 18});
     cylinder(8, 0.08f, {4, 5, 6});
     offsets(2, 6, 0.0f, -0.02f);
     offsets(8, 12, 0.0f, -0.02f);
@@ -497,11 +497,11 @@ void start_volkrashette_bones() {
 void start_alt_volkrashette_bones() {
     table(alt_volkrashette_cloth_bones);
     depths({1, 2, 3, 4}, 0.06f);
-    widen(cylinder(3, 0.1f, {10, 11, 12, 14, 15, 16}), 0.05f, 0.0f);
-    widen(cylinder(7, 0.1f, {2, 3, 4, 6, 7, 8}), 0.05f, 0.0f);
-    widen(cylinder(4, 0.08f, {11, 12, 15, 16}), 0.0f, 0.05f);
+    widen(cylinder(4, 0.1f, {10, 11, 12, 14, 15, 16}), 0.05f, 0.0f);
+    widen(cylinder(5, 0.1f, {2, 3, 4, 6, 7, 8}), 0.05f, 0.0f);
+    widen(cylinder(7, 0.08f, {11, 12, 15, 16}), 0.0f, 0.05f);
     widen(cylinder(8, 0.08f, {3, 4, 7, 8}), 0.0f, 0.05f);
-    cylinder(14, 0.06f, {13, 14});
+    cylinder(18, 0.06f, {13, 14});
     cylinder(19, 0.06f, {5, 6});
     plane(0, kBehind, kBack, 1, 12);
     floors({4, 8, 12, 16, 3, 7, 11}, 0.05f);
@@ -514,14 +514,14 @@ void start_alt_volkrashette_bones() {
 void start_duskelvehra_bones() {
     table(dz_cloth_bones);
     depths({1, 2}, -0.1f);
-    cylinder(3, 0.11f, {14, 15, 16, 17, 18});
-    cylinder(7, 0.11f, {2, 3, 4, 5, 6});
-    cylinder(4, 0.09f, {16, 17, 18});
+    cylinder(4, 0.11f, {14, 15, 16, 17, 18});
+    cylinder(5, 0.11f, {2, 3, 4, 5, 6});
+    cylinder(7, 0.09f, {16, 17, 18});
     cylinder(8, 0.09f, {4, 5, 6});
     plane(0, kBehind, kBack, 1, 12);
     plane(0, kBehind, kBack, 13, 18);
     plane(9, kBehind, kBack, {1, 7, 13});
-    plane(1, kBehind, kBack, {2, 8, 14});
+    plane(3, kBehind, kBack, {2, 8, 14});
     plane(0, kFront, kForward, {7, 8, 9});
     spring(6, 12, 0.05f, 0.3f);
     spring(12, 18, 0.05f, 0.3f);
@@ -576,9 +576,9 @@ void start_gozram_bones() {
 
 void start_ulvent_bones() {
     table(ulvent_cloth_bones, 8);
-    cylinder(3, 0.1f, {6, 7, 8});
-    cylinder(7, 0.1f, {2, 3, 4});
-    cylinder(1, 0.14f, {2, 6});
+    cylinder(4, 0.1f, {6, 7, 8});
+    cylinder(5, 0.1f, {2, 3, 4});
+    cylinder(3, 0.14f, {2, 6});
     plane(0, kBehind, kBack, 1, 8);
     floors(1, 8, 0.03f);
     offsets({2, 3, 4, 6, 7, 8}, 0.0f, 0.0f, -0.02f);
@@ -586,20 +586,20 @@ void start_ulvent_bones() {
 
 void start_seluvra_bones() {
     table(seluvra_cloth_bones);
-    cylinder(11, 0.07f, 1, 12);
+    cylinder(13, 0.07f, 1, 12);
     cylinder(9, 0.17f, 7, 18);
     plane(9, kBehind, kBack, 1, 12);
     plane(9, kBehind, kBack, 13, 18);
     plane(16, {0.0f, 0.0f, -0.11f}, kBack, {1, 7, 13});
-    plane(1, kBehind, kBack, {4, 5, 6, 10, 11, 12});
-    plane(1, kBehind, kBack, {16, 17, 18});
+    plane(3, kBehind, kBack, {4, 5, 6, 10, 11, 12});
+    plane(3, kBehind, kBack, {16, 17, 18});
 }
 
 void start_zogmar_bones() {
     table(zogmar_cloth_bones);
     depths({1, 2}, 0.18f);
-    cylinder(3, 0.1f, {7, 8, 9, 10, 12, 13, 14, 15});
-    cylinder(7, 0.1f, {2, 3, 4, 5});
+    cylinder(4, 0.1f, {7, 8, 9, 10, 12, 13, 14, 15});
+    cylinder(5, 0.1f, {2, 3, 4, 5});
     extras(5, 0.04f);
     extras(10, 0.04f);
     const f32 heights[12] = {-0.03f, 0.001f, 0.02f, 0.023f, 0.03f,  0.033f,
@@ -613,8 +613,8 @@ void start_zogmar_bones() {
 void start_alt_zogmar_bones() {
     table(alt_zogmar_cloth_bones);
     depths({1, 2}, 0.18f);
-    cylinder(3, 0.1f, {7, 8, 9, 10, 12, 13, 14, 15});
-    cylinder(7, 0.1f, {2, 3, 4, 5});
+    cylinder(4, 0.1f, {7, 8, 9, 10, 12, 13, 14, 15});
+    cylinder(5, 0.1f, {2, 3, 4, 5});
     extras(5, 0.04f);
     extras(10, 0.04f);
     const f32 heights[10] = {0.02f, 0.023f, 0.03f,  0.033f, 0.037f,
@@ -647,16 +647,16 @@ void start_keshult_bones() {
 void start_alt_keshult_bones() {
     table(alt_keshult_cloth_bones);
     depths({1, 2}, -0.03f);
-    widen(cylinder(3, 0.1f, {10, 11, 12, 14, 15, 16}), 0.05f, 0.05f);
-    widen(cylinder(7, 0.1f, {2, 3, 4, 6, 7, 8}), 0.05f, 0.05f);
-    cylinder(4, 0.08f, {11, 12, 15, 16});
+    widen(cylinder(4, 0.1f, {10, 11, 12, 14, 15, 16}), 0.05f, 0.05f);
+    widen(cylinder(5, 0.1f, {2, 3, 4, 6, 7, 8}), 0.05f, 0.05f);
+    cylinder(7, 0.08f, {11, 12, 15, 16});
     cylinder(8, 0.08f, {3, 4, 7, 8});
     plane(0, kBehind, kBack, 1, 12);
     plane(0, kBehind, kBack, 13, 16);
     plane(9, kBehind, kBack, {1, 5, 9, 13});
-    plane(1, kBehind, kBack, {2, 6, 10, 14});
-    plane(3, {0.0f, 0.0f, -0.07f}, kBack, {11, 12});
-    plane(7, {0.0f, 0.0f, -0.07f}, kBack, {3, 4});
+    plane(3, kBehind, kBack, {2, 6, 10, 14});
+    plane(4, {0.0f, 0.0f, -0.07f}, kBack, {11, 12});
+    plane(5, {0.0f, 0.0f, -0.07f}, kBack, {3, 4});
     floors(1, 16, 0.05f);
     offsets(2, 16, 0.0f, -0.02f);
 }
@@ -665,10 +665,10 @@ void start_volkrash_bones() {
     table(volkrash_cloth_bones);
     depths({1, 2}, 0.05f);
     plane(9, kBehind, kBack, 1, 10);
-    plane(1, kBehind, kBack, {2, 3, 7, 8});
+    plane(3, kBehind, kBack, {2, 3, 7, 8});
     plane(0, kBehind, kBack, {3, 4, 5, 8, 9, 10});
-    plane(3, {0.0f, 0.0f, -0.07f}, kBack, {9, 10});
-    plane(7, {0.0f, 0.0f, -0.07f}, kBack, {4, 5});
+    plane(4, {0.0f, 0.0f, -0.07f}, kBack, {9, 10});
+    plane(5, {0.0f, 0.0f, -0.07f}, kBack, {4, 5});
     spring(2, 7, 0.05f, 0.2f);
     spring(3, 8, 0.05f, 0.2f);
     spring(5, 10, 0.05f, 0.2f);
@@ -686,9 +686,9 @@ void start_fatman_bones() {
     lower_at(inside_test(cylinder(7, 0.11f, {2})), 0.2f);
     lower_at(inside_test(cylinder(8, 0.11f, {4})), 0.2f);
     widen(abs_test(cylinder(9, 0.24f, {7, 13, 19, 25, 31})), 0.2f, 0.2f);
-    widen(abs_test(cylinder(1, 0.2f, {8, 14, 20, 26, 32})), 0.2f, 0.0f);
-    widen(abs_test(cylinder(3, 0.12f, {27, 28, 29, 30, 33, 34, 35})), 0.05f, 0.05f);
-    widen(abs_test(cylinder(7, 0.12f, {9, 10, 11, 12, 15, 16, 17, 18})), 0.05f, 0.05f);
+    widen(abs_test(cylinder(3, 0.2f, {8, 14, 20, 26, 32})), 0.2f, 0.0f);
+    widen(abs_test(cylinder(4, 0.12f, {27, 28, 29, 30, 33, 34, 35})), 0.05f, 0.05f);
+    widen(abs_test(cylinder(5, 0.12f, {9, 10, 11, 12, 15, 16, 17, 18})), 0.05f, 0.05f);
     widen(abs_test(cylinder(16, 0.12f, {5, 6})), 0.0f, 0.1f);
     spring(12, 18, 0.05f, 0.2f);
     spring(18, 24, 0.05f, 0.2f);
@@ -706,26 +706,26 @@ void start_alt_fatman_bones() {
     table(alt_fatman_cloth_bones);
     depths({1, 2}, -0.1f);
     widen(abs_test(cylinder(9, 0.22f, {1, 7})), 0.1f, 0.1f);
-    widen(abs_test(cylinder(3, 0.11f, {8, 9, 10, 11})), 0.05f, 0.05f);
-    widen(abs_test(cylinder(7, 0.11f, {2, 3, 4, 5, 6})), 0.05f, 0.05f);
-    widen(cylinder(1, 0.18f, {2, 8}), 0.05f, 0.0f);
+    widen(abs_test(cylinder(4, 0.11f, {8, 9, 10, 11})), 0.05f, 0.05f);
+    widen(abs_test(cylinder(5, 0.11f, {2, 3, 4, 5, 6})), 0.05f, 0.05f);
+    widen(cylinder(3, 0.18f, {2, 8}), 0.05f, 0.0f);
     offsets({2, 3, 4, 5, 6, 8, 9}, 0.0f, 0.0f, -0.03f);
 }
 
 void start_vrego_bones() {
     table(vrego_cloth_bones);
     depths({1, 2, 3}, 0.03f);
-    cylinder(3, 0.11f, {20, 21, 22, 23, 24, 26, 27});
-    cylinder(7, 0.11f, {2, 3, 4, 5, 6, 8, 9, 10, 11, 12});
-    widen(cylinder(4, 0.09f, {22, 23, 24}), 0.0f, 0.05f);
+    cylinder(4, 0.11f, {20, 21, 22, 23, 24, 26, 27});
+    cylinder(5, 0.11f, {2, 3, 4, 5, 6, 8, 9, 10, 11, 12});
+    widen(cylinder(7, 0.09f, {22, 23, 24}), 0.0f, 0.05f);
     widen(cylinder(8, 0.09f, {4, 5, 6, 10, 11, 12}), 0.0f, 0.05f);
-    widen(cylinder(1, 0.15f, {1, 7, 13, 19, 25}), 0.1f, 0.0f);
+    widen(cylinder(3, 0.15f, {1, 7, 13, 19, 25}), 0.1f, 0.0f);
     plane(0, kBehind, kBack, 1, 12);
     plane(0, kBehind, kBack, 13, 24);
     plane(0, kBehind, kBack, 25, 27);
     plane(9, kBehind, kBack, {1, 7, 13, 19, 25});
-    plane(3, {0.0f, 0.0f, -0.07f}, kBack, 20, 24);
-    plane(7, {0.0f, 0.0f, -0.07f}, kBack, 2, 6);
+    plane(4, {0.0f, 0.0f, -0.07f}, kBack, 20, 24);
+    plane(5, {0.0f, 0.0f, -0.07f}, kBack, 2, 6);
     spring_rec(6, 12, 0.05f, 0.2f);
     spring_rec(12, 18, 0.05f, 0.2f);
     spring_rec(18, 24, 0.05f, 0.2f);
@@ -742,11 +742,11 @@ void start_alt_vrego_bones() {
     depths({1, 2, 3, 4}, 0.03f);
     plane(9, kBehind, kBack, {1, 6, 11});
     plane(16, {0.0f, 0.0f, -0.11f}, kBack, {1, 6, 11});
-    plane(11, {0.0f, 0.0f, -0.06f}, kBack, {2, 7, 12});
+    plane(13, {0.0f, 0.0f, -0.06f}, kBack, {2, 7, 12});
     plane(9, kBehind, kBack, 1, 12);
     plane(9, kBehind, kBack, 13, 15);
-    plane(1, kBehind, kBack, {4, 5, 9, 10, 14, 15});
-    plane(14, {0.0f, 0.07f, 0.0f}, {0.0f, 1.0f, 0.0f}, {3, 4, 5});
+    plane(3, kBehind, kBack, {4, 5, 9, 10, 14, 15});
+    plane(18, {0.0f, 0.07f, 0.0f}, {0.0f, 1.0f, 0.0f}, {3, 4, 5});
     plane(19, {0.0f, 0.07f, 0.0f}, {0.0f, 1.0f, 0.0f}, {13, 14, 15});
 }
 

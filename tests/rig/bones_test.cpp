@@ -1,5 +1,6 @@
 // Bones tables built from hierarchies made in code and from the generated fighter's skeleton.
 #include "content/fighter_models.h"
+#include "rig/plyr_table.h"
 #include "tests/rig/RigFixture.h"
 
 #include <algorithm>
@@ -348,6 +349,93 @@ TEST_F(Bones, MirrorMapsSwapTheGivenPairs) {
     EXPECT_EQ(z[55], 56);
     EXPECT_EQ(z[50], 50);
     EXPECT_EQ(z[57], 57);
+}
+
+// The rig's tables name the disc fighter's bones by index: the ground tables' contacts, the
+// mirror map's pairs and the shadow maps' bones must be the body parts they stand for.
+TEST_F(Bones, TheRigsTablesNameTheDiscFightersBodyParts) {
+    const std::vector<tree_bone> t = fighter_tree(true, false);
+    qxobj* o = MakeObject(rigtest::nodes_of(t));
+    ASSERT_EQ(build_bones_tbl(o, human_face10_bones), 1);
+    ASSERT_EQ(o->num_bones, 94);
+    const qxbone* b = o->bones;
+    const s32* flip = flipped_human_bones.table;
+
+    // Ground contacts: the pelvis, chest and head on the middle line, rising; every other row a
+    // left or right foot bone whose contact sphere touches the floor the figure stands on (the
+    // high heels' ankles lift it a little), its partner in the same table.
+    EXPECT_EQ(b[0].bind_pos.x, 0.0f);
+    EXPECT_GT(b[0].bind_pos.y, 0.8f);
+    EXPECT_GT(b[9].bind_pos.y, b[0].bind_pos.y);
+    EXPECT_GT(b[16].bind_pos.y, b[9].bind_pos.y);
+    const struct {
+        const char* name;
+        const ground_row* rows;
+    } tables[] = {{"default", default_ground_colls},
+                  {"hexmor", hexmor_ground_colls},
+                  {"blind", blind_ground_colls},
+                  {"irbeth", irbeth_ground_colls},
+                  {"gozram", gozram_ground_colls},
+                  {"uzgrath", uzgrath_ground_colls},
+                  {"tavoshnembu", tavoshnembu_ground_colls},
+                  {"alt_tavoshnembu", alt_tavoshnembu_ground_colls},
+                  {"chick_heels", chick_heels_ground_colls}};
+    for (const auto& g : tables) {
+        SCOPED_TRACE(g.name);
+        f32 lowest = 3.0f;
+        for (const ground_row* r = g.rows; r->bone >= 0; ++r) {
+            const RwV3d& at = b[r->bone].bind_pos;
+            const f32 radius = r->v[3];
+            lowest = std::min(lowest, at.y - radius);
+            if (r->bone == 0 || r->bone == 9 || r->bone == 16) {
+                EXPECT_EQ(at.x, 0.0f) << r->bone;
+                continue;
+            }
+            EXPECT_NE(flip[r->bone], r->bone) << r->bone;
+            EXPECT_LT(at.y, 0.1f) << "bone " << r->bone << " is no foot bone";
+            EXPECT_NEAR(at.y - radius, 0.0f, 0.05f) << r->bone;
+            bool partner = false;
+            for (const ground_row* q = g.rows; q->bone >= 0; ++q)
+                partner |= q->bone == flip[r->bone] && q->v[3] == radius;
+            EXPECT_TRUE(partner) << r->bone;
+        }
+        EXPECT_NEAR(lowest, 0.0f, 0.05f);
+    }
+    f32 standing = 3.0f;
+    for (const ground_row* r = default_ground_colls; r->bone >= 0; ++r)
+        standing = std::min(standing, b[r->bone].bind_pos.y - r->v[3]);
+    EXPECT_NEAR(standing, 0.0f, 1e-6f) << "the default contacts carry the figure on its soles";
+
+    // Mirror pairs: bind positions mirror images in x (the unpaired bones on x = 0), parents
+    // paired likewise, so that a mirrored pose is the mirror image of the figure.
+    for (s32 i = 0; i < 58; ++i) {
+        SCOPED_TRACE(i);
+        const s32 m = flip[i];
+        ASSERT_NE(b[i].objmat, nullptr);
+        EXPECT_FLOAT_EQ(b[m].bind_pos.x, -b[i].bind_pos.x);
+        EXPECT_FLOAT_EQ(b[m].bind_pos.y, b[i].bind_pos.y);
+        EXPECT_FLOAT_EQ(b[m].bind_pos.z, b[i].bind_pos.z);
+        if (i == 0) continue;
+        ASSERT_NE(b[i].parent, nullptr);
+        EXPECT_EQ(b[m].parent, &b[flip[b[i].parent - b]]);
+    }
+    // The left side is +x (the figure faces +z): bone 1 is the left hip, 24 the left wrist.
+    EXPECT_GT(b[1].bind_pos.x, 0.0f);
+    EXPECT_GT(b[24].bind_pos.x, b[15].bind_pos.x);
+
+    // The shadow map (its 24 pairs begin every fighter's map): each fighter bone drives the
+    // copy's bone of the same tag (the copy built from the same figure with the shadow list), at
+    // the same bind position.
+    qxobj* copy = MakeObject(rigtest::nodes_of(t));
+    ASSERT_EQ(build_bones_tbl(copy, shadow_bones), 1);
+    ASSERT_EQ(default_shadow_bones_map.count, 24);
+    for (s32 k = 0; k < 24; ++k) {
+        const bone_pair& p = default_shadow_bones_map.pairs[k];
+        SCOPED_TRACE(p.src);
+        EXPECT_EQ(copy->bones[p.dst].tag, b[p.src].tag);
+        EXPECT_EQ(copy->bones[p.dst].bind_pos.y, b[p.src].bind_pos.y);
+        EXPECT_NE(b[p.src].objmat, nullptr);
+    }
 }
 
 } // namespace

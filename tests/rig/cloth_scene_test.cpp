@@ -100,12 +100,12 @@ class ClothScene : public maintest::MainStartup {
         EXPECT_TRUE(m && m->depth_offset == 0.02f);
         obj_zero_cloth(o);
         cloth_bone* hem = find_cloth_bone(o, 6);
-        const qxbone* right_thigh = &o->bones[7];
+        const qxbone* right_thigh = &o->bones[5];
         for (s32 pass = 1; pass <= 90; ++pass) {
             // A walk: the thighs swing about x in opposite senses, the right one far back.
             const f32 a = 0.8f * gxMathSin(0.14f * f32(pass));
-            o->bones[2].q_anim = {gxMathSin(0.5f * a), 0.0f, 0.0f, gxMathCos(0.5f * a)};
-            o->bones[6].q_anim = {gxMathSin(-0.5f * a), 0.0f, 0.0f, gxMathCos(-0.5f * a)};
+            o->bones[1].q_anim = {gxMathSin(0.5f * a), 0.0f, 0.0f, gxMathCos(0.5f * a)};
+            o->bones[2].q_anim = {gxMathSin(-0.5f * a), 0.0f, 0.0f, gxMathCos(-0.5f * a)};
             main_loop_pass();
             r.flap_min_z = std::min(r.flap_min_z, hem->bone->pos.z);
             r.flap_max_z = std::max(r.flap_max_z, hem->bone->pos.z);

@@ -224,8 +224,8 @@ TEST_F(ClothSetup, EverySetUpRunsAFightPose) {
         RwMatrix* m = RwFrameGetMatrix(o->frame);
         for (s32 t = 0; t < 120; ++t) {
             const f32 a = 0.6f * gxMathSin(0.15f * f32(t));
-            o->bones[2].q_anim = {gxMathSin(0.5f * a), 0, 0, gxMathCos(0.5f * a)};
-            o->bones[6].q_anim = {-gxMathSin(0.5f * a), 0, 0, gxMathCos(0.5f * a)};
+            o->bones[1].q_anim = {gxMathSin(0.5f * a), 0, 0, gxMathCos(0.5f * a)};
+            o->bones[2].q_anim = {-gxMathSin(0.5f * a), 0, 0, gxMathCos(0.5f * a)};
             y_angle_to_RwMatrix(m, 0.02f * f32(t));
             m->pos = o->pos = {0.01f * f32(t), 0, 0};
             Tick(o);

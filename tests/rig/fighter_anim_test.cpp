@@ -25,22 +25,6 @@ qxitem g_fighter;
 qxpdata_anim* g_player = nullptr;
 void* g_style[100];
 
-// The generated skeleton's own left and right bones (content/fighter_models.cpp): legs 2-5 and
-// 6-8, 10, arms 12-15 and 17-20, fingers 21-23 and 24-26, 27-29 and 30-32; the rest map to
-// themselves.
-s32 g_pairs[58];
-const mirror_map kGeneratedPairs = {58, g_pairs};
-void make_pairs() {
-    for (s32 i = 0; i < 58; ++i)
-        g_pairs[i] = i;
-    const s32 pairs[][2] = {{2, 6},   {3, 7},   {4, 8},   {5, 10},  {12, 17}, {13, 18}, {14, 19},
-                            {15, 20}, {21, 24}, {22, 25}, {23, 26}, {27, 30}, {28, 31}, {29, 32}};
-    for (const auto& p : pairs) {
-        g_pairs[p[0]] = p[1];
-        g_pairs[p[1]] = p[0];
-    }
-}
-
 f32 p_animated_fighter_top() {
     maintest::make_lit_screen(kBg);
     load_ssf(qx_catalogue_find_directory("wedrix.ssf"));
@@ -55,7 +39,7 @@ f32 p_animated_fighter_top() {
         o->light_mask = 0x10;
         o->pos = {0.0f, -0.88f, 3.0f};
         o->motion_flags |= QXOBJ_POS_DIRTY;
-        o->mirror_bone_table = &kGeneratedPairs;
+        o->mirror_bone_table = &flipped_human_bones;
         insert_fgnd_qxobj(o);
         qxitem_set(&g_fighter, &o->header);
         qxitem_set(&p->obj, &o->header);
@@ -70,7 +54,6 @@ class FighterAnim : public maintest::MainStartup {
   protected:
     void SetUp() override {
         MainStartup::SetUp();
-        make_pairs();
         qxitem_clear(&g_fighter);
         g_player = nullptr;
         ASSERT_EQ(start(), 1) << startup_output_;

@@ -100,8 +100,8 @@ TEST_F(FighterPose, TwoBonesRotationsRaiseTheArms) {
     auto px = [&](f32 fx) { return int(x0 + (fx + 0.78f) / 1.56f * f32(x1 - x0) + 0.5f); };
     auto py = [&](f32 fy) { return int(y1 - fy / 1.76f * f32(y1 - y0) + 0.5f); };
 
-    o->bones[13].q_anim = {0, 0, kH, kH};
-    o->bones[18].q_anim = {0, 0, -kH, kH};
+    o->bones[15].q_anim = {0, 0, kH, kH};
+    o->bones[17].q_anim = {0, 0, -kH, kH};
     for (s32 pass = 1; pass <= 2; ++pass)
         main_loop_pass();
     const frame posed = grab("fighter_posed");
