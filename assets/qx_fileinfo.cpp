@@ -4,6 +4,8 @@
 #include "assets/section.h"
 #include "kernel/gcutils.h"
 #include "kernel/main.h"
+#include "rig/plyr.h"
+#include "rig/plyr_table.h"
 #include "platform/kit3d/RwOsFile.h"
 
 #include <cstring>
@@ -202,6 +204,11 @@ s32 init_pakfile_system() {
 void load_bgnd_animations(const qx_file_info* record) {
     anim_table table = {bgnd_animations, BGND_ANIMATION_ENTRIES};
     load_anim_section(record, &table);
+}
+
+void load_hagvorn_animations(const qxpdata_plyr* record, anim_table* table) {
+    const plyr_table_row* row = record ? plyr_table_row_of(record->fighter_id) : nullptr;
+    if (row && row->minigame_anims) load_anim_section(row->minigame_anims, table);
 }
 
 void load_hand_anims() {

@@ -6,6 +6,7 @@
 #include "platform/os/OSTypes.h"
 
 struct ssf_dir_entry;
+struct qxpdata_plyr;
 
 // A file of the catalogue; identified by its address, never by its name.
 struct qx_file_info {
@@ -97,4 +98,7 @@ extern void* shared_ani[SHARED_ANI_ENTRIES];
 extern void* bgnd_animations[BGND_ANIMATION_ENTRIES];
 void load_bgnd_animations(const qx_file_info* record);
 void load_hand_anims();
+// The strength-test animations of the record's fighter into table; nothing for a fighter id
+// outside the table or a row without them.
+void load_hagvorn_animations(const qxpdata_plyr* record, anim_table* table);
 void load_shared_and_hand_anims();

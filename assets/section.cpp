@@ -12,6 +12,8 @@
 #include "render/display.h"
 #include "render/qx_plugins.h"
 #include "render/qx_transl.h"
+#include "rig/anim_record.h"
+#include "rig/plyr.h"
 #include "sound/sound.h"
 #include "platform/os/ByteCursor.h"
 #include "platform/os/OSReport.h"
@@ -500,6 +502,18 @@ s32 get_section_slot_for_player_art(u32 art_id, s32 player) {
     return -1;
 }
 
+s32 get_shared_art_section_for_plyr_pdata(const qxpdata_plyr* record) {
+    if (record && record->player_number == 0) return 3;
+    if (record && record->player_number == 1) return 9;
+    return NUM_SECTION_SLOTS;
+}
+
+s32 get_shared_art_section_for_player(const qxproc* proc) {
+    if (proc && proc->pid == 0x1001) return 3;
+    if (proc && proc->pid == 0x1002) return 9;
+    return NUM_SECTION_SLOTS;
+}
+
 const u8* get_cdf_data(s32 slot, u32 art_id) {
     section_table_entry* ste;
     const sec_dir_entry* row = entry_for(slot, art_id, &ste);
@@ -642,7 +656,13 @@ void process_anim_data(anim_section_slot* row, async_request* request) {
               static_cast<u64>(count) * SEC_DIRECTORY_ROW_SIZE <= r.size() - SEC_OFFSET_DIRECTORY;
     for (u32 i = 0; ok && i < count; ++i) {
         r.seek(SEC_OFFSET_DIRECTORY + i * SEC_DIRECTORY_ROW_SIZE + 4);
-        ok = r.be32() < r.size();
+        const u32 offset = r.be32();
+        ok = offset < r.size();
+        const char* damage = ok && offset ? qxa_check(section + offset, r.size() - offset) : nullptr;
+        if (damage) {
+            OSReport("animation section: record %u: %s\n", i, damage);
+            ok = false;
+        }
     }
     if (!ok) {
         OSReport("animation section: refused\n");

@@ -7,6 +7,9 @@
 #include "platform/kit3d/RpClump.h"
 #include "platform/os/OSTypes.h"
 
+struct qxpdata_plyr;
+struct qxproc;
+
 struct qxobj;
 
 inline constexpr u32 NUM_SECTION_SLOTS = 18;
@@ -121,6 +124,9 @@ s32 is_artid_in_section_slot(s32 slot, u32 art_id);
 s32 does_artid_have_gcalpha_flag(u32 art_id);
 u32 get_nth_art_type_in_section_slot(s32 slot, u32 type, u32 n);
 s32 get_section_slot_for_player_art(u32 art_id, s32 player);
+// The slot of a fighter's shared art: 3 for the first player's, 9 for the second's, 18 otherwise.
+s32 get_shared_art_section_for_plyr_pdata(const qxpdata_plyr* record);
+s32 get_shared_art_section_for_player(const qxproc* proc); // by the fighter process's pid
 // The entry's data in the section buffer; 0 when the slot does not hold the section.
 const u8* get_cdf_data(s32 slot, u32 art_id);
 const u8* get_bloodpath_data(s32 slot, u32 art_id);

@@ -10,11 +10,12 @@
 //   reflection model (a packed model with a texture of its own), both coloured from the
 //   section identifier, the reflection darker; every other model entry is a prop in the
 //   section's colour, using its first texture (the game art's models 1 to 5 none);
-// - animation records are 32 bytes {u32 record index, 28 zero bytes};
+// - animation records are made by content/fighter_anims.cpp;
 // - scripts are 64 zero bytes (an empty script), data files and the icon picture 64 bytes
 //   holding their file name.
 #include "content/disc_builder.h"
 
+#include "content/fighter_anims.h"
 #include "content/fighter_models.h"
 
 #include <algorithm>
@@ -96,16 +97,8 @@ bytes art_section(const manifest_member& m, bool fighter) {
 }
 
 bytes anim_section(const manifest_member& m) {
-    std::vector<bytes> records;
-    for (u32 i = 0; i < m.recipe.anim_count; ++i) {
-        bytes r(32, 0);
-        r[0] = static_cast<u8>(i >> 24);
-        r[1] = static_cast<u8>(i >> 16);
-        r[2] = static_cast<u8>(i >> 8);
-        r[3] = static_cast<u8>(i);
-        records.push_back(std::move(r));
-    }
-    return write_anim_section(m.recipe.section_id, records);
+    const u32 n = m.recipe.anim_count;
+    return write_anim_section(m.recipe.section_id, generated_anims(anim_set_of(m.name, n), n));
 }
 
 bool same_recipe(const member_recipe& a, const member_recipe& b) {

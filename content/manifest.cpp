@@ -15,7 +15,8 @@
 //   scene containers after the intro also list the quest loading art "jny_loading.sec";
 // - the vault's prize art "keldross_prize_NNN.sec" next to the vault data, and the memory-card
 //   icon "title.tpl" there; the gallery's pictures "gallery_NNN.sec"; one ending per fighter
-//   "ending_<code>.sec"; the move-list scripts "<code>_moves.cmo" in "movelist_data.ssf";
+//   "ending_<code>.sec"; the move-list scripts "<code>_moves.cmo" in "movelist_data.ssf" (the
+//   game's own codes where they differ: "votsik", "okthar", "zirvela", "f_vamp", "fatman");
 // - a fighter's shared art section carries the fighter's blood section identifier;
 // - section identifiers the game does not fix are numbered from 0x5000 in catalogue order;
 // - record counts: fighter animation sections 32, style animation sections 100, strength-test
@@ -318,8 +319,14 @@ std::vector<manifest_container> build() {
     }
 
     b.container("movelist_data");
-    for (const fighter_files& f : kFighters)
-        b.script(std::string(f.code) + "_moves");
+    // The fighters whose move lists the game names by another code.
+    const std::map<std::string, std::string> move_list_codes = {
+        {"vostik", "votsik"}, {"okthor", "okthar"}, {"volkrashette", "zirvela"},
+        {"vamp_f", "f_vamp"}, {"drunkenfighter", "fatman"}};
+    for (const fighter_files& f : kFighters) {
+        const auto other = move_list_codes.find(f.code);
+        b.script((other != move_list_codes.end() ? other->second : std::string(f.code)) + "_moves");
+    }
     b.container("galleryart");
     b.art("galleryart");
     for (u32 i = 1; i <= kGalleryPictures; ++i) {

@@ -197,7 +197,16 @@ bytes write_stream_model(const model_desc& m) {
         game.u32le(a.word);
         le_bytes ab;
         ab.append(chunk(rwID_STRUCT, s.b));
-        ab.append(extension({{QXSOBJ_PLUGIN_ID, game.b}}));
+        std::vector<std::pair<u32, bytes>> plugins = {{QXSOBJ_PLUGIN_ID, game.b}};
+        // A skinned geometry's atomic draws through the skin pipeline, posed by its hierarchy.
+        if (a.geometry >= 0 && static_cast<std::size_t>(a.geometry) < m.geometries.size() &&
+            !m.geometries[static_cast<std::size_t>(a.geometry)].skin.skin_to_bone.empty()) {
+            le_bytes skin;
+            skin.u32le(rwKITPLUGINSTREAMVERSION);
+            skin.u32le(0); // the generic skin pipeline
+            plugins.push_back({rwID_SKINPLUGIN, skin.b});
+        }
+        ab.append(extension(plugins));
         body.append(chunk(rwID_ATOMIC, ab.b));
     }
     body.append(extension({}));

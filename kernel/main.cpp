@@ -44,6 +44,7 @@
 #include "render/display.h"
 #include "render/fonts.h"
 #include "render/image.h"
+#include "rig/bone_hierarchy.h"
 #include "rig/bones.h"
 #include "rig/cloth.h"
 #include "rig/morph.h"

@@ -4,6 +4,7 @@
 #include "kernel/main.h"
 #include "platform/os/Fibre.h"
 #include "platform/os/OSReport.h"
+#include "rig/plyr.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -640,6 +641,7 @@ s32 qxproc_dispatch() {
 }
 
 void init_qxproc() {
+    init_qxpdata_plyrs();
     active_proc_list = nullptr;
     system_stack_proc = nullptr;
     g_pending_jump = false;

@@ -119,7 +119,7 @@ void update_fighter_shadows() {
             f.shadow->state_flags |= QXOBJ_HIDDEN;
             continue;
         }
-        const qxobj* box = f.record->drop_shadow_box;
+        const qxobj* box = f.record->shadow_box;
         if (box && (box->state_flags & QXOBJ_HIDDEN)) continue;
         UpdateShadow(f.obj, f.record, f.shadow);
         if (bgnd_flags & 0x8) mirror_guy(f.obj, f.shadow, f.record);

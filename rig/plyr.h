@@ -1,34 +1,212 @@
 #pragma once
-// The two fighters, as far as the screen change tears them down.
+// The two fighter records, the active-fighter context that names the fighter whose process
+// runs, and the throw hold that makes one fighter's skeleton follow the other's.
+#include "fight/fighter_least.h"
 #include "fight/qx_cmdscript.h"
+#include "kernel/qx_proc.h"
 #include "kernel/qx_struct.h"
 
 struct qxobj;
+struct qxa_hdr;
+struct qxpdata_anim;
+struct bone_matcher;
+struct bone_map;
+struct ssf_dir_entry;
+struct RwRaster;
+struct RwTexture;
+struct qxpdata_plyr;
 
 // The shared reactions script pool.
 extern cmo_pool reactions_pool;
-// The saved current data of the fighter switch.
+
+// Selection flags.
+inline constexpr u8 PLYR_SEL_COSTUME2 = 0x20;
+inline constexpr u8 PLYR_SEL_VARIANT = 0x10;
+
+// Sizes of the animation tables inside the record. A style table's last entry is the weapon
+// rest; the own table's entry 32 is the prop animation. The mini-game and finishing tables'
+// sizes are not given by the game's data: they hold what the generated sections load.
+inline constexpr u32 PLYR_STYLE_ANIMS = 116;
+inline constexpr u32 PLYR_OWN_ANIMS = 33;
+inline constexpr u32 PLYR_MINIGAME_ANIMS = 32;
+inline constexpr u32 PLYR_FINISH_ANIMS = 16;
+inline constexpr u32 PLYR_SCRIPT_POOL_SIZE = 24576;
+inline constexpr s32 PLYR_NO_FIGHTER = 24;
+
+struct style_slot {
+    u32 style; // fighting-style index
+    cmdscript script;
+    cmo_pool* pool;                // the pool the script was loaded into
+    void* anims[PLYR_STYLE_ANIMS]; // animation records (qxa_hdr), as the section loader fills them
+};
+
+// The body player's state kept while the fighter process sleeps.
+struct plyr_saved_anim {
+    const qxa_hdr* anim;
+    u32 flags;
+    f32 lo_frame;
+    f32 hi_frame;
+};
+
+// The fighter's blood: two heap blocks (each 0 or a get_mem block) freed with the record.
+struct plyr_blood {
+    void* block[2];
+};
+
+using plyr_aux_hook = void (*)();
+using plyr_destroy_hook = void (*)(qxpdata_plyr* record);
+
+struct qxpdata_plyr {
+    qxhdr header;
+    qxpdata_plyr* next_free; // while the record is free
+
+    // Links.
+    qxitem his_proc;
+    qxpdata_plyr* his_pdata;
+    qxobj* his_obj;
+    qxitem main_proc;
+    qxitem aux_proc;
+
+    // Objects (qxobj) and matchers (bone_matcher).
+    qxitem obj;
+    qxitem weapon1;
+    qxitem weapon2;
+    qxitem held_obj; // the opponent held in a throw, not owned
+    qxitem aux_weapon;
+    qxitem weapon1_reflection;
+    qxitem weapon2_reflection;
+    qxitem aux_weapon_reflection;
+    qxitem weapon1_matcher;
+    qxitem weapon2_matcher;
+    qxlist item_matchers;
+    qxitem impaled1;
+    qxitem impaled2;
+    qxitem impaled1_matcher;
+    qxitem impaled2_matcher;
+    qxitem thrown1;
+    qxitem thrown2;
+    qxitem hold_matcher;
+
+    // Animation players (qxpdata_anim).
+    qxitem body_anim;
+    qxitem lefthand_anim;
+    qxitem righthand_anim;
+    qxitem face_anim;
+    qxitem lefthand_anim2;
+    qxitem righthand_anim2;
+    qxitem face_anim2;
+
+    // Identity and hooks.
+    qxitem face_damage_control;
+    plyr_aux_hook aux_hook;
+    plyr_destroy_hook destroy_hook;
+    s32 fighter_id; // 0..23; PLYR_NO_FIGHTER none
+    s32 player_number;
+    const bone_map* shadow_bone_map;
+    f32 start_height;
+    u8 select_flags;
+
+    // Fight mechanics.
+    u32 busy_tick;
+    u32 attack_info;
+    u32 state2;
+    u32 state;
+    u32 prev_state;
+    s32 input_side;
+    f32 factor;
+    f32 bleed; // per tick while bleeding from an impalement
+    u32 face_damage_max;
+    u32 computer;
+    u32 hand_back;
+    u32 attack_type;
+    qxitem projectile;
+    f32 projectile_x;
+    f32 projectile_z;
+
+    // Fighting styles.
+    style_slot styles[3];
+    s32 active_style; // -1 at creation
+    style_slot* active_slot;
+
+    // Animation data.
+    // Tables of animation records (qxa_hdr) that the section loader fills in row order.
+    void* minigame_anims[PLYR_MINIGAME_ANIMS];
+    void* own_anims[PLYR_OWN_ANIMS];
+    void* finish_anims[PLYR_FINISH_ANIMS];
+    const qxa_hdr* const* face_poses; // 0: no face players
+
+    // Scripts.
+    cmo_pool script_pool;
+    cmdscript interpreter;
+    cmdscript own_script;
+    cmo_pool* own_script_pool;
+
+    // Drawing.
+    qxobj* drop_shadow;
+    RwRaster* shadow_raster;
+    RwRaster* shadow_blur;
+    RwTexture* shadow_texture;
+    qxobj* shadow_box;
+    qxproc* reflection_proc;
+    const ssf_dir_entry* model_directory;
+
+    plyr_blood blood;
+    plyr_saved_anim saved_anim;
+    f32 facial_damage; // 0..1
+};
+
+extern const qxvtbl vtbl_qxpdata_plyr;
+extern qxpdata_plyr _qxpdata_plyrs[2];
+extern qxpdata_plyr* free_qxpdata_plyrs;
+
+// The active-fighter context.
+extern qxpdata_plyr* plyr_pdata;
+extern qxobj* plyr_obj;
+extern qxproc* plyr_anim_proc;
+extern qxpdata_anim* plyr_anim_pdata;
+extern qxproc* plyr_lefthand_anim_proc;
+extern qxproc* plyr_righthand_anim_proc;
+extern qxpdata_plyr* his_pdata;
+extern qxobj* his_obj;
+// The data become_plyr1_proc / become_plyr2_proc replaced last (0 outside such a section).
 extern qxitem apdata_save;
+
+// Per player.
+extern qxpdata_plyr* p1_pdata;
+extern qxpdata_plyr* p2_pdata;
+extern qxproc* p1_proc;
+extern qxproc* p2_proc;
+extern qxobj* p1_obj;
+extern qxobj* p2_obj;
+extern qxobj* p1_shadow_obj;
+extern qxobj* p2_shadow_obj;
+extern s32 p1_char;
+extern s32 p2_char;
+
+void init_qxpdata_plyrs();
+qxpdata_plyr* get_qxpdata_plyr();
+void vdestroy_qxpdata_plyr(qxhdr* record);
+void destroy_qxpdata_plyr(qxpdata_plyr* record);
+
+void pw_plyr(qxproc* proc);
+void ps_plyr(qxproc* proc);
+
+// Sections that act for a fighter other than the running one nest: each exit_plyr_proc
+// restores the data its own become replaced.
+void become_plyr1_proc();
+void become_plyr2_proc();
+void swap_active_plyr_proc();
+void exit_plyr_proc();
+
+// Flips: 0 leave, 1 not mirrored, 2 mirrored. The hold's matcher, or 0.
+bone_matcher* plyr_grab_other_flip_states(s32 my_flip, s32 his_flip);
+void release_other_player();
+void plyr_spawn_anim(u32 value, qxproc_code routine);
+void set_attack_type(u32 type);
 
 // Delete player 1's or player 2's fighter; no fighter is made yet, so there is none to delete.
 void delete_player1();
 void delete_player2();
 
-// The fighter record, as far as the frame render reads it: the fighter's object and its
-// drop-shadow box object.
-struct qxpdata_plyr {
-    qxhdr header;
-    qxitem obj;
-    qxobj* drop_shadow_box;
-};
-
-extern qxpdata_plyr* p1_pdata;
-extern qxpdata_plyr* p2_pdata;
-extern qxobj* p1_obj;
-extern qxobj* p2_obj;
-// Each fighter's shadow model, which also serves, mirrored, as the floor reflection.
-extern qxobj* p1_shadow_obj;
-extern qxobj* p2_shadow_obj;
-
-// Mirrors the shadow model across the floor (nothing yet: no fighter is made).
+// Mirrors the shadow model across the floor.
 void mirror_guy(qxobj* obj, qxobj* shadow, qxpdata_plyr* record);

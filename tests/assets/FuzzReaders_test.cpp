@@ -3,6 +3,7 @@
 // against the bytes it was given: every pointer inside the buffer, every row read back as stored.
 #include "AssetsTestUtil.h"
 #include "assets/qx_fileinfo.h"
+#include "rig/anim_proc.h"
 #include "tests/support/Fuzz.h"
 
 #include <cstring>
@@ -104,8 +105,36 @@ TEST_F(FuzzReaders, SectionsOfTheDisc) {
     EXPECT_GT(accepted, 200u);
 }
 
+// An accepted animation record: every channel's keys inside the section, and a player that
+// plays it a few ticks reads nothing else.
+void check_accepted_record(const qxa_hdr* a, const ExactBuffer& buf) {
+    ASSERT_TRUE(buf.holds(a, qxa_size(a)));
+    for (u32 c = 0; c < qxa_channel_count(a); ++c) {
+        qxa_channel ch;
+        qxa_get_channel(a, c, &ch);
+        ASSERT_LE(ch.keys, ch.end) << "channel " << c;
+        if (ch.end > ch.keys) {
+            ASSERT_TRUE(buf.holds(ch.keys, u32(ch.end - ch.keys))) << "channel " << c;
+        }
+        if (!ch.stride) continue;
+        ASSERT_GE(ch.end - ch.keys, ch.stride);
+        ASSERT_EQ((ch.end - ch.keys) % ch.stride, 0);
+    }
+    qxpdata_anim* p = get_qxpdata_anim();
+    ASSERT_NE(p, nullptr);
+    set_anim_script(p, a, 0);
+    for (int t = 0; t < 3; ++t) {
+        advance_anim(p);
+        _set_frameno(p);
+    }
+    ASSERT_GE(p->cur.frame, 0.0f);
+    ASSERT_LE(p->cur.frame, f32(qxa_frame_count(a)));
+    vdestroy_qxpdata_anim(&p->header);
+}
+
 // An animation section's table: every row's address inside the section, as stored; nothing past
-// the table's capacity; a refused section leaves the table as it was.
+// the table's capacity; a refused section leaves the table as it was; every record it keeps is
+// sound.
 TEST_F(FuzzReaders, AnimationSectionsOfTheDisc) {
     const std::vector<bytes> seeds = {
         fuzz::disc_member("vezhrak.ssf", "vezhrak_anims.sec"),
@@ -160,6 +189,8 @@ TEST_F(FuzzReaders, AnimationSectionsOfTheDisc) {
             } else {
                 ASSERT_TRUE(buf.holds(entries[i])) << "row " << i;
                 ASSERT_EQ(entries[i], b + offset) << "row " << i;
+                check_accepted_record(static_cast<const qxa_hdr*>(entries[i]), buf);
+                if (HasFatalFailure()) return;
             }
         }
     }

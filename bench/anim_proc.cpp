@@ -1,0 +1,121 @@
+// One tick of the animation processes of two fighters (the built disc's fighter model with its
+// bones), each cross-fading between two of the disc's animations (the stance and the walk of a
+// style), against the 16.7 ms of a 60 Hz frame: counter frame_share is the tick's share.
+#include "assets/gcinstance.h"
+#include "assets/qx_catalogue.h"
+#include "assets/section.h"
+#include "kernel/jqMemHeap.h"
+#include "kernel/main.h"
+#include "kernel/qx_mem.h"
+#include "kernel/qx_obj.h"
+#include "platform/host/HostPaths.h"
+#include "platform/kit3d/RpMatFX.h"
+#include "platform/kit3d/RpSkin.h"
+#include "platform/os/OSArena.h"
+#include "render/qx_plugins.h"
+#include "rig/anim_proc.h"
+#include "rig/bones.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct scene {
+    section_table_entry ste{};
+    std::vector<char> file;
+    qxpdata_anim* player[2] = {};
+    bool ok = false;
+};
+
+u32 be32_at(const char* p) {
+    const u8* b = reinterpret_cast<const u8*>(p);
+    return u32(b[0]) << 24 | u32(b[1]) << 16 | u32(b[2]) << 8 | b[3];
+}
+
+const ssf_dir_entry* member(const ssf_dir_entry* d, const char* name) {
+    for (const ssf_dir_entry* row = d + 1; row->info; ++row)
+        if (std::string(row->info->name) == name) return row;
+    return nullptr;
+}
+
+scene& setup() {
+    static scene s;
+    static bool made = false;
+    if (made) return s;
+    made = true;
+    OSInit();
+    jqMemSystemCreate(jqMemSystemGetAvailSize(), nullptr);
+    jqMemHeapInit();
+    renew_global_instance_ctr();
+    init_free_qxptrs();
+    init_qxproc();
+    if (!RwEngineInit(setup_memory_functions(), 0, 0x200000) || !RpSkinPluginAttach() ||
+        !RpHAnimPluginAttach() || !RpMatFXPluginAttach() || !RpClumpQxobjPluginAttach() ||
+        !RpAtomicQxsobjPluginAttach() || !RpMaterialQxmaterialPluginAttach() ||
+        !RpClumpPackedModelPluginAttach() || !RwEngineOpen(nullptr) || !RwEngineStart())
+        return s;
+    const ssf_dir_entry* d = qx_catalogue_find_directory("wedrix.ssf");
+    std::ifstream in(host::executable_dir() + "/../disc/artgc/wedrix.ssf", std::ios::binary);
+    s.file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const ssf_dir_entry* model = d ? member(d, "wedrix.sec") : nullptr;
+    const ssf_dir_entry* anims = d ? member(d, "karate_anims.sec") : nullptr;
+    if (!model || !anims || s.file.size() < anims->offset + anims->size) return s;
+    s.ste.length = s.ste.size = model->size;
+    s.ste.buffer = static_cast<u8*>(_jqMemMalloc(section_heap, s.ste.size, jqMEM_ALIGN_128));
+    std::memcpy(s.ste.buffer, s.file.data() + model->offset, model->size);
+    if (process_section_buffer(&s.ste, s.ste.buffer, s.ste.length) != 1) return s;
+    // The stance (row 0) and the walk (row 5) of the style section, where the file holds them.
+    const char* section = s.file.data() + anims->offset;
+    auto record = [&](u32 row) {
+        const u32 at = be32_at(section + SEC_OFFSET_DIRECTORY + row * SEC_DIRECTORY_ROW_SIZE + 4);
+        const u8* r = reinterpret_cast<const u8*>(section + at);
+        return qxa_check(r, anims->size - at) ? nullptr : reinterpret_cast<const qxa_hdr*>(r);
+    };
+    const qxa_hdr* stance = record(0);
+    const qxa_hdr* walk = record(5);
+    if (!stance || !walk) return s;
+    bone_hierarchy_qxobj_list = nullptr;
+    for (qxpdata_anim*& p : s.player) {
+        RpClump* c = build_model_clump(&s.ste, 1);
+        qxobj* o = c ? get_qxobj(0x1001, c) : nullptr;
+        if (!o || !build_bones_tbl(o, human_face10_bones) || o->num_bones != 94) return s;
+        if (!create_qxproc_anim(PID_ANIM, p_animate, &p)) return s;
+        qxitem_set(&p->obj, &o->header);
+        set_anim_script(p, stance, ANIM_MODE_LOOP);
+        transition_to_anim_script(p, walk, ANIM_MODE_LOOP, 0.0f);
+        p->xfade = 0.5f; // held in the cross-fade: both animations every tick
+    }
+    s.ok = true;
+    return s;
+}
+
+void BM_AnimTickTwoFighters(benchmark::State& state) {
+    scene& s = setup();
+    if (!s.ok) {
+        state.SkipWithError("no fighters");
+        return;
+    }
+    using clock = std::chrono::steady_clock;
+    clock::duration spent{};
+    for (auto _ : state) {
+        ++exec_tick_ctr;
+        const auto t0 = clock::now();
+        benchmark::DoNotOptimize(qxproc_dispatch());
+        spent += clock::now() - t0;
+    }
+    if (s.player[0]->xfade != 0.5f) state.SkipWithError("the cross-fade ended");
+    const double ns =
+        std::chrono::duration<double, std::nano>(spent).count() / double(state.iterations());
+    state.counters["tick_ns"] = ns;
+    state.counters["frame_share"] = ns / 16.7e6;
+}
+BENCHMARK(BM_AnimTickTwoFighters)->UseRealTime();
+
+} // namespace

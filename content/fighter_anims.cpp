@@ -1,0 +1,493 @@
+// Invented animations of the built-in disc, for the generated fighter of content/fighter_models.cpp
+// (bone i of the bones table is tag 0x1000 + i: 0 pelvis, 1 spine, 2-4 left thigh, shin and foot,
+// 6-8 right thigh, shin and foot, 9 chest, 11 neck, 12-15 left clavicle, upper arm, forearm and
+// hand, 16 head, 17-20 the right arm, 21-23 and 27-29 the left fingers). Rotations are kind-4
+// keys, the root's position a kind-1 channel on bone 0; every record has keys at frame 0 and at
+// its frame count n, loops end where they began (plus their total root movement), and the first
+// word of record i is i, then its name. Lengths are in units (the figure is 1.7 tall), angles in
+// degrees. What each section holds:
+// - a style's 100 animations: 0 the stance (a 40-frame breathing loop), 1 step forward (0.4),
+//   2 step back (0.3), 3 and 4 side steps left and right (0.3), 5 walk-forward loop (0.8 per
+//   32 frames), 6 walk-back loop (0.6), 7 and 8 side-walk loops (0.5), 9 and 10 standing block
+//   in and hold, 13 and 14 crouch block in and hold, 20 crouch, 30 jab (left), 31 cross (right),
+//   32 front kick, 33 low kick, 68 victory pose, 69 victory loop; the other rows hold the
+//   stance's first pose for two frames;
+// - a fighter's own 32: 0 to 9 special moves (strike combinations), then the held pose;
+// - the strength test's 8: 0 ready, 1 wind-up, 2 chop, 3 success, 4 failure, then the held pose;
+// - the shared animations: 4 turn round, 7 jump landing, 20 and 21 hit reactions to the head and
+//   the body, 22 knock-down, 190 falling dead, 192 dizzy loop, then the held pose;
+// - the 50 hand poses: the left hand's fingers curled from 0 (open) to 90 degrees (fist), one
+//   frame each;
+// - scene sections: idle sways of different speeds.
+#include "content/fighter_anims.h"
+
+#include <cmath>
+#include <map>
+
+namespace content {
+
+namespace {
+
+constexpr f32 kPi = 3.14159265f;
+
+struct quat {
+    f32 x = 0, y = 0, z = 0, w = 1;
+};
+
+quat axis_angle(f32 ax, f32 ay, f32 az, f32 degrees) {
+    const f32 h = degrees * kPi / 360.0f;
+    const f32 s = std::sin(h);
+    return {ax * s, ay * s, az * s, std::cos(h)};
+}
+
+// a b: b first, then a.
+quat mul(const quat& a, const quat& b) {
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
+            a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+// A bone's rotation: about z first, then x, then y.
+struct rot {
+    f32 x = 0, y = 0, z = 0;
+};
+quat quat_of(const rot& r) {
+    return mul(axis_angle(0, 1, 0, r.y), mul(axis_angle(1, 0, 0, r.x), axis_angle(0, 0, 1, r.z)));
+}
+
+struct pose {
+    f32 root_x = 0, root_y = 0.97f, root_z = 0;
+    std::map<u32, rot> bones;
+};
+
+struct keyframe {
+    u16 frame;
+    pose p;
+};
+
+enum bone : u32 {
+    PELVIS = 0,
+    SPINE = 1,
+    L_THIGH = 2,
+    L_SHIN = 3,
+    L_FOOT = 4,
+    R_THIGH = 6,
+    R_SHIN = 7,
+    R_FOOT = 8,
+    CHEST = 9,
+    NECK = 11,
+    L_UPPER = 13,
+    L_FORE = 14,
+    L_HAND = 15,
+    HEAD = 16,
+    R_UPPER = 18,
+    R_FORE = 19,
+    R_HAND = 20,
+};
+constexpr u32 kLeftFingers[6] = {21, 22, 23, 27, 28, 29};
+
+anim_desc record(u32 index, const std::string& name, u32 frames, std::array<f32, 3> movement,
+                 const std::vector<keyframe>& keys) {
+    anim_desc a;
+    a.index = index;
+    a.name = name;
+    a.frame_count = frames;
+    a.total_movement = movement;
+    anim_channel_desc root;
+    root.kind = QXA_KIND_POSITION;
+    root.bone = PELVIS;
+    std::map<u32, bool> used;
+    for (const keyframe& k : keys) {
+        anim_key_desc key;
+        key.frame = k.frame;
+        key.v = {k.p.root_x, k.p.root_y, k.p.root_z, 0};
+        root.keys.push_back(key);
+        for (const auto& [b, r] : k.p.bones)
+            used[b] = true;
+    }
+    a.channels.push_back(root);
+    for (const auto& [b, unused] : used) {
+        anim_channel_desc ch;
+        ch.kind = QXA_KIND_ROTATION12;
+        ch.bone = b;
+        for (const keyframe& k : keys) {
+            auto it = k.p.bones.find(b);
+            const quat q = it == k.p.bones.end() ? quat{} : quat_of(it->second);
+            anim_key_desc key;
+            key.frame = k.frame;
+            key.v = {q.x, q.y, q.z, q.w};
+            ch.keys.push_back(key);
+        }
+        a.channels.push_back(ch);
+    }
+    return a;
+}
+
+// The guard: left leg forward, knees bent, fists up, chest turned a little.
+pose stance(f32 breath = 0) {
+    pose p;
+    p.root_y = 0.95f + 0.01f * breath;
+    p.bones[L_THIGH] = {-25, 0, 0};
+    p.bones[L_SHIN] = {30, 0, 0};
+    p.bones[L_FOOT] = {-5, 0, 0};
+    p.bones[R_THIGH] = {10, 0, 0};
+    p.bones[R_SHIN] = {22, 0, 0};
+    p.bones[R_FOOT] = {-30, 0, 0};
+    p.bones[SPINE] = {3 + 2 * breath, 0, 0};
+    p.bones[CHEST] = {2 * breath, 15, 0};
+    p.bones[HEAD] = {0, -15, 0};
+    p.bones[L_UPPER] = {0, -35, -65};
+    p.bones[L_FORE] = {0, -100, 0};
+    p.bones[R_UPPER] = {0, 35, 65};
+    p.bones[R_FORE] = {0, 100, 0};
+    return p;
+}
+
+pose with(pose p, std::initializer_list<std::pair<u32, rot>> changes) {
+    for (const auto& [b, r] : changes)
+        p.bones[b] = r;
+    return p;
+}
+pose moved(pose p, f32 dx, f32 dy, f32 dz) {
+    p.root_x += dx;
+    p.root_y += dy;
+    p.root_z += dz;
+    return p;
+}
+
+anim_desc held(u32 index) {
+    return record(index, "held", 2, {}, {{0, stance()}, {2, stance()}});
+}
+
+anim_desc stance_loop(u32 index, const std::string& name, u32 frames) {
+    std::vector<keyframe> keys;
+    for (u32 f = 0; f <= frames; f += frames / 4)
+        keys.push_back({static_cast<u16>(f), stance(std::sin(2 * kPi * static_cast<f32>(f) /
+                                                             static_cast<f32>(frames)))});
+    return record(index, name, frames, {}, keys);
+}
+
+// A walk cycle along (dx, dz) per loop of `frames`; backward swings the legs the other way.
+anim_desc walk(u32 index, const std::string& name, u32 frames, f32 dx, f32 dz, bool backward) {
+    std::vector<keyframe> keys;
+    for (u32 f = 0; f <= frames; f += frames / 8) {
+        const f32 t = static_cast<f32>(f) / static_cast<f32>(frames);
+        const f32 s = std::sin(2 * kPi * t) * (backward ? -1.0f : 1.0f);
+        const f32 c = std::cos(2 * kPi * t);
+        pose p = stance();
+        p.root_x = dx * t;
+        p.root_z = dz * t;
+        p.root_y = 0.95f + 0.015f * std::cos(4 * kPi * t);
+        p.bones[L_THIGH] = {-10 - 25 * s, 0, 0};
+        p.bones[L_SHIN] = {20 + 20 * std::max(0.0f, c), 0, 0};
+        p.bones[R_THIGH] = {-10 + 25 * s, 0, 0};
+        p.bones[R_SHIN] = {20 + 20 * std::max(0.0f, -c), 0, 0};
+        p.bones[L_UPPER] = {0, -35 + 12 * s, -65};
+        p.bones[R_UPPER] = {0, 35 + 12 * s, 65};
+        keys.push_back({static_cast<u16>(f), p});
+    }
+    return record(index, name, frames, {dx, 0, dz}, keys);
+}
+
+anim_desc step(u32 index, const std::string& name, f32 dx, f32 dz) {
+    const pose mid = with(moved(stance(), dx / 2, 0.02f, dz / 2),
+                          {{L_THIGH, {-40, 0, 0}}, {L_SHIN, {45, 0, 0}}});
+    return record(index, name, 16, {dx, 0, dz},
+                  {{0, stance()}, {8, mid}, {16, moved(stance(), dx, 0, dz)}});
+}
+
+// A strike: out from the stance to `hit` at `at`, held, and back by `frames`.
+anim_desc strike(u32 index, const std::string& name, u32 frames, u16 at, const pose& hit) {
+    return record(index, name, frames, {},
+                  {{0, stance()},
+                   {at, hit},
+                   {static_cast<u16>(at + 4), hit},
+                   {static_cast<u16>(frames), stance()}});
+}
+
+pose jab() {
+    return with(stance(), {{L_UPPER, {0, -85, -5}}, {L_FORE, {0, 0, 0}}, {CHEST, {0, 25, 0}}});
+}
+pose cross() {
+    return with(moved(stance(), 0, 0, 0.05f),
+                {{R_UPPER, {0, 85, 5}}, {R_FORE, {0, 0, 0}}, {CHEST, {0, -25, 0}}});
+}
+pose front_kick() {
+    return with(stance(), {{R_THIGH, {-85, 0, 0}}, {R_SHIN, {5, 0, 0}}, {R_FOOT, {20, 0, 0}}});
+}
+pose low_kick() {
+    return with(stance(), {{R_THIGH, {-40, 30, 0}}, {R_SHIN, {10, 0, 0}}, {CHEST, {0, -20, 0}}});
+}
+pose block() {
+    return with(stance(), {{L_UPPER, {0, -60, -20}},
+                           {L_FORE, {0, -130, 0}},
+                           {R_UPPER, {0, 60, 20}},
+                           {R_FORE, {0, 130, 0}},
+                           {HEAD, {15, 0, 0}}});
+}
+pose crouch() {
+    return with(moved(stance(), 0, -0.35f, 0), {{L_THIGH, {-75, 0, 0}},
+                                                {L_SHIN, {120, 0, 0}},
+                                                {L_FOOT, {-45, 0, 0}},
+                                                {R_THIGH, {-60, 0, 0}},
+                                                {R_SHIN, {115, 0, 0}},
+                                                {R_FOOT, {-55, 0, 0}}});
+}
+pose arms_up(f32 breath = 0) {
+    pose p;
+    p.root_y = 0.97f + 0.01f * breath;
+    p.bones[L_UPPER] = {0, 0, 70 + 5 * breath};
+    p.bones[R_UPPER] = {0, 0, -70 - 5 * breath};
+    p.bones[HEAD] = {-15, 0, 0};
+    return p;
+}
+
+anim_desc loop_of(u32 index, const std::string& name, u32 frames, pose (*at)(f32)) {
+    std::vector<keyframe> keys;
+    for (u32 f = 0; f <= frames; f += frames / 4)
+        keys.push_back({static_cast<u16>(f),
+                        at(std::sin(2 * kPi * static_cast<f32>(f) / static_cast<f32>(frames)))});
+    return record(index, name, frames, {}, keys);
+}
+
+pose dizzy(f32 s) {
+    return with(stance(), {{CHEST, {10, 0, 8 * s}}, {HEAD, {15, 0, 10 * s}}});
+}
+
+anim_desc reaction(u32 index, const std::string& name, const pose& hurt) {
+    return record(index, name, 24, {0, 0, -0.1f},
+                  {{0, stance()}, {5, hurt}, {24, moved(stance(), 0, 0, -0.1f)}});
+}
+
+anim_desc fall(u32 index, const std::string& name) {
+    const pose tip = with(moved(stance(), 0, -0.2f, -0.2f),
+                          {{PELVIS, {-30, 0, 0}}, {CHEST, {-20, 0, 0}}, {HEAD, {-20, 0, 0}}});
+    pose down;
+    down.root_y = 0.15f;
+    down.root_z = -0.9f;
+    down.bones[PELVIS] = {-85, 0, 0};
+    down.bones[L_THIGH] = {-20, 0, 0};
+    down.bones[R_THIGH] = {-10, 0, 0};
+    down.bones[L_UPPER] = {0, 0, 80};
+    down.bones[R_UPPER] = {0, 0, -80};
+    return record(index, name, 40, {0, 0, -0.9f},
+                  {{0, stance()}, {12, tip}, {30, down}, {40, down}});
+}
+
+anim_desc special(u32 index) {
+    const pose hits[3] = {jab(), cross(), front_kick()};
+    std::vector<keyframe> keys = {{0, stance()}};
+    const u32 n = 2 + index % 2;
+    for (u32 i = 0; i < n; ++i)
+        keys.push_back({static_cast<u16>(8 + 10 * i), hits[(index + i) % 3]});
+    const u32 frames = 8 + 10 * n + 6;
+    keys.push_back({static_cast<u16>(frames), stance()});
+    return record(index, "special", frames, {}, keys);
+}
+
+anim_desc hand_pose(u32 index) {
+    const f32 curl = 90.0f * static_cast<f32>(index) / 49.0f;
+    pose p;
+    for (u32 b : kLeftFingers)
+        p.bones[b] = {0, 0, -curl};
+    anim_desc a = record(index, "hand", 1, {}, {{0, p}, {1, p}});
+    a.channels.erase(a.channels.begin()); // the hands leave the root alone
+    return a;
+}
+
+pose sway(f32 s) {
+    return with(stance(), {{CHEST, {0, 10 * s, 0}}, {HEAD, {0, -10 * s, 0}}});
+}
+
+std::vector<anim_desc> style_anims(u32 count) {
+    std::vector<anim_desc> v;
+    for (u32 i = 0; i < count; ++i) {
+        switch (i) {
+        case 0:
+            v.push_back(stance_loop(i, "stance", 40));
+            break;
+        case 1:
+            v.push_back(step(i, "step fwd", 0, 0.4f));
+            break;
+        case 2:
+            v.push_back(step(i, "step back", 0, -0.3f));
+            break;
+        case 3:
+            v.push_back(step(i, "side step l", 0.3f, 0));
+            break;
+        case 4:
+            v.push_back(step(i, "side step r", -0.3f, 0));
+            break;
+        case 5:
+            v.push_back(walk(i, "walk fwd", 32, 0, 0.8f, false));
+            break;
+        case 6:
+            v.push_back(walk(i, "walk back", 32, 0, -0.6f, true));
+            break;
+        case 7:
+            v.push_back(walk(i, "side walk l", 32, 0.5f, 0, false));
+            break;
+        case 8:
+            v.push_back(walk(i, "side walk r", 32, -0.5f, 0, true));
+            break;
+        case 9:
+        case 13:
+            v.push_back(record(i, "block in", 8, {},
+                               {{0, i == 9 ? stance() : crouch()},
+                                {8, i == 9 ? block() : moved(block(), 0, -0.35f, 0)}}));
+            break;
+        case 10:
+        case 14: {
+            const pose b = i == 10 ? block() : moved(block(), 0, -0.35f, 0);
+            v.push_back(record(i, "block hold", 2, {}, {{0, b}, {2, b}}));
+            break;
+        }
+        case 20:
+            v.push_back(record(i, "crouch", 10, {}, {{0, stance()}, {10, crouch()}}));
+            break;
+        case 30:
+            v.push_back(strike(i, "jab", 20, 6, jab()));
+            break;
+        case 31:
+            v.push_back(strike(i, "cross", 24, 8, cross()));
+            break;
+        case 32:
+            v.push_back(strike(i, "front kick", 30, 10, front_kick()));
+            break;
+        case 33:
+            v.push_back(strike(i, "low kick", 28, 9, low_kick()));
+            break;
+        case 68:
+            v.push_back(record(i, "victory", 20, {}, {{0, stance()}, {20, arms_up()}}));
+            break;
+        case 69:
+            v.push_back(loop_of(i, "victory loop", 48, arms_up));
+            break;
+        default:
+            v.push_back(held(i));
+            break;
+        }
+    }
+    return v;
+}
+
+std::vector<anim_desc> shared_anims(u32 count) {
+    std::vector<anim_desc> v;
+    for (u32 i = 0; i < count; ++i) {
+        switch (i) {
+        case 4: {
+            const pose half = with(stance(), {{PELVIS, {0, 90, 0}}});
+            v.push_back(
+                record(i, "turn round", 10, {},
+                       {{0, stance()}, {5, half}, {10, with(stance(), {{PELVIS, {0, 180, 0}}})}}));
+            break;
+        }
+        case 7:
+            v.push_back(record(i, "jump landing", 12, {}, {{0, crouch()}, {12, stance()}}));
+            break;
+        case 20:
+            v.push_back(reaction(i, "hit head",
+                                 with(stance(), {{CHEST, {-20, 0, 0}}, {HEAD, {-25, 0, 0}}})));
+            break;
+        case 21:
+            v.push_back(reaction(i, "hit body",
+                                 with(stance(), {{SPINE, {20, 0, 0}}, {CHEST, {25, 0, 0}}})));
+            break;
+        case 22:
+            v.push_back(fall(i, "knock down"));
+            break;
+        case 190:
+            v.push_back(fall(i, "falling dead"));
+            break;
+        case 192:
+            v.push_back(loop_of(i, "dizzy loop", 48, dizzy));
+            break;
+        default:
+            v.push_back(held(i));
+            break;
+        }
+    }
+    return v;
+}
+
+std::vector<anim_desc> strength_test_anims(u32 count) {
+    std::vector<anim_desc> v;
+    const pose ready = with(stance(), {{CHEST, {30, 0, 0}}, {HEAD, {20, 0, 0}}});
+    const pose raised = with(ready, {{R_UPPER, {0, 0, -80}}, {R_FORE, {0, 0, -40}}});
+    const pose chopped =
+        with(moved(ready, 0, -0.15f, 0), {{R_UPPER, {0, 80, 60}}, {R_FORE, {0, 0, 0}}});
+    for (u32 i = 0; i < count; ++i) {
+        switch (i) {
+        case 0:
+            v.push_back(record(i, "ready", 2, {}, {{0, ready}, {2, ready}}));
+            break;
+        case 1:
+            v.push_back(record(i, "wind-up", 20, {}, {{0, ready}, {20, raised}}));
+            break;
+        case 2:
+            v.push_back(record(i, "chop", 8, {}, {{0, raised}, {4, chopped}, {8, chopped}}));
+            break;
+        case 3:
+            v.push_back(record(i, "success", 24, {}, {{0, chopped}, {24, arms_up()}}));
+            break;
+        case 4:
+            v.push_back(record(i, "failure", 30, {},
+                               {{0, chopped},
+                                {10, with(stance(), {{R_HAND, {0, 0, 40}}})},
+                                {20, with(stance(), {{R_HAND, {0, 0, -40}}})},
+                                {30, stance()}}));
+            break;
+        default:
+            v.push_back(held(i));
+            break;
+        }
+    }
+    return v;
+}
+
+} // namespace
+
+anim_set anim_set_of(const std::string& file_name, u32 count) {
+    if (file_name.rfind("hand_anims", 0) == 0) return anim_set::hand_poses;
+    if (file_name.rfind("shared_anims", 0) == 0) return anim_set::shared;
+    if (file_name.rfind("hgv_", 0) == 0) return anim_set::strength_test;
+    if (count == 100) return anim_set::style;
+    if (count == 32) return anim_set::fighter_own;
+    return anim_set::scene;
+}
+
+std::vector<bytes> generated_anims(anim_set set, u32 count) {
+    std::vector<anim_desc> descs;
+    switch (set) {
+    case anim_set::style:
+        descs = style_anims(count);
+        break;
+    case anim_set::shared:
+        descs = shared_anims(count);
+        break;
+    case anim_set::strength_test:
+        descs = strength_test_anims(count);
+        break;
+    case anim_set::fighter_own:
+        for (u32 i = 0; i < count; ++i)
+            descs.push_back(i < 10 ? special(i) : held(i));
+        break;
+    case anim_set::hand_poses:
+        for (u32 i = 0; i < count; ++i)
+            descs.push_back(hand_pose(i));
+        break;
+    case anim_set::scene:
+        for (u32 i = 0; i < count; ++i) {
+            anim_desc a = loop_of(i, "sway", 32 + 8 * (i % 4), sway);
+            descs.push_back(a);
+        }
+        break;
+    }
+    std::vector<bytes> out;
+    for (const anim_desc& a : descs)
+        out.push_back(write_anim_record(a));
+    return out;
+}
+
+} // namespace content

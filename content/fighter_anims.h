@@ -1,0 +1,21 @@
+#pragma once
+// The built-in disc's animations, made in code for the generated fighter's skeleton.
+#include "content/anim_writer.h"
+
+namespace content {
+
+// The kinds of animation section of the disc, told apart by their file names and record counts.
+enum class anim_set {
+    fighter_own,   // a fighter's own animations (32)
+    style,         // a fighting style's animations (100)
+    strength_test, // a fighter's strength-test animations ("hgv_" names)
+    hand_poses,    // "hand_anims": 50 one-frame hand poses
+    shared,        // "shared_anims": the animations every fighter shares
+    scene,         // arenas, scenes and solo forms
+};
+anim_set anim_set_of(const std::string& file_name, u32 count);
+
+// The records of one animation section, row i holding record index i in its first word.
+std::vector<bytes> generated_anims(anim_set set, u32 count);
+
+} // namespace content
