@@ -1,5 +1,7 @@
 #include "assets/section.h"
 
+#include "render/uvscrollgcn.h"
+
 #include "assets/gcinstance.h"
 #include "assets/instance.h"
 #include "assets/qx_catalogue.h"
@@ -772,6 +774,7 @@ qxobj* load_model_in(section_table_entry* ste, u32 art_id, u32 oid, bool translu
     if (!ste || !ste->processed) return nullptr;
     RpClump* clump = build_model_clump(ste, art_id & 0xFFFF);
     if (!clump) return nullptr;
+    switch_clump_from_matfx_to_uvscroll(clump);
     add_clump_to_world(World, clump);
     qxobj* obj = get_qxobj(oid, clump);
     if (!obj) {

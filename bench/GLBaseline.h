@@ -63,6 +63,9 @@ struct Target {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glViewport(0, 48, 640, 480);
         glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_CLAMP); // GX's clipping, which these programs do not write
+        glDisable(GL_CLIP_DISTANCE0);
+        glDisable(GL_CLIP_DISTANCE1);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDepthMask(GL_TRUE);
         glClearColor(0, 0, 0, 1);

@@ -95,7 +95,7 @@ RpAtomic* atomic_find_texture_callback(RpAtomic* atomic, void* data) {
 
 struct wiff_context {
     u32 art;
-    s32 x;
+    const char* x;
     ani_texture_control* result;
 };
 
@@ -453,12 +453,12 @@ RpMaterial* material_set_color(RpMaterial* material, void* colour) {
     return material;
 }
 
-ani_texture_control* replace_sobj_texture_with_wiff(qxsobj* s, u32 art, s32 x) {
+ani_texture_control* replace_sobj_texture_with_wiff(qxsobj* s, u32 art, const char* x) {
     if (!s) return nullptr;
     return attach_wiff_to_atomic_material(18, art, s->atomic, x);
 }
 
-ani_texture_control* replace_obj_texture_with_wiff(qxobj* obj, u32 art, s32 x) {
+ani_texture_control* replace_obj_texture_with_wiff(qxobj* obj, u32 art, const char* x) {
     wiff_context ctx = {art, x, nullptr};
     if (obj->num_clumps > 0 && obj->clump[0])
         RpClumpForAllAtomics(obj->clump[0], replace_tex_with_wiff_callback, &ctx);

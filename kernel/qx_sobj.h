@@ -133,8 +133,8 @@ RpAtomic* set_atomic_material_color_no_light(RpAtomic* atomic, void* colour);
 RpMaterial* material_set_color(RpMaterial* material, void* colour);
 
 // Animated textures.
-ani_texture_control* replace_sobj_texture_with_wiff(qxsobj* s, u32 art, s32 x);
-ani_texture_control* replace_obj_texture_with_wiff(qxobj* obj, u32 art, s32 x);
+ani_texture_control* replace_sobj_texture_with_wiff(qxsobj* s, u32 art, const char* x);
+ani_texture_control* replace_obj_texture_with_wiff(qxobj* obj, u32 art, const char* x);
 
 // 1 when p lies on the side of the camera object it looks toward.
 s32 is_pt_on_view_side_of_cam(const RwV3d* p);

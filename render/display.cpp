@@ -27,6 +27,7 @@
 #include "platform/os/OSCache.h"
 #include "platform/os/OSReport.h"
 #include "render/RpMatTexTransform.h"
+#include "render/alphapass.h"
 #include "render/fonts.h"
 #include "render/image.h"
 #include "render/qx_plugins.h"
@@ -157,6 +158,7 @@ void render_sky() {
 } // namespace
 
 s32 init_display() {
+    RpMatGCAlphaPassInstallDeviceHooks();
     if (!RwEngineInit(setup_memory_functions(), 0, 0x200000)) return 0;
     init_debug_message_handler();
     for (const display_plugin& p : display_plugins)

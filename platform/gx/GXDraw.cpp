@@ -125,7 +125,8 @@ void apply_pixel_state(const State& s) {
     const f32* v = s.viewport;
     glViewport(GLint(std::lround(v[0])), efb_h - GLint(std::lround(v[1] + v[3])),
                GLsizei(std::lround(v[2])), GLsizei(std::lround(v[3])));
-    glDepthRange(v[4], v[5]);
+    // The viewport's depth mapping is the vertex program's (u_depth).
+    glDepthRange(0, 1);
     glEnable(GL_SCISSOR_TEST);
     glScissor(GLint(s.scissor[0]), efb_h - GLint(s.scissor[1] + s.scissor[3]),
               GLsizei(s.scissor[2]), GLsizei(s.scissor[3]));
@@ -157,6 +158,10 @@ bool prepare(const OutLayout& layout) {
     if (!prog) return false;
     frame_bind_efb();
     apply_pixel_state(s);
+    // Set at every draw: other GL code in the context (the benchmarks' baselines) may not keep it.
+    glEnable(GL_DEPTH_CLAMP);
+    glEnable(GL_CLIP_DISTANCE0);
+    glEnable(GL_CLIP_DISTANCE1);
     use_program(prog, s);
     u8 maps = 0; // texture maps the stages read
     for (u32 i = 0; i < s.num_stages && i < 16; ++i)

@@ -14,7 +14,7 @@ struct Program {
     GLuint prog = 0;
     ProgramDesc desc;
     u32 uploaded[U_COUNT] = {};
-    GLint u_proj, u_pos, u_nrm, u_tg, u_pt, u_amb, u_mat, u_lcol, u_lpos, u_ldir, u_la, u_lk;
+    GLint u_proj, u_depth, u_pos, u_nrm, u_tg, u_pt, u_amb, u_mat, u_lcol, u_lpos, u_ldir, u_la, u_lk;
     GLint u_reg, u_kcol, u_regf, u_reg8, u_kcolf, u_aref, u_fog, u_fogcol, u_dstalpha;
 };
 
@@ -78,6 +78,7 @@ std::unique_ptr<Program> build(const ProgramDesc& d) {
     if (!p->prog) return p;
     const GLuint g = p->prog;
     p->u_proj = glGetUniformLocation(g, "u_proj");
+    p->u_depth = glGetUniformLocation(g, "u_depth");
     p->u_pos = glGetUniformLocation(g, "u_pos");
     p->u_nrm = glGetUniformLocation(g, "u_nrm");
     p->u_tg = glGetUniformLocation(g, "u_tg");
@@ -115,7 +116,10 @@ void identity_rows(f32 (*rows)[4]) {
 
 void upload(Program* p, const State& s, UniformGroup g) {
     switch (g) {
-    case U_PROJ: glUniform4fv(p->u_proj, 4, &s.proj[0][0]); break;
+    case U_PROJ:
+        glUniform4fv(p->u_proj, 4, &s.proj[0][0]);
+        glUniform2f(p->u_depth, s.viewport[4], s.viewport[5]);
+        break;
     case U_POSMTX:
         if (p->desc.has_pnmtx) {
             glUniform4fv(p->u_pos, 30, &s.xf[0][0]);

@@ -136,7 +136,8 @@ std::string vertex_shader(const ProgramDesc& d) {
     if (d.has_pnmtx) o("layout(location = 4) in float a_pnmtx;\n");
     for (int i = 0; i < 8; ++i)
         if (d.tex_mask & (1 << i)) o("layout(location = %d) in vec2 a_tex%d;\n", LOC_TEX0 + i, i);
-    o("uniform vec4 u_proj[4];\n");
+    o("uniform vec4 u_proj[4];\nuniform vec2 u_depth;\n");
+    o("out float gl_ClipDistance[2];\n");
     o("uniform vec4 u_pos[%d];\nuniform vec4 u_nrm[%d];\n", d.has_pnmtx ? 30 : 3, d.has_pnmtx ? 30 : 3);
     if (d.num_texgens) o("uniform vec4 u_tg[%d];\nuniform vec4 u_pt[%d];\n", d.num_texgens * 3, d.num_texgens * 3);
     o("uniform vec4 u_amb[2];\nuniform vec4 u_mat[2];\n");
@@ -154,8 +155,12 @@ std::string vertex_shader(const ProgramDesc& d) {
         o("  vec3 N = vec3(0.0, 0.0, 1.0);\n");
     o("  vec4 e4 = vec4(P, 1.0);\n");
     o("  vec4 clip = vec4(dot(u_proj[0], e4), dot(u_proj[1], e4), dot(u_proj[2], e4), dot(u_proj[3], e4));\n");
-    // The console's clip depth runs from -w (near) to 0 (far); GL's from -w to w.
-    o("  gl_Position = vec4(clip.xy, 2.0 * clip.z + clip.w, clip.w);\n");
+    // The console's clip depth runs from -w (near) to 0 (far), and its viewport maps that range
+    // onto near z..far z (u_depth) even past 0 and 1, clamping per fragment: GL draws with depth
+    // clamping and a depth range of 0..1, and clips against the console's planes itself.
+    o("  float zs = u_depth.y - u_depth.x;\n");
+    o("  gl_Position = vec4(clip.xy, 2.0 * zs * clip.z + (2.0 * zs - 1.0 + 2.0 * u_depth.x) * clip.w, clip.w);\n");
+    o("  gl_ClipDistance[0] = clip.z + clip.w;\n  gl_ClipDistance[1] = -clip.z;\n");
     o("  v_eyez = -P.z;\n");
     o("  vec4 vc0 = %s;\n  vec4 vc1 = %s;\n", d.has_clr0 ? "a_clr0" : "vec4(1.0)", d.has_clr1 ? "a_clr1" : "vec4(1.0)");
     o("  v_c0 = vec4(0.0); v_c1 = vec4(0.0);\n");

@@ -90,6 +90,7 @@ void GXSetViewport(f32 left, f32 top, f32 wd, f32 ht, f32 nearz, f32 farz) {
     f32* v = state().viewport;
     v[0] = left; v[1] = top; v[2] = wd; v[3] = ht; v[4] = nearz; v[5] = farz;
     gx::touch_pixel();
+    gx::touch_uniform(gx::U_PROJ); // the depth mapping
 }
 
 void GXSetViewportJitter(f32 left, f32 top, f32 wd, f32 ht, f32 nearz, f32 farz, u32 field) {

@@ -574,7 +574,25 @@ bool mesh_translucent(const RxGameCubeInstanceData* d, const RpMaterial* mat, bo
     return textured && mat->texture->raster && (mat->texture->raster->gcFlags & rwGCRASTERALPHA);
 }
 
-void draw_instance(const RxGameCubeInstanceData* d, MeshPass afterMesh) {
+namespace {
+const DeviceHooks* g_deviceHooks = nullptr;
+}
+
+void set_device_hooks(const DeviceHooks* hooks) {
+    g_deviceHooks = hooks;
+}
+
+const DeviceHooks* device_hooks() {
+    return g_deviceHooks;
+}
+
+RxGameCubeLighting pass_lighting(const RxGameCubeInstanceData* d) {
+    RxGameCubeLighting l = d->lighting;
+    if (!(d->geometryFlags & rpGEOMETRYLIGHT)) l.chan1LightMask = 0;
+    return l;
+}
+
+void draw_instance(const RxGameCubeInstanceData* d, MeshPass afterMesh, MaterialTest plainMesh) {
     const RpGeometry* g = d->geometry;
     if (!g || !g->mesh) return;
     _rxGCVertexSetup(d);
@@ -589,13 +607,27 @@ void draw_instance(const RxGameCubeInstanceData* d, MeshPass afterMesh) {
         if (!mat || !d->displayLists[m].size) continue;
         _rxGCColorChannelSetup(d, mat);
         const bool textured = kit::material_single_pass(d, mat, mat->texture);
-        kit::renderstate_apply_translucent(vertexAlpha || kit::mesh_translucent(d, mat, textured));
+        const bool hooked = textured && g_deviceHooks && g_deviceHooks->firstPass &&
+                            !(plainMesh && plainMesh(mat));
+        const RxGameCubeLighting lighting = pass_lighting(d);
+        const bool extra = hooked && g_deviceHooks->firstPass(mat, mat->texture, &lighting);
+        kit::renderstate_apply_translucent(vertexAlpha || extra ||
+                                           kit::mesh_translucent(d, mat, textured));
         GXCallDisplayList(d->displayLists[m].list, d->displayLists[m].size);
+        if (extra) {
+            if (g_deviceHooks->cleanup) g_deviceHooks->cleanup(&lighting);
+            kit::material_single_pass(d, mat, mat->texture);
+        }
         if (afterMesh) afterMesh(d, mat, m);
     }
     kit::renderstate_apply_translucent(false);
 }
 } // namespace kit
+
+RwBool _rxWorldDevicePluginAttach() {
+    const kit::DeviceHooks* h = kit::device_hooks();
+    return h && h->worldAttach ? h->worldAttach() : TRUE;
+}
 
 void _rxGCDefaultRenderCallback(RpAtomic*, RxGameCubeInstanceData* d) {
     kit::draw_instance(d);

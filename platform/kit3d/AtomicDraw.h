@@ -35,9 +35,34 @@ bool mesh_translucent(const RxGameCubeInstanceData* instance, const RpMaterial* 
 // after each such mesh is drawn, for further passes over it.
 using MeshPass = void (*)(const RxGameCubeInstanceData* instance, const RpMaterial* material,
                           RwUInt32 mesh);
-void draw_instance(const RxGameCubeInstanceData* instance, MeshPass afterMesh = nullptr);
+// `plainMesh` (when given) says which materials draw without the device hooks' texture pass.
+using MaterialTest = bool (*)(const RpMaterial* material);
+void draw_instance(const RxGameCubeInstanceData* instance, MeshPass afterMesh = nullptr,
+                   MaterialTest plainMesh = nullptr);
+
+// What a material plug-in of the game adds to the GameCube device: the device part of the world
+// plug-in's attach, and each mesh pass's texture binding. A pass hook binds the texture as map 0
+// with whatever the plug-in keeps with the material and sets the alpha compare; it returns
+// nonzero when it set up TEV stages beyond the kit's, after which the kit calls `cleanup` and
+// sets its default stages again.
+struct DeviceHooks {
+    RwBool (*worldAttach)();
+    RwBool (*firstPass)(const RpMaterial* material, const RwTexture* texture,
+                        const RxGameCubeLighting* lighting);
+    RwBool (*secondPass)(const RpMaterial* material, const RwTexture* texture,
+                         const RxGameCubeLighting* lighting);
+    void (*cleanup)(const RxGameCubeLighting* lighting);
+};
+// Installs the hooks (0: none); the table must outlive the engine.
+void set_device_hooks(const DeviceHooks* hooks);
+const DeviceHooks* device_hooks();
+// The lighting state as the mesh's passes see it: channel 1 only for lit geometry with such lights.
+RxGameCubeLighting pass_lighting(const RxGameCubeInstanceData* instance);
 // A pipeline of the all-in-one node drawing with `render`; its node through `node`. 0 on failure.
 RxPipeline* all_in_one_pipeline(RxGameCubeAllInOneRenderCallBack render, RxPipelineNode** node);
 void pipelines_start();
 void pipelines_stop();
 } // namespace kit
+
+// The device part of attaching the world plug-in: the device hooks' attach, or TRUE.
+RwBool _rxWorldDevicePluginAttach();

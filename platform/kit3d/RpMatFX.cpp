@@ -460,15 +460,29 @@ void dual_pass(const RxGameCubeInstanceData* d, const RpMaterial* mat, RwUInt32 
                      reinterpret_cast<void*>(intptr_t(dual->data.dual.dstBlendMode)));
     GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, d->texCoords[1] ? GX_TG_TEX1 : GX_TG_TEX0,
                      GX_IDENTITY);
-    kit::material_single_pass(d, mat, dual->data.dual.texture);
+    const bool textured = kit::material_single_pass(d, mat, dual->data.dual.texture);
+    const kit::DeviceHooks* hooks = kit::device_hooks();
+    const RxGameCubeLighting lighting = kit::pass_lighting(d);
+    const bool extra = textured && hooks && hooks->secondPass &&
+                       hooks->secondPass(mat, dual->data.dual.texture, &lighting);
     kit::renderstate_apply_translucent(true); // the second pass always blends over the first
     GXCallDisplayList(d->displayLists[mesh].list, d->displayLists[mesh].size);
+    if (extra) {
+        if (hooks->cleanup) hooks->cleanup(&lighting);
+        kit::material_single_pass(d, mat, mat->texture);
+    }
     GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
     RwRenderStateSet(rwRENDERSTATESRCBLEND, reinterpret_cast<void*>(intptr_t(src)));
     RwRenderStateSet(rwRENDERSTATEDESTBLEND, reinterpret_cast<void*>(intptr_t(dst)));
 }
+
+// Bump and environment maps draw their first pass without the device hooks' texture pass.
+bool plain_first_pass(const RpMaterial* mat) {
+    const RpMatFXMaterialFlags t = RpMatFXMaterialGetEffects(mat);
+    return t == rpMATFXEFFECTBUMPMAP || t == rpMATFXEFFECTENVMAP || t == rpMATFXEFFECTBUMPENVMAP;
+}
 } // namespace
 
 void _rpGCMatFXRenderCallback(RpAtomic*, RxGameCubeInstanceData* d) {
-    kit::draw_instance(d, dual_pass);
+    kit::draw_instance(d, dual_pass, plain_first_pass);
 }

@@ -1,5 +1,6 @@
 #include "platform/kit3d/RpWorld.h"
 
+#include "platform/kit3d/AtomicDraw.h"
 #include "platform/kit3d/RpClump.h"
 #include "platform/kit3d/RwCamera.h"
 #include "platform/kit3d/StreamFormat.h"
@@ -15,7 +16,7 @@ RwInt32 g_worldPluginOffset = -1;
 RwBool RpWorldPluginAttach() {
     // The world needs no engine data of its own; its registration marks it attached.
     g_worldPluginOffset = RwEngineRegisterPlugin(0, rwID_WORLDPLUGIN, nullptr, nullptr);
-    return g_worldPluginOffset >= 0;
+    return g_worldPluginOffset >= 0 && _rxWorldDevicePluginAttach();
 }
 
 RpWorld* RpWorldCreate(RwBBox* boundingBox) {

@@ -205,3 +205,32 @@ TEST(GXPixel, DepthTestedBeforeTexturingIsWrittenByFragmentsTheAlphaCompareDrops
     }
     GXSetZCompLoc(GX_TRUE);
 }
+
+// The viewport's near and far z shift depth as they stand, also past 0 and 1 (the result is
+// clamped per fragment); clipping stays against the projection's own near and far planes.
+TEST(GXPixel, ViewportDepthShiftsPastTheDepthRangeAndClippingIgnoresIt) {
+    const GXColor red = {255, 0, 0, 255}, green = {0, 255, 0, 255};
+    struct Case {
+        const char* name;
+        f32 shift, z;
+        GXCompare func;
+        RGBA want;
+    } cases[] = {
+        {"pushed behind", 0.05f, 0.89f, GX_LEQUAL, {255, 0, 0, 255}},
+        {"pulled in front", -0.05f, 0.93f, GX_LEQUAL, {0, 255, 0, 255}},
+        {"unshifted behind", 0.0f, 0.93f, GX_LEQUAL, {255, 0, 0, 255}},
+        {"beyond the far plane", -0.05f, 1.01f, GX_ALWAYS, {255, 0, 0, 255}},
+        {"in front of the near plane", 0.05f, -0.01f, GX_ALWAYS, {255, 0, 0, 255}},
+        {"clamped at the far end", 0.2f, 0.95f, GX_LEQUAL, {0, 255, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        setup_2d();
+        GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+        depth_quad(50, 50, 90, 90, c.name[0] == 'c' ? 1.0f : 0.9f, red);
+        GXSetViewport(0, 0, 640, 480, c.shift, 1 + c.shift);
+        GXSetZMode(GX_TRUE, c.func, GX_FALSE);
+        depth_quad(60, 60, 80, 80, c.z, green);
+        GXSetViewport(0, 0, 640, 480, 0, 1);
+        EXPECT_TRUE(near(efb_pixel(70, 70), c.want)) << c.name;
+    }
+}
