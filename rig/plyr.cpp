@@ -253,7 +253,3 @@ void set_attack_type(u32 type) {
     if (plyr_pdata) plyr_pdata->attack_type = type;
 }
 
-void delete_player1() {}
-void delete_player2() {}
-
-void mirror_guy(qxobj*, qxobj*, qxpdata_plyr*) {}
