@@ -117,7 +117,15 @@ void delete_player(s32 n) {
         }
         kill_fstyle_signs_for_plyr(n);
     }
-    if (live) qxhdr_destroy(&r->header);
+    if (live) {
+        // The players would end only at their next run, and an idle one sleeps long: they go
+        // now, with the fighter.
+        for (qxitem* item :
+             {&r->body_anim, &r->lefthand_anim, &r->lefthand_anim2, &r->righthand_anim,
+              &r->righthand_anim2, &r->face_anim, &r->face_anim2})
+            if (qxproc* p = proc_of(item)) qxhdr_destroy(&p->header);
+        qxhdr_destroy(&r->header);
+    }
     destroy_qxprocs_pid(n ? PID_PLYR2 : PID_PLYR1);
     destroy_qxprocs_pid(PID_CONSTRAIN);
     destroy_qxprocs_pid(n ? PID_PLYR2_AUX : PID_PLYR1_AUX);
