@@ -13,6 +13,7 @@
 #include "platform/gx/GXFrame.h"
 #include "platform/host/HostScreenshot.h"
 #include "platform/kit3d/RwFrame.h"
+#include "render/ani_texture.h"
 #include "rig/bones.h"
 #include "rig/plyr.h"
 #include "rig/plyr_effects.h"
@@ -407,6 +408,54 @@ TEST_F(PlyrCreate, ThirdFighterIsRefused) {
     EXPECT_EQ(p1_proc->code, p_joy_start) << "the fighters in play are left alone";
     main_loop_pass();
     EXPECT_NE(p1_obj, nullptr);
+}
+
+// Damage adds up to 1.0 and picks one of four face frames by its thresholds.
+TEST_F(PlyrCreate, FacialDamageFramesFollowTheDamage) {
+    run(5);
+    ASSERT_NE(p1_pdata, nullptr);
+    ani_texture_control* c = get_ani_texture_control();
+    ASSERT_NE(c, nullptr);
+    set_ani_texture_numframes(c, 4);
+    insert_ani_texture_control_item(c, &p1_pdata->face_damage_control);
+    plyr_pdata = p1_pdata;
+    const struct {
+        f32 add, total;
+        s32 frame;
+        u32 max;
+    } steps[] = {{0.25f, 0.25f, 0, 0}, {0.05f, 0.3f, 1, 0}, {0.3f, 0.6f, 2, 0},
+                 {0.3f, 0.9f, 3, 0},   {0.3f, 1.0f, 3, 1},  {-0.5f, 0.5f, 1, 1}};
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.total);
+        add_facial_damage(st.add);
+        EXPECT_NEAR(p1_pdata->facial_damage, st.total, 1e-6f);
+        EXPECT_EQ(s32(c->position), st.frame); // the frame the updater shows next
+        EXPECT_EQ(p1_pdata->face_damage_max, st.max);
+    }
+    plyr_pdata = nullptr;
+    add_facial_damage(0.5f); // no active fighter: nothing
+    EXPECT_NEAR(p1_pdata->facial_damage, 0.5f, 1e-6f);
+    qxitem_clear(&p1_pdata->face_damage_control);
+    destroy_ani_texture_control(c);
+}
+
+// The copy process carries a weapon's reflection along, and takes it away once the weapon is
+// gone.
+TEST_F(PlyrCreate, WeaponReflectionGoesWithItsWeapon) {
+    g_bgnd = 0x9;
+    run(5);
+    ASSERT_NE(p1_pdata->reflection_proc, nullptr);
+    qxobj* weapon = get_qxobj_frame(0x1F0C, nullptr);
+    qxobj* reflection = get_qxobj_frame(0x6011, nullptr);
+    ASSERT_TRUE(weapon && reflection);
+    qxitem_set(&p1_pdata->weapon1, &weapon->header);
+    qxitem_set(&p1_pdata->weapon1_reflection, &reflection->header);
+    main_loop_pass();
+    EXPECT_NE(qxitem_get(&p1_pdata->weapon1_reflection), nullptr);
+    destroy_qxobj(weapon);
+    main_loop_pass();
+    EXPECT_EQ(qxitem_get(&p1_pdata->weapon1_reflection), nullptr);
+    EXPECT_EQ(reflection->header.instance, 0u);
 }
 
 // Both random picks of the same fighter give exactly one player the variant.
