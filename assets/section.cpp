@@ -660,7 +660,8 @@ void process_anim_data(anim_section_slot* row, async_request* request) {
         r.seek(SEC_OFFSET_DIRECTORY + i * SEC_DIRECTORY_ROW_SIZE + 4);
         const u32 offset = r.be32();
         ok = offset < r.size();
-        const char* damage = ok && offset ? qxa_check(section + offset, r.size() - offset) : nullptr;
+        const char* damage =
+            ok && offset ? qxa_check(section + offset, r.size() - offset) : nullptr;
         if (damage) {
             OSReport("animation section: record %u: %s\n", i, damage);
             ok = false;

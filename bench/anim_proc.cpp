@@ -1,6 +1,7 @@
-// One tick of the animation processes of two fighters (the built disc's fighter model with its
-// bones), each cross-fading between two of the disc's animations (the stance and the walk of a
-// style), against the 16.7 ms of a 60 Hz frame: counter frame_share is the tick's share.
+// Two fighters (the built disc's fighter model with its 94 bones), each cross-fading between two
+// of the disc's animations (the stance and the walk of a style), against the 16.7 ms of a 60 Hz
+// frame (counter frame_share): one tick of their animation processes (advance and pose, through
+// the scheduler), and the two poses alone.
 #include "assets/gcinstance.h"
 #include "assets/qx_catalogue.h"
 #include "assets/section.h"
@@ -15,6 +16,7 @@
 #include "render/qx_plugins.h"
 #include "rig/anim_proc.h"
 #include "rig/bones.h"
+#include "rig/pose.h"
 
 #include <benchmark/benchmark.h>
 
@@ -117,5 +119,26 @@ void BM_AnimTickTwoFighters(benchmark::State& state) {
     state.counters["frame_share"] = ns / 16.7e6;
 }
 BENCHMARK(BM_AnimTickTwoFighters)->UseRealTime();
+
+void BM_PoseTwoFighters(benchmark::State& state) {
+    scene& s = setup();
+    if (!s.ok) {
+        state.SkipWithError("no fighters");
+        return;
+    }
+    using clock = std::chrono::steady_clock;
+    clock::duration spent{};
+    for (auto _ : state) {
+        ++exec_tick_ctr;
+        const auto t0 = clock::now();
+        for (qxpdata_anim* p : s.player) benchmark::DoNotOptimize(pose_anim(p, 1));
+        spent += clock::now() - t0;
+    }
+    const double ns =
+        std::chrono::duration<double, std::nano>(spent).count() / double(state.iterations());
+    state.counters["tick_ns"] = ns;
+    state.counters["frame_share"] = ns / 16.7e6;
+}
+BENCHMARK(BM_PoseTwoFighters)->UseRealTime();
 
 } // namespace

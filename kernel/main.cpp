@@ -44,11 +44,13 @@
 #include "render/display.h"
 #include "render/fonts.h"
 #include "render/image.h"
+#include "rig/anim_proc.h"
 #include "rig/bone_hierarchy.h"
 #include "rig/bones.h"
 #include "rig/cloth.h"
 #include "rig/morph.h"
 #include "rig/plyr.h"
+#include "rig/pose.h"
 #include "rig/weapon.h"
 #include "sound/sound.h"
 #include "sound/vorqMusyX.h"
@@ -131,6 +133,7 @@ void name_routines() {
     NAME(pad_start_proc), NAME(pad_lup_proc), NAME(pad_lrt_proc), NAME(pad_ldn_proc);
     NAME(pad_llt_proc), NAME(pad_escape_proc), NAME(suicide);
     NAME(p_rumble_controller), NAME(p_do_controller_removed), NAME(p_switch_log_fadeoff);
+    NAME(p_animate), NAME(p_animate2), NAME(p_anim_idle), NAME(p_pose_handanim);
 #undef NAME
 }
 

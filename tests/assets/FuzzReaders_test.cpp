@@ -4,6 +4,7 @@
 #include "AssetsTestUtil.h"
 #include "assets/qx_fileinfo.h"
 #include "rig/anim_proc.h"
+#include "rig/pose.h"
 #include "tests/support/Fuzz.h"
 
 #include <cstring>
@@ -119,6 +120,17 @@ void check_accepted_record(const qxa_hdr* a, const ExactBuffer& buf) {
         if (!ch.stride) continue;
         ASSERT_GE(ch.end - ch.keys, ch.stride);
         ASSERT_EQ((ch.end - ch.keys) % ch.stride, 0);
+        // The seek stays on the channel's keys for any frame, from any cursor.
+        const f32 n = f32(qxa_frame_count(a));
+        for (const u8* from : {ch.keys, ch.end - ch.stride}) {
+            for (f32 frame : {-1.0f, 0.0f, 0.5f, n / 2, n, n + 10}) {
+                key_seek = {frame, ch.keys, ch.end - ch.stride, ch.stride, qxa_key_frame, {}, 0,
+                            {},    0};
+                const u8* got = find_frame(from);
+                ASSERT_TRUE(got >= ch.keys && got < ch.end) << "channel " << c;
+                ASSERT_TRUE(key_seek.before >= ch.keys && key_seek.after < ch.end);
+            }
+        }
     }
     qxpdata_anim* p = get_qxpdata_anim();
     ASSERT_NE(p, nullptr);

@@ -296,6 +296,7 @@ TEST_F(AnimCapture, TransitionDuringACrossFadeCapturesUnlessAsked) {
     transition_to_anim_script(p, a, ANIM_NO_CAPTURE, 0.25f);
     EXPECT_EQ(p->cur.flags & ANIM_FROM_CAPTURE, 0u);
     EXPECT_EQ(o->bones[1].q_stored.y, 0.0f);
+    o->bones[1].q_anim = {0, 0.6f, 0, 0.8f}; // the pose the bones hold at the next transition
     transition_to_anim_script(p, b, 0, 0.3f);
     EXPECT_EQ(p->cur.flags & ANIM_FROM_CAPTURE, ANIM_FROM_CAPTURE);
     EXPECT_EQ(o->bones[1].q_stored.y, 0.6f);
