@@ -5,7 +5,7 @@
 //   frame, and holds the 48 body tags 0x1000-0x102D, 0x1036, 0x1037 (tag 0x1000 + i is body
 //   bone i of the table below, i = 46 and 47 being 0x1036 and 0x1037), the ten face tags
 //   0x1-0xA under the head and 36 cloth tags 0x2001-0x2024 in six chains of six hanging
-//   behind the pelvis. Bind rotations are the identity: every skin-to-bone matrix is the
+//   behind the pelvis, each carrying a thin plate (0.048 x 0.084): together a back flap. Bind rotations are the identity: every skin-to-bone matrix is the
 //   translation by minus the bone's bind position. Bones 21-47 of the body are small nodes
 //   without boxes (fingers, twist and helper bones), placed near their parents.
 // - props: a flat slab (2 x 0.2 x 2) with a unit block on it; the block takes the colour, the
@@ -209,6 +209,9 @@ model_desc fighter_model(u32 colour, const std::string& texture) {
         if (b.half[0] > 0)
             add_box(g, {b.bind[0] + b.centre[0], b.bind[1] + b.centre[1], b.bind[2] + b.centre[2]},
                     b.half, 0, static_cast<s32>(n));
+        else if (b.id > 0x2000) // a cloth plate hanging from its bone down to the next
+            add_box(g, {b.bind[0], b.bind[1] - 0.04f, b.bind[2]}, {0.024f, 0.042f, 0.006f}, 0,
+                    static_cast<s32>(n));
     }
     m.geometries.push_back(std::move(g));
     m.atomics.push_back({1, 0, 0x05, 1}); // part id 1

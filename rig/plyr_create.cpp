@@ -19,7 +19,7 @@
 #include "rig/anim_proc.h"
 #include "rig/bone_hierarchy.h"
 #include "rig/bones.h"
-#include "rig/cloth_least.h"
+#include "rig/cloth.h"
 #include "rig/plyr.h"
 #include "rig/plyr_effects.h"
 #include "rig/plyr_table.h"
