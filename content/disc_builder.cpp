@@ -10,13 +10,15 @@
 //   reflection model (a packed model with a texture of its own), both coloured from the
 //   section identifier, the reflection darker; every other model entry is a prop in the
 //   section's colour, using its first texture (the game art's models 1 to 5 none);
-// - animation records are made by content/fighter_anims.cpp;
+// - animation records are made by content/fighter_anims.cpp; the weapon table's models (and
+//   the start hooks' heart and eye) by content/weapon_models.cpp, at the entries they name;
 // - scripts are 64 zero bytes (an empty script), data files and the icon picture 64 bytes
 //   holding their file name.
 #include "content/disc_builder.h"
 
 #include "content/fighter_anims.h"
 #include "content/fighter_models.h"
+#include "content/weapon_models.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,7 +37,9 @@ bytes name_tag(const std::string& name, u32 size) {
     return b;
 }
 
-std::string base_of(const std::string& name) { return name.substr(0, name.rfind('.')); }
+std::string base_of(const std::string& name) {
+    return name.substr(0, name.rfind('.'));
+}
 
 u32 colour_of(u32 section_id) {
     const u32 h = section_id * 2654435761u;
@@ -54,7 +58,8 @@ texture_desc plain_texture(const std::string& name, u32 seed) {
 bytes game_art(const manifest_member& m) {
     std::vector<section_entry> e;
     e.push_back(raw_entry(name_tag(m.name, 32)));
-    for (u32 i = 1; i <= 5; ++i) e.push_back(prop_model_entry(colour_of(i), "", 0, -1));
+    for (u32 i = 1; i <= 5; ++i)
+        e.push_back(prop_model_entry(colour_of(i), "", 0, -1));
     e.push_back(anim_texture_entry(3, 0, false));
     e.push_back(prop_model_entry(0x808080, "SHADOWBOX", 0, 0)); // the shadow box
     for (u32 row = 8; row < 165; ++row) {
@@ -91,6 +96,14 @@ bytes art_section(const manifest_member& m, bool fighter) {
     } else {
         e.push_back(prop_model_entry(colour, first, 0, first.empty() ? -1 : 0));
     }
+    // The weapon table's models at the entries it names, props between them, textures after.
+    for (u32 i = 1, last = fighter ? 0 : weapon_model_last_entry(m.recipe.section_id); i <= last;
+         ++i) {
+        section_entry w;
+        const bool named = weapon_model_entry(m.recipe.section_id, i, &w);
+        if (i > 1) e.push_back(named ? std::move(w) : prop_model_entry(colour, "", 0, -1));
+        if (i == 1 && named) e[1] = std::move(w);
+    }
     for (u32 i = 0; i < m.recipe.texture_count; ++i)
         e.push_back(texture_entry(plain_texture(base + "_tex" + std::to_string(i), i + 1)));
     return write_section(m.recipe.section_id, e);
@@ -110,13 +123,19 @@ bool same_recipe(const member_recipe& a, const member_recipe& b) {
 
 bytes build_member(const manifest_member& m) {
     switch (m.recipe.kind) {
-    case recipe_kind::game_art: return game_art(m);
-    case recipe_kind::art_section: return art_section(m, false);
-    case recipe_kind::fighter_model: return art_section(m, true);
-    case recipe_kind::anim_section: return anim_section(m);
-    case recipe_kind::script: return bytes(64, 0);
+    case recipe_kind::game_art:
+        return game_art(m);
+    case recipe_kind::art_section:
+        return art_section(m, false);
+    case recipe_kind::fighter_model:
+        return art_section(m, true);
+    case recipe_kind::anim_section:
+        return anim_section(m);
+    case recipe_kind::script:
+        return bytes(64, 0);
     case recipe_kind::data:
-    case recipe_kind::picture: return name_tag(m.name, 64);
+    case recipe_kind::picture:
+        return name_tag(m.name, 64);
     }
     return {};
 }
@@ -213,7 +232,8 @@ std::string catalogue_source(const built_disc& disc) {
         dir_name[c.manifest] = "ssf_dir_" + c.record->identifier.substr(4);
     for (const built_container& c : disc.containers)
         s += "extern const ssf_dir_entry " + dir_name[c.manifest] + "[];\n";
-    for (const auto& r : disc.records) s += "extern const qx_file_info " + r->identifier + ";\n";
+    for (const auto& r : disc.records)
+        s += "extern const qx_file_info " + r->identifier + ";\n";
     s += "\n";
     for (const auto& r : disc.records)
         s += "const qx_file_info " + r->identifier + " = {\"" + r->name + "\", " +
@@ -228,10 +248,12 @@ std::string catalogue_source(const built_disc& disc) {
         s += "    {nullptr, 0, 0},\n};\n";
     }
     s += "\nconst ssf_dir_entry* const qx_catalogue_directories[] = {\n";
-    for (const built_container& c : disc.containers) s += "    " + dir_name[c.manifest] + ",\n";
+    for (const built_container& c : disc.containers)
+        s += "    " + dir_name[c.manifest] + ",\n";
     s += "};\nconst u32 qx_catalogue_num_directories = " + std::to_string(disc.containers.size()) +
          ";\n\nconst qx_file_info* const qx_catalogue_files[] = {\n";
-    for (const auto& r : disc.records) s += "    &" + r->identifier + ",\n";
+    for (const auto& r : disc.records)
+        s += "    &" + r->identifier + ",\n";
     s += "};\nconst u32 qx_catalogue_num_files = " + std::to_string(disc.records.size()) + ";\n";
     return s;
 }

@@ -8,6 +8,7 @@
 #include "kernel/qx_obj.h"
 #include "platform/mtx/PSVec.h"
 #include "rig/bones.h"
+#include "rig/weapon.h"
 
 #include <cstring>
 
@@ -411,7 +412,7 @@ qxproc* start_cloth_proc() {
 
 f32 p_cloth() {
     apply_to_qxlist(apply_update, &cloth_qxobj_list);
-    // The weapon trails join this walk when weapons carry them.
+    update_weapon_trails();
     return 1.0f;
 }
 

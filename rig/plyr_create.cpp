@@ -24,7 +24,7 @@
 #include "rig/plyr_effects.h"
 #include "rig/plyr_table.h"
 #include "rig/qx_anim.h"
-#include "rig/weapon_least.h"
+#include "rig/weapon.h"
 #include "stage/bgnd.h"
 
 #include <algorithm>

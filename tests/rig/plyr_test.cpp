@@ -3,7 +3,7 @@
 #include "rig/anim_proc.h"
 #include "rig/bone_matcher.h"
 #include "rig/plyr.h"
-#include "rig/weapon_flash.h"
+#include "rig/weapon.h"
 #include "tests/rig/RigFixture.h"
 
 #include <cstdint>

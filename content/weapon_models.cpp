@@ -1,0 +1,257 @@
+// Invented models for the weapon table and the start hooks (the game fixes only their bone
+// tags and the trails' chains):
+// - a weapon: a grip and a blade of boxes along +z on a chain of nine bones (tags 1 to 9,
+//   0.1 apart), all skinned to the root so it moves rigidly; its length reaches the tip anchor
+//   of its trail (0.5 without a trail). The nunchaku's second stick rides bone 2. Part 1,
+//   material 1, opaque. Reflections are the same, darker.
+// - a trail: 26 bones (tags 0x2001 to 0x201A): the root (the rigid middle anchor), the chains
+//   1-6 and 7-12 (13, and the chains 14-19 and 20-25 for the nunchaku's second stick) hanging
+//   from it; a ribbon joins bone k of the tip chain to bone k + 6 of the hilt chain, each vertex
+//   skinned wholly to its bone, so it draws where the trail bones are. Part 0, material 1, white,
+//   translucent.
+// - the heart (0x80A5/5) and the eye (0x80E8/5): one node, tag 1, a small box, part 1.
+#include "content/weapon_models.h"
+
+#include "content/fighter_models.h"
+
+#include <algorithm>
+#include <map>
+
+namespace content {
+
+namespace {
+
+struct bone_desc {
+    s32 id;
+    s32 parent; // list index, -1 root
+    std::array<f32, 3> bind;
+};
+
+struct tree {
+    std::vector<s32> node_of; // list index -> node index
+    std::vector<s32> order;   // node -> list index
+    std::vector<model_node> nodes;
+};
+
+void walk(const std::vector<bone_desc>& b, s32 at, tree& t) {
+    t.node_of[std::size_t(at)] = s32(t.order.size());
+    t.order.push_back(at);
+    t.nodes.push_back({b[std::size_t(at)].id, 0});
+    const std::size_t mine = t.nodes.size() - 1;
+    std::vector<s32> kids;
+    for (s32 c = 0; c < s32(b.size()); ++c)
+        if (b[std::size_t(c)].parent == at) kids.push_back(c);
+    if (kids.empty()) t.nodes[mine].flags |= 1;
+    for (std::size_t k = 0; k < kids.size(); ++k) {
+        const std::size_t first = t.nodes.size();
+        walk(b, kids[k], t);
+        if (k + 1 < kids.size()) t.nodes[first].flags |= 2;
+    }
+}
+
+tree tree_of(const std::vector<bone_desc>& b) {
+    tree t;
+    t.node_of.assign(b.size(), -1);
+    walk(b, 0, t);
+    return t;
+}
+
+// A model over the bones: hierarchy on frame 1, identity bind rotations.
+model_desc skinned(const std::vector<bone_desc>& b, model_geometry g, u32 atomic_word) {
+    const tree t = tree_of(b);
+    model_desc m;
+    m.frames.resize(2);
+    m.frames[1].parent = 0;
+    m.frames[1].node_id = t.nodes[0].id;
+    m.frames[1].nodes = t.nodes;
+    m.frames[1].hierarchy_flags = 0x4000;
+    for (s32 li : t.order) {
+        const auto& p = b[std::size_t(li)].bind;
+        g.skin.skin_to_bone.push_back({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -p[0], -p[1], -p[2], 1});
+    }
+    // Skin indices were given in list order: turn them into node order.
+    for (auto& ix : g.skin.indices)
+        ix[0] = static_cast<u8>(t.node_of[ix[0]]);
+    m.geometries.push_back(std::move(g));
+    m.atomics.push_back({1, 0, 0x05, atomic_word});
+    return m;
+}
+
+model_material material(u32 colour, u8 alpha = 255) {
+    model_material m;
+    m.r = u8(colour >> 16);
+    m.g = u8(colour >> 8);
+    m.b = u8(colour);
+    m.a = alpha;
+    m.word = 1;
+    return m;
+}
+
+void box(model_geometry& g, std::array<f32, 3> lo, std::array<f32, 3> hi, u8 bone) {
+    static const s32 kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
+                                     {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+    static const f32 kNormals[6][3] = {{-1, 0, 0}, {1, 0, 0},  {0, -1, 0},
+                                       {0, 1, 0},  {0, 0, -1}, {0, 0, 1}};
+    for (s32 f = 0; f < 6; ++f) {
+        const u16 base = u16(g.positions.size());
+        for (s32 k = 0; k < 4; ++k) {
+            const s32 c = kFaces[f][k];
+            g.positions.push_back(
+                {c & 1 ? hi[0] : lo[0], c & 2 ? hi[1] : lo[1], c & 4 ? hi[2] : lo[2]});
+            g.normals.push_back({kNormals[f][0], kNormals[f][1], kNormals[f][2]});
+            g.uvs.push_back({f32(k & 1), f32(k >> 1)});
+            g.skin.indices.push_back({bone, 0, 0, 0});
+            g.skin.weights.push_back({1, 0, 0, 0});
+        }
+        g.triangles.push_back({base, u16(base + 1), u16(base + 2), 0});
+        g.triangles.push_back({base, u16(base + 2), u16(base + 3), 0});
+    }
+}
+
+std::vector<bone_desc> weapon_bone_list() {
+    std::vector<bone_desc> b;
+    for (s32 i = 0; i < 9; ++i)
+        b.push_back({i + 1, i - 1, {0, 0, 0.1f * f32(i)}});
+    return b;
+}
+
+model_desc one_node_model(u32 colour, f32 half) {
+    model_geometry g;
+    g.materials.push_back(material(colour));
+    box(g, {-half, -half, -half}, {half, half, half}, 0);
+    return skinned({{1, -1, {0, 0, 0}}}, std::move(g), 1);
+}
+
+// Art ids the weapon table names, by id: what the entry holds and how long the blade is.
+enum class kind { weapon, nunchaku, trail, nunchaku_trail, reflection, heart, eye };
+struct art_use {
+    kind what;
+    f32 length;
+};
+
+const std::map<u32, art_use>& weapon_arts() {
+    static const std::map<u32, art_use> arts = [] {
+        std::map<u32, art_use> a;
+        auto add = [&](u32 id, kind k, f32 len) {
+            if (id) a.emplace(id, art_use{k, len});
+        };
+// clang-format off
+#define WEAPON_TRAIL(name, mx, my, mz, hx, hy, hz, tx, ty, tz) const f32 name##_tip = tz;
+#include "content/weapon_tbl.def"
+#undef WEAPON_TRAIL
+        const f32 none_tip = 0.5f;
+        const f32 nunchaku_tip = 0.38f;
+#define ART(section, entry) ((section) << 16 | (entry))
+#define NO_ART 0u
+#define WEAPON(row, model, bone, wx, wy, wz, hx, hy, hz, ax, ay, az, trail_art, anchors, refl, init,   \
+               r, cx, cy, cz, spark, flash, reach, height)                                        \
+    {                                                                                             \
+        const bool nun = row == 0x0D;                                                             \
+        const f32 len = std::max(anchors##_tip, 0.3f);                                            \
+        add(model, nun ? kind::nunchaku : kind::weapon, len);                                     \
+        add(trail_art, nun ? kind::nunchaku_trail : kind::trail, len);                                \
+        add(refl, kind::reflection, len);                                                         \
+    }
+#include "content/weapon_tbl.def"
+#undef WEAPON
+#undef ART
+#undef NO_ART
+        // clang-format on
+        add(0x80A50005u, kind::heart, 0);
+        add(0x80E80005u, kind::eye, 0);
+        return a;
+    }();
+    return arts;
+}
+
+} // namespace
+
+model_desc weapon_blade_model(f32 length, u32 colour, bool nunchaku) {
+    model_geometry g;
+    g.materials.push_back(material(colour));
+    if (nunchaku) {
+        box(g, {-0.02f, -0.02f, 0}, {0.02f, 0.02f, 0.38f}, 0);
+        box(g, {-0.02f, -0.02f, 0}, {0.02f, 0.02f, 0.38f}, 2);
+    } else {
+        box(g, {-0.02f, -0.02f, -0.05f}, {0.02f, 0.02f, 0.2f}, 0);    // grip
+        box(g, {-0.1f, -0.02f, 0.2f}, {0.1f, 0.02f, 0.24f}, 0);       // guard
+        box(g, {-0.012f, -0.04f, 0.24f}, {0.012f, 0.04f, length}, 0); // blade
+    }
+    return skinned(weapon_bone_list(), std::move(g), 1);
+}
+
+model_desc weapon_trail_model(bool nunchaku) {
+    std::vector<bone_desc> b;
+    b.push_back({0x2001, -1, {0, 0, 0}});
+    for (s32 i = 1; i < 26; ++i) {
+        // Chains start from the root at their heads 1, 7, 13, 14 and 20.
+        const bool head = i == 1 || i == 7 || i == 13 || i == 14 || i == 20;
+        b.push_back({0x2001 + i, head ? 0 : i - 1, {0.01f * f32(i), 0, 0}});
+    }
+    model_geometry g;
+    g.materials.push_back(material(0xFFFFFF));
+    auto ribbon = [&](s32 tip, s32 hilt) {
+        for (s32 k = 0; k < 6; ++k) {
+            for (s32 side : {tip + k, hilt + k}) {
+                g.positions.push_back(b[std::size_t(side)].bind);
+                g.normals.push_back({0, 1, 0});
+                g.uvs.push_back({f32(k) / 5.0f, side == tip + k ? 0.0f : 1.0f});
+                g.skin.indices.push_back({u8(side), 0, 0, 0});
+                g.skin.weights.push_back({1, 0, 0, 0});
+            }
+        }
+        const u16 base = u16(g.positions.size() - 12);
+        for (u16 k = 0; k < 5; ++k) {
+            const u16 a = u16(base + 2 * k);
+            g.triangles.push_back({a, u16(a + 1), u16(a + 3), 0});
+            g.triangles.push_back({a, u16(a + 3), u16(a + 2), 0});
+        }
+    };
+    ribbon(1, 7);
+    if (nunchaku) ribbon(20, 14);
+    // Placed by its bones only: a sphere that never culls it.
+    g.sphere = {0, 0, 0, 100.0f};
+    model_desc m = skinned(b, std::move(g), 0x80000000u);
+    return m;
+}
+
+bool weapon_model_entry(u32 section_id, u32 entry, section_entry* out) {
+    const auto& arts = weapon_arts();
+    auto it = arts.find(section_id << 16 | entry);
+    if (it == arts.end()) return false;
+    const u32 colour = 0xB0B8C8;
+    const f32 len = it->second.length;
+    switch (it->second.what) {
+    case kind::weapon:
+        *out = stream_model_entry(weapon_blade_model(len, colour, false), 0, -1);
+        break;
+    case kind::nunchaku:
+        *out = stream_model_entry(weapon_blade_model(len, colour, true), 0, -1);
+        break;
+    case kind::reflection:
+        *out = stream_model_entry(weapon_blade_model(len, 0x585C64, section_id == 0x80C0), 0, -1);
+        break;
+    case kind::trail:
+        *out = stream_model_entry(weapon_trail_model(false), 0, -1);
+        break;
+    case kind::nunchaku_trail:
+        *out = stream_model_entry(weapon_trail_model(true), 0, -1);
+        break;
+    case kind::heart:
+        *out = stream_model_entry(one_node_model(0xE02020, 0.05f), 0, -1);
+        break;
+    case kind::eye:
+        *out = stream_model_entry(one_node_model(0x20E0E0, 0.03f), 0, -1);
+        break;
+    }
+    return true;
+}
+
+u32 weapon_model_last_entry(u32 section_id) {
+    u32 last = 0;
+    for (const auto& [id, use] : weapon_arts())
+        if (id >> 16 == section_id) last = std::max(last, id & 0xFFFF);
+    return last;
+}
+
+} // namespace content

@@ -1,0 +1,19 @@
+#pragma once
+// The models the weapon table names (weapons, their trails and reflections) and the two
+// bone-attached objects of the start hooks, made in code for the fighters' shared art sections.
+#include "content/model_writer.h"
+
+namespace content {
+
+// What entry `entry` of section `section_id` holds for the weapon table, the heart or the eye;
+// false when that entry is none of them.
+bool weapon_model_entry(u32 section_id, u32 entry, section_entry* out);
+// The highest entry of the section that weapon_model_entry fills; 0 when none.
+u32 weapon_model_last_entry(u32 section_id);
+
+// The single-blade trail ribbon (and the nunchaku's double one): 26 bones, tags 0x2001 on.
+model_desc weapon_trail_model(bool nunchaku);
+// A blade along +z of the given length on a 9-bone chain, tags 1 to 9.
+model_desc weapon_blade_model(f32 length, u32 colour, bool nunchaku);
+
+} // namespace content

@@ -1,0 +1,3 @@
+#include "fight/moveset_least.h"
+
+void advance_my_moveset() {}

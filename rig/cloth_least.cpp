@@ -1,0 +1,3 @@
+#include "rig/cloth_least.h"
+
+void start_cloth_bones(qxobj*) {}

@@ -1,0 +1,36 @@
+#include "rig/cloth_setups_least.h"
+
+void start_vezhrak_bones() {}
+void start_alt_hexmor_bones() {}
+void start_yrvankazdel_bones() {}
+void start_alt_yrvankazdel_bones() {}
+void start_alt_zehnupavro_bones() {}
+void start_zehnupavro_bones() {}
+void start_weskagholan_bones() {}
+void start_alt_weskagholan_bones() {}
+void start_blind_bones() {}
+void start_alt_blind_bones() {}
+void start_pelskor_bones() {}
+void start_alt_pelskor_bones() {}
+void start_uzgrath_bones() {}
+void start_irbeth_bones() {}
+void start_alt_irbeth_bones() {}
+void start_okthor_bones() {}
+void start_alt_okthor_bones() {}
+void start_volkrashette_bones() {}
+void start_alt_volkrashette_bones() {}
+void start_duskelvehra_bones() {}
+void start_gozram_bones() {}
+void start_ulvent_bones() {}
+void start_seluvra_bones() {}
+void start_zogmar_bones() {}
+void start_alt_zogmar_bones() {}
+void start_vamp_f_bones() {}
+void start_alt_vamp_f_bones() {}
+void start_keshult_bones() {}
+void start_alt_keshult_bones() {}
+void start_volkrash_bones() {}
+void start_fatman_bones() {}
+void start_alt_fatman_bones() {}
+void start_vrego_bones() {}
+void start_alt_vrego_bones() {}

@@ -1,0 +1,3 @@
+#include "rig/plyr_effects_least.h"
+
+void start_okthor_energy(qxobj*) {}
