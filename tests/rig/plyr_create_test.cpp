@@ -439,6 +439,22 @@ TEST_F(PlyrCreate, FacialDamageFramesFollowTheDamage) {
     destroy_ani_texture_control(c);
 }
 
+// The fighter's face texture becomes a four-frame control: the undamaged face and the disc's
+// three damage pictures; damage then swaps the figure's texture.
+TEST_F(PlyrCreate, FacialDamageControlComesWithTheModel) {
+    run(5);
+    ani_texture_control* c = ck_ani_texture_control_item(&p1_pdata->face_damage_control);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(get_ani_texture_numframes(c), 4);
+    EXPECT_NE(c->targets[0], nullptr);
+    plyr_pdata = p1_pdata;
+    add_facial_damage(0.6f);
+    plyr_pdata = nullptr;
+    main_loop_pass();
+    EXPECT_EQ(get_ani_texture_frame(c), 2);
+    EXPECT_EQ(RpMaterialGetTexture(c->targets[0]), get_ani_texture_rwtexture(c, 2));
+}
+
 // The copy process carries a weapon's reflection along, and takes it away once the weapon is
 // gone.
 TEST_F(PlyrCreate, WeaponReflectionGoesWithItsWeapon) {
