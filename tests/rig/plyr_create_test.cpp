@@ -291,6 +291,14 @@ TEST_F(PlyrCreate, HeadTurnsTowardTheOpponentWithinItsLimits) {
         yaw = d->yaw;
         pitch = d->pitch;
     }
+    // The head's matrix stays in object space: its position comes from its parent's
+    // object-space matrix, not from the fighter's place in the world.
+    const qxbone& head = p1_obj->bones[16];
+    RwV3d expect;
+    v3_x_mat_add_v3(&expect, &head.offset, head.parent->objmat, &head.parent->pos);
+    EXPECT_NEAR(head.objmat->pos.x, expect.x, 1e-4f);
+    EXPECT_NEAR(head.objmat->pos.y, expect.y, 1e-4f);
+    EXPECT_NEAR(head.objmat->pos.z, expect.z, 1e-4f);
     RwV3d chest;
     v3_to_xy_ang(&chest, &p1_obj->bones[9].objmat->at);
     EXPECT_NEAR(std::fabs(d->yaw - chest.y), 1.0f, 1e-4f) << "held at one radian off the chest";
