@@ -218,47 +218,49 @@ TEST_F(PlyrCreate, ComputerControlledFighterGoesToTheOpponentsStart) {
 }
 
 // The reflection copy by the arena's flags: none, drawn as a foreground object but hidden, or
-// shown and mirrored across the floor by the frame render.
-TEST_F(PlyrCreate, ReflectionCopyFollowsTheArenaFlags) {
-    struct {
-        u32 flags;
-        bool copy, shown, mirrored;
-    } cases[] = {{0x0, false, false, false},
-                 {0x1, true, false, false},
-                 {0x8, true, true, false},
-                 {0x9, true, true, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.flags);
-        TearDown();
-        g_started = -1;
-        g_bgnd = c.flags;
-        run(20);
-        ASSERT_EQ(g_started, 1);
-        EXPECT_EQ(p1_shadow_obj != nullptr, c.copy);
-        EXPECT_EQ(find_qxproc_pid(PID_REFLECTION1) != nullptr, c.copy);
-        if (!c.copy) continue;
-        EXPECT_EQ(!(p1_shadow_obj->state_flags & QXOBJ_HIDDEN), c.shown);
-        EXPECT_EQ(p1_shadow_obj->oid, OID_REFLECTION);
-        qxproc* p = find_qxproc_pid(PID_REFLECTION1);
-        EXPECT_EQ(p->priority, 36);
-        EXPECT_TRUE(p->flags & QXPROC_RUNS_PAUSED);
-        EXPECT_EQ(p1_pdata->reflection_proc, p);
-        EXPECT_EQ(p1_pdata->shadow_bone_map, &default_shadow_bones_map);
-        // The copy's bones follow the fighter's; the render mirrors them when the floor reflects.
-        const RwMatrix* fighter = p1_obj->bones[16].objmat;
-        const RwMatrix* copy = p1_shadow_obj->bones[14].objmat;
-        ASSERT_NE(copy, nullptr);
-        const f32 sign = c.mirrored ? -1.0f : 1.0f;
-        EXPECT_NEAR(copy->pos.y, sign * fighter->pos.y, 1e-4f);
-        EXPECT_NEAR(copy->pos.x, fighter->pos.x, 1e-4f);
-        const RwMatrix* frame = RwFrameGetMatrix(p1_shadow_obj->frame);
-        if (c.mirrored)
-            EXPECT_NEAR(frame->pos.y, -(p1_obj->pos.y + plyr_table[0].costume[0].reflection_offset),
-                        1e-4f);
-        else
-            EXPECT_NEAR(frame->pos.y, p1_obj->pos.y, 1e-4f);
-    }
+// shown, and mirrored across the floor when the frame render updates the shadows too.
+struct reflection_case {
+    u32 flags;
+    bool copy, shown, mirrored;
+};
+
+class PlyrReflection : public PlyrCreate, public ::testing::WithParamInterface<reflection_case> {};
+
+TEST_P(PlyrReflection, CopyFollowsTheArenaFlags) {
+    const reflection_case& c = GetParam();
+    g_bgnd = c.flags;
+    run(20);
+    ASSERT_EQ(g_started, 1);
+    EXPECT_EQ(p1_shadow_obj != nullptr, c.copy);
+    EXPECT_EQ(find_qxproc_pid(PID_REFLECTION1) != nullptr, c.copy);
+    if (!c.copy) return;
+    EXPECT_EQ(!(p1_shadow_obj->state_flags & QXOBJ_HIDDEN), c.shown);
+    EXPECT_EQ(p1_shadow_obj->oid, OID_REFLECTION);
+    qxproc* p = find_qxproc_pid(PID_REFLECTION1);
+    EXPECT_EQ(p->priority, 36);
+    EXPECT_TRUE(p->flags & QXPROC_RUNS_PAUSED);
+    EXPECT_EQ(p1_pdata->reflection_proc, p);
+    EXPECT_EQ(p1_pdata->shadow_bone_map, &default_shadow_bones_map);
+    // The copy's bones follow the fighter's (the head, 16, is copy bone 14).
+    const RwMatrix* fighter = p1_obj->bones[16].objmat;
+    const RwMatrix* copy = p1_shadow_obj->bones[14].objmat;
+    ASSERT_NE(copy, nullptr);
+    const f32 sign = c.mirrored ? -1.0f : 1.0f;
+    EXPECT_NEAR(copy->pos.y, sign * fighter->pos.y, 1e-4f);
+    EXPECT_NEAR(copy->pos.x, fighter->pos.x, 1e-4f);
+    const RwMatrix* frame = RwFrameGetMatrix(p1_shadow_obj->frame);
+    if (c.mirrored)
+        EXPECT_NEAR(frame->pos.y, -(p1_obj->pos.y + plyr_table[0].costume[0].reflection_offset),
+                    1e-4f);
+    else
+        EXPECT_NEAR(frame->pos.y, p1_obj->pos.y, 1e-4f);
 }
+
+INSTANTIATE_TEST_SUITE_P(ArenaFlags, PlyrReflection,
+                         ::testing::Values(reflection_case{0x0, false, false, false},
+                                           reflection_case{0x1, true, false, false},
+                                           reflection_case{0x8, true, true, false},
+                                           reflection_case{0x9, true, true, true}));
 
 TEST_F(PlyrCreate, MirrorGuyStaysInsideTheCopysBones) {
     g_bgnd = 0x8;
