@@ -6,6 +6,7 @@
 #include "assets/section.h"
 #include "kernel/gxMath.h"
 #include "kernel/qx_math.h"
+#include "kernel/qx_sobj.h"
 #include "platform/gx/GXFrame.h"
 #include "platform/host/HostScreenshot.h"
 #include "rig/bone_hierarchy.h"
@@ -89,9 +90,14 @@ class ClothScene : public maintest::MainStartup {
         start_cloth_bones(o);
         EXPECT_EQ(o->num_cloth_bones, 36);
         main_loop_pass();
+        // The model's one material (id 1) as a game material, as fighter creation makes them.
+        obj_create_sobjs(o);
+        obj_create_qxmaterials(o);
         plyr_obj = o;
         start_yrvankazdel_bones();
         plyr_obj = nullptr;
+        const qxmaterial* m = obj_find_qxmaterial_by_id(o, 1);
+        EXPECT_TRUE(m && m->depth_offset == 0.02f);
         obj_zero_cloth(o);
         cloth_bone* hem = find_cloth_bone(o, 6);
         const qxbone* right_thigh = &o->bones[7];

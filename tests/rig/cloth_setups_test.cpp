@@ -2,6 +2,7 @@
 // given of four others, the tables' shape, and every set-up running a swinging fight pose.
 #include "kernel/gxMath.h"
 #include "kernel/qx_math.h"
+#include "rig/plyr_table.h"
 #include "tests/rig/ClothFixture.h"
 
 #include <cstring>
@@ -190,6 +191,22 @@ TEST_F(ClothSetup, TablesHaveTheirShape) {
     EXPECT_EQ(alt_vamp->table[9].tag, 10u);
     EXPECT_EQ(alt_vamp->table[10].tag, 21u);
     EXPECT_EQ(alt_vamp->table[15].tag, 26u);
+}
+
+TEST(ClothSetupHooks, CostumesWhoseStartHookIsTheirSetUp) {
+    const struct {
+        u32 fighter, costume;
+        cloth_setup_fn setup;
+    } cases[] = {{2, 0, start_yrvankazdel_bones},  {2, 1, start_alt_yrvankazdel_bones},
+                 {4, 0, start_weskagholan_bones},  {4, 1, start_alt_weskagholan_bones},
+                 {5, 0, start_blind_bones},        {5, 1, start_alt_blind_bones},
+                 {8, 0, start_uzgrath_bones},      {8, 1, start_uzgrath_bones},
+                 {12, 0, start_duskelvehra_bones}, {13, 0, start_gozram_bones},
+                 {15, 0, start_seluvra_bones},     {15, 1, start_seluvra_bones},
+                 {17, 0, start_vamp_f_bones},      {17, 1, start_alt_vamp_f_bones}};
+    for (const auto& c : cases)
+        EXPECT_EQ(plyr_table[c.fighter].costume[c.costume].start_hook, c.setup)
+            << c.fighter << "/" << c.costume;
 }
 
 // Every set-up on the fighter with 36 cloth bones and on one with only 3, then a pose that

@@ -75,6 +75,19 @@ TEST_F(ClothTest, RowsMatchByTheLowTwelveBitsAndConvertTheirParameters) {
     EXPECT_NEAR(a.extra_softness, 0.39f, 1e-7f);
     EXPECT_EQ(o->cloth_bones[1].state, 0);
     EXPECT_FALSE(o->cloth_bones[1].bone->flags & BONE_FROZEN);
+    // Two bones alike in the low 12 bits: the first in array order takes the row.
+    static const s32 twins[] = {0x1000, 0x3001, 0x2001, 0};
+    qxobj* t = MakeFrom({{0x1000, 0, {0, 1, 0}},
+                         {0x3001, 0x1000, {0.2f, 0.5f, 0}},
+                         {0x2001, 0x1000, {-0.2f, 0.5f, 0}}},
+                        twins);
+    Start(t);
+    ASSERT_EQ(t->num_cloth_bones, 2);
+    EXPECT_EQ(find_cloth_bone(t, 1), &t->cloth_bones[0]);
+    EXPECT_EQ(t->cloth_bones[0].bone->tag, 0x3001);
+    cloth_bones_init_by_tbl(t, rows, 1);
+    EXPECT_EQ(t->cloth_bones[0].state, 1);
+    EXPECT_EQ(t->cloth_bones[1].state, 0);
     // A non-positive inertia keeps no velocity.
     const f32 zero[8] = {0, -0.1f, 0, 0, 0, 0, 0, 0};
     cloth_bone_init_data(&o->cloth_bones[1], zero);
