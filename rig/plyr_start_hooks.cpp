@@ -14,7 +14,7 @@
 #include "rig/anim_proc.h"
 #include "rig/bone_matcher.h"
 #include "rig/bones.h"
-#include "rig/cloth_setups_least.h"
+#include "rig/cloth_setups.h"
 #include "rig/plyr.h"
 #include "rig/plyr_create_least.h"
 #include "rig/plyr_effects_least.h"

@@ -16,7 +16,7 @@
 #include "rig/bone_hierarchy.h"
 #include "rig/bone_matcher.h"
 #include "rig/bones.h"
-#include "rig/cloth_least.h"
+#include "rig/cloth.h"
 #include "rig/plyr.h"
 #include "rig/plyr_create_least.h"
 #include "rig/plyr_table.h"

@@ -4,10 +4,12 @@
 // and out again after the weapons are put away.
 #include "assets/qx_catalogue.h"
 #include "assets/section.h"
+#include "kernel/qx_math.h"
 #include "kernel/qx_sobj.h"
 #include "platform/gx/GXFrame.h"
 #include "platform/host/HostScreenshot.h"
 #include "rig/bone_hierarchy.h"
+#include "rig/bone_matcher.h"
 #include "rig/bones.h"
 #include "rig/plyr.h"
 #include "rig/plyr_hooks.h"
@@ -68,6 +70,21 @@ f32 p_weapon_scene_top() {
     g_fighter[1] = fighter(0, 0x1002, 8, 0.7f, -0.4f);
     g_fighter[0]->his_pdata = g_fighter[1];
     g_fighter[1]->his_pdata = g_fighter[0];
+    for (;;)
+        qxproc_sleep(1.0f);
+}
+
+// Fighters 7 and 21 from their own containers, started by their hooks.
+f32 p_hook_scene_top() {
+    maintest::make_lit_screen(kBg);
+    load_ssf(qx_catalogue_find_directory("vostik.ssf"));
+    load_section(2, qx_catalogue_find("vostik.sec"));
+    load_section(3, qx_catalogue_find("sh_vostik.sec"));
+    load_ssf(qx_catalogue_find_directory("vrego.ssf"));
+    load_section(8, qx_catalogue_find("vrego.sec"));
+    load_section(9, qx_catalogue_find("sh_vrego.sec"));
+    g_fighter[0] = fighter(7, 0x1001, 2, -0.7f, 0.0f);
+    g_fighter[1] = fighter(21, 0x1002, 8, 0.7f, 0.0f);
     for (;;)
         qxproc_sleep(1.0f);
 }
@@ -177,6 +194,55 @@ TEST_F(WeaponScene, TwoFightersSwingAndTheTrailsFade) {
     EXPECT_GT(swing[2].bright(), swing[0].bright());
     EXPECT_GT(swing[1].bright(), after.bright());
     EXPECT_EQ(after.bright(), sheathed.bright());
+}
+
+// The heart rides fighter 7's chest, drawn additively; the eye rides fighter 21's head and
+// stays hidden until a move shows it.
+TEST_F(WeaponScene, HeartAndEyeOnTheirBones) {
+    gamelogic_jump(0, p_hook_scene_top);
+    for (s32 pass = 1; pass <= 120 && !g_fighter[1]; ++pass)
+        main_loop_pass();
+    ASSERT_NE(g_fighter[0], nullptr);
+    ASSERT_NE(g_fighter[1], nullptr);
+    main_loop_pass();
+    const struct {
+        u32 oid, bone;
+        bool hidden;
+        u8 flags;
+    } cases[] = {{0x5007, 9, false, BM_KEEP_ROT_B | BM_AUX_LIKE_A},
+                 {0x5006, 16, true, BM_FRAME_LIKE_A}};
+    for (s32 i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].oid);
+        qxobj* body = obj(g_fighter[i]->obj);
+        qxobj* o = nullptr;
+        for (qxptr* n = first_qxptr(&body->attached_list); n; n = next_qxptr(n))
+            if (reinterpret_cast<qxobj*>(n->object)->oid == cases[i].oid)
+                o = reinterpret_cast<qxobj*>(n->object);
+        ASSERT_NE(o, nullptr) << "not attached to the fighter";
+        EXPECT_EQ((o->state_flags & QXOBJ_HIDDEN) != 0, cases[i].hidden);
+        EXPECT_EQ(o->light_mask, 0x10u);
+        const bone_matcher* m = nullptr;
+        for (qxptr* n = first_qxptr(&active_proc_list); n; n = next_qxptr(n)) {
+            qxproc* p = reinterpret_cast<qxproc*>(n->object);
+            if (p->pid != PID_BONE_MATCHER) continue;
+            auto* b = reinterpret_cast<const bone_matcher*>(pdata_of_proc(p));
+            if (b && qxitem_get(&b->obj_b) == &o->header) m = b;
+        }
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->bone_a, cases[i].bone);
+        EXPECT_EQ(m->flags, cases[i].flags);
+        // It sits on its bone.
+        RwV3d at, want;
+        get_bone_world_pos(o, 0, &at);
+        force_calc_bone_world_mat(body, s32(cases[i].bone));
+        get_bone_world_pos(body, s32(cases[i].bone), &want);
+        EXPECT_LT(dist_v3_to_v3(&at, &want), 1e-3f);
+        if (i == 0) {
+            const qxsobj* s = obj_find_sobj_by_id(o, 1);
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->blend, 0x20002u) << "additive";
+        }
+    }
 }
 
 } // namespace
