@@ -409,17 +409,16 @@ TEST_F(Weapon, TrailChainsFollowTheBlade) {
 // The trail fades in over 16 ticks at +5 and out at -10 a tick, hiding when black; a weapon
 // hide fades it out too.
 // The system reset takes every node back before it empties the trail list: emptying must only
-// forget the head, never release a node a second time.
+// forget the head, never release a node itself (a second release after the reset).
 TEST_F(Weapon, TheSystemResetForgetsTheTrailListWithoutReleasingItsNodes) {
     qxobj* w = WeaponObj(0x1F00);
     ASSERT_EQ(attach_weapon_trail(w, TrailObj()), 1);
-    ASSERT_NE(weapon_trail_qxobj_list, nullptr);
-    testing::internal::CaptureStderr();
-    init_free_qxptrs();
+    qxptr* const head = weapon_trail_qxobj_list;
+    ASSERT_NE(head, nullptr);
     init_weapon_trails();
-    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_EQ(weapon_trail_qxobj_list, nullptr);
-    EXPECT_EQ(out.find("qxptr"), std::string::npos) << out;
+    EXPECT_FALSE(head->pooled);
+    weapon_trail_qxobj_list = head; // the fixture's clean-up releases it
 }
 
 TEST_F(Weapon, TrailFadesInAndOut) {
