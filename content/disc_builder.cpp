@@ -18,6 +18,7 @@
 #include "content/disc_builder.h"
 
 #include "content/fighter_anims.h"
+#include "content/fighter_faces.h"
 #include "content/fighter_models.h"
 #include "content/font_sheets.h"
 #include "content/shadow_box_model.h"
@@ -109,7 +110,8 @@ bytes art_section(const manifest_member& m, bool fighter) {
     e.push_back(raw_entry(name_tag(m.name, 32)));
     const std::string base = base_of(m.name);
     const u32 colour = colour_of(m.recipe.section_id);
-    const std::string first = m.recipe.texture_count ? base + "_tex0" : "";
+    const std::string face = fighter ? fighter_face_texture(m.recipe.section_id) : "";
+    const std::string first = m.recipe.texture_count ? (face.empty() ? base + "_tex0" : face) : "";
     if (fighter) {
         e.push_back(fighter_model_entry(colour, first, 0, first.empty() ? -1 : 0));
         e.push_back(packed_fighter_model_entry((colour >> 1) & 0x7F7F7F, base + "_refl", 8, 8));
@@ -124,11 +126,13 @@ bytes art_section(const manifest_member& m, bool fighter) {
         if (i > 1) e.push_back(named ? std::move(w) : prop_model_entry(colour, "", 0, -1));
         if (i == 1 && named) e[1] = std::move(w);
     }
+    const size_t first_texture = e.size();
     for (u32 i = 0; i < m.recipe.texture_count; ++i)
-        e.push_back(texture_entry(plain_texture(base + "_tex" + std::to_string(i), i + 1)));
+        e.push_back(texture_entry(
+            plain_texture(i == 0 ? first : base + "_tex" + std::to_string(i), i + 1)));
+    if (!face.empty() && !first.empty()) add_face_damage_entries(face, m.recipe.texture_count, &e);
     for (const font_art& a : font_table_art()) {
-        if (a.section_id != m.recipe.section_id || a.entry < e.size() - m.recipe.texture_count)
-            continue;
+        if (a.section_id != m.recipe.section_id || a.entry < first_texture) continue;
         while (e.size() <= a.entry)
             e.push_back(texture_entry(plain_texture(base + "_tex" + std::to_string(e.size()), 1)));
         texture_desc t;

@@ -26,7 +26,7 @@
 #include "kernel/qx_struct.h"
 #include "kernel/switch.h"
 #include "persist/mcardmsg.h"
-#include "rig/plyr_effects_least.h"
+#include "rig/plyr_effects.h"
 #include "pfx/pfx_draw.h"
 #include "platform/kit3d/RpMatFX.h"
 #include "platform/kit3d/RpSkin.h"

@@ -8,7 +8,9 @@
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
 #include "kernel/qx_sobj.h"
+#include "platform/kit3d/RpAtomic.h"
 #include "platform/kit3d/RpClump.h"
+#include "platform/kit3d/RpGeometry.h"
 #include "platform/kit3d/RpMaterial.h"
 #include "platform/kit3d/RwFrame.h"
 #include "platform/kit3d/RwIm2D.h"
@@ -81,6 +83,25 @@ void render_into_light_camera(RpClump* clump) {
     if (clump) RpClumpRender(clump);
     RwCameraEndUpdate(ShadowCamera);
     RwGameCubeCameraTextureFlush(ShadowCameraRaster, TRUE);
+}
+
+RpMaterial* drop_material_reference(RpMaterial* material, void* texture) {
+    if (RpMaterialGetTexture(material) == texture) RpMaterialSetTexture(material, nullptr);
+    return material;
+}
+
+RpAtomic* drop_atomic_references(RpAtomic* atomic, void* texture) {
+    if (RpGeometry* g = RpAtomicGetGeometry(atomic))
+        RpGeometryForAllMaterials(g, drop_material_reference, texture);
+    return atomic;
+}
+
+// The box's material took its own reference to the shadow texture, and destroying the box only
+// forgets material textures (those belong to the art sections): it is given back here.
+void take_texture_out_of_box(qxobj* box, RwTexture* texture) {
+    if (!box || box->header.instance == 0) return;
+    for (s32 i = 0; i < box->num_clumps && i < 2; ++i)
+        if (box->clump[i]) RpClumpForAllAtomics(box->clump[i], drop_atomic_references, texture);
 }
 
 } // namespace
@@ -172,6 +193,7 @@ void TearDownShadow(qxpdata_plyr* record) {
     *s.shadow_raster = nullptr;
     if (RwTexture* t = *s.shadow_texture) {
         RwTextureSetRaster(t, nullptr); // the raster is gone already
+        take_texture_out_of_box(*s.shadow_box, t);
         RwTextureDestroy(t);
     }
     *s.shadow_texture = nullptr;

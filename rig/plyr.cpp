@@ -252,6 +252,3 @@ void plyr_spawn_anim(std::uintptr_t value, qxproc_code routine) {
 void set_attack_type(u32 type) {
     if (plyr_pdata) plyr_pdata->attack_type = type;
 }
-
-void delete_player1() {}
-void delete_player2() {}

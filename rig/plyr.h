@@ -207,6 +207,9 @@ void release_other_player();
 void plyr_spawn_anim(std::uintptr_t value, qxproc_code routine);
 void set_attack_type(u32 type);
 
-// Delete player 1's or player 2's fighter; no fighter is made yet, so there is none to delete.
+// Delete player 1's or player 2's fighter (rig/plyr_create.cpp).
 void delete_player1();
 void delete_player2();
+
+// Mirrors the shadow model across the floor (rig/plyr_effects.cpp).
+void mirror_guy(qxobj* obj, qxobj* shadow, qxpdata_plyr* record);

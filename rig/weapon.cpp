@@ -18,7 +18,7 @@
 #include "rig/bones.h"
 #include "rig/cloth.h"
 #include "rig/plyr.h"
-#include "rig/plyr_create_least.h"
+#include "rig/plyr_create.h"
 #include "rig/plyr_table.h"
 #include "stage/bgnd.h"
 

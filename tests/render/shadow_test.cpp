@@ -6,6 +6,7 @@
 #include "kernel/qx_sobj.h"
 #include "platform/kit3d/RpGeometry.h"
 #include "platform/kit3d/RpMaterial.h"
+#include "platform/kit3d/RwEngine.h"
 #include "rig/plyr.h"
 #include "rig/plyr_shadow.h"
 #include "render/display.h"
@@ -16,6 +17,7 @@
 #include "tests/support/GameHeaps.h"
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -223,6 +225,53 @@ TEST_F(ShadowFrameTest, AHiddenWeaponCastsNoShadowAndAHiddenShadowModelDoes) {
     EXPECT_LT(at(frame(), 32, 32)[0], 60);
     qxhdr_destroy(&weapon->header);
     ShadowStrength = 0.0f;
+}
+
+// Kit blocks taken while the counting functions are installed and not given back yet.
+std::set<void*>* g_live = nullptr;
+RwMemoryFunctions g_kit_memory;
+
+void* counting_malloc(size_t size, RwUInt32 hint) {
+    void* p = g_kit_memory.rwmalloc(size, hint);
+    if (p) g_live->insert(p);
+    return p;
+}
+void counting_free(void* p) {
+    g_live->erase(p);
+    g_kit_memory.rwfree(p);
+}
+void* counting_realloc(void* p, size_t size, RwUInt32 hint) {
+    void* q = g_kit_memory.rwrealloc(p, size, hint);
+    if (q) {
+        g_live->erase(p);
+        g_live->insert(q);
+    }
+    return q;
+}
+void* counting_calloc(size_t n, size_t size, RwUInt32 hint) {
+    void* p = g_kit_memory.rwcalloc(n, size, hint);
+    if (p) g_live->insert(p);
+    return p;
+}
+
+// The texture placed in the box's material is given back with everything else, every time.
+TEST_F(ShadowFrameTest, SetUpAndTearDownGiveBackAllKitMemory) {
+    TearDownShadow(record());
+    std::set<void*> live;
+    RwMemoryFunctions* mem = RwOsGetMemoryInterface();
+    g_kit_memory = *mem;
+    g_live = &live;
+    *mem = {counting_malloc, counting_free, counting_realloc, counting_calloc};
+    bool textured = true;
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        init_shadow(record(), shadow);
+        textured = textured && *parts.shadow_texture && *parts.shadow_box;
+        TearDownShadow(record());
+    }
+    *mem = g_kit_memory;
+    g_live = nullptr;
+    EXPECT_TRUE(textured);
+    EXPECT_TRUE(live.empty()) << live.size() << " kit blocks kept";
 }
 
 } // namespace

@@ -1,0 +1,13 @@
+#pragma once
+// What fighter creation reads of the player select before it exists, plainly minimal: the
+// selection bytes and the lock test (no fighter is locked yet).
+#include "platform/os/OSTypes.h"
+
+// Bit 0x80 asks for the second costume, 0x40 for the variant.
+inline constexpr u8 SELECT_COSTUME2 = 0x80;
+inline constexpr u8 SELECT_VARIANT = 0x40;
+extern u8 p1_select_flags;
+extern u8 p2_select_flags;
+
+// 1 for a locked fighter; ids outside 0..24 count as locked.
+s32 is_char_locked(s32 id, s32 unused);

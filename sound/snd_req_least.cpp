@@ -1,0 +1,3 @@
+#include "sound/snd_req_least.h"
+
+void snd_req(u32) {}
