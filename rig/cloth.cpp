@@ -285,7 +285,15 @@ cloth_force* insert_cloth_force(qxobj* obj, u32 tag_a, u32 tag_b, f32 rest_lengt
                                     rest_length, stiffness);
 }
 
+namespace {
+// A set-up's bone index on a model with fewer bones (a model from the disc) names nothing.
+bool has_bone(const qxobj* obj, s32 bone) {
+    return obj && obj->bones && bone >= 0 && bone < obj->num_bones;
+}
+} // namespace
+
 cloth_coll* insert_cloth_coll(qxobj* obj, s32 bone, f32 radius) {
+    if (!has_bone(obj, bone)) return nullptr;
     cloth_coll* c =
         reinterpret_cast<cloth_coll*>(get_qxhdr(&vtbl_cloth_coll.base, sizeof(cloth_coll)));
     if (!c) return nullptr;
@@ -308,6 +316,7 @@ cloth_coll* insert_cloth_coll(qxobj* obj, s32 bone, f32 radius) {
 
 cloth_coll_plane* insert_cloth_coll_plane(qxobj* obj, s32 bone, f32 px, f32 py, f32 pz, f32 nx,
                                           f32 ny, f32 nz) {
+    if (!has_bone(obj, bone)) return nullptr;
     cloth_coll_plane* c = reinterpret_cast<cloth_coll_plane*>(
         get_qxhdr(&vtbl_cloth_coll_plane.base, sizeof(cloth_coll_plane)));
     if (!c) return nullptr;

@@ -59,10 +59,14 @@ class MainStartup : public ::testing::Test {
         OSSettingsSetLanguage(OS_LANG_ENGLISH);
         ASSERT_TRUE(pad_test_set_script(kIdlePads));
     }
-    void TearDown() override {
+    void TearDown() override { shut_down(started_); }
+
+    // Ends a run as a new process would find the game: processes, the kit when it was started,
+    // the file library and the heaps.
+    static void shut_down(bool started) {
         destroy_all_qxprocs();
         init_qxproc();
-        if (started_) {
+        if (started) {
             // The next start-up's clean-up destroys whatever charsets it finds: none may outlive
             // the kit that made them.
             destroy_charsets();
@@ -78,7 +82,7 @@ class MainStartup : public ::testing::Test {
         return open;
     }
 
-    void reset_everything() {
+    static void reset_everything() {
         gc_reset_watch_test_clear();
         // The file library's pools sit on the heaps wiped below, and start-up only creates what is
         // missing: close it first, as a new process would find it.

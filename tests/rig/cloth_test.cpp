@@ -451,6 +451,15 @@ TEST_F(ClothCylinder, MembersStopAtTwelve) {
     EXPECT_EQ(c_->num_members, 12u);
 }
 
+// A set-up's bone index that the model does not have names no collider.
+TEST_F(ClothCylinder, ABoneTheModelLacksGetsNoCollider) {
+    for (s32 bone : {-1, o_->num_bones, o_->num_bones + 40}) {
+        SCOPED_TRACE(bone);
+        EXPECT_EQ(insert_cloth_coll(o_, bone, 0.1f), nullptr);
+        EXPECT_EQ(insert_cloth_coll_plane(o_, bone, 0, 0, 0, 0, 1, 0), nullptr);
+    }
+}
+
 TEST_F(ClothTest, HalfSpacesPushMembersBackToTheNormalsSide) {
     qxobj* o = MakeChain();
     Start(o);

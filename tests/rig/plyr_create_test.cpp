@@ -99,15 +99,7 @@ class PlyrCreate : public maintest::MainStartup {
         if (!booted_) return;
         for (u32 slot = 0; slot < NUM_SECTION_SLOTS; ++slot)
             unload_section(slot);
-        destroy_all_qxprocs();
-        init_qxproc();
-        display_shutdown();
-        shut_down_renderware();
-        vi_set_present_hook(nullptr);
-        gc_reset_watch_test_clear();
-        jqMemSystemResetForTest();
-        pad_test_reset();
-        dvd_test_reset();
+        shut_down(true);
         booted_ = false;
     }
     static inline bool booted_ = false;
