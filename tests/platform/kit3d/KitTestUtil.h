@@ -3,6 +3,8 @@
 // plug-in attachment step, and the engine started (with a headless GL context when drawing).
 #include "platform/host/HostVideo.h"
 #include "platform/kit3d/RpClump.h"
+#include "platform/kit3d/RpLight.h"
+#include "platform/kit3d/RpWorld.h"
 #include "platform/kit3d/RwCamera.h"
 #include "platform/kit3d/RwEngine.h"
 #include "platform/kit3d/RwIm2D.h"
@@ -174,6 +176,20 @@ struct CameraScene {
         *RwFrameGetMatrix(camFrame) = translation(0, 0, -4);
         RwFrameUpdateObjects(camFrame);
         RpWorldAddCamera(world, camera);
+    }
+
+    // The lights added to the world go first, with their frames.
+    void DestroyWithLights() {
+        RpWorldForAllLights(
+            world,
+            [](RpLight* l, void*) -> RpLight* {
+                RwFrame* f = RpLightGetFrame(l);
+                RpLightDestroy(l);
+                if (f) RwFrameDestroy(f);
+                return l;
+            },
+            nullptr);
+        Destroy();
     }
 
     void Destroy() {
