@@ -78,28 +78,34 @@ void do_copy(pfx_instance* inst, u8* dest, u8* src, s32 size, s32 stride) {
     }
 }
 
-void do_copy_from_table_float(pfx_instance* inst, const pfx_reg_table* table, u8* dest,
-                              s32 dest_stride, u8* index, s32 index_stride) {
+namespace {
+
+// `index_of(i)` is particle i's table index, before the clamp.
+template <typename IndexOf>
+void copy_from_table(pfx_instance* inst, const pfx_reg_table* table, u8* dest, s32 dest_stride,
+                     IndexOf index_of) {
     const s32 last = static_cast<s32>(table->count) - 1;
     const u32 size = table->type == PFX_TYPE_VECTOR ? 12 : 4;
     const u8* data = static_cast<const u8*>(table->data);
     for (s32 i = 0; i < inst->live_count; ++i) {
-        s32 k = f32_to_s32(*pfx_f32_at(index, index_stride, i));
+        s32 k = index_of(i);
         k = k < 0 ? 0 : (k > last ? last : k);
         std::memcpy(dest + static_cast<std::ptrdiff_t>(i) * dest_stride, data + k * size, size);
     }
 }
 
+} // namespace
+
+void do_copy_from_table_float(pfx_instance* inst, const pfx_reg_table* table, u8* dest,
+                              s32 dest_stride, u8* index, s32 index_stride) {
+    copy_from_table(inst, table, dest, dest_stride,
+                    [&](s32 i) { return f32_to_s32(*pfx_f32_at(index, index_stride, i)); });
+}
+
 void do_copy_from_table_int(pfx_instance* inst, const pfx_reg_table* table, u8* dest,
                             s32 dest_stride, u8* index, s32 index_stride) {
-    const s32 last = static_cast<s32>(table->count) - 1;
-    const u32 size = table->type == PFX_TYPE_VECTOR ? 12 : 4;
-    const u8* data = static_cast<const u8*>(table->data);
-    for (s32 i = 0; i < inst->live_count; ++i) {
-        s32 k = *pfx_s32_at(index, index_stride, i);
-        k = k < 0 ? 0 : (k > last ? last : k);
-        std::memcpy(dest + static_cast<std::ptrdiff_t>(i) * dest_stride, data + k * size, size);
-    }
+    copy_from_table(inst, table, dest, dest_stride,
+                    [&](s32 i) { return *pfx_s32_at(index, index_stride, i); });
 }
 
 void do_bounce_y(pfx_instance* inst, u8* pos, s32 pos_stride, u8* vel, s32 vel_stride, f32 k) {

@@ -511,7 +511,10 @@ RxPipeline* CreateTexTransformPipelineSkinned() {
     return _RpTexTransAtomicSkinPipe;
 }
 
-void _rpGCTexTransDualPassRenderCallback(RpAtomic*, RxGameCubeInstanceData* d) {
+namespace {
+
+// Every mesh with a display list; with `dual_pass`, dual-pass materials take both passes.
+void draw_meshes(const RxGameCubeInstanceData* d, bool dual_pass) {
     const RpGeometry* g = d->geometry;
     if (!g || !g->mesh) return;
     begin_instance(d);
@@ -520,7 +523,7 @@ void _rpGCTexTransDualPassRenderCallback(RpAtomic*, RxGameCubeInstanceData* d) {
     for (RwUInt32 m = 0; m < d->numMeshes; ++m) {
         const RpMaterial* mat = mesh[m].material;
         if (!mat || !d->displayLists[m].size) continue;
-        const RpMatTexTransformData* t = RpMatTexTransformGetData(mat);
+        const RpMatTexTransformData* t = dual_pass ? RpMatTexTransformGetData(mat) : nullptr;
         if (t && t->type == rpTEXTRANSFORMDUALPASS && d->texCoords[0])
             draw_dual_pass(d, mat, m, vertexAlpha);
         else
@@ -529,15 +532,12 @@ void _rpGCTexTransDualPassRenderCallback(RpAtomic*, RxGameCubeInstanceData* d) {
     kit::renderstate_apply_translucent(false);
 }
 
+} // namespace
+
+void _rpGCTexTransDualPassRenderCallback(RpAtomic*, RxGameCubeInstanceData* d) {
+    draw_meshes(d, true);
+}
+
 void _rpGCTexTransSkinRenderCallback(RpAtomic*, RxGameCubeInstanceData* d) {
-    const RpGeometry* g = d->geometry;
-    if (!g || !g->mesh) return;
-    begin_instance(d);
-    const bool vertexAlpha = kit::prelit_alpha(d);
-    const RpMesh* mesh = rpMeshHeaderGetMeshes(g->mesh);
-    for (RwUInt32 m = 0; m < d->numMeshes; ++m) {
-        const RpMaterial* mat = mesh[m].material;
-        if (mat && d->displayLists[m].size) draw_single_pass(d, mat, m, vertexAlpha);
-    }
-    kit::renderstate_apply_translucent(false);
+    draw_meshes(d, false);
 }

@@ -10,6 +10,7 @@
 #include "platform/os/OSReport.h"
 #include "platform/os/OSSettings.h"
 #include "platform/vi/VI.h"
+#include "render/gc_state.h"
 #include "render/image.h"
 
 #include <cstdio>
@@ -77,16 +78,6 @@ void native_setup() {
 
 void save_projection() { GXGetProjectionv(g_saved_projection); }
 void restore_projection() { GXSetProjectionv(g_saved_projection); }
-
-// x 0..640 to the right, y 0..480 downward, depth 0..1.
-void set_2d_projection() {
-    const f32 t = 0, b = 480, l = 0, r = 640, n = 0, f = 1;
-    const f32 m[4][4] = {{2 / (r - l), 0, 0, -(r + l) / (r - l)},
-                         {0, 2 / (t - b), 0, -(t + b) / (t - b)},
-                         {0, 0, -1 / (f - n), -f / (f - n)},
-                         {0, 0, 0, 1}};
-    GXSetProjection(m, GX_ORTHOGRAPHIC);
-}
 
 void load_rom_font() {
     const u32 size = OSGetFontEncode() == OS_FONT_ENCODE_SJIS ? OS_FONT_SIZE_SJIS : OS_FONT_SIZE_ANSI;

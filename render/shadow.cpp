@@ -46,6 +46,15 @@ void set_raster_state(RwRaster* raster) {
     RwRenderStateSet(rwRENDERSTATETEXTURERASTER, raster);
 }
 
+// `source` drawn over the target as it is, bilinear filtered, with no depth test.
+void set_filtered_copy_state(RwRaster* source) {
+    set_render_state(rwRENDERSTATESRCBLEND, rwBLENDONE);
+    set_render_state(rwRENDERSTATEDESTBLEND, rwBLENDZERO);
+    set_render_state(rwRENDERSTATEZTESTENABLE, 0);
+    set_render_state(rwRENDERSTATETEXTUREFILTER, rwFILTERLINEAR);
+    set_raster_state(source);
+}
+
 void destroy_camera(RwCamera*& camera) {
     if (!camera) return;
     RwFrame* frame = RwCameraGetFrame(camera);
@@ -268,11 +277,7 @@ void UpdateShadow(qxobj* obj, qxpdata_plyr* record, qxobj* shadow) {
     RwCameraSetRaster(ShadowIPCamera, raster);
     RwCameraClear(ShadowIPCamera, &kClear, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
     if (RwCameraBeginUpdate(ShadowIPCamera)) {
-        set_render_state(rwRENDERSTATESRCBLEND, rwBLENDONE);
-        set_render_state(rwRENDERSTATEDESTBLEND, rwBLENDZERO);
-        set_render_state(rwRENDERSTATEZTESTENABLE, 0);
-        set_render_state(rwRENDERSTATETEXTUREFILTER, rwFILTERLINEAR);
-        set_raster_state(ShadowCameraRaster);
+        set_filtered_copy_state(ShadowCameraRaster);
         Im2DRenderQuad(255, 0.0f, 0.0f, w, w, RwIm2DGetFarScreenZ(), 0.5f / w);
         set_render_state(rwRENDERSTATEZTESTENABLE, 1);
         set_render_state(rwRENDERSTATESRCBLEND, rwBLENDSRCALPHA);
@@ -310,11 +315,7 @@ s32 ShadowRasterBlur(RwRaster* raster, RwRaster* scratch, RwCamera* camera, s32 
         RwCameraSetRaster(camera, scratch);
         RwCameraClear(camera, &kClear, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
         if (RwCameraBeginUpdate(camera)) {
-            set_render_state(rwRENDERSTATESRCBLEND, rwBLENDONE);
-            set_render_state(rwRENDERSTATEDESTBLEND, rwBLENDZERO);
-            set_render_state(rwRENDERSTATEZTESTENABLE, 0);
-            set_render_state(rwRENDERSTATETEXTUREFILTER, rwFILTERLINEAR);
-            set_raster_state(raster);
+            set_filtered_copy_state(raster);
             Im2DRenderQuad(255, 0.0f, 0.0f, w, w, z, 1.0f / w);
             RwCameraEndUpdate(camera);
             RwGameCubeCameraTextureFlush(scratch, TRUE);

@@ -23,18 +23,7 @@ Interface g_ai;
 
 constexpr u32 kFrameBytes = 2 * sizeof(s16);
 
-class Disabled {
-  public:
-    Disabled() : took_(os::interrupt_lock_acquire()) {}
-    ~Disabled() {
-        if (took_) os::interrupt_lock_release();
-    }
-    Disabled(const Disabled&) = delete;
-    Disabled& operator=(const Disabled&) = delete;
-
-  private:
-    bool took_;
-};
+using Disabled = os::InterruptLockScope;
 
 void run_callback() {
     if (g_ai.started && g_ai.callback) g_ai.callback();

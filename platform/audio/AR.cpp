@@ -17,12 +17,7 @@ struct Memory {
 
 Memory g_ar;
 
-struct Disabled {
-    bool took = os::interrupt_lock_acquire();
-    ~Disabled() {
-        if (took) os::interrupt_lock_release();
-    }
-};
+using Disabled = os::InterruptLockScope;
 
 } // namespace
 

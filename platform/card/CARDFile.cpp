@@ -38,6 +38,21 @@ std::span<const u8> data_of(const std::string& bytes) {
             bytes.size() - card::kEntrySize};
 }
 
+// The checks a read and a write share, then the open file whole: `length` bytes at `offset`
+// lie inside it when this returns ready.
+s32 load_span(const CARDFileInfo* fileInfo, Call call, const void* buffer, s32 length, s32 offset,
+              std::string* name, card::Entry* entry, std::string* bytes) {
+    s32 result = CARD_RESULT_READY;
+    if (!is_open(fileInfo)) return CARD_RESULT_FATAL_ERROR;
+    if (!starts(fileInfo->chan, call, &result)) return result;
+    if ((result = open_file_usable(fileInfo)) != CARD_RESULT_READY) return result;
+    if (!buffer || length < 0 || offset < 0) return CARD_RESULT_FATAL_ERROR;
+    result = card::load_numbered(fileInfo->chan, fileInfo->fileNo, name, entry, bytes);
+    if (result != CARD_RESULT_READY) return result;
+    if (u64(offset) + u64(length) > entry->length) return CARD_RESULT_LIMIT;
+    return CARD_RESULT_READY;
+}
+
 } // namespace
 
 s32 CARDOpen(s32 chan, const char* fileName, CARDFileInfo* fileInfo) {
@@ -113,31 +128,21 @@ s32 CARDClose(CARDFileInfo* fileInfo) {
 }
 
 s32 CARDRead(CARDFileInfo* fileInfo, void* buffer, s32 length, s32 offset) {
-    s32 result = CARD_RESULT_READY;
-    if (!is_open(fileInfo)) return CARD_RESULT_FATAL_ERROR;
-    if (!starts(fileInfo->chan, Call::read, &result)) return result;
-    if ((result = open_file_usable(fileInfo)) != CARD_RESULT_READY) return result;
-    if (!buffer || length < 0 || offset < 0) return CARD_RESULT_FATAL_ERROR;
     std::string name, bytes;
     card::Entry entry;
-    result = card::load_numbered(fileInfo->chan, fileInfo->fileNo, &name, &entry, &bytes);
+    const s32 result =
+        load_span(fileInfo, Call::read, buffer, length, offset, &name, &entry, &bytes);
     if (result != CARD_RESULT_READY) return result;
-    if (u64(offset) + u64(length) > entry.length) return CARD_RESULT_LIMIT;
     std::memcpy(buffer, bytes.data() + card::kEntrySize + offset, size_t(length));
     return CARD_RESULT_READY;
 }
 
 s32 CARDWrite(CARDFileInfo* fileInfo, const void* buffer, s32 length, s32 offset) {
-    s32 result = CARD_RESULT_READY;
-    if (!is_open(fileInfo)) return CARD_RESULT_FATAL_ERROR;
-    if (!starts(fileInfo->chan, Call::write, &result)) return result;
-    if ((result = open_file_usable(fileInfo)) != CARD_RESULT_READY) return result;
-    if (!buffer || length < 0 || offset < 0) return CARD_RESULT_FATAL_ERROR;
     std::string name, bytes;
     card::Entry entry;
-    result = card::load_numbered(fileInfo->chan, fileInfo->fileNo, &name, &entry, &bytes);
+    const s32 result =
+        load_span(fileInfo, Call::write, buffer, length, offset, &name, &entry, &bytes);
     if (result != CARD_RESULT_READY) return result;
-    if (u64(offset) + u64(length) > entry.length) return CARD_RESULT_LIMIT;
     std::memcpy(bytes.data() + card::kEntrySize + offset, buffer, size_t(length));
     entry.time = card::card_time_now();
     if (!card::replace_slot_file(fileInfo->chan, name, card::write_file(entry, data_of(bytes))))

@@ -15,6 +15,20 @@ inline bool interrupt_lock_held() { return detail::interrupt_lock_mine; }
 bool interrupt_lock_acquire();  // true when the calling thread did not hold it before
 void interrupt_lock_release();  // no-op when not held
 
+// Holds the lock for a scope; nests with a caller that holds it already.
+class InterruptLockScope {
+ public:
+  InterruptLockScope() : took_(interrupt_lock_acquire()) {}
+  ~InterruptLockScope() {
+    if (took_) interrupt_lock_release();
+  }
+  InterruptLockScope(const InterruptLockScope&) = delete;
+  InterruptLockScope& operator=(const InterruptLockScope&) = delete;
+
+ private:
+  bool took_;
+};
+
 // Lets a thread that holds the lock block in an OS wait without stopping every other
 // thread's interrupts: on the console the disabled state belongs to the thread and is not in
 // force while it sleeps. Releases on construction, takes the lock back on destruction.

@@ -10,18 +10,7 @@
 namespace snd {
 
 // Holds the interrupt lock for the scope of a kit call (nests with a caller that holds it).
-class Disabled {
-  public:
-    Disabled() : took_(os::interrupt_lock_acquire()) {}
-    ~Disabled() {
-        if (took_) os::interrupt_lock_release();
-    }
-    Disabled(const Disabled&) = delete;
-    Disabled& operator=(const Disabled&) = delete;
-
-  private:
-    bool took_;
-};
+using Disabled = os::InterruptLockScope;
 
 struct Sample {
     std::vector<s16> pcm; // decoded once at push

@@ -21,37 +21,21 @@
 #include "platform/vi/ViRetrace.h"
 #include "sound/movieplayer.h"
 #include "sound/sound.h"
+#include "tests/support/ResetWatch.h"
 
 namespace {
 
-constexpr OSTime kPeriod = OS_TIMER_CLOCK / 1000 * 16;  // 648000, already a multiple of 16
+constexpr OSTime kPeriod = kResetWatchPeriod;  // 648000, already a multiple of 16
 
 class ResetWatch : public testing::Test {
 protected:
-    void SetUp() override {
-        OSClockSetManual(123456);
-        OSResetRecordRequests(true);
-        dvd_test_reset();
-        pad_test_reset();
-        vi_test_reset();
-        VIInit();
-        f_writing_to_memcard = 0;
-        OSResetButtonTestHold(FALSE);
-        gc_start_reset_watch();
-    }
+    void SetUp() override { start_test_reset_watch(); }
     void TearDown() override {
-        gc_reset_watch_test_clear();
-        OSResetButtonTestRelease();
-        OSResetRecordRequests(false);
+        stop_test_reset_watch();
         f_writing_to_memcard = 0;
         msi = nullptr;
-        OSClockUseReal();
     }
-    // One alarm with the button in the given state.
-    static void period(BOOL down) {
-        OSResetButtonTestHold(down);
-        OSClockAdvance(kPeriod);
-    }
+    static void period(BOOL down) { reset_watch_period(down); }
 };
 
 struct LatchCase {

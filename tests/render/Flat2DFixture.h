@@ -9,6 +9,7 @@
 #include "render/gc_2d.h"
 #include "render/image.h"
 #include "tests/platform/gx/GXTestUtil.h"
+#include "tests/platform/kit3d/KitTestUtil.h"
 #include "tests/support/GameArt.h"
 #include "tests/support/GameHeaps.h"
 
@@ -44,16 +45,7 @@ class Flat2D : public ::testing::Test {
 
     // A texture of w x h texels of one colour, clamped.
     static RwTexture* Solid(int w, int h, RwUInt8 r, RwUInt8 g, RwUInt8 b, RwUInt8 a = 255) {
-        RwRaster* raster = RwRasterCreate(w, h, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
-        RwImage* im = RwImageCreate(w, h, 32);
-        RwImageAllocatePixels(im);
-        for (int i = 0; i < w * h; ++i) {
-            RwUInt8* p = im->cpPixels + i * 4;
-            p[0] = r, p[1] = g, p[2] = b, p[3] = a;
-        }
-        RwRasterSetFromImage(raster, im);
-        RwImageDestroy(im);
-        return RwTextureCreate(raster);
+        return RwTextureCreate(kittest::solid_raster(w, h, r, g, b, a));
     }
 
     // The frame after drawing the screen, text and fade lists on black.

@@ -128,18 +128,7 @@ class MaterialScene : public ::testing::Test {
             RpClumpDestroy(c);
         for (RwTexture* t : textures_)
             RwTextureDestroy(t);
-        if (NeedsVideo()) {
-            RpWorldForAllLights(
-                scene_.world,
-                [](RpLight* l, void*) -> RpLight* {
-                    RwFrame* f = RpLightGetFrame(l);
-                    RpLightDestroy(l);
-                    if (f) RwFrameDestroy(f);
-                    return l;
-                },
-                nullptr);
-            scene_.Destroy();
-        }
+        if (NeedsVideo()) scene_.DestroyWithLights();
         RwEngineStop();
         RwEngineClose();
         RwEngineTerm();

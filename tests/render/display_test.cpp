@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include "tests/platform/kit3d/KitTestUtil.h"
 #include "tests/render/FrameFixture.h"
 
 #include <fstream>
@@ -142,16 +143,7 @@ TEST_F(FrameRender, TheDisplayStatesDrawWhatTheyShould) {
 
 // A w x h texture of one colour.
 RwTexture* Solid(int w, int h, RwRGBA c) {
-    RwRaster* raster = RwRasterCreate(w, h, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
-    RwImage* im = RwImageCreate(w, h, 32);
-    RwImageAllocatePixels(im);
-    for (int i = 0; i < w * h; ++i) {
-        RwUInt8* p = im->cpPixels + i * 4;
-        p[0] = c.red, p[1] = c.green, p[2] = c.blue, p[3] = c.alpha;
-    }
-    RwRasterSetFromImage(raster, im);
-    RwImageDestroy(im);
-    return RwTextureCreate(raster);
+    return RwTextureCreate(kittest::solid_raster(w, h, c.red, c.green, c.blue, c.alpha));
 }
 
 TEST_F(FrameRender, EachDisplayStateDrawsItsOwnFlatLayers) {

@@ -21,16 +21,7 @@ void reset_pool() {
 
 // A texture of w x h texels of one colour.
 RwTexture* solid_texture(int w, int h, RwUInt8 r, RwUInt8 g, RwUInt8 b, RwUInt8 a = 255) {
-    RwRaster* raster = RwRasterCreate(w, h, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
-    RwImage* im = RwImageCreate(w, h, 32);
-    RwImageAllocatePixels(im);
-    for (int i = 0; i < w * h; ++i) {
-        RwUInt8* p = im->cpPixels + i * 4;
-        p[0] = r, p[1] = g, p[2] = b, p[3] = a;
-    }
-    RwRasterSetFromImage(raster, im);
-    RwImageDestroy(im);
-    RwTexture* t = RwTextureCreate(raster);
+    RwTexture* t = RwTextureCreate(kittest::solid_raster(w, h, r, g, b, a));
     RwTextureSetAddressing(t, rwTEXTUREADDRESSCLAMP);
     return t;
 }

@@ -9,6 +9,7 @@
 #include "platform/os/ResetButton.h"
 #include "platform/pad/PadHost.h"
 #include "platform/vi/ViRetrace.h"
+#include "tests/support/ResetWatch.h"
 
 #include <csignal>
 #include <sys/wait.h>
@@ -119,38 +120,20 @@ TEST_F(CardWrite, EveryChangeOfACardGoesThroughTheWatch) {
 // The reset watch of the kernel, as its own tests drive it.
 class CardResetWatch : public TempCards {
   protected:
-    static constexpr OSTime kPeriod = OS_TIMER_CLOCK / 1000 * 16;
     void SetUp() override {
         TempCards::SetUp();
-        OSClockSetManual(123456);
-        OSResetRecordRequests(true);
-        dvd_test_reset();
-        pad_test_reset();
-        vi_test_reset();
-        VIInit();
-        f_writing_to_memcard = 0;
-        OSResetButtonTestHold(FALSE);
-        gc_start_reset_watch();
+        start_test_reset_watch();
     }
     void TearDown() override {
-        gc_reset_watch_test_clear();
-        OSResetButtonTestRelease();
-        OSResetRecordRequests(false);
-        OSClockUseReal();
+        stop_test_reset_watch();
         TempCards::TearDown();
-    }
-    static void period(BOOL down) {
-        OSResetButtonTestHold(down);
-        OSClockAdvance(kPeriod);
     }
 };
 
 s32 g_requested_during_write = -1;
 bool press_reset_mid_write(const char*) {
-    for (const BOOL down : {TRUE, FALSE, FALSE, FALSE, FALSE}) {
-        OSResetButtonTestHold(down);
-        OSClockAdvance(OS_TIMER_CLOCK / 1000 * 16);
-    }
+    for (const BOOL down : {TRUE, FALSE, FALSE, FALSE, FALSE})
+        reset_watch_period(down);
     g_requested_during_write = check_gc_reset();
     return true;
 }
@@ -162,7 +145,7 @@ TEST_F(CardResetWatch, AResetPressedDuringACardWriteWaitsForIt) {
     const std::vector<u8> fresh(8192, 0x33);
     ASSERT_EQ(CARDWrite(&info, fresh.data(), 8192, 0), CARD_RESULT_READY);
     EXPECT_EQ(g_requested_during_write, 0) << "no reset while the file is being replaced";
-    period(FALSE);
+    reset_watch_period(FALSE);
     EXPECT_EQ(check_gc_reset(), 1) << "the first alarm after the write resets";
     EXPECT_EQ(OSResetLastRequest().count, 0u);
     handle_reset_switch();

@@ -119,16 +119,7 @@ class AtomicDrawTest : public kittest::KitEngine {
     }
 
     void TearDown() override {
-        RpWorldForAllLights(
-            scene_.world,
-            [](RpLight* l, void*) -> RpLight* {
-                RwFrame* f = RpLightGetFrame(l);
-                RpLightDestroy(l);
-                if (f) RwFrameDestroy(f);
-                return l;
-            },
-            nullptr);
-        scene_.Destroy();
+        scene_.DestroyWithLights();
         KitEngine::TearDown();
     }
 

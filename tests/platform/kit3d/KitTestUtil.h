@@ -3,6 +3,8 @@
 // plug-in attachment step, and the engine started (with a headless GL context when drawing).
 #include "platform/host/HostVideo.h"
 #include "platform/kit3d/RpClump.h"
+#include "platform/kit3d/RpLight.h"
+#include "platform/kit3d/RpWorld.h"
 #include "platform/kit3d/RwCamera.h"
 #include "platform/kit3d/RwEngine.h"
 #include "platform/kit3d/RwIm2D.h"
@@ -98,18 +100,23 @@ inline std::vector<RwUInt8> read_raster(RwRaster* r) {
     return px;
 }
 
-// A 4 x 4 texture raster of one colour.
-inline RwRaster* solid_raster(RwUInt8 r, RwUInt8 g, RwUInt8 b, RwUInt8 a = 255) {
-    RwRaster* raster = RwRasterCreate(4, 4, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
-    RwImage* im = RwImageCreate(4, 4, 32);
+// A w x h texture raster of one colour.
+inline RwRaster* solid_raster(int w, int h, RwUInt8 r, RwUInt8 g, RwUInt8 b, RwUInt8 a = 255) {
+    RwRaster* raster = RwRasterCreate(w, h, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+    RwImage* im = RwImageCreate(w, h, 32);
     RwImageAllocatePixels(im);
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < w * h; ++i) {
         RwUInt8* p = im->cpPixels + i * 4;
         p[0] = r, p[1] = g, p[2] = b, p[3] = a;
     }
     RwRasterSetFromImage(raster, im);
     RwImageDestroy(im);
     return raster;
+}
+
+// A 4 x 4 texture raster of one colour.
+inline RwRaster* solid_raster(RwUInt8 r, RwUInt8 g, RwUInt8 b, RwUInt8 a = 255) {
+    return solid_raster(4, 4, r, g, b, a);
 }
 
 // A `size` x `size` triangle strip at the top left of the screen showing the texture whole,
@@ -169,6 +176,20 @@ struct CameraScene {
         *RwFrameGetMatrix(camFrame) = translation(0, 0, -4);
         RwFrameUpdateObjects(camFrame);
         RpWorldAddCamera(world, camera);
+    }
+
+    // The lights added to the world go first, with their frames.
+    void DestroyWithLights() {
+        RpWorldForAllLights(
+            world,
+            [](RpLight* l, void*) -> RpLight* {
+                RwFrame* f = RpLightGetFrame(l);
+                RpLightDestroy(l);
+                if (f) RwFrameDestroy(f);
+                return l;
+            },
+            nullptr);
+        Destroy();
     }
 
     void Destroy() {
