@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -77,14 +76,8 @@ void BM_AnimTickTwoFighters(benchmark::State& state) {
         state.SkipWithError("no fighters");
         return;
     }
-    using clock = std::chrono::steady_clock;
-    clock::duration spent{};
-    for (auto _ : state) {
-        ++exec_tick_ctr;
-        const auto t0 = clock::now();
-        benchmark::DoNotOptimize(qxproc_dispatch());
-        spent += clock::now() - t0;
-    }
+    const auto spent = benchkit::time_ticks(
+        state, [] { ++exec_tick_ctr; }, [] { benchmark::DoNotOptimize(qxproc_dispatch()); });
     if (s.player[0]->xfade != 0.5f) state.SkipWithError("the cross-fade ended");
     benchkit::report_frame_share(state, spent);
 }
@@ -96,16 +89,12 @@ void BM_PoseTwoFighters(benchmark::State& state) {
         state.SkipWithError("no fighters");
         return;
     }
-    using clock = std::chrono::steady_clock;
-    clock::duration spent{};
-    for (auto _ : state) {
-        ++exec_tick_ctr;
-        const auto t0 = clock::now();
+    const auto pose_both = [&] {
         for (qxpdata_anim* p : s.player)
             benchmark::DoNotOptimize(pose_anim(p, 1));
-        spent += clock::now() - t0;
-    }
-    benchkit::report_frame_share(state, spent);
+    };
+    benchkit::report_frame_share(state, benchkit::time_ticks(
+                                            state, [] { ++exec_tick_ctr; }, pose_both));
 }
 BENCHMARK(BM_PoseTwoFighters)->UseRealTime();
 

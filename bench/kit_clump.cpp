@@ -36,17 +36,8 @@ struct Scene {
         RpClumpSetFrame(clump, root);
         RpGeometry* g =
             benchkit::sphere_geometry(rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYLIGHT);
-        for (int i = 0; i < 64; ++i) {
-            RpAtomic* a = RpAtomicCreate();
-            RwFrame* f = RwFrameCreate();
-            RwFrameGetMatrix(f)->pos = {RwReal(i % 8) * 2.5f - 8.75f, RwReal(i / 8) * 2.5f - 8.75f,
-                                        0};
-            RwMatrixUpdate(RwFrameGetMatrix(f));
-            RwFrameAddChild(root, f);
-            RpAtomicSetFrame(a, f);
-            RpAtomicSetGeometry(a, g, 0);
-            RpClumpAddAtomic(clump, a);
-        }
+        for (int i = 0; i < 64; ++i)
+            benchkit::grid_atomic(clump, root, g, i);
         RpGeometryDestroy(g);
         RpWorldAddClump(world, clump);
         RpLight* amb = RpLightCreate(rpLIGHTAMBIENT);

@@ -61,15 +61,8 @@ RpClump* spheres(RwTexture* texture) {
     RpClumpSetFrame(clump, root);
     for (int i = 0; i < 64; ++i) {
         RpGeometry* g = sphere(texture); // a geometry (and material) each, as models have
-        RpAtomic* a = RpAtomicCreate();
-        RwFrame* f = RwFrameCreate();
-        RwFrameGetMatrix(f)->pos = {RwReal(i % 8) * 2.5f - 8.75f, RwReal(i / 8) * 2.5f - 8.75f, 0};
-        RwMatrixUpdate(RwFrameGetMatrix(f));
-        RwFrameAddChild(root, f);
-        RpAtomicSetFrame(a, f);
-        RpAtomicSetGeometry(a, g, 0);
+        benchkit::grid_atomic(clump, root, g, i);
         RpGeometryDestroy(g);
-        RpClumpAddAtomic(clump, a);
     }
     return clump;
 }

@@ -11,6 +11,7 @@
 #include "render/qx_plugins.h"
 #include "rig/bone_hierarchy.h"
 #include "rig/bones.h"
+#include "rig/cloth.h"
 #include "heaps.h"
 
 #include <benchmark/benchmark.h>
@@ -74,21 +75,53 @@ inline void turn_bones(qxobj* o) {
     }
 }
 
+struct PosedFighters {
+    section_table_entry ste{};
+    qxobj* obj[2] = {};
+    bool ok = false;
+};
+
 // Two fighters of the disc's model, posed away from their bind pose, each then made ready by
-// `ready` (false when it could not be); false when any step fails.
-template <typename Ready>
-bool start_posed_fighters(section_table_entry& ste, qxobj* (&obj)[2], Ready&& ready) {
-    if (!start_heaps()) return false;
-    start_object_tables();
-    if (!start_fighter_kit() || !load_fighter_section(ste)) return false;
-    bone_hierarchy_qxobj_list = nullptr;
-    for (qxobj*& o : obj) {
-        o = fighter_object(ste);
-        if (!o) return false;
-        turn_bones(o);
-        if (!ready(o)) return false;
+// `ready` (false when it could not be); made on the first call. Null, with the benchmark
+// skipped, when any step failed.
+inline PosedFighters* posed_fighters(benchmark::State& state, bool (*ready)(qxobj*)) {
+    static PosedFighters f;
+    static bool made = false;
+    if (!made) {
+        made = true;
+        f.ok = [&] {
+            if (!start_heaps()) return false;
+            start_object_tables();
+            if (!start_fighter_kit() || !load_fighter_section(f.ste)) return false;
+            bone_hierarchy_qxobj_list = nullptr;
+            cloth_qxobj_list = nullptr;
+            for (qxobj*& o : f.obj) {
+                o = fighter_object(f.ste);
+                if (!o) return false;
+                turn_bones(o);
+                if (!ready(o)) return false;
+            }
+            return true;
+        }();
     }
-    return true;
+    if (f.ok) return &f;
+    state.SkipWithError("no fighters");
+    return nullptr;
+}
+
+// Times `tick` alone in each iteration, after the untimed `before`; returns the time it took.
+template <typename Before, typename Tick>
+std::chrono::steady_clock::duration time_ticks(benchmark::State& state, Before&& before,
+                                               Tick&& tick) {
+    using clock = std::chrono::steady_clock;
+    clock::duration spent{};
+    for (auto _ : state) {
+        before();
+        const auto t0 = clock::now();
+        tick();
+        spent += clock::now() - t0;
+    }
+    return spent;
 }
 
 // Counters tick_ns and frame_share (of the 16.7 ms of a 60 Hz frame) from the time spent.

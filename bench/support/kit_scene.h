@@ -54,6 +54,20 @@ inline RpGeometry* sphere_geometry(RwUInt32 flags, const RwRGBA* colour = nullpt
     return g;
 }
 
+// An atomic of `g` on a frame of its own below `root`, at place `i` of an 8 x 8 grid (2.5 apart,
+// centred on the origin), in `clump`.
+inline RpAtomic* grid_atomic(RpClump* clump, RwFrame* root, RpGeometry* g, int i) {
+    RpAtomic* a = RpAtomicCreate();
+    RwFrame* f = RwFrameCreate();
+    RwFrameGetMatrix(f)->pos = {RwReal(i % 8) * 2.5f - 8.75f, RwReal(i / 8) * 2.5f - 8.75f, 0};
+    RwMatrixUpdate(RwFrameGetMatrix(f));
+    RwFrameAddChild(root, f);
+    RpAtomicSetFrame(a, f);
+    RpAtomicSetGeometry(a, g, 0);
+    RpClumpAddAtomic(clump, a);
+    return a;
+}
+
 // The camera `back` units behind the origin looking along +z, far plane 100; returns its frame.
 inline RwFrame* aim_camera(RwCamera* camera, RwRaster* raster, RwReal back) {
     RwFrame* f = RwFrameCreate();
