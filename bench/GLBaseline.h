@@ -39,6 +39,12 @@ inline GLuint compile(const char* vs, const char* fs) {
     return p;
 }
 
+// The fragment program of the lit-sphere baselines: the colour the vertices worked out.
+inline constexpr const char* kColourFragment = R"(#version 330 core
+in vec4 v_col;
+out vec4 o_col;
+void main() { o_col = v_col; })";
+
 // The frame buffer and the display copy, as GX's embedded frame buffer and GXCopyDisp.
 struct Target {
     GLuint fbo = 0, color = 0, depth = 0, out_fbo = 0, out = 0;

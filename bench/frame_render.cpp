@@ -129,10 +129,7 @@ void main() {
                      0.0, 1.0);
     v_col = vec4(u_mat.rgb * lit.rgb, u_mat.a);
 })",
-                               R"(#version 330 core
-in vec4 v_col;
-out vec4 o_col;
-void main() { o_col = v_col; })");
+                               glbase::kColourFragment);
         u_mvp = glGetUniformLocation(prog, "u_mvp");
         u_mat = glGetUniformLocation(prog, "u_mat");
         sphere.init();

@@ -40,11 +40,7 @@ struct Scene {
             benchkit::grid_atomic(clump, root, g, i);
         RpGeometryDestroy(g);
         RpWorldAddClump(world, clump);
-        RpLight* amb = RpLightCreate(rpLIGHTAMBIENT);
-        RpLight* dir = RpLightCreate(rpLIGHTDIRECTIONAL);
-        RpLightSetFrame(dir, RwFrameCreate());
-        RpWorldAddLight(world, amb);
-        RpWorldAddLight(world, dir);
+        benchkit::add_two_lights(world);
         raster = RwRasterCreate(640, 480, 0, rwRASTERTYPECAMERA);
         camera = RwCameraCreate();
         camFrame = benchkit::aim_camera(camera, raster, 25);
@@ -87,10 +83,7 @@ void main() {
     vec3 n = normalize(u_mv * a_nrm);
     v_col = u_mat * clamp(u_amb + u_lcol * max(dot(n, -u_ldir), 0.0), 0.0, 1.0);
 })",
-                               R"(#version 330 core
-in vec4 v_col;
-out vec4 o_col;
-void main() { o_col = v_col; })");
+                               glbase::kColourFragment);
         u_mvp = glGetUniformLocation(prog, "u_mvp");
         u_mv = glGetUniformLocation(prog, "u_mv");
         glUseProgram(prog);

@@ -100,13 +100,8 @@ struct Scene {
         shiny = spheres(own);
         for (RpClump* c : {plain, scrolled, shiny})
             RpWorldAddClump(world, c);
-        RpLight* amb = RpLightCreate(rpLIGHTAMBIENT);
         const RwRGBAReal dim = {0.2f, 0.2f, 0.2f, 1};
-        RpLightSetColor(amb, &dim);
-        RpLight* dir = RpLightCreate(rpLIGHTDIRECTIONAL);
-        RpLightSetFrame(dir, RwFrameCreate());
-        RpWorldAddLight(world, amb);
-        RpWorldAddLight(world, dir);
+        RpLight* dir = benchkit::add_two_lights(world, &dim);
         raster = RwRasterCreate(640, 480, 0, rwRASTERTYPECAMERA);
         camera = RwCameraCreate();
         camFrame = benchkit::aim_camera(camera, raster, 25);

@@ -68,6 +68,18 @@ inline RpAtomic* grid_atomic(RpClump* clump, RwFrame* root, RpGeometry* g, int i
     return a;
 }
 
+// An ambient light (of `ambient`, when given) and a directional one on a frame of its own, in
+// `world`; returns the directional one.
+inline RpLight* add_two_lights(RpWorld* world, const RwRGBAReal* ambient = nullptr) {
+    RpLight* amb = RpLightCreate(rpLIGHTAMBIENT);
+    if (ambient) RpLightSetColor(amb, ambient);
+    RpLight* dir = RpLightCreate(rpLIGHTDIRECTIONAL);
+    RpLightSetFrame(dir, RwFrameCreate());
+    RpWorldAddLight(world, amb);
+    RpWorldAddLight(world, dir);
+    return dir;
+}
+
 // The camera `back` units behind the origin looking along +z, far plane 100; returns its frame.
 inline RwFrame* aim_camera(RwCamera* camera, RwRaster* raster, RwReal back) {
     RwFrame* f = RwFrameCreate();
