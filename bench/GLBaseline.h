@@ -8,7 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -36,6 +38,12 @@ inline GLuint compile(const char* vs, const char* fs) {
     glLinkProgram(p);
     return p;
 }
+
+// The fragment program of the lit-sphere baselines: the colour the vertices worked out.
+inline constexpr const char* kColourFragment = R"(#version 330 core
+in vec4 v_col;
+out vec4 o_col;
+void main() { o_col = v_col; })";
 
 // The frame buffer and the display copy, as GX's embedded frame buffer and GXCopyDisp.
 struct Target {
@@ -93,6 +101,68 @@ struct Target {
         glFinish();
     }
 };
+
+// The 12 x 16 unit sphere of the kit benchmarks in one static vertex (position, normal) and
+// index buffer.
+struct SphereMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    void init() {
+        const int rings = 12, segs = 16;
+        std::vector<float> verts;
+        for (int i = 0; i <= rings; ++i)
+            for (int j = 0; j <= segs; ++j) {
+                const double th = M_PI * i / rings, ph = 2 * M_PI * j / segs;
+                const float p[3] = {float(std::sin(th) * std::cos(ph)), float(std::cos(th)),
+                                    float(std::sin(th) * std::sin(ph))};
+                verts.insert(verts.end(), {p[0], p[1], p[2], p[0], p[1], p[2]});
+            }
+        std::vector<unsigned> idx;
+        for (int i = 0; i < rings; ++i)
+            for (int j = 0; j < segs; ++j) {
+                const unsigned a = unsigned(i * (segs + 1) + j), b = a + 1, c = a + segs + 1,
+                               d = c + 1;
+                idx.insert(idx.end(), {a, b, c, b, d, c});
+            }
+        count = GLsizei(idx.size());
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glGenBuffers(1, &vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * 4), verts.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+        glBindVertexArray(0);
+    }
+};
+
+// The model-view-projection (column-major) of the kit benchmarks' camera (view window
+// 0.5 x 0.375, near 0.05, far 100) for a model at (x, y) and depth z in front of it.
+inline std::array<float, 16> camera_mvp(float x, float y, float z) {
+    const float n = 0.05f, f = 100.0f;
+    return {2.0f,
+            0,
+            0,
+            0,
+            0,
+            1 / 0.375f,
+            0,
+            0,
+            0,
+            0,
+            (f + n) / (f - n),
+            1,
+            2.0f * x,
+            y / 0.375f,
+            z * (f + n) / (f - n) - 2 * f * n / (f - n),
+            z};
+}
 
 // Leaves GL as GX last set it (GX keeps what it set and does not look again).
 struct KeepGXState {

@@ -2,28 +2,13 @@
 // of the disc's animations (the stance and the walk of a style), against the 16.7 ms of a 60 Hz
 // frame (counter frame_share): one tick of their animation processes (advance and pose, through
 // the scheduler), and the two poses alone.
-#include "assets/gcinstance.h"
-#include "assets/qx_catalogue.h"
-#include "assets/section.h"
-#include "kernel/jqMemHeap.h"
 #include "kernel/main.h"
-#include "kernel/qx_mem.h"
-#include "kernel/qx_obj.h"
-#include "platform/host/HostPaths.h"
-#include "platform/kit3d/RpMatFX.h"
-#include "platform/kit3d/RpSkin.h"
-#include "platform/os/OSArena.h"
-#include "render/qx_plugins.h"
 #include "rig/anim_proc.h"
-#include "rig/bones.h"
 #include "rig/pose.h"
+#include "support/fighters.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -52,27 +37,15 @@ scene& setup() {
     static bool made = false;
     if (made) return s;
     made = true;
-    OSInit();
-    jqMemSystemCreate(jqMemSystemGetAvailSize(), nullptr);
-    jqMemHeapInit();
-    renew_global_instance_ctr();
-    init_free_qxptrs();
-    init_qxproc();
-    if (!RwEngineInit(setup_memory_functions(), 0, 0x200000) || !RpSkinPluginAttach() ||
-        !RpHAnimPluginAttach() || !RpMatFXPluginAttach() || !RpClumpQxobjPluginAttach() ||
-        !RpAtomicQxsobjPluginAttach() || !RpMaterialQxmaterialPluginAttach() ||
-        !RpClumpPackedModelPluginAttach() || !RwEngineOpen(nullptr) || !RwEngineStart())
-        return s;
+    if (!benchkit::start_heaps()) return s;
+    benchkit::start_object_tables();
+    if (!benchkit::start_fighter_kit()) return s;
     const ssf_dir_entry* d = qx_catalogue_find_directory("wedrix.ssf");
-    std::ifstream in(host::executable_dir() + "/../disc/artgc/wedrix.ssf", std::ios::binary);
-    s.file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    s.file = benchkit::read_disc_file("artgc/wedrix.ssf");
     const ssf_dir_entry* model = d ? member(d, "wedrix.sec") : nullptr;
     const ssf_dir_entry* anims = d ? member(d, "karate_anims.sec") : nullptr;
     if (!model || !anims || s.file.size() < anims->offset + anims->size) return s;
-    s.ste.length = s.ste.size = model->size;
-    s.ste.buffer = static_cast<u8*>(_jqMemMalloc(section_heap, s.ste.size, jqMEM_ALIGN_128));
-    std::memcpy(s.ste.buffer, s.file.data() + model->offset, model->size);
-    if (process_section_buffer(&s.ste, s.ste.buffer, s.ste.length) != 1) return s;
+    if (!benchkit::load_section(s.ste, s.file, *model)) return s;
     // The stance (row 0) and the walk (row 5) of the style section, where the file holds them.
     const char* section = s.file.data() + anims->offset;
     auto record = [&](u32 row) {
@@ -85,9 +58,8 @@ scene& setup() {
     if (!stance || !walk) return s;
     bone_hierarchy_qxobj_list = nullptr;
     for (qxpdata_anim*& p : s.player) {
-        RpClump* c = build_model_clump(&s.ste, 1);
-        qxobj* o = c ? get_qxobj(0x1001, c) : nullptr;
-        if (!o || !build_bones_tbl(o, human_face10_bones) || o->num_bones != 94) return s;
+        qxobj* o = benchkit::fighter_object(s.ste);
+        if (!o) return s;
         if (!create_qxproc_anim(PID_ANIM, p_animate, &p)) return s;
         qxitem_set(&p->obj, &o->header);
         set_anim_script(p, stance, ANIM_MODE_LOOP);
@@ -104,19 +76,10 @@ void BM_AnimTickTwoFighters(benchmark::State& state) {
         state.SkipWithError("no fighters");
         return;
     }
-    using clock = std::chrono::steady_clock;
-    clock::duration spent{};
-    for (auto _ : state) {
-        ++exec_tick_ctr;
-        const auto t0 = clock::now();
-        benchmark::DoNotOptimize(qxproc_dispatch());
-        spent += clock::now() - t0;
-    }
+    const auto spent = benchkit::time_ticks(
+        state, [] { ++exec_tick_ctr; }, [] { benchmark::DoNotOptimize(qxproc_dispatch()); });
     if (s.player[0]->xfade != 0.5f) state.SkipWithError("the cross-fade ended");
-    const double ns =
-        std::chrono::duration<double, std::nano>(spent).count() / double(state.iterations());
-    state.counters["tick_ns"] = ns;
-    state.counters["frame_share"] = ns / 16.7e6;
+    benchkit::report_frame_share(state, spent);
 }
 BENCHMARK(BM_AnimTickTwoFighters)->UseRealTime();
 
@@ -126,18 +89,12 @@ void BM_PoseTwoFighters(benchmark::State& state) {
         state.SkipWithError("no fighters");
         return;
     }
-    using clock = std::chrono::steady_clock;
-    clock::duration spent{};
-    for (auto _ : state) {
-        ++exec_tick_ctr;
-        const auto t0 = clock::now();
-        for (qxpdata_anim* p : s.player) benchmark::DoNotOptimize(pose_anim(p, 1));
-        spent += clock::now() - t0;
-    }
-    const double ns =
-        std::chrono::duration<double, std::nano>(spent).count() / double(state.iterations());
-    state.counters["tick_ns"] = ns;
-    state.counters["frame_share"] = ns / 16.7e6;
+    const auto pose_both = [&] {
+        for (qxpdata_anim* p : s.player)
+            benchmark::DoNotOptimize(pose_anim(p, 1));
+    };
+    benchkit::report_frame_share(state, benchkit::time_ticks(
+                                            state, [] { ++exec_tick_ctr; }, pose_both));
 }
 BENCHMARK(BM_PoseTwoFighters)->UseRealTime();
 

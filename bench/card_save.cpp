@@ -4,6 +4,7 @@
 // data, then its status), so about 2x the baseline is the floor.
 #include "platform/card/CARD.h"
 #include "platform/card/CardHost.h"
+#include "support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -16,12 +17,11 @@
 namespace {
 
 struct Setup {
-    std::filesystem::path dir;
+    benchkit::TempDir temp{"benchcards"};
+    const std::filesystem::path& dir = temp.path;
     alignas(32) u8 work[CARD_WORKAREA_SIZE];
     std::vector<u8> block = std::vector<u8>(8192, 0x5A);
     Setup() {
-        std::string templ = (std::filesystem::temp_directory_path() / "benchcardsXXXXXX").string();
-        dir = mkdtemp(templ.data());
         card::set_root(dir.string());
         card::format_folder((dir / "card-a").string());
         CARDMount(0, work, nullptr);
@@ -30,10 +30,6 @@ struct Setup {
         CARDClose(&info);
         CARDUnmount(0);
     }
-    ~Setup() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
 };
 
 Setup& setup() {
@@ -41,16 +37,22 @@ Setup& setup() {
     return s;
 }
 
+// What the game does before it reads or writes its file: probe, mount, check, count free
+// blocks, open.
+void mount_and_open(Setup& s, CARDFileInfo* info) {
+    s32 mem = 0, sector = 0, bytes = 0, files = 0;
+    CARDProbeEx(0, &mem, &sector);
+    CARDMount(0, s.work, nullptr);
+    CARDCheck(0);
+    CARDFreeBlocks(0, &bytes, &files);
+    CARDOpen(0, "ZRVX", info);
+}
+
 void BM_CardSave(benchmark::State& state) {
     Setup& s = setup();
     for (auto _ : state) {
-        s32 mem = 0, sector = 0, bytes = 0, files = 0;
-        CARDProbeEx(0, &mem, &sector);
-        CARDMount(0, s.work, nullptr);
-        CARDCheck(0);
-        CARDFreeBlocks(0, &bytes, &files);
         CARDFileInfo info;
-        CARDOpen(0, "ZRVX", &info);
+        mount_and_open(s, &info);
         if (CARDWrite(&info, s.block.data(), 8192, 0) != CARD_RESULT_READY)
             state.SkipWithError("write");
         CARDStat stat;
@@ -60,6 +62,7 @@ void BM_CardSave(benchmark::State& state) {
         CARDSetIconFormat(&stat, 0, CARD_STAT_ICON_RGB5A3);
         CARDSetIconSpeed(&stat, 0, CARD_STAT_SPEED_SLOW);
         CARDSetStatus(0, info.fileNo, &stat);
+        s32 bytes = 0, files = 0;
         CARDFreeBlocks(0, &bytes, &files);
         CARDClose(&info);
         CARDUnmount(0);
@@ -71,13 +74,8 @@ void BM_CardLoad(benchmark::State& state) {
     Setup& s = setup();
     std::vector<u8> buffer(8192);
     for (auto _ : state) {
-        s32 mem = 0, sector = 0, bytes = 0, files = 0;
-        CARDProbeEx(0, &mem, &sector);
-        CARDMount(0, s.work, nullptr);
-        CARDCheck(0);
-        CARDFreeBlocks(0, &bytes, &files);
         CARDFileInfo info;
-        CARDOpen(0, "ZRVX", &info);
+        mount_and_open(s, &info);
         CARDStat stat;
         CARDGetStatus(0, info.fileNo, &stat);
         if (CARDRead(&info, buffer.data(), 8192, 0) != CARD_RESULT_READY)

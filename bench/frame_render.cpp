@@ -3,9 +3,9 @@
 // the light lists; against plain GL drawing the same spheres with the same lights, the
 // translucent ones sorted back to front on the CPU each frame.
 #include "GLBaseline.h"
+#include "support/heaps.h"
+#include "support/kit_scene.h"
 #include "fight/game.h"
-#include "kernel/jqMemHeap.h"
-#include "kernel/qx_mem.h"
 #include "kernel/qx_obj.h"
 #include "kernel/qx_proc.h"
 #include "platform/gx/GX.h"
@@ -13,7 +13,6 @@
 #include "platform/host/HostVideo.h"
 #include "platform/kit3d/RpClump.h"
 #include "platform/kit3d/RwCamera.h"
-#include "platform/os/OSArena.h"
 #include "render/display.h"
 #include "render/light.h"
 #include "render/qx_plugins.h"
@@ -24,10 +23,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
@@ -41,34 +37,9 @@ bool translucent(int i) {
 }
 
 RpGeometry* sphere(RwRGBA colour) {
-    const int rings = 12, segs = 16;
-    RpGeometry* g = RpGeometryCreate((rings + 1) * (segs + 1), rings * segs * 2,
-                                     rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYLIGHT |
-                                         rpGEOMETRYMODULATEMATERIALCOLOR);
-    for (int i = 0; i <= rings; ++i)
-        for (int j = 0; j <= segs; ++j) {
-            const double th = M_PI * i / rings, ph = 2 * M_PI * j / segs;
-            const RwV3d p = {RwReal(std::sin(th) * std::cos(ph)), RwReal(std::cos(th)),
-                             RwReal(std::sin(th) * std::sin(ph))};
-            g->morphTarget[0].verts[i * (segs + 1) + j] = p;
-            g->morphTarget[0].normals[i * (segs + 1) + j] = p;
-        }
-    int k = 0;
-    for (int i = 0; i < rings; ++i)
-        for (int j = 0; j < segs; ++j) {
-            const RwUInt16 a = RwUInt16(i * (segs + 1) + j), b = RwUInt16(a + 1),
-                           c = RwUInt16(a + segs + 1), d = RwUInt16(c + 1);
-            g->triangles[k++] = {{a, b, c}, 0};
-            g->triangles[k++] = {{b, d, c}, 0};
-        }
-    RpMaterial* m = RpMaterialCreate();
-    RpMaterialSetColor(m, &colour);
-    _rpMaterialListAppendMaterial(&g->matList, m);
-    RpMaterialDestroy(m);
-    const RwSphere s = {{0, 0, 0}, 1};
-    RpMorphTargetSetBoundingSphere(&g->morphTarget[0], &s);
-    RpGeometryUnlock(g);
-    return g;
+    return benchkit::sphere_geometry(rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYLIGHT |
+                                         rpGEOMETRYMODULATEMATERIALCOLOR,
+                                     &colour);
 }
 
 struct Scene {
@@ -76,18 +47,9 @@ struct Scene {
 
     Scene() {
         if (!host::video_open({.headless = true})) std::abort();
-        OSInit();
-        if (jqMemSystemCreate(jqMemSystemGetAvailSize(), nullptr) != 1 || jqMemHeapInit() != 1)
-            std::abort();
-        renew_global_instance_ctr();
-        init_free_qxptrs();
-        init_qxproc();
-        RwEngineInit(setup_memory_functions(), 0, 0x200000);
-        RpClumpQxobjPluginAttach();
-        RpAtomicQxsobjPluginAttach();
-        RpMaterialQxmaterialPluginAttach();
-        RwEngineOpen(nullptr);
-        RwEngineStart();
+        if (!benchkit::start_heaps()) std::abort();
+        benchkit::start_object_tables();
+        benchkit::start_object_kit();
         start_obj_proc();
         init_transl_system();
         World = RpWorldCreate(nullptr);
@@ -123,15 +85,9 @@ struct Scene {
         p_obj(); // places the light's carrier
 
         Camera = RwCameraCreate();
-        camFrame = RwFrameCreate();
-        RwFrameGetMatrix(camFrame)->pos = {0, 0, -25};
-        RwFrameUpdateObjects(camFrame);
-        RwCameraSetFrame(Camera, camFrame);
-        RwCameraSetRaster(Camera, RwRasterCreate(640, 480, 0, rwRASTERTYPECAMERA));
+        camFrame =
+            benchkit::aim_camera(Camera, RwRasterCreate(640, 480, 0, rwRASTERTYPECAMERA), 25);
         RwCameraSetZRaster(Camera, RwRasterCreate(640, 480, 0, rwRASTERTYPEZBUFFER));
-        RwCameraSetFarClipPlane(Camera, 100);
-        const RwV2d vw = {0.5f, 0.375f};
-        RwCameraSetViewWindow(Camera, &vw);
         RpWorldAddCamera(World, Camera);
         camera_obj = get_qxobj_frame(0x7000, camFrame);
         qxitem_set(&camera_item, &camera_obj->header);
@@ -153,9 +109,9 @@ void game_frame() {
 
 struct Baseline {
     glbase::Target target;
-    GLuint prog = 0, vao = 0, vbo = 0, ibo = 0;
+    glbase::SphereMesh sphere;
+    GLuint prog = 0;
     GLint u_mvp = -1, u_mat = -1;
-    GLsizei count = 0;
 
     Baseline() {
         scene();
@@ -173,71 +129,21 @@ void main() {
                      0.0, 1.0);
     v_col = vec4(u_mat.rgb * lit.rgb, u_mat.a);
 })",
-                               R"(#version 330 core
-in vec4 v_col;
-out vec4 o_col;
-void main() { o_col = v_col; })");
+                               glbase::kColourFragment);
         u_mvp = glGetUniformLocation(prog, "u_mvp");
         u_mat = glGetUniformLocation(prog, "u_mat");
-        const int rings = 12, segs = 16;
-        std::vector<float> verts;
-        for (int i = 0; i <= rings; ++i)
-            for (int j = 0; j <= segs; ++j) {
-                const double th = M_PI * i / rings, ph = 2 * M_PI * j / segs;
-                const float p[3] = {float(std::sin(th) * std::cos(ph)), float(std::cos(th)),
-                                    float(std::sin(th) * std::sin(ph))};
-                verts.insert(verts.end(), {p[0], p[1], p[2], p[0], p[1], p[2]});
-            }
-        std::vector<unsigned> idx;
-        for (int i = 0; i < rings; ++i)
-            for (int j = 0; j < segs; ++j) {
-                const unsigned a = unsigned(i * (segs + 1) + j), b = a + 1, c = a + segs + 1,
-                               d = c + 1;
-                idx.insert(idx.end(), {a, b, c, b, d, c});
-            }
-        count = GLsizei(idx.size());
-        glGenVertexArrays(1, &vao);
-        glBindVertexArray(vao);
-        glGenBuffers(1, &vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * 4), verts.data(), GL_STATIC_DRAW);
-        glGenBuffers(1, &ibo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(),
-                     GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
-        glBindVertexArray(0);
+        sphere.init();
     }
 
     void draw(int i) {
-        const float n = 0.05f, f = 100.0f;
         const RwV3d p = place(i);
-        const float z = p.z + 25.0f;
-        const float mvp[16] = {2.0f,
-                               0,
-                               0,
-                               0,
-                               0,
-                               1 / 0.375f,
-                               0,
-                               0,
-                               0,
-                               0,
-                               (f + n) / (f - n),
-                               1,
-                               2.0f * p.x,
-                               p.y / 0.375f,
-                               z * (f + n) / (f - n) - 2 * f * n / (f - n),
-                               z};
-        glUniformMatrix4fv(u_mvp, 1, GL_FALSE, mvp);
+        const std::array<float, 16> mvp = glbase::camera_mvp(p.x, p.y, p.z + 25.0f);
+        glUniformMatrix4fv(u_mvp, 1, GL_FALSE, mvp.data());
         if (translucent(i))
             glUniform4f(u_mat, 120 / 255.0f, 160 / 255.0f, 1.0f, 128 / 255.0f);
         else
             glUniform4f(u_mat, 200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1.0f);
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, sphere.count, GL_UNSIGNED_INT, nullptr);
     }
 
     void frame() {
@@ -249,7 +155,7 @@ void main() { o_col = v_col; })");
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glUseProgram(prog);
-        glBindVertexArray(vao);
+        glBindVertexArray(sphere.vao);
         glDisable(GL_BLEND);
         std::array<int, kObjects> order;
         int n = 0;
@@ -278,18 +184,10 @@ void BM_FrameRender64Objects32Translucent(benchmark::State& state) {
     game_frame();
     for (auto _ : state)
         game_frame();
-    state.counters["budget_fraction"] =
-        benchmark::Counter(double(state.iterations()) * 0.016667,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    benchkit::report_budget_fraction(state);
     if (const char* path = std::getenv("FRAME_RENDER_PPM")) { // the frame buffer, to compare by eye
         game_frame();
-        std::vector<u8> px;
-        if (FILE* f = gx_read_efb_rgba(0, 0, 640, 480, &px) ? std::fopen(path, "wb") : nullptr) {
-            std::fprintf(f, "P6\n640 480\n255\n");
-            for (size_t i = 0; i < px.size(); i += 4)
-                std::fwrite(&px[i], 1, 3, f);
-            std::fclose(f);
-        }
+        benchkit::write_frame_ppm(path);
     }
     Baseline& b = baseline();
     b.frame();
@@ -299,13 +197,7 @@ void BM_FrameRender64Objects32Translucent(benchmark::State& state) {
 BENCHMARK(BM_FrameRender64Objects32Translucent)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FrameRender64Objects32TranslucentGLBaseline(benchmark::State& state) {
-    Baseline& b = baseline();
-    b.frame();
-    for (auto _ : state)
-        b.frame();
-    state.counters["budget_fraction"] =
-        benchmark::Counter(double(state.iterations()) * 0.016667,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    benchkit::run_gl_baseline(state, baseline());
 }
 BENCHMARK(BM_FrameRender64Objects32TranslucentGLBaseline)
     ->Unit(benchmark::kMillisecond)

@@ -5,6 +5,7 @@
 // the GX program cache over the timed frames: programs compiled (0 when none is compiled twice)
 // and the hit rate.
 #include "GLBaseline.h"
+#include "support/kit_scene.h"
 #include "platform/gx/GX.h"
 #include "platform/gx/GXFrame.h"
 #include "platform/gx/GXShaderCache.h"
@@ -25,8 +26,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -51,36 +50,9 @@ RwTexture* checker(RwUInt8 r, RwUInt8 g, RwUInt8 b, RwUInt8 a) {
 }
 
 RpGeometry* sphere(RwTexture* texture) {
-    const int rings = 12, segs = 16;
-    RpGeometry* g = RpGeometryCreate((rings + 1) * (segs + 1), rings * segs * 2,
-                                     rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYLIGHT |
-                                         rpGEOMETRYTEXTURED2 | rpGEOMETRYMODULATEMATERIALCOLOR);
-    for (int i = 0; i <= rings; ++i)
-        for (int j = 0; j <= segs; ++j) {
-            const double th = M_PI * i / rings, ph = 2 * M_PI * j / segs;
-            const RwV3d p = {RwReal(std::sin(th) * std::cos(ph)), RwReal(std::cos(th)),
-                             RwReal(std::sin(th) * std::sin(ph))};
-            const int v = i * (segs + 1) + j;
-            g->morphTarget[0].verts[v] = g->morphTarget[0].normals[v] = p;
-            g->texCoords[0][v] = {RwReal(j) / segs, RwReal(i) / rings};
-            g->texCoords[1][v] = {RwReal(j) / segs * 2, RwReal(i) / rings * 2};
-        }
-    int k = 0;
-    for (int i = 0; i < rings; ++i)
-        for (int j = 0; j < segs; ++j) {
-            const RwUInt16 a = RwUInt16(i * (segs + 1) + j), b = RwUInt16(a + 1),
-                           c = RwUInt16(a + segs + 1), d = RwUInt16(c + 1);
-            g->triangles[k++] = {{a, b, c}, 0};
-            g->triangles[k++] = {{b, d, c}, 0};
-        }
-    RpMaterial* m = RpMaterialCreate();
-    RpMaterialSetTexture(m, texture);
-    _rpMaterialListAppendMaterial(&g->matList, m);
-    RpMaterialDestroy(m);
-    const RwSphere s = {{0, 0, 0}, 1};
-    RpMorphTargetSetBoundingSphere(&g->morphTarget[0], &s);
-    RpGeometryUnlock(g);
-    return g;
+    return benchkit::sphere_geometry(rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYLIGHT |
+                                         rpGEOMETRYTEXTURED2 | rpGEOMETRYMODULATEMATERIALCOLOR,
+                                     nullptr, texture);
 }
 
 RpClump* spheres(RwTexture* texture) {
@@ -89,15 +61,8 @@ RpClump* spheres(RwTexture* texture) {
     RpClumpSetFrame(clump, root);
     for (int i = 0; i < 64; ++i) {
         RpGeometry* g = sphere(texture); // a geometry (and material) each, as models have
-        RpAtomic* a = RpAtomicCreate();
-        RwFrame* f = RwFrameCreate();
-        RwFrameGetMatrix(f)->pos = {RwReal(i % 8) * 2.5f - 8.75f, RwReal(i / 8) * 2.5f - 8.75f, 0};
-        RwMatrixUpdate(RwFrameGetMatrix(f));
-        RwFrameAddChild(root, f);
-        RpAtomicSetFrame(a, f);
-        RpAtomicSetGeometry(a, g, 0);
+        benchkit::grid_atomic(clump, root, g, i);
         RpGeometryDestroy(g);
-        RpClumpAddAtomic(clump, a);
     }
     return clump;
 }
@@ -135,23 +100,11 @@ struct Scene {
         shiny = spheres(own);
         for (RpClump* c : {plain, scrolled, shiny})
             RpWorldAddClump(world, c);
-        RpLight* amb = RpLightCreate(rpLIGHTAMBIENT);
         const RwRGBAReal dim = {0.2f, 0.2f, 0.2f, 1};
-        RpLightSetColor(amb, &dim);
-        RpLight* dir = RpLightCreate(rpLIGHTDIRECTIONAL);
-        RpLightSetFrame(dir, RwFrameCreate());
-        RpWorldAddLight(world, amb);
-        RpWorldAddLight(world, dir);
+        RpLight* dir = benchkit::add_two_lights(world, &dim);
         raster = RwRasterCreate(640, 480, 0, rwRASTERTYPECAMERA);
         camera = RwCameraCreate();
-        camFrame = RwFrameCreate();
-        RwFrameGetMatrix(camFrame)->pos = {0, 0, -25};
-        RwFrameUpdateObjects(camFrame);
-        RwCameraSetFrame(camera, camFrame);
-        RwCameraSetRaster(camera, raster);
-        RwCameraSetFarClipPlane(camera, 100);
-        const RwV2d vw = {0.5f, 0.375f};
-        RwCameraSetViewWindow(camera, &vw);
+        camFrame = benchkit::aim_camera(camera, raster, 25);
 
         second_ = second;
         RpClumpForAllAtomics(
@@ -189,14 +142,7 @@ Scene& scene() {
 }
 
 void frame(RpClump* clump) {
-    Scene& s = scene();
-    const RwRGBA bg = {0, 0, 0, 255};
-    RwCameraClear(s.camera, &bg, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
-    RwCameraBeginUpdate(s.camera);
-    RpClumpRender(clump);
-    RwCameraEndUpdate(s.camera);
-    RwCameraShowRaster(s.camera, nullptr, 1);
-    GXDrawDone();
+    benchkit::camera_frame(scene().camera, [&] { RpClumpRender(clump); });
 }
 
 void default_frame() {
@@ -226,9 +172,7 @@ void run(benchmark::State& state, bool against_default, const char* picture) {
     for (auto _ : state)
         Frame();
     const GXShaderCacheStats st = gx_shader_cache_stats();
-    state.counters["budget_fraction"] =
-        benchmark::Counter(double(state.iterations()) * 0.016667,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    benchkit::report_budget_fraction(state);
     state.counters["programs_compiled"] = double(st.misses);
     state.counters["cache_hit_rate"] =
         st.hits + st.misses ? double(st.hits) / double(st.hits + st.misses) : 1.0;
@@ -237,15 +181,7 @@ void run(benchmark::State& state, bool against_default, const char* picture) {
     // MATERIAL_FRAME_PPM=prefix writes each benchmark's last frame, to look at.
     if (const char* prefix = std::getenv("MATERIAL_FRAME_PPM")) {
         Frame();
-        std::vector<u8> px;
-        const std::string path = std::string(prefix) + picture + ".ppm";
-        if (FILE* f =
-                gx_read_efb_rgba(0, 0, 640, 480, &px) ? std::fopen(path.c_str(), "wb") : nullptr) {
-            std::fprintf(f, "P6\n640 480\n255\n");
-            for (size_t i = 0; i < px.size(); i += 4)
-                std::fwrite(&px[i], 1, 3, f);
-            std::fclose(f);
-        }
+        benchkit::write_frame_ppm((std::string(prefix) + picture + ".ppm").c_str());
     }
 }
 

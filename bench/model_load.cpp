@@ -1,23 +1,12 @@
 // Setting up the fighter's model from its section in memory (the stream model read in place,
 // and its packed reflection model), against a bare copy of the same bytes; BM_SetUpAgainstCopy
 // times both in the same rounds and reports their ratio.
-#include "assets/gcinstance.h"
-#include "assets/qx_catalogue.h"
-#include "assets/section.h"
-#include "kernel/jqMemHeap.h"
-#include "kernel/qx_mem.h"
-#include "platform/host/HostPaths.h"
-#include "platform/kit3d/RpMatFX.h"
-#include "platform/kit3d/RpSkin.h"
-#include "platform/os/OSArena.h"
-#include "render/qx_plugins.h"
+#include "support/fighters.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -32,23 +21,8 @@ fixture& setup() {
     static bool made = false;
     if (made) return f;
     made = true;
-    OSInit();
-    jqMemSystemCreate(jqMemSystemGetAvailSize(), nullptr);
-    jqMemHeapInit();
-    if (!RwEngineInit(setup_memory_functions(), 0, 0x200000) || !RpSkinPluginAttach() ||
-        !RpHAnimPluginAttach() || !RpMatFXPluginAttach() || !RpClumpQxobjPluginAttach() ||
-        !RpAtomicQxsobjPluginAttach() || !RpMaterialQxmaterialPluginAttach() ||
-        !RpClumpPackedModelPluginAttach() || !RwEngineOpen(nullptr) || !RwEngineStart())
-        return f;
-    const ssf_dir_entry* d = qx_catalogue_find_directory("wedrix.ssf");
-    std::ifstream in(host::executable_dir() + "/../disc/artgc/wedrix.ssf", std::ios::binary);
-    const std::vector<char> file((std::istreambuf_iterator<char>(in)),
-                                 std::istreambuf_iterator<char>());
-    if (!d || file.size() < d[1].offset + d[1].size) return f;
-    f.ste.length = f.ste.size = d[1].size;
-    f.ste.buffer = static_cast<u8*>(_jqMemMalloc(section_heap, f.ste.size, jqMEM_ALIGN_128));
-    std::memcpy(f.ste.buffer, file.data() + d[1].offset, d[1].size);
-    f.ok = process_section_buffer(&f.ste, f.ste.buffer, f.ste.length) == 1;
+    f.ok = benchkit::start_heaps() && benchkit::start_fighter_kit() &&
+           benchkit::load_fighter_section(f.ste);
     return f;
 }
 

@@ -4,6 +4,7 @@
 // and drawing them from a streamed buffer, one draw per effect. budget_fraction is the share of
 // the 16.7 ms frame; x_baseline the ratio of the two sides timed in turns.
 #include "GLBaseline.h"
+#include "support/kit_scene.h"
 #include "pfx/instance_memory.h"
 #include "pfx/texture_anim.h"
 #include "platform/gx/GX.h"
@@ -17,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -48,15 +50,8 @@ struct Scene {
         raster = RwRasterCreate(640, 480, 0, rwRASTERTYPECAMERA);
         zbuf = RwRasterCreate(640, 480, 0, rwRASTERTYPEZBUFFER);
         camera = RwCameraCreate();
-        RwFrame* f = RwFrameCreate();
-        RwFrameGetMatrix(f)->pos = {0, 0, -10};
-        RwFrameUpdateObjects(f);
-        RwCameraSetFrame(camera, f);
-        RwCameraSetRaster(camera, raster);
+        benchkit::aim_camera(camera, raster, 10);
         RwCameraSetZRaster(camera, zbuf);
-        RwCameraSetFarClipPlane(camera, 100);
-        const RwV2d vw = {0.5f, 0.375f};
-        RwCameraSetViewWindow(camera, &vw);
         RwRaster* tr = RwRasterCreate(64, 64, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
         RwImage* im = RwImageCreate(64, 64, 32);
         RwImageAllocatePixels(im);
@@ -110,14 +105,10 @@ Scene& scene() {
 
 void pfx_frame() {
     Scene& s = scene();
-    const RwRGBA bg = {0, 0, 0, 255};
-    RwCameraClear(s.camera, &bg, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
-    RwCameraBeginUpdate(s.camera);
-    for (auto& fx : s.effects)
-        particle_render(&fx->inst, 0, &fx->inst.frames[0], 0);
-    RwCameraEndUpdate(s.camera);
-    RwCameraShowRaster(s.camera, nullptr, 1);
-    GXDrawDone();
+    benchkit::camera_frame(s.camera, [&] {
+        for (auto& fx : s.effects)
+            particle_render(&fx->inst, 0, &fx->inst.frames[0], 0);
+    });
 }
 
 // The same quads built on the CPU each frame (rotation, size, cell by age) and streamed to one
@@ -223,24 +214,8 @@ void main() { o_col = v_col * texture(u_tex, v_uv); })");
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * 4), verts.data(), GL_STREAM_DRAW);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, tex);
-        const float n = 0.05f, f = 100.0f, z = 10.0f;
-        const float mvp[16] = {2.0f,
-                               0,
-                               0,
-                               0,
-                               0,
-                               1 / 0.375f,
-                               0,
-                               0,
-                               0,
-                               0,
-                               (f + n) / (f - n),
-                               1,
-                               0,
-                               0,
-                               z * (f + n) / (f - n) - 2 * f * n / (f - n),
-                               z};
-        glUniformMatrix4fv(glGetUniformLocation(prog, "u_mvp"), 1, GL_FALSE, mvp);
+        const std::array<float, 16> mvp = glbase::camera_mvp(0, 0, 10.0f);
+        glUniformMatrix4fv(glGetUniformLocation(prog, "u_mvp"), 1, GL_FALSE, mvp.data());
         for (int e = 0; e < kEffects; ++e)
             glDrawElements(GL_TRIANGLES, kPerEffect * 6, GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(size_t(e) * kPerEffect * 6 * 4));
@@ -261,9 +236,7 @@ void BM_Pfx2000Particles8Effects(benchmark::State& state) {
     state.counters["draws_per_frame"] = double(gx::draw_stats().draws - draws);
     for (auto _ : state)
         pfx_frame();
-    state.counters["budget_fraction"] =
-        benchmark::Counter(double(state.iterations()) * 0.016667,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    benchkit::report_budget_fraction(state);
     Baseline& b = baseline();
     b.frame();
     state.counters["x_baseline"] = glbase::ratio_in_turns(pfx_frame, [&] { b.frame(); });
@@ -271,13 +244,7 @@ void BM_Pfx2000Particles8Effects(benchmark::State& state) {
 BENCHMARK(BM_Pfx2000Particles8Effects)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Pfx2000Particles8EffectsGLBaseline(benchmark::State& state) {
-    Baseline& b = baseline();
-    b.frame();
-    for (auto _ : state)
-        b.frame();
-    state.counters["budget_fraction"] =
-        benchmark::Counter(double(state.iterations()) * 0.016667,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    benchkit::run_gl_baseline(state, baseline());
 }
 BENCHMARK(BM_Pfx2000Particles8EffectsGLBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 

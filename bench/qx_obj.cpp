@@ -1,11 +1,7 @@
 // The object process: one tick over 100 spinning, moving game objects (the QXOBJ heap's count),
 // each a clump of three atomics on frames of their own with a spinning sub-object per atomic.
-#include "kernel/jqMemHeap.h"
-#include "kernel/qx_mem.h"
-#include "kernel/qx_obj.h"
 #include "kernel/qx_sobj.h"
-#include "platform/os/OSArena.h"
-#include "render/qx_plugins.h"
+#include "support/heaps.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,18 +11,9 @@ namespace {
 
 struct Scene {
     Scene() {
-        OSInit();
-        if (jqMemSystemCreate(jqMemSystemGetAvailSize(), nullptr) != 1 || jqMemHeapInit() != 1)
-            std::abort();
-        renew_global_instance_ctr();
-        init_free_qxptrs();
-        init_qxproc();
-        RwEngineInit(setup_memory_functions(), 0, 0x200000);
-        RpClumpQxobjPluginAttach();
-        RpAtomicQxsobjPluginAttach();
-        RpMaterialQxmaterialPluginAttach();
-        RwEngineOpen(nullptr);
-        RwEngineStart();
+        if (!benchkit::start_heaps()) std::abort();
+        benchkit::start_object_tables();
+        benchkit::start_object_kit();
         for (int i = 0; i < 100; ++i) {
             RpClump* c = RpClumpCreate();
             RpClumpSetFrame(c, RwFrameCreate());
