@@ -13,6 +13,7 @@
 #include "stage/cam.h"
 #include "tests/kernel/MainFixture.h"
 #include "platform/host/HostScreenshot.h"
+#include "tests/support/FrameGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -73,9 +74,7 @@ void check_frame(const std::string& what) {
     SCOPED_TRACE(what);
     std::vector<u8> rgb;
     int w = 0, h = 0;
-    ASSERT_TRUE(gx_read_frame_rgb(&rgb, &w, &h));
-    if (const char* dump = std::getenv("GAME_TEST_DUMP"))
-        host::write_tga_rgb(std::string(dump) + what + ".tga", w, h, rgb.data());
+    ASSERT_TRUE(grab_frame(what, &rgb, &w, &h));
     auto background = [&](int x, int y) {
         const u8* p = &rgb[(size_t(y) * w + x) * 3];
         for (int c = 0; c < 3; ++c)

@@ -15,6 +15,7 @@
 #include "rig/cloth_setups.h"
 #include "rig/plyr.h"
 #include "tests/kernel/MainFixture.h"
+#include "tests/support/FrameGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -118,11 +119,7 @@ class ClothScene : public maintest::MainStartup {
             if (pass % 15 == 0) {
                 std::vector<u8> rgb;
                 int w = 0, h = 0;
-                EXPECT_TRUE(gx_read_frame_rgb(&rgb, &w, &h));
-                if (const char* dump = std::getenv("GAME_TEST_DUMP"))
-                    host::write_tga_rgb(std::string(dump) + name + "_" + std::to_string(pass) +
-                                            ".tga",
-                                        w, h, rgb.data());
+                EXPECT_TRUE(grab_frame(name + "_" + std::to_string(pass), &rgb, &w, &h));
                 r.frames.push_back(std::move(rgb));
             }
         }

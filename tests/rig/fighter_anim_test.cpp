@@ -12,6 +12,7 @@
 #include "rig/bones.h"
 #include "rig/morph.h"
 #include "tests/kernel/MainFixture.h"
+#include "tests/support/FrameGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -105,9 +106,7 @@ struct frame {
 
 frame grab(const std::string& what) {
     frame f;
-    EXPECT_TRUE(gx_read_frame_rgb(&f.rgb, &f.w, &f.h));
-    if (const char* dump = std::getenv("GAME_TEST_DUMP"))
-        host::write_tga_rgb(std::string(dump) + what + ".tga", f.w, f.h, f.rgb.data());
+    EXPECT_TRUE(grab_frame(what, &f.rgb, &f.w, &f.h));
     return f;
 }
 

@@ -20,6 +20,7 @@
 #include "rig/plyr_table.h"
 #include "stage/bgnd.h"
 #include "tests/kernel/MainFixture.h"
+#include "tests/support/FrameGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -503,10 +504,7 @@ TEST_F(PlyrCreate, TwoFightersIdleFaceToFaceOverAReflectingFloor) {
         if (pass % 100) continue;
         std::vector<u8> rgb;
         int w = 0, h = 0;
-        ASSERT_TRUE(gx_read_frame_rgb(&rgb, &w, &h));
-        if (const char* dump = std::getenv("GAME_TEST_DUMP"))
-            host::write_tga_rgb(std::string(dump) + "fighters_" + std::to_string(pass) + ".tga", w,
-                                h, rgb.data());
+        ASSERT_TRUE(grab_frame("fighters_" + std::to_string(pass), &rgb, &w, &h));
         s32 upper = 0, lower = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
