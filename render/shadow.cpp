@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "assets/section.h"
+#include "kernel/gxMath.h"
 #include "kernel/gxVect.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
@@ -324,7 +325,9 @@ s32 ShadowRasterBlur(RwRaster* raster, RwRaster* scratch, RwCamera* camera, s32 
         RwCameraClear(camera, &kClear, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
         if (RwCameraBeginUpdate(camera)) {
             set_raster_state(scratch);
-            const s32 alpha = i == passes - 1 ? static_cast<s32>(255.0f * ShadowStrength) : 255;
+            // The strength is arena data: a huge or NaN value must not overflow the conversion
+            // (the quad clamps the alpha into 0 to 255).
+            const s32 alpha = i == passes - 1 ? f32_to_s32(255.0f * ShadowStrength) : 255;
             Im2DRenderQuad(alpha, 0.0f, 0.0f, w, w, z, 0.0f);
             set_render_state(rwRENDERSTATEZTESTENABLE, 1);
             set_render_state(rwRENDERSTATESRCBLEND, rwBLENDSRCALPHA);

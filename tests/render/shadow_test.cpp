@@ -208,6 +208,23 @@ TEST_F(ShadowFrameTest, ACubeDarkensTheFloorUnderItAndStrengthZeroLeavesItAlone)
     ShadowStrength = 0.0f;
 }
 
+// Out-of-range strengths from arena data: above 1 is a full shadow, NaN or below 0 none.
+TEST_F(ShadowFrameTest, OutOfRangeStrengthsClampInsteadOfOverflowing) {
+    const struct {
+        f32 strength;
+        bool dark;
+    } cases[] = {{2.0f, true}, {1e20f, true}, {-1e20f, false}, {std::nanf(""), false}};
+    for (const auto& c : cases) {
+        ShadowStrength = c.strength;
+        const std::vector<RwUInt8> px = frame();
+        if (c.dark)
+            EXPECT_LT(at(px, 32, 32)[0], 60) << c.strength;
+        else
+            EXPECT_EQ(at(px, 32, 32)[0], 200) << c.strength;
+    }
+    ShadowStrength = 0.0f;
+}
+
 TEST_F(ShadowFrameTest, AHiddenWeaponCastsNoShadowAndAHiddenShadowModelDoes) {
     ShadowStrength = 1.0f;
     // The caster moved to a weapon's reflection: drawn only while the weapon shows.
