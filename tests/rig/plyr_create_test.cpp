@@ -523,3 +523,23 @@ TEST_F(PlyrCreate, TwoFightersIdleFaceToFaceOverAReflectingFloor) {
 }
 
 } // namespace
+
+// The reflection copy goes with the fighter when hidden, whatever the arena, but comes back only
+// where the floor reflects.
+TEST_F(PlyrCreate, ReflectionCopyIsShownOnlyOverAReflectingFloor) {
+    g_bgnd = 0x1;
+    run(5);
+    ASSERT_EQ(g_started, 1);
+    ASSERT_NE(p1_shadow_obj, nullptr);
+    const auto hidden = [](const qxobj* o) { return (o->state_flags & QXOBJ_HIDDEN) != 0; };
+    show_player(p1_pdata);
+    EXPECT_FALSE(hidden(p1_obj));
+    EXPECT_TRUE(hidden(p1_shadow_obj)) << "no reflecting floor: the copy stays hidden";
+    bgnd_flags = 0x9;
+    show_player(p1_pdata);
+    EXPECT_FALSE(hidden(p1_shadow_obj));
+    bgnd_flags = 0x1;
+    hide_player(p1_pdata);
+    EXPECT_TRUE(hidden(p1_obj));
+    EXPECT_TRUE(hidden(p1_shadow_obj));
+}
