@@ -269,6 +269,9 @@ void CameraDestroy(RwCamera* camera) {
     qxitem_clear(&camera_item);
     camera_obj = nullptr;
     camera_mat = nullptr;
+    qxitem_clear(&g_camera_proc_item);
+    camera_proc = nullptr;
+    camera_pdata = nullptr;
     if (!camera) return;
     if (RpWorld* world = RwCameraGetWorld(camera)) RpWorldRemoveCamera(world, camera);
     if (RwFrame* frame = RwCameraGetFrame(camera)) {
