@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 const char mc_comment_1[32] = "QX Vellmire";
 const char mc_comment_2[32] = "profiles and game settings";

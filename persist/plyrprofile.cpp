@@ -159,9 +159,12 @@ u32* unlock_word(plyr_profile* p, s32 category, s32* items) {
 
 // The unlock word to change or read: only the two players' records count.
 u32* player_unlock_word(const plyr_profile* profile, s32 category, s32 n) {
-    if (profile != &p1_profile && profile != &p2_profile) return nullptr;
+    plyr_profile* player = profile == &p1_profile   ? &p1_profile
+                           : profile == &p2_profile ? &p2_profile
+                                                    : nullptr;
+    if (!player) return nullptr;
     s32 items = 0;
-    u32* word = unlock_word(const_cast<plyr_profile*>(profile), category, &items);
+    u32* word = unlock_word(player, category, &items);
     return word && n >= 0 && n < items ? word : nullptr;
 }
 } // namespace
@@ -304,7 +307,7 @@ plyr_profile* cyclic_search(s32* card, s32* slot, s32 step, const u8* code) {
     return nullptr;
 }
 
-// Calls f for every valid profile slot of both cards that no player has loaded.
+// The valid profiles of both cards that no player has loaded and that match.
 template <class F> s32 count_free_profiles(F&& matches) {
     s32 n = 0;
     for (const storage_status_rec& st : storage_status)

@@ -6,6 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
+
+// The card bytes a writer makes of a record.
+template <class T> std::vector<u8> card_bytes(const T& record, u32 size, void (*write)(const T&, u8*)) {
+    std::vector<u8> out(size, 0xEE);
+    write(record, out.data());
+    return out;
+}
 
 class ProfileTest : public ::testing::Test {
   protected:

@@ -14,9 +14,7 @@ namespace {
 using Memcard = ProfileTest;
 
 std::vector<u8> image_bytes(const mc_data_image& image) {
-    std::vector<u8> out(MC_IMAGE_BYTES);
-    write_data_image(image, out.data());
-    return out;
+    return card_bytes(image, MC_IMAGE_BYTES, write_data_image);
 }
 
 TEST_F(Memcard, ChecksumCheckValues) {

@@ -11,9 +11,7 @@ namespace {
 using Profile = ProfileTest;
 
 std::vector<u8> bytes_of(const plyr_profile& p) {
-    std::vector<u8> out(PLYR_PROFILE_BYTES, 0xEE);
-    write_plyr_profile(p, out.data());
-    return out;
+    return card_bytes(p, PLYR_PROFILE_BYTES, write_plyr_profile);
 }
 
 TEST_F(Profile, DefaultProfileBytes) {

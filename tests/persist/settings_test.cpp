@@ -10,9 +10,7 @@ namespace {
 using Settings = ProfileTest;
 
 std::vector<u8> bytes_of(const game_settings_rec& s) {
-    std::vector<u8> out(GAME_SETTINGS_BYTES);
-    write_game_settings(s, out.data());
-    return out;
+    return card_bytes(s, GAME_SETTINGS_BYTES, write_game_settings);
 }
 
 TEST_F(Settings, DefaultBytesAndRoundTrip) {
