@@ -97,6 +97,7 @@ bool start_kit(const vorqSysInitRec& s) {
     sndSetHooks(&hooks);
     const u8 voices = u8(s.voices + 1);
     if (sndInit(voices, 0, voices, 1, 1, s.sampleMemory) != 0) return false;
+    disableIRQ(); // the interrupt sees the handler and its stack together
     MusyXDMACallback = AIRegisterDMACallback(vorqMusyXDMAWrapperCallback);
     auto* stack = static_cast<u8*>(
         vorqHeapAlignedAlloc(VORQTAZK_HEAP, VORQ_DMA_STACK_SIZE, "MusyX DMA Stack"));
@@ -105,6 +106,7 @@ bool start_kit(const vorqSysInitRec& s) {
         *MusyXDMAStack = VORQ_DMA_STACK_GUARD;
         MusyXDMAStackEnd = stack + VORQ_DMA_STACK_SIZE - 4;
     }
+    enableIRQ();
     sndOutputMode(OSGetSoundMode() == OS_SOUND_MODE_MONO ? SND_OUTPUTMODE_MONO
                                                          : SND_OUTPUTMODE_SURROUND);
     const u8 volume = u8(127 * 0.95f);
@@ -125,17 +127,18 @@ void stop_kit() {
     disableIRQ();
     AIRegisterDMACallback(MusyXDMACallback); // the wrapper no longer runs
     MusyXDMACallback = nullptr;
-    enableIRQ();
-    sndQuit();
-    if (MusyXDMAStack) {
-        // The host runs the mixing on the audio thread's own stack; the guard still shows
-        // whether anything wrote below the private one.
-        if (*MusyXDMAStack != VORQ_DMA_STACK_GUARD)
-            OSReport("vorqUnInit: MusyX DMA Stack guard overwritten (%08x)\n", *MusyXDMAStack);
-        quibHeapFree(MusyXDMAStack);
-    }
+    u32* stack = MusyXDMAStack;
     MusyXDMAStack = nullptr;
     MusyXDMAStackEnd = nullptr;
+    enableIRQ();
+    sndQuit();
+    if (stack) {
+        // The host runs the mixing on the audio thread's own stack; the guard still shows
+        // whether anything wrote into the lowest word of the private one.
+        if (*stack != VORQ_DMA_STACK_GUARD)
+            OSReport("vorqUnInit: MusyX DMA Stack guard overwritten (%08x)\n", *stack);
+        quibHeapFree(stack);
+    }
     list_pool_release(&g_bankListPool);
     list_pool_release(&g_busListPool);
     list_pool_release(&g_soundListPool);
@@ -148,16 +151,17 @@ bool system_known(const vorqSystem* msi) {
     return false;
 }
 
-// Every sound of every bank of every system, the next one taken before `f` runs; a record
-// outside its pool is reported under `operation` and ends the walk of that system.
-template <class F> void for_each_sound(vorqSystem* msi, const char* operation, F f) {
+// Every sound of every bank of the system, the next one taken before `f` runs; a record
+// outside the pool is reported under `operation` and ends the walk (false).
+template <class F> bool for_each_sound(vorqSystem* msi, const char* operation, F f) {
     for (vorqBank* b = msi->banks; b; b = b->next)
         for (vorqSound* ms = b->sounds; ms;) {
-            if (!vorqPoolHolds(msi->sounds, ms, operation)) return;
+            if (!vorqPoolHolds(msi->sounds, ms, operation)) return false;
             vorqSound* next = ms->next;
             f(ms);
             ms = next;
         }
+    return true;
 }
 
 void run_track_chains(vorqSystem* msi) {
@@ -177,15 +181,11 @@ void run_track_chains(vorqSystem* msi) {
 void system_update(vorqSystem* msi) {
     vorqUpdateBuses(msi);
     vorqSystemRampsUpdate(msi);
-    for (vorqBank* b = msi->banks; b; b = b->next)
-        for (vorqSound* ms = b->sounds; ms;) {
-            if (!vorqPoolHolds(msi->sounds, ms, "vorqUpdateThread")) return;
-            vorqSound* next = ms->next;
-            if (!(ms->flags & (VORQ_SOUND_ENDED | VORQ_SOUND_PROCESSING))) vorqSoundProcess(ms);
-            if ((ms->flags & VORQ_SOUND_ACTIVE) && (ms->flags & VORQ_SOUND_ENDED)) vorqMsStop(ms);
-            ms = next;
-        }
-    run_track_chains(msi);
+    const bool whole = for_each_sound(msi, "vorqUpdateThread", [](vorqSound* ms) {
+        if (!(ms->flags & (VORQ_SOUND_ENDED | VORQ_SOUND_PROCESSING))) vorqSoundProcess(ms);
+        if ((ms->flags & VORQ_SOUND_ACTIVE) && (ms->flags & VORQ_SOUND_ENDED)) vorqMsStop(ms);
+    });
+    if (whole) run_track_chains(msi);
 }
 
 f32 clamp01(f32 v) {

@@ -1,9 +1,14 @@
 #include "sound/vorqMusyX.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "VorqFixture.h"
+#include "content/sample_group_writer.h"
+#include "platform/soundkit/SndFX.h"
+#include "platform/soundkit/SndGroup.h"
 #include "platform/audio/AI.h"
 #include "sound/vorqbus.h"
 
@@ -177,6 +182,31 @@ TEST_F(Vorq, ShutDownThenStartUpWorksAndTheGuardHolds) {
     bank = make_bank(msi);
     EXPECT_TRUE(vorqSoundIsValid(play()));
     audio::capture_pull(4800);
+
+    *MusyXDMAStack = 0; // something wrote past the stack's end
+    vorqStopAll(msi);
+    testing::internal::CaptureStderr();
+    vorqUnInit(msi);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vorqUnInit: MusyX DMA Stack guard overwritten (00000000)\n");
+}
+
+TEST_F(Vorq, TheAudioInterruptMixesThroughTheWrapper) {
+    std::vector<s16> tone(3200);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = s16(12000 * std::sin(2 * M_PI * double(i) / 64));
+    const content::sample_group g =
+        content::write_sample_group(1, {{tone, 32000, false, true}}, {{5, 0}});
+    ASSERT_TRUE(sndPushGroup(g.project.data(), 1, g.samples.data(), g.directory.data(),
+                             g.pool.data()));
+    ASSERT_NE(sndFXStartEx(5, 127, 63, 0), SND_ID_ERROR);
+    std::vector<s16> out(2 * 4800);
+    audio::capture_pull(4800, out.data());
+    s32 peak = 0;
+    for (s16 v : out)
+        peak = std::max<s32>(peak, std::abs(v));
+    EXPECT_GT(peak, 1000) << "the kit's handler ran";
+    EXPECT_EQ(*MusyXDMAStack, VORQ_DMA_STACK_GUARD);
 }
 
 TEST_F(Vorq, VolumesClampAndANullSystemIsRefused) {
