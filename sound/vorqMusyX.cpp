@@ -390,6 +390,14 @@ vorqSoundHandle vorqSoundHandleOf(const vorqSound* ms) {
 static_assert(VORQ_NUM_SOUNDS < 64, "a handle keeps the record's index in six bits");
 static_assert(sizeof(std::uintptr_t) >= 8, "a handle keeps the whole serial");
 
+vorqSound* vorqSoundAlloc(vorqSystem* msi) {
+    vorqSound* ms = vorqPoolAlloc(msi->sounds);
+    if (!ms) return nullptr;
+    if (++g_serial == 0) g_serial = 1;
+    ms->serial = g_serial;
+    return ms;
+}
+
 s32 vorqMsInPool(const vorqSound* ms, const char* operation) {
     for (u32 i = 0; i < gSoundSystemCount; ++i) {
         const vorqPool<vorqSound>& pool = gSoundSystems[i]->sounds;
@@ -421,11 +429,9 @@ vorqSoundHandle vorqBankPlayVolPanPitch(vorqBank* bank, s32 sound, s32 track, s3
         if (t.current->priority > priority) return nullptr;
         vorqMsStop(t.current);
     }
-    vorqSound* ms = vorqPoolAlloc(msi->sounds);
+    vorqSound* ms = vorqSoundAlloc(msi);
     if (!ms) return nullptr;
     ms->flags = VORQ_SOUND_ACTIVE;
-    if (++g_serial == 0) g_serial = 1;
-    ms->serial = g_serial;
     if (msi->flags & VORQ_SYSTEM_DB) volume = dBToLinear(volume);
 
     ms->entry = entry;

@@ -204,6 +204,8 @@ void vorqSoundPlayAfterPrep(vorqSoundHandle h);
 // The record a handle names while that sound lives, else null; and the handle of a record.
 vorqSound* vorqSoundFromHandle(vorqSoundHandle h);
 vorqSoundHandle vorqSoundHandleOf(const vorqSound* ms);
+// A cleared record of the system's sound pool under a serial of its own, or null.
+vorqSound* vorqSoundAlloc(vorqSystem* msi);
 // The same operations on a record of the library's own lists.
 s32 vorqMsIsPlaying(const vorqSound* ms);
 void vorqMsSetVol(vorqSound* ms, f32 volume);

@@ -17,12 +17,6 @@ struct Pool : ::testing::Test {
         ASSERT_EQ(ListPoolAttach(&pool, mem.data(), kCount, 12), 1);
         EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("ListPoolAttach: 4 elts of size 12 at 0x", 0), 0u);
     }
-
-    static std::string quietly(void (*f)(ListPool*), ListPool* p) {
-        testing::internal::CaptureStderr();
-        f(p);
-        return testing::internal::GetCapturedStderr();
-    }
 };
 
 TEST_F(Pool, AttachRefusesWhatItCannotServe) {
