@@ -259,8 +259,8 @@ vorqSystem* vorqInit(const vorqInitRec* lib, const vorqSysInitRec* sys) {
         s.reservedVoices = 0;
         OSReport("SysInit: UNSUPPORTED 'reserved' voices, using %d=%d\n", reserved, s.voices);
     }
-    // The kit's voice numbers are bytes: one more than the voices must still fit.
-    if (s.voices == 0 || s.voices > 254) s.voices = g_sysinitDefault.voices;
+    // The kit counts voices in a byte: one more than the voices must still fit.
+    if (s.voices > 254) s.voices = 254;
     if (!g_file_library_started) {
         tazkFileSystemInit();
         filemgr_init();

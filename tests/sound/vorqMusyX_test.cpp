@@ -153,6 +153,16 @@ TEST_F(Vorq, GivenRecordsSetDecibelsAndDropReservedVoices) {
     EXPECT_EQ(calls[4], "sndInit(61,0,61,1,1,0)");
     EXPECT_EQ(msi->firstFreeTrack, 5);
     EXPECT_TRUE(msi->flags & VORQ_SYSTEM_DB);
+
+    vorqUnInit(msi);
+    calls.clear();
+    const vorqSysInitRec many = {16, 0, 0, 300, 0};
+    testing::internal::CaptureStderr();
+    msi = vorqInit(&lib, &many);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(msi, nullptr) << "more voices than the kit counts are cut to what it can";
+    ASSERT_GE(calls.size(), 5u);
+    EXPECT_EQ(calls[4], "sndInit(255,0,255,1,1,0)");
 }
 
 TEST_F(Vorq, ShutDownThenStartUpWorksAndTheGuardHolds) {
