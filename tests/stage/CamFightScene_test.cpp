@@ -8,6 +8,7 @@
 #include "kernel/mtRand2.h"
 #include "kernel/qx_math.h"
 #include "platform/kit3d/RwFrame.h"
+#include "render/anitexture.h"
 #include "rig/anim_proc.h"
 #include "rig/bone_hierarchy.h"
 #include "rig/plyr.h"
@@ -53,6 +54,8 @@ class CamFightScene : public maintest::MainStartup {
   protected:
     void SetUp() override {
         MainStartup::SetUp();
+        // The last scene's texture animations lived in the heaps the fixture has reset.
+        ani_texture_control_list = nullptr;
         ASSERT_EQ(start(), 1) << startup_output_;
         p1_char = p2_char = PLYR_NO_FIGHTER;
         p1_state = p2_state = 3;
