@@ -1,7 +1,7 @@
 // The particle back end: the quads it draws for a frame of particles, and nothing for an empty one.
 #include "render/pfx2d.h"
 
-#include "pfx/instance_memory.h"
+#include "pfx/qx_particle.h"
 #include "pfx/texture_anim.h"
 #include "platform/gx/GXDraw.h"
 #include "platform/gx/GXState.h"
@@ -59,8 +59,8 @@ class ParticleRenderTest : public kittest::KitEngine {
         inst.render_mask = render_mask;
         inst.prop_mask = prop_mask;
         inst.capacity = capacity;
-        memory.assign(pfx_instance_memory_size(&inst), 0);
-        ASSERT_TRUE(pfx_instance_set_memory(&inst, memory.data()));
+        memory.assign(pfx_particle_memory_size(&inst), 0);
+        pfx_particle_memory_layout(&inst, memory.data());
         // The camera's world matrix, as the effect drawing copies it in.
         mat_set_identity(inst.camera_matrix);
         inst.camera_matrix[3][2] = -4.0f;
