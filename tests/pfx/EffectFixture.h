@@ -29,6 +29,8 @@ class EffectTest : public testing::Test {
     void SetUp() override {
         ASSERT_TRUE(start_game_heaps());
         start_kernel_lists();
+        master_clean_up_list = nullptr; // its nodes went back to the pool
+        bone_hierarchy_qxobj_list = nullptr;
         ASSERT_TRUE(start_game_kit(setup_memory_functions()));
         start_obj_proc();
         pfx_reports().clear();
@@ -42,6 +44,9 @@ class EffectTest : public testing::Test {
         pfx_clone_render_list = nullptr;
         destroy_qxptrs(particle_qxobj_list);
         particle_qxobj_list = nullptr;
+        for (qxitem& i : objects_) // their frames must leave the kit before it stops
+            if (qxhdr* o = qxitem_get(&i)) qxhdr_destroy(o);
+        objects_.clear();
         destroy_all_qxprocs();
         init_qxproc();
         purge_delayed_mem_frees();
@@ -67,16 +72,18 @@ class EffectTest : public testing::Test {
     }
     static bool alive(const qxitem& i) { return qxitem_get(&i) != nullptr; }
     // A frame-only object at a point, moved by hand.
-    static qxobj* frame_object(RwV3d at = {0, 0, 0}) {
+    qxobj* frame_object(RwV3d at = {0, 0, 0}) {
         qxobj* o = get_qxobj_frame(0x2001, nullptr);
         if (o) {
+            objects_.push_back({});
+            qxitem_set(&objects_.back(), &o->header);
             RwFrameGetMatrix(o->frame)->pos = at;
             RwFrameUpdateObjects(o->frame);
         }
         return o;
     }
     // An object with n bones whose world matrices the test sets (identity at first).
-    static qxobj* boned_object(s32 n) {
+    qxobj* boned_object(s32 n) {
         qxobj* o = frame_object();
         o->bones = static_cast<qxbone*>(get_mem(u32(sizeof(qxbone)) * u32(n)));
         std::memset(static_cast<void*>(o->bones), 0, sizeof(qxbone) * size_t(n));
@@ -93,6 +100,7 @@ class EffectTest : public testing::Test {
         return pfx_f32_at(pfx_get_field(&e->instance, frame, id),
                           pfx_get_struct_size(&e->instance, id), i);
     }
+    std::vector<qxitem> objects_;
 };
 
 // A routine that keeps its effect and counts its runs.
