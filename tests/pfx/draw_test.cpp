@@ -9,10 +9,9 @@
 #include "platform/kit3d/RwCamera.h"
 #include "render/qx_transl.h"
 #include "tests/platform/kit3d/KitTestUtil.h"
+#include "tests/support/Golden.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -185,16 +184,8 @@ TEST_F(EffectDraw, TheLitAlphaFallsWithDistanceFromTheLight) {
         EXPECT_LT(red_at(px, x, kSize / 2), 103) << x;
     }
 
-    const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/pfx/golden/lit_alpha.rgba";
-    if (std::getenv("GAME_WRITE_GOLDEN"))
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(px.data()), std::streamsize(px.size()));
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<RwUInt8> golden{std::istreambuf_iterator<char>(in), {}};
-    ASSERT_EQ(golden.size(), px.size()) << "missing golden image " << path;
-    int worst = 0;
-    for (size_t k = 0; k < px.size(); ++k)
-        worst = std::max(worst, std::abs(px[k] - golden[k]));
+    const int worst = golden_worst_difference("tests/pfx/golden/lit_alpha.rgba", px);
+    ASSERT_GE(worst, 0) << "missing golden image tests/pfx/golden/lit_alpha.rgba";
     EXPECT_LE(worst, 3);
 }
 
