@@ -32,6 +32,7 @@ class PfxTest : public testing::Test {
         _pfx_config.halt = [](const char* m, pfx_config*) { pfx_reports().emplace_back(m); };
         game_speed = 1.0f;
         crt_srand(1);
+        max_global_particle_count = 0; // frames drawn by earlier suites count too
         inst = std::make_unique<pfx_instance>();
         pfxvm_init(inst.get());
     }
