@@ -6,6 +6,8 @@
 //   at 6, the shadow box model at 7 (content/shadow_box_model.cpp), textures from 8 on:
 //   8 "SHADOWBOX", 134 the black fade box, 155 to 164 the fonts (content/font_sheets.cpp),
 //   which also go to the font table's entries of any other section on the disc;
+// - the particle effects' sheets (content/effect_sheets.cpp) at the entries their art ids name,
+//   in the game art and in any other section;
 // - model entries hold the models of content/fighter_models.cpp: a fighter model section's
 //   entry 1 is the fighter (a stream model using the section's first texture) and entry 2 its
 //   reflection model (a packed model with a texture of its own), both coloured from the
@@ -18,6 +20,7 @@
 #include "content/disc_builder.h"
 
 #include "content/card_icon.h"
+#include "content/effect_sheets.h"
 #include "content/fighter_anims.h"
 #include "content/fighter_faces.h"
 #include "content/fighter_models.h"
@@ -103,6 +106,7 @@ bytes game_art(const manifest_member& m) {
         }
         e.push_back(texture_entry(t));
     }
+    place_effect_sheets(m.recipe.section_id, &e);
     return write_section(m.recipe.section_id, e);
 }
 
@@ -140,6 +144,7 @@ bytes art_section(const manifest_member& m, bool fighter) {
         place_font(a.section_id, a.entry, &t);
         e[a.entry] = texture_entry(t);
     }
+    place_effect_sheets(m.recipe.section_id, &e);
     return write_section(m.recipe.section_id, e);
 }
 

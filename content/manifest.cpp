@@ -128,6 +128,13 @@ const arena_files kArenas[] = {
     {"temple", nullptr}, {"hagvorn", "hagvorn_anims"}, {"canvastraining", nullptr},
     {"lirvask", "lirvask_anims"}, {"ladder_minis", "ladder_minis_anims"}, {"LostTomb", nullptr},
     {"DerureDoru", nullptr}, {"studio", nullptr}, {"Ship", nullptr}, {"uzgrathlair", nullptr}};
+// The arena sections whose identifiers the effects' art ids name (content/effect_sheets.cpp).
+u32 arena_section_id(const std::string& name) {
+    if (name == "acidbath") return 0xFB;
+    if (name == "sb_center") return 0x104;
+    if (name == "hagvorn") return 0x108;
+    return 0;
+}
 const char* const kJourneyFighters[] = {
     "vezhrak", "hexmor", "ulvent", "fatman", "zehnupavro", "volkrash", "yrvankazdel",
     "weskagholan", "blind", "pelskor", "vostik", "irbeth", "okthar", "zirvela", "duskelvehra",
@@ -253,7 +260,7 @@ std::vector<manifest_container> build() {
     }
     for (const arena_files& a : kArenas) {
         b.container(a.name);
-        b.art(a.name);
+        b.art(a.name, recipe_kind::art_section, arena_section_id(a.name));
         if (a.anims) b.anims(a.anims, 16);
     }
 

@@ -8,6 +8,7 @@
 
 #include "assets/section.h"
 #include "assets/section_format.h"
+#include "content/effect_sheets.h"
 #include "content/font_sheets.h"
 #include "platform/gx/GXCommandStream.h"
 #include "platform/gx/GXTexDecode.h"
@@ -77,6 +78,13 @@ TEST(FuzzGXReaders, TexelDecodersSeededFromTheDiscsTextures) {
         bool font = false;
         for (const content::font_sheet& f : content::font_sheets())
             font = font || f.record == t->name;
+        bool painted = false; // the effects' sheets: pictures, seeded as they are
+        for (const content::effect_sheet& e : content::effect_sheets())
+            painted = painted || e.texture.name == t->name;
+        if (painted) {
+            seeds.push_back(std::move(s));
+            continue;
+        }
         if (font) { // glyph sheets: white, their alpha the glyphs' coverage
             for (size_t p = 0; p < rgba.size(); p += 4)
                 ASSERT_EQ(rgba[p] + rgba[p + 1] + rgba[p + 2], 3 * 255) << t->name;
