@@ -102,7 +102,9 @@ TEST_F(EffectSheets, EachSheetIsInItsSectionWithAPictureInEveryCell) {
                     at_edge += visible && edge;
                 }
             EXPECT_GT(seen, 6) << std::hex << s.art_id << " cell " << std::dec << k;
-            if (s.art_id != 0x1080015) EXPECT_EQ(at_edge, 0) << std::hex << s.art_id << " " << k;
+            if (s.art_id != 0x1080015) {
+                EXPECT_EQ(at_edge, 0) << std::hex << s.art_id << " " << k;
+            }
         }
         if (const char* dump = std::getenv("GAME_TEST_DUMP")) {
             std::vector<u8> rgb(size_t(l->sheet) * l->sheet * 3);
