@@ -28,19 +28,25 @@ mcard_msg_routine msg_routine_table[MCARD_MSG_COUNT] = {
 namespace {
 
 // The game's state before the first message the running process raised, given back when the
-// messages close (a caller that had paused the game stays paused).
+// messages close (a caller that had paused the game stays paused). The process is held by a weak
+// reference: a state kept for a process that has since ended (a screen switch) is never used.
 struct saved_run_state {
     bool held = false;
-    qxproc* proc = nullptr;
+    qxitem proc{};
     u32 pause = 0;
     u8 runs_paused = 0;
 };
 saved_run_state g_saved;
 
+bool saved_for_running_process() {
+    if (!g_saved.held) return false;
+    return aproc ? qxitem_get(&g_saved.proc) == &aproc->header : g_saved.proc.object == nullptr;
+}
+
 void keep_run_state() {
-    if (g_saved.held && g_saved.proc == aproc) return;
+    if (saved_for_running_process()) return;
     g_saved.held = true;
-    g_saved.proc = aproc;
+    qxitem_set(&g_saved.proc, aproc ? &aproc->header : nullptr);
     g_saved.pause = pause_procs;
     g_saved.runs_paused = aproc ? aproc->flags & QXPROC_RUNS_PAUSED : 0;
 }
@@ -190,7 +196,7 @@ void recover_from_message() {
     mcard_hault_msg_active = 0;
     u32 pause = 0;
     u8 runs_paused = 0;
-    if (g_saved.held && g_saved.proc == aproc) {
+    if (saved_for_running_process()) {
         pause = g_saved.pause;
         runs_paused = g_saved.runs_paused;
     }
