@@ -122,6 +122,23 @@ class packer {
     std::vector<std::vector<std::pair<u32, u32>>> rows_;
 };
 
+// The character's coverage at the face's current size; empty when the face has none.
+ink load_ink(FT_Face face, FT_ULong code) {
+    ink g;
+    if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL)) return g;
+    const FT_GlyphSlot s = face->glyph;
+    g.advance = u32((s->advance.x + 32) >> 6);
+    g.left = s->bitmap_left;
+    g.top = s->bitmap_top;
+    g.w = s->bitmap.width;
+    g.h = s->bitmap.rows;
+    g.coverage.resize(size_t(g.w) * g.h);
+    for (u32 y = 0; y < g.h; ++y)
+        for (u32 x = 0; x < g.w; ++x)
+            g.coverage[y * g.w + x] = s->bitmap.buffer[y * s->bitmap.pitch + s32(x)];
+    return g;
+}
+
 // A disc filling the cell's usable rows, in the button's colour, its letter white on top.
 void draw_button(font_sheet* out, const font_glyph& fg, u32 h, const button_picture& b,
                  const ink& letter) {
@@ -172,19 +189,7 @@ bool render_sheet(FT_Library lib, const record_face& face_of, const std::vector<
     std::map<u32, ink> inks;
     for (u32 code = 32; code < 256; ++code) {
         if (!has_glyph(code, face_of.digits_only)) continue;
-        ink g;
-        if (!FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL)) {
-            const FT_GlyphSlot s = face->glyph;
-            g.advance = u32((s->advance.x + 32) >> 6);
-            g.left = s->bitmap_left;
-            g.top = s->bitmap_top;
-            g.w = s->bitmap.width;
-            g.h = s->bitmap.rows;
-            g.coverage.resize(size_t(g.w) * g.h);
-            for (u32 y = 0; y < g.h; ++y)
-                for (u32 x = 0; x < g.w; ++x)
-                    g.coverage[y * g.w + x] = s->bitmap.buffer[y * s->bitmap.pitch + s32(x)];
-        }
+        ink g = load_ink(face, code);
         const s32 extent = std::max<s32>(0, g.left) + s32(g.w);
         g.advance = std::clamp<u32>(std::max<u32>(g.advance, u32(extent)), 1, 255);
         inks[code] = std::move(g);
@@ -194,19 +199,7 @@ bool render_sheet(FT_Library lib, const record_face& face_of, const std::vector<
     if (face_of.buttons) {
         FT_Set_Pixel_Sizes(face, 0, std::max<u32>(6, rows_usable * 11 / 20));
         for (const button_picture& b : kButtons) {
-            ink g;
-            if (!FT_Load_Char(face, FT_ULong(b.letter), FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL)) {
-                const FT_GlyphSlot sl = face->glyph;
-                g.left = sl->bitmap_left;
-                g.top = sl->bitmap_top;
-                g.w = sl->bitmap.width;
-                g.h = sl->bitmap.rows;
-                g.coverage.resize(size_t(g.w) * g.h);
-                for (u32 y = 0; y < g.h; ++y)
-                    for (u32 x = 0; x < g.w; ++x)
-                        g.coverage[y * g.w + x] = sl->bitmap.buffer[y * sl->bitmap.pitch + s32(x)];
-            }
-            letters[b.code] = std::move(g);
+            letters[b.code] = load_ink(face, FT_ULong(b.letter));
             inks[b.code].advance = rows_usable + 1;
             inks[b.code].coverage.clear();
             inks[b.code].w = inks[b.code].h = 0;
