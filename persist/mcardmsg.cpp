@@ -210,6 +210,5 @@ void mcard_msg_end() {
     if (is_progress_message(mcard_msg_active) && qxproc_in_walk()) qxproc_sleep(120.0f);
     clear_msg_list();
     recover_from_message();
-    set_writing(0);
     mcard_msg_active = 0;
 }

@@ -57,5 +57,6 @@ void set_memcard_writing_status_by_msg();
 // pause state and the process's own 0x08 flag come back, the write and halting flags clear.
 void recover_from_message();
 // Closes the active message (nothing when none is): a progress message stays 120 more ticks
-// first, the running process sleeping.
+// first, the running process sleeping (outside a process there is nothing to sleep, and it
+// closes at once).
 void mcard_msg_end();
