@@ -4,8 +4,10 @@
 //   model and a reflection model (entries 1 and 2) and two textures;
 // - the game art (section 1, 165 entries): the tag, models 1 to 5, a three-frame flip-book block
 //   at 6, the shadow box model at 7 (content/shadow_box_model.cpp), textures from 8 on:
-//   8 "SHADOWBOX", 134 the black fade box, 155 to 164 the fonts (content/font_sheets.cpp),
-//   which also go to the font table's entries of any other section on the disc;
+//   8 "SHADOWBOX", 0x54, 0x55 and 0x57 the memory-card message window
+//   (content/message_window_art.cpp), 134 the black fade box, 155 to 164 the fonts
+//   (content/font_sheets.cpp), which also go to the font table's entries of any other section
+//   on the disc;
 // - the particle effects' sheets (content/effect_sheets.cpp) at the entries their art ids name,
 //   in the game art and in any other section;
 // - model entries hold the models of content/fighter_models.cpp: a fighter model section's
@@ -25,6 +27,7 @@
 #include "content/fighter_faces.h"
 #include "content/fighter_models.h"
 #include "content/font_sheets.h"
+#include "content/message_window_art.h"
 #include "content/shadow_box_model.h"
 #include "content/weapon_models.h"
 
@@ -88,6 +91,7 @@ bytes game_art(const manifest_member& m) {
         texture_desc t;
         if (row == 8) {
             t = plain_texture("SHADOWBOX", row);
+        } else if (message_window_art(row, &t)) {
         } else if (row == 134) {
             t.name = "fadebox";
             t.r = t.g = t.b = 0;
