@@ -2,6 +2,7 @@
 // A fresh heap system, file library, virtual files and section table per test, on the built-in
 // disc or on a disc folder the test writes.
 #include "tests/support/GameHeaps.h"
+#include "tests/support/Fuzz.h"
 #include "tests/support/GameKit.h"
 #include "../platform/dvd/TempDisc.h"
 #include "assets/async.h"
@@ -27,7 +28,7 @@ class AssetsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(start_game_heaps());
-        ASSERT_TRUE(start_game_kit());
+        ASSERT_TRUE(start_game_kit(&fuzz::kCountingKitMemory));
         dvd::read_queue_clear();
         dvd::disc_clear_faults();
         dvd_test_set_drive_status(0);
