@@ -41,11 +41,14 @@ class AssetsTest : public ::testing::Test {
         init_art_sections();
         init_file_loading_table();
         reset_ani_data_space();
+        heaps_at_start_ = heap_free_totals();
     }
     void TearDown() override {
         for (u32 slot = 0; slot < NUM_SECTION_SLOTS; ++slot) unload_section(slot);
         unload_current_ssf();
         dvd::read_queue_clear();
+        // What the test loaded went with the unloads: the heaps are as the start left them.
+        EXPECT_EQ(heap_free_totals(), heaps_at_start_) << "game heap blocks outlived the test";
         tazkSetTickErrorCallback(nullptr);
         tazkInitializePools(0);
         tazkQueueSetCurrent(nullptr);
@@ -84,4 +87,5 @@ class AssetsTest : public ::testing::Test {
     }
 
     std::unique_ptr<TempDisc> temp_disc;
+    std::vector<u32> heaps_at_start_;
 };
