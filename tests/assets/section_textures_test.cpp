@@ -107,7 +107,8 @@ TEST_F(SectionTextures, OnlyTextureTypedRowsBecomeKitTextures) {
     content::texture_desc a, b;
     a.name = "kept";
     b.name = "retyped";
-    content::bytes s = content::write_section(0x32, {content::texture_entry(a), content::texture_entry(b)});
+    content::bytes s =
+        content::write_section(0x32, {content::texture_entry(a), content::texture_entry(b)});
     s[SEC_OFFSET_DIRECTORY + SEC_DIRECTORY_ROW_SIZE + 3] = SEC_TYPE_RAW_DATA; // row 1: 3 -> 5
     const long blocks = fuzz::kit_blocks().live;
     section_table_entry& ste = put(s);

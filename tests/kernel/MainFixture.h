@@ -87,7 +87,8 @@ class MainStartup : public ::testing::Test {
             for (u32 slot = 0; slot < NUM_SECTION_SLOTS; ++slot) unload_section(slot);
             unload_current_ssf();
             tazkInitializePools(0);
-            EXPECT_EQ(heap_free_totals(), fresh_heap_totals()) << "game heap blocks outlived the run";
+            EXPECT_EQ(heap_free_totals(), fresh_heap_totals())
+                << "game heap blocks outlived the run";
         }
         vi_set_present_hook(nullptr);
         reset_everything();

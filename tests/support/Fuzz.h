@@ -146,7 +146,9 @@ inline KitBlocks& kit_blocks() {
     static KitBlocks k;
     return k;
 }
-inline void note_request(std::size_t n) { kit_blocks().largest = std::max(kit_blocks().largest, n); }
+inline void note_request(std::size_t n) {
+    kit_blocks().largest = std::max(kit_blocks().largest, n);
+}
 inline void* kit_malloc(std::size_t n, RwUInt32) {
     note_request(n);
     void* p = std::malloc(n ? n : 1);
