@@ -384,8 +384,7 @@ void unload_section(u32 slot) {
 void unload_section_at_tbl_entry(section_table_entry* ste) {
     if (!ste) return;
     if (ste->processed) {
-        // Textures go whatever other references they had, and whatever their row's type says:
-        // a damaged section can hold a texture in a row typed otherwise.
+        // Textures go whatever other references they had.
         for (u32 i = 0; i < ste->count; ++i)
             if (ste->directory[i].texture) {
                 sec_texture* t = ste->directory[i].texture;
