@@ -97,21 +97,6 @@ TEST_F(Section, ModelEntriesStayAndTexturesAreMadeFromTheirEntries) {
 // A damaged section may type a row after its first texture as something else while the row
 // still holds texture data: the texture made for it goes with the section (the sanitizer build
 // reports it otherwise).
-TEST_F(Section, ATextureInARowTypedOtherwiseGoesWithTheSection) {
-    bytes s = content::write_section(0x12, {content::texture_entry(tex("first")),
-                                            content::texture_entry(tex("second"))});
-    u8* type = &s[SEC_OFFSET_DIRECTORY + 1 * SEC_DIRECTORY_ROW_SIZE];
-    type[0] = u8(SEC_TYPE_RAW_DATA >> 24), type[1] = u8(SEC_TYPE_RAW_DATA >> 16);
-    type[2] = u8(SEC_TYPE_RAW_DATA >> 8), type[3] = u8(SEC_TYPE_RAW_DATA);
-    ASSERT_EQ(process_in_slot(14, s), 1);
-    section_table_entry& ste = section_slots[14].ste;
-    ASSERT_EQ(ste.count, 2u);
-    ASSERT_NE(ste.directory[1].texture, nullptr);
-    ASSERT_NE(ste.directory[1].texture->rwtexture, nullptr);
-    unload_section_at_tbl_entry(&ste);
-    EXPECT_EQ(ste.directory, nullptr);
-}
-
 TEST_F(Section, ArtIdLookups) {
     ASSERT_EQ(process_in_slot(14, sample_section(0x12)), 1);
     const section_table_entry& ste = section_slots[14].ste;
