@@ -84,8 +84,9 @@ void postsleep_journey_mode(qxproc*) {}
 void journey_start_trial() {}
 void journey_run_setup_script(s32) {}
 
+// A knock-out trial: the round is decided when a life runs out.
 s32 journey_check_trial_state() {
-    return 0;
+    return p2_life == 0.0f ? 1 : p1_life == 0.0f ? 2 : 0;
 }
 
 s32 journey_drone_wins_needed(s32) {

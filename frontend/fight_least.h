@@ -2,7 +2,7 @@
 // What the fight needs of the front end before its screens exist, plainly minimal: the player
 // select's choices, the ladder (one rung of arena 0 that never finishes), the wagers (none), the
 // screens the fight switches to (each only sleeps in its game state), the mini-games (each
-// returns to the fight) and the quest trial (which never decides).
+// returns to the fight) and the quest trial (a knock-out trial).
 #include "platform/os/OSTypes.h"
 
 // Game states of the screens.
