@@ -142,6 +142,11 @@ class canvas {
         t.rgba = px_;
         return t;
     }
+    // Clears the w x h texels from (x0, y0): nothing is drawn there.
+    void cut(u32 x0, u32 y0, u32 w, u32 h) {
+        for (u32 y = y0; y < std::min(y0 + h, h_); ++y)
+            for (u32 x = x0; x < std::min(x0 + w, w_); ++x) px_[(size_t(y) * w_ + x) * 4 + 3] = 0;
+    }
     // The columns x0 to x0 + w as a picture of its own.
     canvas crop(u32 x0, u32 w) const {
         canvas c(w, h_);
@@ -426,8 +431,16 @@ texture_desc name_plate(u32 fighter) {
         return 0.25f + 0.65f * std::clamp(std::min(k, 4.0f - k), 0.0f, 1.0f);
     };
     const rgb col = {channel(5.0f), channel(3.0f), channel(1.0f)};
-    panel(c, 0.0f, 2.0f, 62.0f, 30.0f, scale(col, 0.55f));
-    const f32 cx = 31.0f, cy = 16.0f;
+    // The name is written over the plate from 40 units in: the emblem sits at the outer end, the
+    // plate fades out under the name.
+    panel(c, 0.0f, 2.0f, 34.0f, 30.0f, scale(col, 0.55f));
+    c.paint([&](f32 x, f32 y, f32* a) {
+        *a = (x >= 34.0f && y > 6.0f && y < 26.0f) ? 0.7f * (1.0f - (x - 34.0f) / 28.0f) : 0.0f;
+        return scale(col, 0.35f);
+    });
+    c.rect(34.0f, 5.0f, 62.0f, 6.0f, kGold, 0.8f);
+    c.rect(34.0f, 26.0f, 62.0f, 27.0f, kGold, 0.8f);
+    const f32 cx = 17.0f, cy = 16.0f;
     switch (fighter % 4) {
     case 0: c.disc(cx, cy, 8.0f, col); c.disc(cx, cy, 4.0f, kDarkGold); break;
     case 1: c.trapezoid(cx, 7.0f, 0.5f, 16.0f, 9.0f, col); c.trapezoid(cx, 16.0f, 9.0f, 25.0f, 0.5f, col); break;
@@ -439,8 +452,6 @@ texture_desc name_plate(u32 fighter) {
         }
         break;
     }
-    c.limb(8.0f, 16.0f, 18.0f, 16.0f, 1.5f, kGold);
-    c.limb(44.0f, 16.0f, 54.0f, 16.0f, 1.5f, kGold);
     char name[24];
     std::snprintf(name, sizeof name, "nameplate_%02u", fighter);
     return c.texture(name, 62, 32);
@@ -525,8 +536,11 @@ bytes loading_picture_section(const manifest_member& m) {
     const u32 index = m.recipe.section_id & 0xFF;
     std::vector<section_entry> e;
     e.push_back(name_tag_entry(m.name));
-    const canvas scene = loading_scene(index * 3u + 5u);
+    canvas scene = loading_scene(index * 3u + 5u);
     const std::string base = m.name.substr(0, m.name.rfind('.'));
+    // The loading meter's backdrop lies under the picture: a window at its place (350, 115 to
+    // 510, 179 on the screen, the picture's bottom at 112) lets it show.
+    scene.cut(175, (256 - (179 - 112)) / 2, 80, 32);
     if (index < 5) {
         e.push_back(texture_entry(scene.texture(base + "_full", 640, 256)));
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 // The arena loading the fight needs before the arena table exists, plainly minimal: the arena
-// rotation and a load that only records the arena and gives the scene a sky colour.
+// rotation and a load that only records the arena and gives the scene a sky colour and the
+// fighters two lights.
 #include "platform/os/OSTypes.h"
 
 inline constexpr s32 NUM_BGND_CYCLE = 18;
