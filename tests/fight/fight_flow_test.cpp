@@ -30,6 +30,17 @@ class FightFlow : public fighttest::FightFixture {
     static string_obj* clock_text() {
         return reinterpret_cast<string_obj*>(qxitem_get(&game_timer_item));
     }
+    // A one-round ladder match the computer wins: the continue screen.
+    void lose_a_ladder_match() {
+        fight_setup s;
+        s.mode = MODE_ARCADE;
+        s.humans = 1;
+        s.rounds_to_win = 1;
+        start_fight(s);
+        ASSERT_TRUE(run_until_fighting());
+        damage_p1(1.0f);
+        ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_CONTINUE; }, 600));
+    }
     // Fraction of the frame's pixels in the given box (x, y from the top) that differ from
     // the box's first pixel: something is drawn there.
     static f32 busy(const std::vector<u8>& rgb, int w, int x0, int y0, int x1, int y1) {
@@ -174,14 +185,7 @@ TEST_F(FightFlow, AGainAboveTheHandicapThenAKnockOutIsAWin) {
 // A lost one-player match shows the continue countdown: 10 for two periods, 0 only for the last
 // tick, then the attract mode.
 TEST_F(FightFlow, TheContinueCounterRunsDownToTheAttractMode) {
-    fight_setup s;
-    s.mode = MODE_ARCADE;
-    s.humans = 1;
-    s.rounds_to_win = 1;
-    start_fight(s);
-    ASSERT_TRUE(run_until_fighting());
-    damage_p1(1.0f);
-    ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_CONTINUE; }, 600));
+    ASSERT_NO_FATAL_FAILURE(lose_a_ladder_match());
     EXPECT_EQ(top_routine(), do_continue);
     std::vector<s32> shown;
     ASSERT_TRUE(run_until(
@@ -213,14 +217,7 @@ TEST_F(FightFlow, TheContinueCounterRunsDownToTheAttractMode) {
 
 // Pressing START on the loser's pad takes the continue: player select with the loser choosing.
 TEST_F(FightFlow, StartTakesTheContinue) {
-    fight_setup s;
-    s.mode = MODE_ARCADE;
-    s.humans = 1;
-    s.rounds_to_win = 1;
-    start_fight(s);
-    ASSERT_TRUE(run_until_fighting());
-    damage_p1(1.0f);
-    ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_CONTINUE; }, 600));
+    ASSERT_NO_FATAL_FAILURE(lose_a_ladder_match());
     run(30);
     ASSERT_TRUE(pad_test_set_script("0 0 START\n0 1 -\n2 0 -\n"));
     ASSERT_TRUE(run_until([] { return top_routine() == p_pselect; }, 200));
@@ -278,14 +275,7 @@ TEST_F(FightFlow, AMissingLoadingPictureIsLeftOut) {
 // Without the third continue picture the countdown ends at once.
 TEST_F(FightFlow, AMissingContinuePictureEndsTheCountdownAtOnce) {
     dvd::disc_set_root(damaged_disc("no_continue_art", {"continue_art.ssf"}));
-    fight_setup s;
-    s.mode = MODE_ARCADE;
-    s.humans = 1;
-    s.rounds_to_win = 1;
-    start_fight(s);
-    ASSERT_TRUE(run_until_fighting());
-    damage_p1(1.0f);
-    ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_CONTINUE; }, 600));
+    ASSERT_NO_FATAL_FAILURE(lose_a_ladder_match());
     ASSERT_TRUE(run_until([] { return top_routine() == p_attract_mode; }, 40));
     EXPECT_EQ(fighttest::count_of(466), 1);
 }
