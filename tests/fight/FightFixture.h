@@ -46,6 +46,7 @@ struct fight_setup {
     f32 p1_handicap = 1.0f;
     f32 p2_handicap = 1.0f;
     s32 arena = -1; // force_bgnd_num
+    s32 demo = 0;   // demo_fight: the attract mode's demo fight (mode MODE_ATTRACT)
     s32 loading_pic = 0;
     // Both ports, in the scripted-input format (platform/pad/InputScript.h).
     std::string pads = maintest::kIdlePads;
@@ -119,6 +120,7 @@ class FightFixture : public maintest::MainStartup {
         p1_handicap = s.p1_handicap;
         p2_handicap = s.p2_handicap;
         force_bgnd_num = s.arena;
+        demo_fight = s.demo;
         gsettings_fight.round_time = s.round_time;
         gsettings_fight.rounds_to_win = s.rounds_to_win;
         gsettings_fight.loading_pic_index = s.loading_pic;

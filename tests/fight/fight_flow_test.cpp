@@ -226,6 +226,27 @@ TEST_F(FightFlow, StartTakesTheContinue) {
     EXPECT_EQ(fighttest::count_of(464), 1);
 }
 
+// The attract mode's demo fight: one round without a clock text, ended by its 2100-tick timer,
+// then back to the attract mode with the lives untouched.
+TEST_F(FightFlow, ADemoFightRunsOneTimedRound) {
+    fight_setup s;
+    s.mode = MODE_ATTRACT;
+    s.humans = 2;
+    s.demo = 1;
+    start_fight(s);
+    ASSERT_TRUE(run_until_fighting());
+    EXPECT_EQ(game_state, GAME_STATE_DEMO_FIGHT);
+    EXPECT_EQ(clock_text(), nullptr);
+    ASSERT_NE(find_qxproc_pid(PID_DEMO_FIGHT_TIMER), nullptr);
+    const s32 start = tick_;
+    ASSERT_TRUE(run_until([] { return fight_on == 0; }, DEMO_FIGHT_TICKS + 200));
+    // At the first clock reload after the timer is gone.
+    EXPECT_LE(tick_ - start, DEMO_FIGHT_TICKS + CLOCK_TICKS + 1);
+    EXPECT_GE(tick_ - start, DEMO_FIGHT_TICKS - 10);
+    ASSERT_TRUE(run_until([] { return top_routine() == p_attract_mode; }, 200));
+    EXPECT_FLOAT_EQ(p1_life + p2_life, 2.0f);
+}
+
 // A stored loading-picture index outside the table is reset to 0; a loading picture that cannot
 // be read is left out and the fight starts all the same.
 TEST_F(FightFlow, BadLoadingPicturesTakeTheirFailurePaths) {
