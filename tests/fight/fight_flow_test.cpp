@@ -301,4 +301,33 @@ TEST_F(FightFlow, AMissingContinuePictureEndsTheCountdownAtOnce) {
     EXPECT_EQ(fighttest::count_of(466), 1);
 }
 
+// Without its meter bar the loading screen does not appear, and it does not hold the 3D display
+// off either: the meter's flag goes down with the process.
+TEST_F(FightFlow, NoMeterBarNoLoadingScreen) {
+    fight_setup s;
+    start_fight(s);
+    std::vector<pfx2d_obj*> taken;
+    while (pfx2d_obj* q = pfx2d_alloc_obj()) taken.push_back(q);
+    ASSERT_TRUE(run_until([] { return find_qxproc_pid(PID_LOAD_SCREEN) != nullptr; }, 300));
+    run(2);
+    EXPECT_EQ(find_qxproc_pid(PID_LOAD_SCREEN), nullptr);
+    EXPECT_EQ(f_load_finished, 0) << "still loading";
+    EXPECT_EQ(f_load_meter_active, 0);
+    for (pfx2d_obj* q : taken) pfx2d_free_obj(q);
+    ASSERT_TRUE(run_until_fighting());
+}
+
+// A fighter that cannot be made ends the set-up in the attract mode instead of a loading screen
+// that waits for it for ever.
+TEST_F(FightFlow, AFighterThatCannotBeMadeLeavesForTheAttractMode) {
+    dvd::disc_set_root(damaged_disc("no_first_fighter", {"vezhrak.ssf"}));
+    fight_setup s;
+    testing::internal::CaptureStderr();
+    start_fight(s);
+    const bool left = run_until([] { return top_routine() == p_attract_mode; }, 600);
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(left);
+    EXPECT_NE(out.find("the fighters could not be made"), std::string::npos) << out;
+}
+
 } // namespace
