@@ -16,10 +16,11 @@
 //   section's colour, using its first texture (the game art's models 1 to 5 none);
 // - animation records are made by content/fighter_anims.cpp; the weapon table's models (and
 //   the start hooks' heart and eye) by content/weapon_models.cpp, at the entries they name;
-// - scripts are 64 zero bytes (an empty script), data files and the icon picture 64 bytes
-//   holding their file name.
+// - scripts are 64 zero bytes (an empty script), data files 64 bytes holding their file name;
+//   the icon picture is the card icon of content/card_icon.cpp.
 #include "content/disc_builder.h"
 
+#include "content/card_icon.h"
 #include "content/fight_art.h"
 #include "content/fighter_anims.h"
 #include "content/fighter_faces.h"
@@ -176,8 +177,9 @@ bytes build_member(const manifest_member& m) {
     case recipe_kind::script:
         return bytes(64, 0);
     case recipe_kind::data:
-    case recipe_kind::picture:
         return name_tag(m.name, 64);
+    case recipe_kind::picture:
+        return card_icon_tpl();
     }
     return {};
 }

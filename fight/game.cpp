@@ -23,8 +23,9 @@
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
+#include "persist/plyrprofile.h"
 #include "persist/plyrprofile_least.h"
-#include "persist/settings_least.h"
+#include "persist/settings.h"
 #include "pfx/fstyle_sign_least.h"
 #include "platform/os/OSReport.h"
 #include "render/display.h"
@@ -173,10 +174,10 @@ void start_round_clock() {
         b_game_timer_off = 1;
     } else if (demo_fight) {
         game_time_sec = 90;
-    } else if (gsettings_fight.round_time < 20) {
+    } else if (game_settings.round_time < 20) {
         b_game_timer_off = 1;
     } else {
-        game_time_sec = gsettings_fight.round_time;
+        game_time_sec = game_settings.round_time;
     }
     game_time_tick = CLOCK_TICKS;
     last_timer_sec = -1;
@@ -284,7 +285,7 @@ void start_loading_screen() {
     init_file_loading_table();
     unload_section(SLOT_LOADING_PICTURE);
     load_ssf(ssf_dir_loading_images);
-    s32& index = gsettings_fight.loading_pic_index;
+    s32& index = game_settings.next_loading_picture;
     if (index < 0 || index >= NUM_LOADING_PICS) index = 0;
     load_section_async(SLOT_LOADING_PICTURE, loading_pic_tbl[index].file);
     create_qxproc_generic_tinystack(PID_LOAD_SCREEN, PRIORITY_FIGHT_SCREEN, p_load_screen,
@@ -363,7 +364,7 @@ bool build_loading_screen() {
     screen_obj* meter = load_2d_pfxobj(18, OID_LOAD_METER, art(1, 0x8A), 0);
     if (!meter) return false;
     qxitem_set(&load_meter_item, &meter->header);
-    s32& index = gsettings_fight.loading_pic_index;
+    s32& index = game_settings.next_loading_picture;
     if (index < 0 || index >= NUM_LOADING_PICS) index = 0;
     const loading_pic_row& row = loading_pic_tbl[index];
     load_section(SLOT_LOADING_PICTURE, row.file);
@@ -414,7 +415,7 @@ f32 p_gamelogic() {
     f_galdreth_was_done = 0;
     round_winner = 0;
 
-    const s32 every = gsettings_fight.minigame_every;
+    const s32 every = game_settings.mini_game_interval;
     if (!quest() && !demo_fight && every != kNoMiniGames && mode_loop_count >= every) {
         mode_loop_count = 0;
         if (hgv_lvk_toggle) {
@@ -670,7 +671,7 @@ s32 round_over() {
     ck_exit_to_attract();
 
     if (round_winner == 1 || round_winner == 2)
-        count_round_win(round_winner - 1, gsettings_fight.rounds_to_win);
+        count_round_win(round_winner - 1, game_settings.rounds_to_win);
     update_plyr_medals();
     if (!f_game_over) {
         if (randu0(100) < 75) go_into_major_pain_please = 1;
@@ -695,7 +696,8 @@ s32 round_over() {
     }
     if (mode_of_play == MODE_VERSUS) {
         award_bet();
-        profile_count_versus(winner);
+        ++(winner == 0 ? p1_profile : p2_profile).versus_wins;
+        ++(winner == 0 ? p2_profile : p1_profile).versus_losses;
     } else if (mode_of_play == MODE_ARCADE && num_plyrs == 2) {
         award_bet();
         const s32 loser = 1 - winner;
@@ -929,7 +931,7 @@ void leave_match() {
         if (f_plyr_finished_game) {
             f_plyr_finished_game = 0;
             const s32 fighter = winner == 0 ? p1_char : p2_char;
-            mark_as_unlocked(winner, UNLOCK_ENDINGS, fighter);
+            mark_as_unlocked(winner == 0 ? &p1_profile : &p2_profile, UNLOCK_ENDINGS, fighter);
             char_for_ending = fighter;
             winner_for_ending = winner;
             fade_to_black(12);

@@ -21,7 +21,7 @@
 #include "kernel/main.h"
 #include "kernel/qx_proc.h"
 #include "persist/plyrprofile_least.h"
-#include "persist/settings_least.h"
+#include "persist/settings.h"
 #include "platform/pad/PadHost.h"
 #include "rig/plyr.h"
 #include "sound/snd_req_least.h"
@@ -79,7 +79,7 @@ inline void reset_fight_globals() {
     winner = -1;
     round_winner = 0;
     round_number = 1;
-    gsettings_fight = {60, 2, 3, 5, 0};
+    set_gsettings_to_default(&game_settings);
     practice_p1 = 0;
     locked_bgnd_bits = 0;
     journey_data = {};
@@ -121,9 +121,9 @@ class FightFixture : public maintest::MainStartup {
         p2_handicap = s.p2_handicap;
         force_bgnd_num = s.arena;
         demo_fight = s.demo;
-        gsettings_fight.round_time = s.round_time;
-        gsettings_fight.rounds_to_win = s.rounds_to_win;
-        gsettings_fight.loading_pic_index = s.loading_pic;
+        game_settings.round_time = s.round_time;
+        game_settings.rounds_to_win = s.rounds_to_win;
+        game_settings.next_loading_picture = s.loading_pic;
         gamelogic_jump(0, p_gamelogic);
         main_loop_pass();
         ++tick_;

@@ -83,7 +83,7 @@ TEST_F(FightFlow, KnockOutsDecideAVersusMatchAndPlayerSelectFollows) {
     EXPECT_LT(first_scale, last_scale);
     EXPECT_FLOAT_EQ(last_scale, 91.0f);
     EXPECT_EQ(section_slots[SLOT_LOADING_PICTURE].file, nullptr) << "the picture's slot is freed";
-    EXPECT_EQ(gsettings_fight.loading_pic_index, 1);
+    EXPECT_EQ(game_settings.next_loading_picture, 1);
 
     ASSERT_TRUE(run_until_fighting());
     ASSERT_NE(p1_obj, nullptr);
@@ -254,7 +254,7 @@ TEST_F(FightFlow, BadLoadingPicturesTakeTheirFailurePaths) {
     s.loading_pic = 77;
     start_fight(s);
     ASSERT_TRUE(run_until_fighting());
-    EXPECT_EQ(gsettings_fight.loading_pic_index, 1) << "index 0 was used";
+    EXPECT_EQ(game_settings.next_loading_picture, 1) << "index 0 was used";
     EXPECT_EQ(f_load_meter_active, 0);
 }
 

@@ -136,14 +136,14 @@ TEST_F(FightRules, MiniGamesInterleaveEveryFiveMatches) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
-        gsettings_fight.minigame_every = c.setting;
+        game_settings.mini_game_interval = c.setting;
         mode_loop_count = c.count;
         hgv_lvk_toggle = c.toggle;
         qxproc_trace_clear();
         qxproc_trace_enable(true);
         fight_setup s;
         start_fight(s);
-        gsettings_fight.minigame_every = c.setting;
+        game_settings.mini_game_interval = c.setting;
         run(3);
         qxproc_trace_enable(false);
         EXPECT_EQ(ran(p_hagvorn_gamelogic), c.mini == p_hagvorn_gamelogic);
