@@ -187,6 +187,14 @@ TEST_F(FightFlow, AGainAboveTheHandicapThenAKnockOutIsAWin) {
 TEST_F(FightFlow, TheContinueCounterRunsDownToTheAttractMode) {
     ASSERT_NO_FATAL_FAILURE(lose_a_ladder_match());
     EXPECT_EQ(top_routine(), do_continue);
+    run(100);
+    {
+        std::vector<u8> rgb;
+        int w = 0, h = 0;
+        ASSERT_TRUE(grab_frame("fight_continue", &rgb, &w, &h));
+        // The panel at (192, 20) to (448, 148) is drawn.
+        EXPECT_GT(busy(rgb, w, 200, 480 - 140, 440, 480 - 30), 0.2f);
+    }
     std::vector<s32> shown;
     ASSERT_TRUE(run_until(
         [&] {
@@ -208,7 +216,7 @@ TEST_F(FightFlow, TheContinueCounterRunsDownToTheAttractMode) {
             ++runs.back().second;
     ASSERT_GE(runs.size(), 11u);
     EXPECT_EQ(runs.front().first, 10);
-    EXPECT_GE(runs.front().second, 2 * 61 - 1) << "10 shows for two periods";
+    EXPECT_GE(runs.front().second, 2 * 61 - 1 - 100) << "10 shows for two periods";
     EXPECT_EQ(runs.back().first, 0);
     EXPECT_LE(runs.back().second, 2) << "0 shows only for the last tick";
     EXPECT_EQ(fighttest::count_of(466), 1);
