@@ -40,8 +40,6 @@ inline constexpr s32 CLOCK_TICKS = 60;
 // Loading-picture sections are numbered from this id; rows 0 to 5 show a full picture (entry
 // 1), rows 6 to 40 a left half (entry 1) and a right half (entry 2); rows 2 and 4 share one.
 inline constexpr u32 LOADING_SECTION_ID_BASE = 0xC00;
-inline constexpr u32 NUM_LOADING_SECTIONS = 40;
-inline constexpr u32 CONTINUE_ART_SECTION_ID = 0x6D;
 
 // One row of the loading pictures: the section and its pictures (B -1 for a full picture).
 struct loading_pic_row {

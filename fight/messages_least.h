@@ -5,7 +5,6 @@
 #include "platform/os/OSTypes.h"
 
 inline constexpr u32 PID_JOIN_IN_MONITOR = 0x205B;
-inline constexpr u32 PID_DEMO_BLINKER = 0x2005;
 inline constexpr u32 OID_DEMO_PROMPT = 0x200B;
 
 void do_fight_effect();
