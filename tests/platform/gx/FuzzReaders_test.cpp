@@ -108,6 +108,12 @@ TEST(FuzzGXReaders, TexelDecodersSeededFromTheDiscsTextures) {
             seeds.push_back(std::move(s));
             continue;
         }
+        // The fight's furniture is drawn, not checked: a seed as it is.
+        if (std::string(t->name).rfind("gameart_", 0) != 0 && t->name != std::string("SHADOWBOX") &&
+            t->name != std::string("fadebox")) {
+            seeds.push_back(std::move(s));
+            continue;
+        }
         for (u32 y = 0; y < s.h; ++y)
             for (u32 x = 0; x < s.w; ++x) {
                 const bool dark = (x / 2 + y / 2) % 2 == 1;
