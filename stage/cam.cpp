@@ -1286,8 +1286,8 @@ void set_end_round_camera_done(s32 value) {
     end_round_cam_done = value;
 }
 
-s32 end_round_camera_done() {
-    return end_round_cam_done;
+u32 end_round_camera_done() {
+    return u32(end_round_cam_done);
 }
 
 f32 generic_victory_camera() {

@@ -235,7 +235,7 @@ void kick_the_camera();
 void maybe_killing_blow_cam(s32 n);
 void wait_for_killing_blow_cam();
 void set_end_round_camera_done(s32 value);
-s32 end_round_camera_done();
+u32 end_round_camera_done();
 
 f32 generic_victory_camera();
 f32 uzgrath_victory_camera();

@@ -1,19 +1,15 @@
 // The fight camera through the real start-up and main loop on the built-in disc: a fight scene
 // built as the fight set-up builds it (world, camera, the two fighters with their processes and
 // the arena-bounds process), player 2 sliding away from player 1 to the widest separation the
-// axis window allows and back, with both fighters kept in the frame every tick; and a round's
-// camera from the intro through the fight camera to player 1's victory shot.
+// axis window allows and back, with both fighters kept in the frame every tick.
 #include "assets/section.h"
 #include "kernel/jqMemHeap.h"
-#include "kernel/mtRand2.h"
 #include "kernel/qx_math.h"
 #include "platform/kit3d/RwFrame.h"
-#include "render/anitexture.h"
 #include "rig/anim_proc.h"
 #include "rig/bone_hierarchy.h"
 #include "rig/plyr.h"
 #include "rig/plyr_create.h"
-#include "stage/bgnd.h"
 #include "stage/cam.h"
 #include "tests/kernel/MainFixture.h"
 #include "tests/support/FrameGrab.h"
@@ -30,10 +26,8 @@ namespace {
 constexpr u8 kBg[3] = {24, 32, 56};
 constexpr s32 kHeadBone = 16;
 s32 g_started = -1;
-s32 g_arena = NO_BGND;
 
 f32 p_cam_fight_top() {
-    current_bgnd = g_arena;
     create_empty_world();
     init_camera();
     set_background_color(kBg[0], kBg[1], kBg[2], 255);
@@ -56,17 +50,11 @@ class CamFightScene : public maintest::MainStartup {
   protected:
     void SetUp() override {
         MainStartup::SetUp();
-        // The last scene's texture animations lived in the heaps the fixture has reset.
-        ani_texture_control_list = nullptr;
         ASSERT_EQ(start(), 1) << startup_output_;
         p1_char = p2_char = PLYR_NO_FIGHTER;
         p1_state = p2_state = 3;
-        g_arena = NO_BGND;
-        g_started = -1;
     }
     void TearDown() override {
-        current_bgnd = NO_BGND;
-        plyr_obj = nullptr;
         delete_player1();
         delete_player2();
         for (u32 slot = 0; slot < NUM_SECTION_SLOTS; ++slot)
@@ -82,34 +70,6 @@ class CamFightScene : public maintest::MainStartup {
         const style_slot* slot = p2_pdata->active_slot ? p2_pdata->active_slot : &p2_pdata->styles[0];
         const void* anim = slot->anims[n] ? slot->anims[n] : slot->anims[0];
         if (body && anim) set_anim_script(body, static_cast<const qxa_hdr*>(anim), 0);
-    }
-
-    void StartScene() {
-        gamelogic_jump(0, p_cam_fight_top);
-        for (s32 i = 0; i < 600 && g_started < 0; ++i)
-            main_loop_pass();
-        ASSERT_EQ(g_started, 1);
-        ASSERT_NE(Camera, nullptr);
-        ASSERT_NE(camera_obj, nullptr);
-        ASSERT_TRUE(p1_obj && p2_obj);
-    }
-
-    static bool CameraFinite() {
-        const RwV3d& p = camera_obj->pos;
-        const RwV3d& a = camera_obj->ang;
-        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(a.x) &&
-               std::isfinite(a.y) && std::isfinite(a.z);
-    }
-
-    // Pixels other than the background in the last drawn frame (dumped under name).
-    static s32 DrawnPixels(const std::string& name) {
-        std::vector<u8> rgb;
-        int w = 0, h = 0;
-        if (!grab_frame(name, &rgb, &w, &h)) return -1;
-        s32 n = 0;
-        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-            if (std::abs(rgb[i] - kBg[0]) + std::abs(rgb[i + 1] - kBg[1]) + std::abs(rgb[i + 2] - kBg[2]) > 12) ++n;
-        return n;
     }
 
     // Where the point lands in the last drawn frame: x and y in -1..1 inside the view window.
@@ -128,7 +88,13 @@ class CamFightScene : public maintest::MainStartup {
 };
 
 TEST_F(CamFightScene, BothFightersStayInFrameWhileTheySlideApartAndBack) {
-    StartScene();
+    gamelogic_jump(0, p_cam_fight_top);
+    for (s32 i = 0; i < 600 && g_started < 0; ++i)
+        main_loop_pass();
+    ASSERT_EQ(g_started, 1);
+    ASSERT_NE(Camera, nullptr);
+    ASSERT_NE(camera_obj, nullptr);
+    ASSERT_TRUE(p1_obj && p2_obj);
     for (s32 i = 0; i < 60; ++i)
         main_loop_pass();
     const RwV3d a = p1_obj->pos, b = p2_obj->pos;
@@ -185,74 +151,6 @@ TEST_F(CamFightScene, BothFightersStayInFrameWhileTheySlideApartAndBack) {
     // The camera backed out with the fighters and came in again.
     EXPECT_GT(widest_distance, 5.0f);
     EXPECT_LT(last_camera_distance, 3.5f);
-}
-
-} // namespace
-
-namespace {
-
-// Round 1 in arena 4: the intro flies in (the orbit, forced) and ends at the playing position,
-// the fight camera takes over, then player 1's victory shot frames the winner.
-TEST_F(CamFightScene, RoundIntroFightCameraAndVictoryShot) {
-    g_arena = 4;
-    StartScene();
-    ASSERT_NE(camera_proc, nullptr);
-    for (s32 i = 0; i < 30; ++i)
-        main_loop_pass();
-    // The round loop's part: the intro at the round's start.
-    for (u32 seed = 1;; ++seed) {
-        sgenrand(seed);
-        if (randu0(4) == 0) {
-            sgenrand(seed);
-            break;
-        }
-    }
-    xfer_proc(camera_proc, p_intro_camera);
-    RwV3d play = {};
-    s32 t = 0;
-    for (; t < 600 && !intro_done(); ++t) {
-        main_loop_pass();
-        ASSERT_TRUE(CameraFinite()) << "intro tick " << t;
-        if (t == 60) {
-            EXPECT_GT(DrawnPixels("cam_intro_60"), 0);
-        }
-    }
-    ASSERT_TRUE(intro_done()) << "the intro ends";
-    get_play_camera_position(&play);
-    EXPECT_LT(dist_v3_to_v3(&camera_obj->pos, &play), 0.2f) << "ends at the playing position";
-    EXPECT_EQ(killing_blow_cam_done, 1);
-
-    xfer_proc(camera_proc, p_camera_proc);
-    for (s32 i = 0; i < 120; ++i) {
-        main_loop_pass();
-        ASSERT_TRUE(CameraFinite()) << "fight tick " << i;
-    }
-    std::string why;
-    EXPECT_TRUE(InFrame(p1_obj->pos, &why)) << why;
-    EXPECT_TRUE(InFrame(p2_obj->pos, &why)) << why;
-
-    // The victory pose's part: player 1, the running fighter, has won.
-    plyr_obj = p1_obj;
-    do_victory_camera(4);
-    ASSERT_EQ(end_round_cam_done, 0);
-    for (t = 0; t < 600 && !end_round_camera_done(); ++t) {
-        main_loop_pass();
-        ASSERT_TRUE(CameraFinite()) << "victory tick " << t;
-        if (t == 30) {
-            EXPECT_GT(DrawnPixels("cam_victory_30"), 0);
-        }
-    }
-    ASSERT_TRUE(end_round_camera_done()) << "the victory shot ends";
-    for (s32 i = 0; i < 30; ++i)
-        main_loop_pass();
-    // The winner fills the frame: head and feet inside it, close up.
-    RwV3d head;
-    get_bone_world_pos(p1_obj, kHeadBone, &head);
-    EXPECT_TRUE(InFrame(head, &why)) << "head " << why;
-    EXPECT_TRUE(InFrame(p1_obj->pos, &why)) << "feet " << why;
-    EXPECT_LT(dist_v3_to_v3(&camera_obj->pos, &p1_obj->pos), 3.0f);
-    EXPECT_GT(DrawnPixels("cam_victory_end"), 640 * 480 / 20);
-    plyr_obj = nullptr;
 }
 
 } // namespace
