@@ -3,6 +3,7 @@
 // puts in and cuts at the FIGHT banner, the same intro run whole, the fight camera, then player
 // 1's victory shot.
 #include "kernel/qx_math.h"
+#include "render/anitexture.h"
 #include "rig/bone_hierarchy.h"
 #include "stage/bgnd.h"
 #include "stage/cam.h"
@@ -22,6 +23,12 @@ constexpr s32 kHeadBone = 16;
 
 class CamRoundFlow : public fighttest::FightFixture {
   protected:
+    void SetUp() override {
+        // A scene before this one in the program may have left texture animations in the heaps
+        // that start-up resets.
+        ani_texture_control_list = nullptr;
+        FightFixture::SetUp();
+    }
     void TearDown() override {
         plyr_obj = nullptr;
         FightFixture::TearDown();
