@@ -96,7 +96,8 @@ qxobj* cam_object() {
 qxpdata_camera* cam_record() {
     qxproc* p = reinterpret_cast<qxproc*>(qxitem_get(&g_camera_proc_item));
     qxhdr* h = p ? pdata_of_proc(p) : nullptr;
-    camera_pdata = h && h->vtbl == &vtbl_qxpdata_camera ? reinterpret_cast<qxpdata_camera*>(h) : nullptr;
+    camera_pdata =
+        h && h->vtbl == &vtbl_qxpdata_camera ? reinterpret_cast<qxpdata_camera*>(h) : nullptr;
     return camera_pdata;
 }
 
@@ -321,9 +322,11 @@ void CameraSize(RwCamera* camera, const RwRect* rect, f32 view_window, f32 aspec
 qxproc* create_qxproc_camera(u32 pid, qxproc_code program, qxpdata_camera** out) {
     const u8 flags = QXPROC_NEEDS_DATA;
     qxproc* proc = get_qxproc_bigstack(&flags);
-    auto* data = reinterpret_cast<qxpdata_camera*>(get_qxhdr(&vtbl_qxpdata_camera, sizeof(qxpdata_camera)));
+    auto* data =
+        reinterpret_cast<qxpdata_camera*>(get_qxhdr(&vtbl_qxpdata_camera, sizeof(qxpdata_camera)));
     if (data) zero_pdata_payload(sizeof(qxpdata_camera), &data->header);
-    qxproc* made = create_qxproc(PRIORITY_CAMERA, proc, pid, program, data ? &data->header : nullptr);
+    qxproc* made =
+        create_qxproc(PRIORITY_CAMERA, proc, pid, program, data ? &data->header : nullptr);
     if (out) *out = made ? data : nullptr;
     return made;
 }
@@ -336,7 +339,8 @@ void turn_camera_on() {
 
 void turn_camera_off() {
     turn_display_off();
-    if (World && Camera && RwCameraGetWorld(Camera)) RpWorldRemoveCamera(RwCameraGetWorld(Camera), Camera);
+    if (World && Camera && RwCameraGetWorld(Camera))
+        RpWorldRemoveCamera(RwCameraGetWorld(Camera), Camera);
 }
 
 // ---- the camera process ----
@@ -433,11 +437,14 @@ void get_play_camera_position(RwV3d* out) {
 void adj_cam_pos() {
     qxobj* cam = cam_object();
     if (!p1_obj || !p2_obj || camera_mode != 1) return;
-    if (tightrope_uv.x * tightrope_uv.x + tightrope_uv.y * tightrope_uv.y + tightrope_uv.z * tightrope_uv.z == 0.0f)
+    if (tightrope_uv.x * tightrope_uv.x + tightrope_uv.y * tightrope_uv.y +
+            tightrope_uv.z * tightrope_uv.z ==
+        0.0f)
         return;
     const f32 sep = std::fabs(last_p1_dist - last_p2_dist);
-    const bool reframe = sep > 0.1225f && (force_midpoint_calculation_update || !player_is_stationary(p1_pdata) ||
-                                           !player_is_stationary(p2_pdata));
+    const bool reframe =
+        sep > 0.1225f && (force_midpoint_calculation_update || !player_is_stationary(p1_pdata) ||
+                          !player_is_stationary(p2_pdata));
     if (reframe) {
         force_midpoint_calculation_update = 0;
         const f32 half = 0.5f * sep + style_reach(p1_pdata) + style_reach(p2_pdata);
@@ -455,7 +462,8 @@ void adj_cam_pos() {
         if (cam) {
             const RwV3d mirror = {midpoint.x - midpoint_to_cam_vector.x, camera_target_pos.y,
                                   midpoint.z - midpoint_to_cam_vector.z};
-            if (dist2_xz_to_xz(&cam->pos, &mirror) < dist2_xz_to_xz(&cam->pos, &camera_target_pos)) {
+            if (dist2_xz_to_xz(&cam->pos, &mirror) <
+                dist2_xz_to_xz(&cam->pos, &camera_target_pos)) {
                 camera_target_pos = mirror;
                 camera_target_angle.y += kQxPi;
             }
@@ -585,8 +593,8 @@ void camera_glitch_to_destination() {
 
 qxproc* shake_camera(s32 count, f32 amplitude) {
     qxhdr* h = nullptr;
-    qxproc* p = create_qxproc_generic_tinystack(PID_SHAKE_CAMERA, PRIORITY_SHAKE_CAMERA, p_shake_camera,
-                                                sizeof(qxpdata_shake), &h);
+    qxproc* p = create_qxproc_generic_tinystack(PID_SHAKE_CAMERA, PRIORITY_SHAKE_CAMERA,
+                                                p_shake_camera, sizeof(qxpdata_shake), &h);
     if (!p || !h) return nullptr;
     auto* d = reinterpret_cast<qxpdata_shake*>(h);
     d->count = count;
@@ -609,13 +617,15 @@ f32 p_shake_camera() {
 
 // ---- path movers ----
 
-s32 move_to_end_point(const RwV3d* end_point, f32* start_speed, f32* end_speed, s32 reset, f32 seconds) {
+s32 move_to_end_point(const RwV3d* end_point, f32* start_speed, f32* end_speed, s32 reset,
+                      f32 seconds) {
     straight_path& m = g_move;
     qxobj* cam = cam_object();
     RwV3d d = {};
     if (cam && end_point) v3_sub_v3(&d, end_point, &cam->pos);
     const f32 dist = path_length(d);
-    if ((m.decelerating && m.blending_ticks == 0) || dist < m.desired_speed || reset || !cam || !end_point) {
+    if ((m.decelerating && m.blending_ticks == 0) || dist < m.desired_speed || reset || !cam ||
+        !end_point) {
         m.initializing = 1;
         m.desired_speed = 0.0f;
         m.decelerating = 0;
@@ -640,8 +650,8 @@ s32 move_to_end_point(const RwV3d* end_point, f32* start_speed, f32* end_speed, 
             m.decelerate_distance = 2.0f * dist;
         } else {
             m.final_speed_increment = (*end_speed - m.desired_speed) / f32(m.blending_ticks);
-            m.decelerate_distance =
-                std::fabs(dist - sum_of_blend(m.desired_speed, m.final_speed_increment, m.blending_ticks));
+            m.decelerate_distance = std::fabs(
+                dist - sum_of_blend(m.desired_speed, m.final_speed_increment, m.blending_ticks));
         }
         m.initializing = 0;
     }
@@ -663,13 +673,14 @@ s32 move_to_end_point(const RwV3d* end_point, f32* start_speed, f32* end_speed, 
     return 0;
 }
 
-s32 orbit_position_to_end_point(const RwV3d* centre, const RwV3d* end_point, f32* start_speed, f32* end_speed,
-                                s32 direction, s32 reset, f32 seconds) {
+s32 orbit_position_to_end_point(const RwV3d* centre, const RwV3d* end_point, f32* start_speed,
+                                f32* end_speed, s32 direction, s32 reset, f32 seconds) {
     orbit_path& o = g_orbit;
     qxobj* cam = cam_object();
     const bool flat_done = o.flat && !o.initializing && o.flat_ticks >= o.num_ticks;
-    if ((o.decelerating && o.blending_ticks == 0) || std::fabs(o.angle_rotated - o.angle) < std::fabs(o.desired_speed) ||
-        reset || !cam || !centre || !end_point || flat_done) {
+    if ((o.decelerating && o.blending_ticks == 0) ||
+        std::fabs(o.angle_rotated - o.angle) < std::fabs(o.desired_speed) || reset || !cam ||
+        !centre || !end_point || flat_done) {
         if (end_speed) *end_speed = o.current_speed * o.final_radius;
         o.initializing = 1;
         o.angle_rotated = 0.0f;
@@ -692,8 +703,10 @@ s32 orbit_position_to_end_point(const RwV3d* centre, const RwV3d* end_point, f32
         v3_to_xy_ang(&a, &to_end);
         const f32 a1 = a.y;
         o.angle = a1 - a0;
-        if (o.angle < 0.0f && direction == 1) o.angle += kQxTwoPi;
-        else if (o.angle >= 0.0f && direction == 0) o.angle -= kQxTwoPi;
+        if (o.angle < 0.0f && direction == 1)
+            o.angle += kQxTwoPi;
+        else if (o.angle >= 0.0f && direction == 0)
+            o.angle -= kQxTwoPi;
         o.desired_speed = o.angle / (divisor_for(start_speed, end_speed) * f32(o.num_ticks));
         o.blending_ticks = u32(f32_to_s32(0.2f * f32(o.num_ticks)));
         if (!given(start_speed)) {
@@ -707,8 +720,10 @@ s32 orbit_position_to_end_point(const RwV3d* centre, const RwV3d* end_point, f32
             o.decelerate_angle = kQxTwoPi;
             o.final_speed_increment = 0.0f;
         } else {
-            o.final_speed_increment = (*end_speed / o.final_radius - o.desired_speed) / f32(o.blending_ticks);
-            o.decelerate_angle = std::fabs(o.angle - sum_of_blend(o.desired_speed, o.final_speed_increment, o.blending_ticks));
+            o.final_speed_increment =
+                (*end_speed / o.final_radius - o.desired_speed) / f32(o.blending_ticks);
+            o.decelerate_angle = std::fabs(
+                o.angle - sum_of_blend(o.desired_speed, o.final_speed_increment, o.blending_ticks));
         }
         // Without an angle to divide by, radius and height change per tick over the path.
         o.flat = std::fabs(o.angle) < kFlatOrbit;
@@ -861,7 +876,8 @@ void glide(const RwV3d* end, f32* start_speed, f32* end_speed, f32 seconds, cons
 }
 
 // A glide whose look point travels from look toward look_end, arriving after 60 % of the time.
-void glide_with_travelling_look(const RwV3d* end, f32 seconds, const RwV3d* look, const RwV3d* look_end) {
+void glide_with_travelling_look(const RwV3d* end, f32 seconds, const RwV3d* look,
+                                const RwV3d* look_end) {
     RwV3d step = {}, point = *look;
     get_target_movement_vector(look, look_end, &step, seconds);
     f32 s = 0.0f, e = 0.0f;
@@ -872,8 +888,10 @@ void glide_with_travelling_look(const RwV3d* end, f32 seconds, const RwV3d* look
     }
 }
 
-void orbit(const RwV3d* centre, const RwV3d* end, f32* start_speed, f32* end_speed, s32 direction, f32 seconds) {
-    while (!orbit_position_to_end_point(centre, end, start_speed, end_speed, direction, 0, seconds)) {
+void orbit(const RwV3d* centre, const RwV3d* end, f32* start_speed, f32* end_speed, s32 direction,
+           f32 seconds) {
+    while (
+        !orbit_position_to_end_point(centre, end, start_speed, end_speed, direction, 0, seconds)) {
         look_at_target(centre);
         qxproc_sleep(1.0f);
     }
@@ -944,13 +962,14 @@ void overhead_intro(const RwV3d* start, const RwV3d* end, const RwV3d* look, f32
     zoom_up_intro(start, end, look, seconds);
 }
 
-void move_and_rotate_intro(const RwV3d* start, const RwV3d* end, const RwV3d* look, const RwV3d* look_end,
-                           f32 seconds) {
+void move_and_rotate_intro(const RwV3d* start, const RwV3d* end, const RwV3d* look,
+                           const RwV3d* look_end, f32 seconds) {
     open_intro(start, look);
     glide_with_travelling_look(end, seconds, look, look_end);
 }
 
-void orbit_back_to_front_intro(const RwV3d* start, const RwV3d* end, const RwV3d* centre, f32 seconds) {
+void orbit_back_to_front_intro(const RwV3d* start, const RwV3d* end, const RwV3d* centre,
+                               f32 seconds) {
     open_intro(start, centre);
     f32 s = 0.0f, e = 0.0f;
     orbit(centre, end, &s, &e, 1, seconds);
@@ -1135,7 +1154,8 @@ void lirvask_swing_cam(const RwV3d* angles, f32 radius, f32 seconds) {
     s32 direction = 1;
     f32 s = 0.0f, e = 0.0f;
     for (;;) {
-        if (!orbit_position_to_end_point(&lirvask_camera_target, &V, &s, &e, direction, 0, seconds)) {
+        if (!orbit_position_to_end_point(&lirvask_camera_target, &V, &s, &e, direction, 0,
+                                         seconds)) {
             look_at_target(&lirvask_camera_target);
             qxproc_sleep(1.0f);
             if (lirvask_intro_finished == 1) {
@@ -1294,7 +1314,8 @@ f32 generic_victory_camera() {
     qxobj* W = shot_attacker();
     if (!W) back_to_fight_camera();
     qxobj* cam = cam_object();
-    const victory_camera_setup& row = victory_camera_setup_data[victory_row(cam_record()->shot_index)];
+    const victory_camera_setup& row =
+        victory_camera_setup_data[victory_row(cam_record()->shot_index)];
     reset_camera_paths();
     cam->vel = {};
     cam->spin = {};
@@ -1308,7 +1329,8 @@ f32 generic_victory_camera() {
     f32 ca, sa, cb, sb;
     gxMathCosSin(&ca, &sa, a);
     gxMathCosSin(&cb, &sb, b);
-    const RwV3d L = {W->pos.x + row.look_distance * sa, W->pos.y + row.look_height, W->pos.z + row.look_distance * ca};
+    const RwV3d L = {W->pos.x + row.look_distance * sa, W->pos.y + row.look_height,
+                     W->pos.z + row.look_distance * ca};
     const RwV3d E = {L.x + sb, row.end_height, L.z + cb};
     if (row.pan_ticks > 0) {
         RwV3d target;
@@ -1340,7 +1362,8 @@ f32 uzgrath_victory_camera() {
     for (s32 i = 0; i < 90; ++i) {
         const f32 u = std::sqrt(f32(i) / 90.0f);
         const f32 r = 3.65f - 0.25f * u;
-        const RwV3d at = {W->pos.x + s * r - 0.25f * u, W->pos.y - 0.3f + 5.5f * u, W->pos.z + c * r};
+        const RwV3d at = {W->pos.x + s * r - 0.25f * u, W->pos.y - 0.3f + 5.5f * u,
+                          W->pos.z + c * r};
         const RwV3d look = {W->pos.x, W->pos.y + 0.3f - 0.5f * u, W->pos.z};
         set_camera_position(&at);
         look_at_target(&look);
@@ -1376,7 +1399,8 @@ f32 p_killing_blow_cam() {
     qxpdata_camera* rec = cam_record();
     if (!rec || !rec->victim) return -1.0f;
     qxobj* V = rec->victim;
-    const killing_blow_camera& row = killing_blow_camera_parameters[killing_blow_row(rec->shot_index)];
+    const killing_blow_camera& row =
+        killing_blow_camera_parameters[killing_blow_row(rec->shot_index)];
     qxobj* cam = cam_object();
     const RwV3d pos = cam ? cam->pos : RwV3d{};
     const RwV3d ang = cam ? cam->ang : RwV3d{};
@@ -1449,7 +1473,8 @@ f32 p_journey_map_intro() {
         v3_sub_v3(&d, &r->destination, &cam->pos);
         // Within one step of the update the camera lands: a step from there would overshoot
         // and could swing back and forth about the node.
-        if (summed_distance(cam->pos, r->destination) < kFlyInSpeed || path_length(d) <= kFlyInSpeed * game_speed) {
+        if (summed_distance(cam->pos, r->destination) < kFlyInSpeed ||
+            path_length(d) <= kFlyInSpeed * game_speed) {
             cam->vel = {};
             r->at_destination = 1;
             cam->pos = r->destination;

@@ -196,9 +196,10 @@ void lirvask_swing_cam(const RwV3d* angles, f32 radius, f32 seconds);
 void go_between_players_intro(const RwV3d* start, const RwV3d* end, const RwV3d* look);
 void zoom_up_intro(const RwV3d* start, const RwV3d* end, const RwV3d* look, f32 seconds);
 void overhead_intro(const RwV3d* start, const RwV3d* end, const RwV3d* look, f32 seconds);
-void move_and_rotate_intro(const RwV3d* start, const RwV3d* end, const RwV3d* look, const RwV3d* look_end,
-                           f32 seconds);
-void orbit_back_to_front_intro(const RwV3d* start, const RwV3d* end, const RwV3d* centre, f32 seconds);
+void move_and_rotate_intro(const RwV3d* start, const RwV3d* end, const RwV3d* look,
+                           const RwV3d* look_end, f32 seconds);
+void orbit_back_to_front_intro(const RwV3d* start, const RwV3d* end, const RwV3d* centre,
+                               f32 seconds);
 void approach_and_orbit_intro(const RwV3d* start, const RwV3d* end, const RwV3d* centre);
 void approach_rear_and_orbit_to_front_intro(const RwV3d* end);
 void pan_front_and_back_intro();

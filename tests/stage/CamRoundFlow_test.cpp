@@ -2,6 +2,7 @@
 // built-in disc: in arena 4 with the two generated fighters, the round-1 intro the round loop
 // puts in and cuts at the FIGHT banner, the same intro run whole, the fight camera, then player
 // 1's victory shot.
+#include "kernel/mtRand2.h"
 #include "kernel/qx_math.h"
 #include "render/anitexture.h"
 #include "rig/bone_hierarchy.h"
@@ -47,8 +48,8 @@ class CamRoundFlow : public fighttest::FightFixture {
         if (!camera_obj) return false;
         const RwV3d& p = camera_obj->pos;
         const RwV3d& a = camera_obj->ang;
-        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(a.x) &&
-               std::isfinite(a.y) && std::isfinite(a.z);
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) &&
+               std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
     }
 
     // Where the point lands in the last drawn frame: inside the view window in front.
@@ -75,7 +76,9 @@ class CamRoundFlow : public fighttest::FightFixture {
         if (!grab_frame(name, &rgb, &w, &h) || rgb.size() < 3) return -1.0f;
         s32 n = 0;
         for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-            n += std::abs(rgb[i] - rgb[0]) + std::abs(rgb[i + 1] - rgb[1]) + std::abs(rgb[i + 2] - rgb[2]) > 24;
+            n += std::abs(rgb[i] - rgb[0]) + std::abs(rgb[i + 1] - rgb[1]) +
+                     std::abs(rgb[i + 2] - rgb[2]) >
+                 24;
         return f32(n) / f32(w * h);
     }
 };
@@ -105,25 +108,36 @@ TEST_F(CamRoundFlow, IntroThenFightCameraThenTheWinnersVictoryShot) {
     get_play_camera_position(&play);
     EXPECT_LT(dist_v3_to_v3(&camera_obj->pos, &play), 0.05f) << "cut to the playing position";
 
-    // The same intro whole, as the round loop runs it when nothing cuts it short.
+    // The same intro whole, as the round loop runs it when nothing cuts it short: each of its
+    // three shots (the orbit, the glide, the overhead), the draw forced.
     ASSERT_TRUE(run_until_fighting());
-    Put(p_intro_camera);
-    intro_finished = 0; // the program clears it at its first tick
-    RwV3d last = {};
-    ticks = 0;
-    ASSERT_TRUE(run_until(
-        [&] {
-            EXPECT_TRUE(CameraFinite()) << "intro tick " << ticks;
-            last = camera_obj->pos;
-            get_play_camera_position(&play);
-            if (++ticks == 90) {
-                EXPECT_GT(Busy("cam_round_intro_90"), 0.01f);
+    for (u32 draw : {0u, 2u, 3u}) {
+        for (u32 seed = 1;; ++seed) {
+            sgenrand(seed);
+            if (randu0(4) == draw) {
+                sgenrand(seed);
+                break;
             }
-            return intro_done() != 0;
-        },
-        600));
-    EXPECT_GT(ticks, 150) << "the whole intro";
-    EXPECT_LT(dist_v3_to_v3(&last, &play), 0.2f) << "within its last step of the playing position";
+        }
+        Put(p_intro_camera);
+        intro_finished = 0; // the program clears it at its first tick
+        RwV3d last = {};
+        ticks = 0;
+        ASSERT_TRUE(run_until(
+            [&] {
+                EXPECT_TRUE(CameraFinite()) << "intro tick " << ticks;
+                last = camera_obj->pos;
+                get_play_camera_position(&play);
+                if (++ticks == 90) {
+                    EXPECT_GT(Busy("cam_round_intro_" + std::to_string(draw) + "_90"), 0.01f);
+                }
+                return intro_done() != 0;
+            },
+            600));
+        EXPECT_GT(ticks, 120) << "draw " << draw << ": the whole intro";
+        EXPECT_LT(dist_v3_to_v3(&last, &play), 0.2f)
+            << "draw " << draw << ": within its last step of the playing position";
+    }
     Put(p_camera_proc);
 
     ASSERT_TRUE(run_until_fighting());

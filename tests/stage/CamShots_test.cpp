@@ -32,7 +32,8 @@ void ForceRandu0(u32 n, u32 want) {
 constexpr f32 kPathShort = 0.2f;
 
 bool Near(const RwV3d& a, const RwV3d& b, f32 tol) {
-    return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol;
+    return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol &&
+           std::fabs(a.z - b.z) <= tol;
 }
 
 std::string Str(const RwV3d& v) {
@@ -90,15 +91,21 @@ class CamShots : public camtest::CamTest {
 
 // Each intro with its draw forced: where the opening puts the camera, and where the intro ends.
 TEST_F(CamShots, IntrosOpenWhereTheDrawSaysAndEndOnThePlayingPosition) {
-    const RwV3d orbit = {1.0f, 0.5f, -1.0f}, glide = {0.0f, 1.55f, -8.0f}, overhead = {0.0f, 5.0f, 3.5f};
+    const RwV3d orbit = {1.0f, 0.5f, -1.0f}, glide = {0.0f, 1.55f, -8.0f},
+                overhead = {0.0f, 5.0f, 3.5f};
     const struct {
         s32 arena;
         u32 draw;
         RwV3d start;
     } cases[] = {
-        {NO_BGND, 0, orbit}, {NO_BGND, 1, orbit}, {NO_BGND, 2, glide}, {NO_BGND, 3, overhead},
+        {NO_BGND, 0, orbit},
+        {NO_BGND, 1, orbit},
+        {NO_BGND, 2, glide},
+        {NO_BGND, 3, overhead},
         // The boss's lair always glides in.
-        {24, 0, glide},      {24, 1, glide},      {24, 3, glide},
+        {24, 0, glide},
+        {24, 1, glide},
+        {24, 3, glide},
     };
     MakeScene({-1.0f, 0, 0}, {1.0f, 0, 0});
     RunTicks(2);
@@ -118,7 +125,8 @@ TEST_F(CamShots, IntrosOpenWhereTheDrawSaysAndEndOnThePlayingPosition) {
         EXPECT_TRUE(Near(Cam()->pos, c.start, 1e-5f)) << name << " " << Str(Cam()->pos);
         const s32 t = TicksUntil(&intro_finished, 600);
         ASSERT_GT(t, 0) << name;
-        EXPECT_TRUE(Near(Cam()->pos, P, kPathShort)) << name << " ends at " << Str(Cam()->pos) << ", not " << Str(P);
+        EXPECT_TRUE(Near(Cam()->pos, P, kPathShort))
+            << name << " ends at " << Str(Cam()->pos) << ", not " << Str(P);
         EXPECT_EQ(killing_blow_cam_done, 1) << name;
         EXPECT_EQ(camera_mode, 1) << name;
         EXPECT_EQ(force_midpoint_calculation_update, 1) << name;
@@ -174,7 +182,8 @@ TEST_F(CamShots, StrengthTestIntrosAndTheButton) {
         Put(p_hagvorn_game_camera_proc);
         const s32 t = TicksUntil(&hagvorn_intro_finished, 1200);
         ASSERT_GT(t, 0) << "draw " << draw;
-        EXPECT_TRUE(Near(Cam()->pos, hagvorn_camera_position, kPathShort)) << "draw " << draw << " " << Str(Cam()->pos);
+        EXPECT_TRUE(Near(Cam()->pos, hagvorn_camera_position, kPathShort))
+            << "draw " << draw << " " << Str(Cam()->pos);
         RunTicks(2);
         EXPECT_EQ(camera_proc->code, p_hagvorn_camera_loop) << "draw " << draw;
     }
@@ -202,7 +211,10 @@ TEST_F(CamShots, StrengthTestIntrosAndTheButton) {
 // runtime's rand; above 5 any of the six by the game's generator.
 TEST_F(CamShots, ShellGameIntroByLoopCount) {
     CameraOnly();
-    const RwV3d starts[5] = {{0.0f, 1.0f, -25.0f}, {3.0f, 4.0f, 9.0f}, {2.0f, 1.0f, -2.0f}, {0.0f, 5.0f, 3.5f},
+    const RwV3d starts[5] = {{0.0f, 1.0f, -25.0f},
+                             {3.0f, 4.0f, 9.0f},
+                             {2.0f, 1.0f, -2.0f},
+                             {0.0f, 5.0f, 3.5f},
                              {2.5f, 2.0f, 4.0f}};
     auto run = [&](s32 count, s32* shot) {
         lvk_loop_count = count;
@@ -215,7 +227,8 @@ TEST_F(CamShots, ShellGameIntroByLoopCount) {
         ASSERT_GT(TicksUntil(&lirvask_intro_finished, 900), 0) << "count " << count;
         // Count 2 ends skewed, every other count straight on.
         const RwV3d& end = count == 2 ? lirvask_camera_pos_skewed : lirvask_camera_pos_straight;
-        EXPECT_TRUE(Near(Cam()->pos, end, kPathShort)) << "count " << count << " ends " << Str(Cam()->pos);
+        EXPECT_TRUE(Near(Cam()->pos, end, kPathShort))
+            << "count " << count << " ends " << Str(Cam()->pos);
         RunTicks(2);
         EXPECT_EQ(camera_proc->code, p_lirvask_game_camera_proc);
     };
@@ -237,8 +250,10 @@ TEST_F(CamShots, ShellGameIntroByLoopCount) {
         ForceRandu0(6, draw);
         s32 shot;
         run(7, &shot);
-        if (draw < 5) EXPECT_EQ(shot, s32(draw));
-        else EXPECT_TRUE(shot == 2 || shot == 4) << "5 again leads to 2 or 4";
+        if (draw < 5)
+            EXPECT_EQ(shot, s32(draw));
+        else
+            EXPECT_TRUE(shot == 2 || shot == 4) << "5 again leads to 2 or 4";
     }
 }
 
@@ -345,7 +360,8 @@ TEST_F(CamVictory, PanTurnsInPlaceAndTheGlideStartsFromTheTurnedView) {
     }
     EXPECT_FALSE(Near(Cam()->pos, pos, 1e-4f)) << "the glide starts at tick 11";
     const f32 toward = std::atan2(3.0f - pos.x, 0.0f - pos.z);
-    EXPECT_GT(ang_sub_ang(yaw[9], yaw0) * ang_sub_ang(toward, yaw0), 0.0f) << "turned toward the winner";
+    EXPECT_GT(ang_sub_ang(yaw[9], yaw0) * ang_sub_ang(toward, yaw0), 0.0f)
+        << "turned toward the winner";
     EXPECT_GT(std::fabs(ang_sub_ang(yaw[9], yaw0)), 0.3f);
     // The glide's first look point is one step from where the turned camera looked.
     EXPECT_LT(std::fabs(ang_sub_ang(yaw[10], yaw[9])), 0.05f);
@@ -459,7 +475,8 @@ TEST_F(CamVictory, KillingBlowStillLasts96TicksAndRestoresTheCamera) {
     const RwV3d still = {v.x + 3.0f * std::sin(a), 1.0f, v.z + 3.0f * std::cos(a)};
     for (s32 t = 1; t <= 96; ++t) {
         RunTicks(1);
-        ASSERT_TRUE(Near(Cam()->pos, still, 1e-3f)) << "tick " << t << " " << Str(Cam()->pos) << " " << Str(still);
+        ASSERT_TRUE(Near(Cam()->pos, still, 1e-3f))
+            << "tick " << t << " " << Str(Cam()->pos) << " " << Str(still);
         ASSERT_EQ(killing_blow_cam_done, 0);
     }
     RunTicks(1);
