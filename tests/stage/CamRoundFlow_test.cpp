@@ -9,6 +9,7 @@
 #include "stage/bgnd.h"
 #include "stage/cam.h"
 #include "tests/fight/FightFixture.h"
+#include "tests/stage/CamFrame.h"
 #include "tests/support/FrameGrab.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 #include <vector>
 
 namespace {
+
+using camtest::InFrame;
 
 constexpr s32 kHeadBone = 16;
 
@@ -50,22 +53,6 @@ class CamRoundFlow : public fighttest::FightFixture {
         const RwV3d& a = camera_obj->ang;
         return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) &&
                std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
-    }
-
-    // Where the point lands in the last drawn frame: inside the view window in front.
-    static bool InFrame(const RwV3d& p, std::string* why) {
-        const RwV3d c = kit::camera_space(Camera, p);
-        const RwV2d* w = RwCameraGetViewWindow(Camera);
-        if (!(c.z > RwCameraGetNearClipPlane(Camera))) {
-            *why = "behind the camera";
-            return false;
-        }
-        const f32 x = c.x / (c.z * w->x), y = c.y / (c.z * w->y);
-        if (std::fabs(x) <= 1.0f && std::fabs(y) <= 1.0f) return true;
-        char text[64];
-        std::snprintf(text, sizeof text, "at %g, %g", double(x), double(y));
-        *why = text;
-        return false;
     }
 
     // The share of the last frame's pixels that differ from its top-left pixel (the backdrop);
