@@ -310,6 +310,10 @@ s32 vorqTick() {
     if (vorqErrorFlag) {
         vorqErrorFlag = 0;
         vorqUnPauseAll();
+        // The sounds' clocks stood still while the disc failed: the wait does not count.
+        const OSTime now = OSGetTime();
+        for (u32 i = 0; i < gSoundSystemCount; ++i)
+            for_each_sound(gSoundSystems[i], "vorqTick", [now](vorqSound* ms) { ms->lastTime = now; });
     }
     if (vorqInitialized)
         for (u32 i = 0; i < gSoundSystemCount; ++i)

@@ -124,6 +124,7 @@ class BankTest : public Vorq {
 
     TempDisc disc;
     vorqBank* loadedBank = nullptr;
+    content::sample_group kit_pair_;
 
   private:
     content::sample_group kit_;
