@@ -17,12 +17,6 @@ namespace {
 
 constexpr u32 kNameBytes = 256;
 
-u32 be32_at(const u8* b, u32 at) {
-    return u32(b[at]) << 24 | u32(b[at + 1]) << 16 | u32(b[at + 2]) << 8 | u32(b[at + 3]);
-}
-u16 be16_at(const u8* b, u32 at) {
-    return u16(b[at] << 8 | b[at + 1]);
-}
 
 // Reads a whole file through the file-call table into a 32-byte aligned block of `heap`; null
 // when it cannot be opened, sized or read (nothing kept).
@@ -59,15 +53,15 @@ struct Carver {
 
 vorqEvent read_event(const u8* b, u32 at) {
     vorqEvent e;
-    e.kind = be16_at(b, at);
-    e.index = be16_at(b, at + 2);
+    e.kind = vorqBe16(b, at);
+    e.index = vorqBe16(b, at + 2);
     e.vol = b[at + 4];
     e.pan = b[at + 5];
-    e.pitch = be16_at(b, at + 6);
-    e.param = be32_at(b, at + 8);
-    e.time = be32_at(b, at + 12);
-    e.value1 = be32_at(b, at + 16);
-    e.value2 = be32_at(b, at + 20);
+    e.pitch = vorqBe16(b, at + 6);
+    e.param = vorqBe32(b, at + 8);
+    e.time = vorqBe32(b, at + 12);
+    e.value1 = vorqBe32(b, at + 16);
+    e.value2 = vorqBe32(b, at + 20);
     return e;
 }
 
@@ -93,28 +87,28 @@ void build(Carver& c, vorqBank*& bank, const u8* b, u32 size, const vorqBankFile
     }
     for (u32 i = 0; i < l.sampleCount; ++i) {
         const u32 at = l.sampleTable + i * VORQ_BANK_SAMPLE_BYTES;
-        samples[i] = {be32_at(b, at), be32_at(b, at + 4), be32_at(b, at + 8)};
+        samples[i] = {vorqBe32(b, at), vorqBe32(b, at + 4), vorqBe32(b, at + 8)};
     }
     for (u32 i = 0; i < l.streamCount; ++i) {
         const u32 at = l.streamTable + i * VORQ_BANK_STREAM_BYTES;
         vorqStreamRecord& r = streams[i];
         r = vorqStreamRecord{};
-        r.flags = be32_at(b, at);
+        r.flags = vorqBe32(b, at);
         std::memcpy(r.name, b + at + 12, 32);
-        r.offset1 = be32_at(b, at + 44);
-        r.offset2 = be32_at(b, at + 48);
+        r.offset1 = vorqBe32(b, at + 44);
+        r.offset2 = vorqBe32(b, at + 48);
         r.bytes = b + at;
     }
     for (u32 i = 0; i < l.numberCount; ++i)
-        map[i] = s16(be16_at(b, l.entryMap + i * 2));
+        map[i] = s16(vorqBe16(b, l.entryMap + i * 2));
     vorqEvent* next = events;
     for (u32 i = 0; i < l.entryCount; ++i) {
         const u32 at = l.entryTable + i * VORQ_BANK_ENTRY_BYTES;
-        const u32 start = l.entryTable + be32_at(b, at + 32);
+        const u32 start = l.entryTable + vorqBe32(b, at + 32);
         const u32 n = vorqBankFileProgramLength(b, size, l, i);
         for (u32 k = 0; k < n; ++k)
             next[k] = read_event(b, start + k * VORQ_BANK_EVENT_BYTES);
-        entries[i] = {next, n, be32_at(b, at + 36)};
+        entries[i] = {next, n, vorqBe32(b, at + 36)};
         next += n;
     }
     // Nodes in chain order; a node's next is the node written after it in the same chain.
@@ -122,8 +116,8 @@ void build(Carver& c, vorqBank*& bank, const u8* b, u32 size, const vorqBankFile
     for (u32 i = 0; i < l.bucketCount; ++i) {
         buckets[i] = nullptr;
         vorqNameNode* last = nullptr;
-        for (u32 off = be32_at(b, l.nameTable + i * 4); off; off = be32_at(b, l.nameTable + off)) {
-            *node = {nullptr, b + l.nameTable + be32_at(b, l.nameTable + off + 4)};
+        for (u32 off = vorqBe32(b, l.nameTable + i * 4); off; off = vorqBe32(b, l.nameTable + off)) {
+            *node = {nullptr, b + l.nameTable + vorqBe32(b, l.nameTable + off + 4)};
             (last ? last->next : buckets[i]) = node;
             last = node++;
         }

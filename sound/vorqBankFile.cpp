@@ -4,12 +4,6 @@
 
 namespace {
 
-u32 be32_at(const u8* b, u32 at) {
-    return u32(b[at]) << 24 | u32(b[at + 1]) << 16 | u32(b[at + 2]) << 8 | u32(b[at + 3]);
-}
-u16 be16_at(const u8* b, u32 at) {
-    return u16(b[at] << 8 | b[at + 1]);
-}
 u32 le32_at(const u8* b, u32 at) {
     return u32(b[at]) | u32(b[at + 1]) << 8 | u32(b[at + 2]) << 16 | u32(b[at + 3]) << 24;
 }
@@ -41,26 +35,26 @@ u32 program_length(const u8* b, u32 size, u32 start) {
     for (u32 n = 0;; ++n) {
         const u64 at = u64(start) + u64(n) * VORQ_BANK_EVENT_BYTES;
         if (at + VORQ_BANK_EVENT_BYTES > size) return 0;
-        if (be16_at(b, u32(at)) == VORQ_EV_END) return n + 1;
+        if (vorqBe16(b, u32(at)) == VORQ_EV_END) return n + 1;
     }
 }
 
 u32 program_start(const u8* b, const vorqBankFileLayout& l, u32 entry) {
-    return be32_at(b, l.entryTable + entry * VORQ_BANK_ENTRY_BYTES + 32);
+    return vorqBe32(b, l.entryTable + entry * VORQ_BANK_ENTRY_BYTES + 32);
 }
 
 const char* check_program(const u8* b, u32 size, const vorqBankFileLayout& l, u32 entry, u32* events) {
     const u32 at = l.entryTable + entry * VORQ_BANK_ENTRY_BYTES;
     const u64 start = u64(l.entryTable) + program_start(b, l, entry);
-    if (u64(l.entryTable) + be32_at(b, at + 36) > size) return "an entry's second offset is past the end";
+    if (u64(l.entryTable) + vorqBe32(b, at + 36) > size) return "an entry's second offset is past the end";
     if (start >= size) return "an event program starts past the end";
     const u32 n = program_length(b, size, u32(start));
     if (n == 0) return "an event program has no end";
     for (u32 i = 0; i < n; ++i) {
         const u32 e = u32(start) + i * VORQ_BANK_EVENT_BYTES;
-        const u16 kind = be16_at(b, e);
-        const u16 index = be16_at(b, e + 2);
-        const u32 flags = be32_at(b, e + 8) & 0xFF;
+        const u16 kind = vorqBe16(b, e);
+        const u16 index = vorqBe16(b, e + 2);
+        const u32 flags = vorqBe32(b, e + 8) & 0xFF;
         if ((kind == VORQ_EV_SAMPLE || kind == VORQ_EV_STOP_SAMPLE) && index >= l.sampleCount)
             return "an event names a sample that is not there";
         if (kind == VORQ_EV_SOUND && index >= l.entryCount)
@@ -80,10 +74,10 @@ const char* check_names(const u8* b, u32 size, vorqBankFileLayout& l) {
     const u32 most = (size - l.nameTable) / VORQ_BANK_NODE_BYTES;
     u32 nodes = 0;
     for (u32 i = 0; i < l.bucketCount; ++i)
-        for (u32 off = be32_at(b, l.nameTable + i * 4); off; off = be32_at(b, l.nameTable + off)) {
+        for (u32 off = vorqBe32(b, l.nameTable + i * 4); off; off = vorqBe32(b, l.nameTable + off)) {
             if (u64(l.nameTable) + off + VORQ_BANK_NODE_BYTES > size)
                 return "a name node is past the end";
-            if (u64(l.nameTable) + be32_at(b, l.nameTable + off + 4) > size)
+            if (u64(l.nameTable) + vorqBe32(b, l.nameTable + off + 4) > size)
                 return "a name is past the end";
             if (++nodes > most) return "a name chain runs in a circle";
         }
@@ -96,24 +90,24 @@ const char* check_names(const u8* b, u32 size, vorqBankFileLayout& l) {
 const char* vorqBankFileCheck(const u8* b, u32 size, vorqBankFileLayout* out) {
     vorqBankFileLayout l{};
     if (!b || size < VORQ_BANK_HEADER_BYTES) return "the file is shorter than a bank header";
-    l.flags = be32_at(b, VORQ_BANK_AT_FLAGS);
-    l.group = u16(be32_at(b, VORQ_BANK_AT_GROUP));
+    l.flags = vorqBe32(b, VORQ_BANK_AT_FLAGS);
+    l.group = u16(vorqBe32(b, VORQ_BANK_AT_GROUP));
     if (l.flags & VORQ_BANK_HAS_SAMPLES) {
-        l.project = be32_at(b, VORQ_BANK_AT_PROJECT);
-        l.pool = be32_at(b, VORQ_BANK_AT_POOL);
-        l.directory = be32_at(b, VORQ_BANK_AT_DIRECTORY);
+        l.project = vorqBe32(b, VORQ_BANK_AT_PROJECT);
+        l.pool = vorqBe32(b, VORQ_BANK_AT_POOL);
+        l.directory = vorqBe32(b, VORQ_BANK_AT_DIRECTORY);
         if (const char* f = kit_block(b, size, l.project, "the kit's project block does not fit the file")) return f;
         if (const char* f = kit_block(b, size, l.pool, "the kit's pool block does not fit the file")) return f;
         if (const char* f = kit_block(b, size, l.directory, "the kit's sample directory does not fit the file")) return f;
     }
-    l.sampleTable = be32_at(b, VORQ_BANK_AT_SAMPLES);
-    l.streamTable = be32_at(b, VORQ_BANK_AT_STREAMS);
-    l.numberCount = be32_at(b, VORQ_BANK_AT_NUMBERS);
-    l.entryMap = be32_at(b, VORQ_BANK_AT_MAP);
-    l.entryCount = be32_at(b, VORQ_BANK_AT_ENTRY_COUNT);
-    l.entryTable = be32_at(b, VORQ_BANK_AT_ENTRIES);
-    l.bucketCount = be32_at(b, VORQ_BANK_AT_BUCKETS);
-    l.nameTable = be32_at(b, VORQ_BANK_AT_NAMES);
+    l.sampleTable = vorqBe32(b, VORQ_BANK_AT_SAMPLES);
+    l.streamTable = vorqBe32(b, VORQ_BANK_AT_STREAMS);
+    l.numberCount = vorqBe32(b, VORQ_BANK_AT_NUMBERS);
+    l.entryMap = vorqBe32(b, VORQ_BANK_AT_MAP);
+    l.entryCount = vorqBe32(b, VORQ_BANK_AT_ENTRY_COUNT);
+    l.entryTable = vorqBe32(b, VORQ_BANK_AT_ENTRIES);
+    l.bucketCount = vorqBe32(b, VORQ_BANK_AT_BUCKETS);
+    l.nameTable = vorqBe32(b, VORQ_BANK_AT_NAMES);
 
     if (l.sampleTable < VORQ_BANK_HEADER_BYTES || l.sampleTable > size) return "the sample table is past the end";
     if (l.streamTable && (l.streamTable < VORQ_BANK_HEADER_BYTES || l.streamTable > size))
@@ -122,7 +116,7 @@ const char* vorqBankFileCheck(const u8* b, u32 size, vorqBankFileLayout* out) {
     l.streamCount = l.streamTable ? records_to_next(l, size, l.streamTable, VORQ_BANK_STREAM_BYTES) : 0;
     for (u32 i = 0; i < l.sampleCount; ++i) {
         const u32 at = l.sampleTable + i * VORQ_BANK_SAMPLE_BYTES;
-        const u32 flags = be32_at(b, at), fx = be32_at(b, at + 4), fx2 = be32_at(b, at + 8);
+        const u32 flags = vorqBe32(b, at), fx = vorqBe32(b, at + 4), fx2 = vorqBe32(b, at + 8);
         if (flags & 0x2) {
             if (fx >= l.streamCount) return "a sample names a stream record that is not there";
         } else if (fx > 0xFFFF || ((flags & 0x1) && fx2 > 0xFFFF)) {
@@ -136,7 +130,7 @@ const char* vorqBankFileCheck(const u8* b, u32 size, vorqBankFileLayout* out) {
                          !fits(size, l.entryTable, l.entryCount, VORQ_BANK_ENTRY_BYTES)))
         return "the sound entries are past the end";
     for (u32 i = 0; i < l.numberCount; ++i) {
-        const s16 e = s16(be16_at(b, l.entryMap + i * 2));
+        const s16 e = s16(vorqBe16(b, l.entryMap + i * 2));
         if (e < -1 || (e >= 0 && u32(e) >= l.entryCount)) return "the entry map names an entry that is not there";
     }
     for (u32 i = 0; i < l.entryCount; ++i) {

@@ -58,6 +58,14 @@ inline constexpr u32 VORQ_EV_DUCKABLE = 0x80;    // kind 1
 inline constexpr u32 VORQ_EV_RAMP_DUCK = 0x80;   // kind 2
 inline constexpr u32 VORQ_EV_RAMP_MASTER = 0x40; // kind 2
 
+// Big-endian words at a position the caller has checked.
+inline u32 vorqBe32(const u8* b, u32 at) {
+    return u32(b[at]) << 24 | u32(b[at + 1]) << 16 | u32(b[at + 2]) << 8 | u32(b[at + 3]);
+}
+inline u16 vorqBe16(const u8* b, u32 at) {
+    return u16(b[at] << 8 | b[at + 1]);
+}
+
 // Where the parts of a checked bank lie, and how many records each holds.
 struct vorqBankFileLayout {
     u32 flags;

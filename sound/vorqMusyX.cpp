@@ -513,23 +513,10 @@ void vorqMsUnPause(vorqSound* ms) {
 
 void vorqMsStop(vorqSound* ms) {
     if (!ms || !vorqMsInPool(ms, "vorqSoundStop")) return;
-    vorqSystem* msi = system_of(ms);
     for (vorqPlayback* mp = ms->playbacks; mp; mp = mp->next)
         vorqPlaybackEnd(mp);
     if (ms->preloaded) vorqPlaybackEnd(ms->preloaded);
-    for (vorqPlayback* mp = ms->playbacks; mp;) {
-        vorqPlayback* next = mp->next;
-        if (mp->flags & VORQ_PLAYBACK_FINISHED) {
-            (mp->prev ? mp->prev->next : ms->playbacks) = next;
-            if (next) next->prev = mp->prev;
-            vorqPlaybackPoolFree(msi, mp);
-        }
-        mp = next;
-    }
-    if (ms->preloaded) {
-        vorqPlaybackPoolFree(msi, ms->preloaded);
-        ms->preloaded = nullptr;
-    }
+    vorqSoundFreeFinished(ms);
     for (vorqAdjust* ma = ms->ramps; ma;) {
         vorqAdjust* next = ma->next;
         vorqPoolFree(ma);

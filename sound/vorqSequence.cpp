@@ -364,7 +364,9 @@ void update_playbacks(vorqSound* ms, OSTime now) {
         ms->flags &= u8(~VORQ_SOUND_FROZEN);
 }
 
-void free_finished_playbacks(vorqSound* ms) {
+} // namespace
+
+void vorqSoundFreeFinished(vorqSound* ms) {
     vorqSystem* msi = system_of(ms);
     for (vorqPlayback* mp = ms->playbacks; mp;) {
         vorqPlayback* next = mp->next;
@@ -380,8 +382,6 @@ void free_finished_playbacks(vorqSound* ms) {
         ms->preloaded = nullptr;
     }
 }
-
-} // namespace
 
 void vorqSoundProcess(vorqSound* ms) {
     if (!ms || (ms->flags & (VORQ_SOUND_PREPARED | VORQ_SOUND_ENDED))) return;
@@ -404,7 +404,7 @@ void vorqSoundProcess(vorqSound* ms) {
         run_events(ms, now);
     }
     update_playbacks(ms, now);
-    free_finished_playbacks(ms);
+    vorqSoundFreeFinished(ms);
     ms->flags &= u8(~VORQ_SOUND_PROCESSING);
 }
 

@@ -18,6 +18,8 @@ void vorqSoundPreload(vorqSound* ms);
 void vorqPlaybackAdjust(vorqPlayback* mp);
 // Advances the system's ramps of its master and duck values.
 void vorqSystemRampsUpdate(vorqSystem* msi);
+// Unlinks and frees the sound's finished playbacks, and its preloaded one once finished.
+void vorqSoundFreeFinished(vorqSound* ms);
 // Stops a playback's stream or keys off its voices, and marks it finished.
 void vorqPlaybackEnd(vorqPlayback* mp);
 

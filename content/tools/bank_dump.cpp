@@ -8,17 +8,6 @@
 
 #include "sound/vorqBankFile.h"
 
-namespace {
-
-u32 be32(const std::vector<u8>& b, u32 at) {
-    return u32(b[at]) << 24 | u32(b[at + 1]) << 16 | u32(b[at + 2]) << 8 | b[at + 3];
-}
-u16 be16(const std::vector<u8>& b, u32 at) {
-    return u16(b[at] << 8 | b[at + 1]);
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: bank_dump FILE.gsb\n");
@@ -41,22 +30,22 @@ int main(int argc, char** argv) {
     std::printf("samples (%u at %u):\n", l.sampleCount, l.sampleTable);
     for (u32 i = 0; i < l.sampleCount; ++i) {
         const u32 at = l.sampleTable + i * VORQ_BANK_SAMPLE_BYTES;
-        std::printf("  %u: flags %#x, %u, %u\n", i, be32(b, at), be32(b, at + 4), be32(b, at + 8));
+        std::printf("  %u: flags %#x, %u, %u\n", i, vorqBe32(b.data(), at), vorqBe32(b.data(), at + 4), vorqBe32(b.data(), at + 8));
     }
     std::printf("stream records: %u\n", l.streamCount);
     std::printf("sound numbers (%u):", l.numberCount);
     for (u32 i = 0; i < l.numberCount; ++i)
-        std::printf(" %d", s16(be16(b, l.entryMap + 2 * i)));
+        std::printf(" %d", s16(vorqBe16(b.data(), l.entryMap + 2 * i)));
     std::printf("\nentries (%u):\n", l.entryCount);
     for (u32 e = 0; e < l.entryCount; ++e) {
-        const u32 start = l.entryTable + be32(b, l.entryTable + e * VORQ_BANK_ENTRY_BYTES + 32);
+        const u32 start = l.entryTable + vorqBe32(b.data(), l.entryTable + e * VORQ_BANK_ENTRY_BYTES + 32);
         const u32 n = vorqBankFileProgramLength(b.data(), u32(b.size()), l, e);
         std::printf("  %u:\n", e);
         for (u32 k = 0; k < n; ++k) {
             const u32 at = start + k * VORQ_BANK_EVENT_BYTES;
             std::printf("    +%u ms kind %u index %u vol %u pan %u pitch %u flags %#x values %u %u\n",
-                        be32(b, at + 12), be16(b, at), be16(b, at + 2), b[at + 4], b[at + 5],
-                        be16(b, at + 6), be32(b, at + 8) & 0xFF, be32(b, at + 16), be32(b, at + 20));
+                        vorqBe32(b.data(), at + 12), vorqBe16(b.data(), at), vorqBe16(b.data(), at + 2), b[at + 4], b[at + 5],
+                        vorqBe16(b.data(), at + 6), vorqBe32(b.data(), at + 8) & 0xFF, vorqBe32(b.data(), at + 16), vorqBe32(b.data(), at + 20));
         }
     }
     std::printf("name buckets: %u, nodes: %u\n", l.bucketCount, l.nodeCount);
