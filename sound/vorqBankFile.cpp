@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sound/vorqBank.h"
+
 namespace {
 
 u32 le32_at(const u8* b, u32 at) {
@@ -109,17 +111,18 @@ const char* vorqBankFileCheck(const u8* b, u32 size, vorqBankFileLayout* out) {
     l.bucketCount = vorqBe32(b, VORQ_BANK_AT_BUCKETS);
     l.nameTable = vorqBe32(b, VORQ_BANK_AT_NAMES);
 
-    if (l.sampleTable < VORQ_BANK_HEADER_BYTES || l.sampleTable > size) return "the sample table is past the end";
+    if (l.sampleTable && (l.sampleTable < VORQ_BANK_HEADER_BYTES || l.sampleTable > size))
+        return "the sample table is past the end";
     if (l.streamTable && (l.streamTable < VORQ_BANK_HEADER_BYTES || l.streamTable > size))
         return "the stream table is past the end";
-    l.sampleCount = records_to_next(l, size, l.sampleTable, VORQ_BANK_SAMPLE_BYTES);
+    l.sampleCount = l.sampleTable ? records_to_next(l, size, l.sampleTable, VORQ_BANK_SAMPLE_BYTES) : 0;
     l.streamCount = l.streamTable ? records_to_next(l, size, l.streamTable, VORQ_BANK_STREAM_BYTES) : 0;
     for (u32 i = 0; i < l.sampleCount; ++i) {
         const u32 at = l.sampleTable + i * VORQ_BANK_SAMPLE_BYTES;
         const u32 flags = vorqBe32(b, at), fx = vorqBe32(b, at + 4), fx2 = vorqBe32(b, at + 8);
-        if (flags & 0x2) {
+        if (flags & VORQ_SAMPLE_STREAMED) {
             if (fx >= l.streamCount) return "a sample names a stream record that is not there";
-        } else if (fx > 0xFFFF || ((flags & 0x1) && fx2 > 0xFFFF)) {
+        } else if (fx > 0xFFFF || ((flags & VORQ_SAMPLE_PAIR) && fx2 > 0xFFFF)) {
             return "a sample names an effect number the kit cannot hold";
         }
     }

@@ -12,7 +12,7 @@
 //   (bucket words and 8-byte nodes {next, data}, offsets from the start of the name table).
 //   36, 88, 92 and 96 belong to the bank in memory and are not read.
 // The file gives no counts for the sample and stream tables: each runs to the next table or
-// block that starts after it, or to the end of the file.
+// block that starts after it, or to the end of the file (a table at offset 0 holds nothing).
 #include "platform/os/OSTypes.h"
 
 inline constexpr u32 VORQ_BANK_HEADER_BYTES = 100;

@@ -139,6 +139,12 @@ TEST_F(BankTest, ASoundRampPassesItsMidpointAndReachesTheKit) {
     EXPECT_EQ(ms->vol, 0);
     EXPECT_EQ(ms->ramps, nullptr);
 
+    // A sound stopped mid-ramp gives its ramp back.
+    ASSERT_NE(vorqSoundFromHandle(vorqBankPlayVol(loadedBank, 0, -1, 1, 0, 1.0f))->ramps, nullptr);
+    vorqStopAll(msi);
+    for (u32 i = 0; i < msi->adjusts.count; ++i)
+        EXPECT_FALSE(msi->adjusts.base[i].flags & VORQ_POOL_IN_USE) << i;
+
     // A ramp naming an event that starts no sample, or one past the program, is skipped.
     vorqStopAll(msi);
     vorqSound* other = play_program({{ev(1), with(ev(2, 2), 0, 0, 100), ev(7, 0, 10000)}});
