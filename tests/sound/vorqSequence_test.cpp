@@ -293,3 +293,38 @@ TEST_F(BankTest, TheToneIsHeardLeftThenRightEachWithinAFieldOfItsTime) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BankTest, WithNoPlaybackFreeTheSoundEndsAndWithNoRampFreeTheRampIsSkipped) {
+    write("t", tone_bank({{ev(1), ev(7, 0, 10000)}, {with(ev(2), VORQ_EV_RAMP_DUCK), ev(7, 0, 10000)}}));
+    loadedBank = load("/sndsgc/t.msb");
+    ASSERT_NE(loadedBank, nullptr);
+    std::vector<vorqPlayback*> taken;
+    while (vorqPlayback* mp = vorqPoolAlloc(msi->playbacks))
+        taken.push_back(mp);
+    std::vector<vorqAdjust*> ramps;
+    while (vorqAdjust* ma = vorqPoolAlloc(msi->adjusts))
+        ramps.push_back(ma);
+    const vorqSoundHandle h = vorqBankPlayVol(loadedBank, 0, -1, 1, 0, 1.0f);
+    EXPECT_TRUE(vorqSoundFromHandle(h)->flags & VORQ_SOUND_ENDED);
+    const vorqSoundHandle r = vorqBankPlayVol(loadedBank, 1, -1, 1, 0, 1.0f);
+    EXPECT_EQ(msi->ramps, nullptr);
+    EXPECT_TRUE(vorqSoundIsPlaying(r)) << "the ramp is skipped, the sound goes on";
+    frame();
+    EXPECT_FALSE(vorqSoundIsValid(h)) << "the update stopped it";
+    for (vorqPlayback* mp : taken)
+        vorqPoolFree(mp);
+    for (vorqAdjust* ma : ramps)
+        vorqPoolFree(ma);
+
+    testing::internal::CaptureStderr();
+    vorqSound orphan{};
+    EXPECT_EQ(vorqPlaybackPoolAlloc(&orphan), nullptr);
+    vorqPlaybackPoolFree(nullptr, nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vorqPlaybackPoolAlloc: NULL msi\n"
+              "vorqPlaybackPoolFree: NULL pointer!  msi=00000000 mp=00000000\n");
+}
+
+} // namespace
