@@ -26,11 +26,12 @@ constexpr OSTime kField = OS_TIMER_CLOCK / 60;
 constexpr vorqEvent event(u16 kind, u16 index, u32 time, u32 param = 0, u32 value2 = 0, u8 vol = 127) {
     return vorqEvent{kind, index, vol, 63, 8192, param, time, 0, value2};
 }
-// Both voices of the pair, a long fade, a long wait; sound 0 also ramps the duck values.
-constexpr vorqEvent kProgram[4] = {event(1, 0, 0), event(2, 0, 0, 0, 3600000, 0),
-                                   event(7, 0, 3600000), event(7, 0, 0)};
-constexpr vorqEvent kDucking[4] = {event(1, 0, 0), event(2, 0, 0, 0, 3600000, 0),
-                                   event(2, 0, 0, VORQ_EV_RAMP_DUCK, 3600000, 0), event(7, 0, 3600000)};
+// Both voices of the pair, a fade and a wait longer than any run of the benchmark (11 days);
+// sound 0 also ramps the duck values.
+constexpr vorqEvent kProgram[4] = {event(1, 0, 0), event(2, 0, 0, 0, 1000000000, 0),
+                                   event(7, 0, 1000000000), event(7, 0, 0)};
+constexpr vorqEvent kDucking[4] = {event(1, 0, 0), event(2, 0, 0, 0, 1000000000, 0),
+                                   event(2, 0, 0, VORQ_EV_RAMP_DUCK, 1000000000, 0), event(7, 0, 1000000000)};
 const vorqSoundEntry kEntries[2] = {{kProgram, 3, 0}, {kDucking, 4, 0}};
 constexpr s16 kMap[2] = {0, 1};
 constexpr vorqSample kSample = {VORQ_SAMPLE_PAIR, 10, 11};
