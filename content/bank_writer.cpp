@@ -37,7 +37,8 @@ bank_files write_bank(const bank_desc& d) {
     put32(b, VORQ_BANK_AT_FLAGS, d.kit ? VORQ_BANK_HAS_SAMPLES : 0);
     put32(b, VORQ_BANK_AT_GROUP, d.group);
 
-    put32(b, VORQ_BANK_AT_SAMPLES, here(b));
+    // Tables without a count run to the next one: an empty table is written as offset 0.
+    if (!d.samples.empty()) put32(b, VORQ_BANK_AT_SAMPLES, here(b));
     for (const bank_sample& s : d.samples) {
         be32(b, s.flags);
         be32(b, s.fx);
