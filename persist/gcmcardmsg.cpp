@@ -259,11 +259,16 @@ const char* one_file_one_block(s32 a, s32 b, s32 c) {
 
 // ---- answers ----
 
-void answered(s32* answer, s32 value) {
-    snd_req(SND_MSG_ANSWER);
+// The game runs again and the window goes; the message stays active until its caller ends it.
+void close_halting_window() {
     mcard_hault_msg_active = 0;
     pause_procs = 0;
     clear_msg_list();
+}
+
+void answered(s32* answer, s32 value) {
+    snd_req(SND_MSG_ANSWER);
+    close_halting_window();
     if (answer) *answer = value;
 }
 
@@ -425,9 +430,7 @@ void mcard_msg_no_cards_at_settings() {
 
 void mcard_msg_card_gone_rtn() {
     if (g_card_gone_player != 0 && g_card_gone_player != 1) {
-        mcard_hault_msg_active = 0;
-        pause_procs = 0;
-        clear_msg_list();
+        close_halting_window();
         return;
     }
     answer_by_action(&msg_card_gone_answer, true, g_card_gone_player);

@@ -187,6 +187,16 @@ TEST_F(Messages, ABuilderGivenNoCardShowsNothingAndDoesNotWait) {
     EXPECT_EQ(gc_no_space_routine(saving(), 2), 0);
 }
 
+TEST_F(Messages, TheCardGoneMessageForNoPlayerClosesWithoutAnAnswer) {
+    mcard_msg_card_gone("KESTREL", 5);
+    ASSERT_EQ(mcard_hault_msg_active, 1u);
+    mcard_msg_handler();
+    EXPECT_EQ(mcard_hault_msg_active, 0u);
+    EXPECT_EQ(pause_procs, 0u);
+    EXPECT_EQ(first_qxhdr(&msg_obj_list), nullptr);
+    EXPECT_EQ(msg_card_gone_answer, 0);
+}
+
 TEST_F(Messages, EveryHaltingMessageHasItsAnswerRoutine) {
     for (u32 id = 0; id < u32(MCARD_MSG_COUNT); ++id) {
         const bool progress_or_none = id <= 1 || id == 3 || (id >= 6 && id <= 11) || id == 20 || id == 21;
