@@ -302,11 +302,14 @@ f32 pfx_holmvar_lava_smoke_proc() {
     const f32 yaw = camera_obj ? camera_obj->ang.y : 0.0f;
     const RwV3d origin = {0.0f, 0.0f, 0.0f};
     for (s32 b = 0; b < births; ++b) {
-        f32 a;
-        do {
+        // The draws are bounded: until the frame reloads the random table, its values can repeat
+        // and keep landing in the sector; such a birth is skipped.
+        f32 a = 1.6f;
+        for (s32 draw = 0; draw < 32 && a >= 1.1f && a <= 2.1f; ++draw) {
             a = std::fmod(yaw + sfrand(kPi / 2.0f), kTwoPi);
             if (a < 0.0f) a += kTwoPi;
-        } while (a >= 1.1f && a <= 2.1f);
+        }
+        if (a >= 1.1f && a <= 2.1f) continue;
         RwV3d at;
         get_point_on_circle(&origin, &at, 14.04f, a);
         at.y = -1.0f;
