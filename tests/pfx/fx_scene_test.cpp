@@ -13,7 +13,7 @@
 #include "render/qx_plugins.h"
 #include "stage/bgnd_obj_least.h"
 #include "stage/cam.h"
-#include "tests/kernel/MainFixture.h"
+#include "tests/pfx/SceneFixture.h"
 #include "tests/support/FrameGrab.h"
 
 #include <gtest/gtest.h>
@@ -82,27 +82,17 @@ struct morph_state {
     bool operator==(const morph_state&) const = default;
 };
 
-class FxScene : public maintest::MainStartup {
+class FxScene : public PfxScene {
   protected:
     void SetUp() override {
-        MainStartup::SetUp();
         g_scene = {};
-        ASSERT_EQ(start(), 1) << startup_output_;
+        PfxScene::SetUp();
     }
-    void TearDown() override {
-        finish();
-        MainStartup::TearDown();
-    }
-    void finish() {
+    void clear_scene() override {
         bgnd_obj = nullptr;
         if (qxhdr* o = qxitem_get(&g_scene.model)) destroy_qxobj(reinterpret_cast<qxobj*>(o));
         g_scene = {};
-        destroy_qxptrs(pfx_render_list);
-        pfx_render_list = nullptr;
-        for (u32 slot = 0; slot < NUM_SECTION_SLOTS; ++slot)
-            unload_section(slot);
-        destroy_qxptrs(ambient_light_list);
-        ambient_light_list = nullptr;
+        PfxScene::clear_scene();
     }
 
     static constexpr s32 kPasses[4] = {60, 120, 180, 240};
@@ -176,10 +166,7 @@ TEST_F(FxScene, BraziersLavaSmokeAndTheLavaCreatureUnderAnOrbitingCamera) {
         EXPECT_NE(frames_[k - 1], frames_[k]);
 
     const std::vector<std::vector<u8>> first = frames_;
-    finish();
-    shut_down(started_);
-    MainStartup::SetUp();
-    ASSERT_EQ(start(), 1) << startup_output_;
+    restart();
     run("again_");
     ASSERT_EQ(frames_.size(), 4u);
     for (size_t k = 0; k < 4; ++k)
