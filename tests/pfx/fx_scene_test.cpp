@@ -45,6 +45,7 @@ f32 p_fx_scene_top() {
     camera_mode = 0; // the scene moves the camera itself
     crt_srand(7);
     sgenrand(7);
+    reseed_rnd_tbl = 0; // a reload left pending by earlier draws would come at another time
     load_ssf(qx_catalogue_find_directory("lavashrine.ssf"));
     load_section(4, qx_catalogue_find("lavashrine.sec"));
     const section_table_entry& ste = section_slots[4].ste;
