@@ -109,9 +109,13 @@ struct fields {
     }
 };
 
-qxobj* emitter_of(pfx* e) {
-    qxhdr* h = qxitem_get(&e->emitter_obj);
+qxobj* object_of(const qxitem& i) {
+    qxhdr* h = qxitem_get(&i);
     return h && h->vtbl == &vtbl_qxobj ? reinterpret_cast<qxobj*>(h) : nullptr;
+}
+
+qxobj* emitter_of(pfx* e) {
+    return object_of(e->emitter_obj);
 }
 
 // Out of view the effect keeps last tick's frames: the rotation of this tick is undone.
@@ -346,11 +350,6 @@ f32 wrap_2pi(f32 a) {
 f32 unwrap(f32 a) {
     a = wrap_2pi(a);
     return a > kPi ? a - kTwoPi : a;
-}
-
-qxobj* object_of(const qxitem& i) {
-    qxhdr* h = qxitem_get(&i);
-    return h && h->vtbl == &vtbl_qxobj ? reinterpret_cast<qxobj*>(h) : nullptr;
 }
 
 } // namespace
