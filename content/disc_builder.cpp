@@ -30,6 +30,7 @@
 #include "content/fighter_faces.h"
 #include "content/fighter_models.h"
 #include "content/font_sheets.h"
+#include "content/lava_shrine_model.h"
 #include "content/message_window_art.h"
 #include "content/shadow_box_model.h"
 #include "content/weapon_models.h"
@@ -153,6 +154,7 @@ bytes art_section(const manifest_member& m, bool fighter) {
         e[a.entry] = texture_entry(t);
     }
     place_effect_sheets(m.recipe.section_id, &e);
+    place_lava_shrine_model(m.recipe.section_id, &e);
     return write_section(m.recipe.section_id, e);
 }
 
