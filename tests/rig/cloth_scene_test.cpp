@@ -49,8 +49,10 @@ class ClothScene : public maintest::MainStartup {
         MainStartup::SetUp();
         ASSERT_EQ(start(), 1) << startup_output_;
         gamelogic_jump(0, p_cloth_scene_top);
-        for (s32 pass = 1; pass <= 10; ++pass)
+        // The section streams in over some ticks, a chunk a tick.
+        for (s32 pass = 1; pass <= 120 && !section_slots[2].ste.processed; ++pass)
             main_loop_pass();
+        main_loop_pass();
     }
     void TearDown() override {
         plyr_obj = nullptr;

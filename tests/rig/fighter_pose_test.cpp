@@ -80,7 +80,10 @@ constexpr f32 kH = 0.70710678f;
 
 TEST_F(FighterPose, TwoBonesRotationsRaiseTheArms) {
     gamelogic_jump(0, p_posed_fighter_top);
-    for (s32 pass = 1; pass <= 10; ++pass)
+    // The section streams in over some ticks, a chunk a tick.
+    for (s32 pass = 1; pass <= 120 && !fighter(); ++pass)
+        main_loop_pass();
+    for (s32 pass = 1; pass <= 2; ++pass)
         main_loop_pass();
     qxobj* o = fighter();
     ASSERT_NE(o, nullptr) << "the fighter's model or its bones table did not load";
