@@ -1,14 +1,15 @@
 // The generated cast: every fighter's figure skinned within the skeleton, bent joints keeping
 // their volume, the looks telling fighters apart, and the painting deterministic.
+#include "content/disc_builder.h"
 #include "content/fighter_body.h"
 #include "content/fighter_looks.h"
 #include "content/fighter_models.h"
 #include "content/fighter_textures.h"
+#include "content/manifest.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -90,8 +91,6 @@ TEST(FighterBody, EveryFigureIsSkinnedWithinTheSkeletonAndItsBudget) {
     for (u32 i = 0; i < cast_size(); ++i) {
         SCOPED_TRACE(look(i).code);
         const content::model_geometry g = content::fighter_body(look(i), "head", "body");
-        std::printf("%-16s %5zu vertices %5zu triangles\n", look(i).code, g.positions.size(),
-                    g.triangles.size());
         ASSERT_EQ(g.materials.size(), 2u);
         EXPECT_GE(g.triangles.size(), 2000u);
         EXPECT_LE(g.triangles.size(), 6000u);
@@ -177,7 +176,8 @@ TEST(FighterLooks, TheCastIsTwentyFourDistinctFighters) {
     EXPECT_EQ(dress.size(), 24u);
     // The boss (fighter 8) is the largest.
     for (u32 i = 0; i < cast_size(); ++i) {
-        if (i != 8) EXPECT_GT(look(8).bulk, look(i).bulk) << look(i).code;
+        if (i == 8) continue;
+        EXPECT_GT(look(8).bulk, look(i).bulk) << look(i).code;
     }
 }
 
@@ -213,6 +213,21 @@ TEST(FighterTextures, PaintingIsDeterministicAndDamageMarksTheFace) {
             changed_before = changed;
         }
     }
+}
+
+// A fighter's model section comes out the same bytes build after build.
+TEST(FighterSections, BuildTheSameBytesEveryTime) {
+    for (const content::manifest_container& c : content::disc_manifest()) {
+        if (c.name != "uzgrath.ssf") continue;
+        for (const content::manifest_member& m : c.members) {
+            if (m.recipe.kind != content::recipe_kind::fighter_model) continue;
+            const content::bytes a = content::build_member(m);
+            EXPECT_GT(a.size(), 100000u);
+            EXPECT_EQ(a, content::build_member(m)) << m.name;
+            return;
+        }
+    }
+    FAIL() << "no fighter model section";
 }
 
 } // namespace

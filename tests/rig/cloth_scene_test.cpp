@@ -15,6 +15,7 @@
 #include "rig/cloth_setups.h"
 #include "rig/plyr.h"
 #include "tests/kernel/MainFixture.h"
+#include "tests/support/FighterLights.h"
 #include "tests/support/FrameGrab.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ constexpr u8 kBg[3] = {20, 30, 90};
 
 f32 p_cloth_scene_top() {
     maintest::make_lit_screen(kBg);
+    fighterlights::light_screen_for_fighters();
     load_ssf(qx_catalogue_find_directory("wedrix.ssf"));
     load_section(2, qx_catalogue_find("wedrix.sec"));
     for (;;)

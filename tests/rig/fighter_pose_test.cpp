@@ -7,6 +7,7 @@
 #include "rig/bone_hierarchy.h"
 #include "rig/bones.h"
 #include "tests/kernel/MainFixture.h"
+#include "tests/support/FighterLights.h"
 #include "tests/support/FrameGrab.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ qxitem g_fighter;
 
 f32 p_posed_fighter_top() {
     maintest::make_lit_screen(kBg);
+    fighterlights::light_screen_for_fighters();
     load_ssf(qx_catalogue_find_directory("wedrix.ssf"));
     load_section(2, qx_catalogue_find("wedrix.sec"));
     const section_table_entry& ste = section_slots[2].ste;

@@ -16,6 +16,7 @@
 #include "rig/plyr_table.h"
 #include "rig/weapon.h"
 #include "tests/kernel/MainFixture.h"
+#include "tests/support/FighterLights.h"
 #include "tests/support/FrameGrab.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,7 @@ qxpdata_plyr* fighter(s32 id, u32 oid, s32 slot, f32 x, f32 yaw) {
 
 f32 p_weapon_scene_top() {
     maintest::make_lit_screen(kBg);
+    fighterlights::light_screen_for_fighters();
     load_ssf(qx_catalogue_find_directory("duskelvehra.ssf"));
     load_section(2, qx_catalogue_find("duskelvehra.sec"));
     load_section(3, qx_catalogue_find("sh_duskelvehra.sec"));
@@ -78,6 +80,7 @@ f32 p_weapon_scene_top() {
 // Fighters 7 and 21 from their own containers, started by their hooks.
 f32 p_hook_scene_top() {
     maintest::make_lit_screen(kBg);
+    fighterlights::light_screen_for_fighters();
     load_ssf(qx_catalogue_find_directory("vostik.ssf"));
     load_section(2, qx_catalogue_find("vostik.sec"));
     load_section(3, qx_catalogue_find("sh_vostik.sec"));
