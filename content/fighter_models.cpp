@@ -1,18 +1,17 @@
 // Invented models of the built-in disc (the game fixes only the tags of the bones and what the
 // rig's tables expect of the body bones: mirror pairs, ground contacts, the shadow's bones):
 // - the fighter: a figure about 1.76 units tall standing on y = 0, facing +z, its left side on
-//   +x, made of boxes (pelvis, three spine bones, neck, head, upper arms, forearms, hands,
-//   thighs, shins, feet), each skinned wholly to one bone. Its hierarchy hangs on frame 1, the
-//   identity below the clump's frame, and holds the 48 body tags (tag 0x1000 + i is body bone
-//   i of the table below, i = 46 and 47 being 0x1036 and 0x1037), the ten face tags 0x1-0xA
-//   under the head and 36 cloth tags 0x2001-0x2024 in six chains of six hanging behind the
-//   pelvis, each carrying a thin plate (0.048 x 0.084): together a back flap. A bone sits at
-//   the joint it turns, so its segment from its parent is the limb part above the joint (bone
-//   4, the left knee, has the left thigh as its segment). Left and right bones are the pairs
-//   the mirror map swaps, each pair's bind positions mirror images in x, the unpaired ones
-//   (0, 3, 6, 9, 13, 16) on x = 0. Bind rotations are the identity: every skin-to-bone
-//   matrix is the translation by minus the bone's bind position. Body bones without a box
-//   (twists, fingers, toe ends, clavicles) are small nodes near their parents.
+//   +x, shaped and dressed by its look (content/fighter_body.cpp, content/fighter_looks.def)
+//   over one skeleton shared by the whole cast. Its hierarchy hangs on frame 1, the identity
+//   below the clump's frame, and holds the 48 body tags (tag 0x1000 + i is body bone i of the
+//   table below, i = 46 and 47 being 0x1036 and 0x1037), the ten face tags 0x1-0xA under the
+//   head and 36 cloth tags 0x2001-0x2024 in six chains of six hanging behind the pelvis, which
+//   carry the look's cloth. A bone sits at the joint it turns and skins the limb part below
+//   it (bone 4, the left knee, turns the shin). Left and right bones are the pairs the mirror
+//   map swaps, each pair's bind positions mirror images in x, the unpaired ones (0, 3, 6, 9,
+//   13, 16) on x = 0. Bind rotations are the identity: every skin-to-bone matrix is the
+//   translation by minus the bone's bind position. Body bones the skin leaves out (twists,
+//   most finger joints, toe ends) are small nodes near their parents.
 // - props: a flat slab (2 x 0.2 x 2) with a unit block on it; the block takes the colour, the
 //   slab a darker shade of it.
 #include "content/fighter_models.h"
@@ -266,11 +265,16 @@ section_entry fighter_model_entry(const fighter_look& look, const std::string& h
 
 section_entry packed_fighter_model_entry(const fighter_look& look, const std::string& texture,
                                          u32 tex_w, u32 tex_h, u32 colour) {
-    // The reflection: the same figure, one texture of its own.
+    // The reflection: the same figure in the colour given, one texture of its own.
     model_desc m = fighter_model(look, texture, texture);
+    for (model_material& mat : m.geometries[0].materials) {
+        mat.r = static_cast<u8>(colour >> 16);
+        mat.g = static_cast<u8>(colour >> 8);
+        mat.b = static_cast<u8>(colour);
+    }
     section_entry e;
     e.type_word = SEC_TYPE_PACKED_MODEL;
-    e.data = write_packed_model(m, texture, tex_w, tex_h, colour);
+    e.data = write_packed_model(m, texture, tex_w, tex_h, 0xFFFFFF);
     return e;
 }
 
