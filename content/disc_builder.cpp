@@ -131,8 +131,8 @@ bytes art_section(const manifest_member& m, bool fighter) {
         painted = {fighter_texture(first, kHeadTextureSize, paint_fighter_head(look)),
                    fighter_texture(base + "_tex1", kBodyTextureSize, paint_fighter_body(look))};
         e.push_back(fighter_model_entry(look, first, painted[1].name, 0, 1));
-        e.push_back(packed_fighter_model_entry(look, base + "_refl", 8, 8,
-                                               (look.top_rgb >> 1) & 0x7F7F7F));
+        e.push_back(
+            packed_fighter_model_entry(look, base + "_refl", 8, 8, (look.top_rgb >> 1) & 0x7F7F7F));
     } else {
         e.push_back(prop_model_entry(colour, first, 0, first.empty() ? -1 : 0));
     }
@@ -145,12 +145,10 @@ bytes art_section(const manifest_member& m, bool fighter) {
         if (i == 1 && named) e[1] = std::move(w);
     }
     const size_t first_texture = e.size();
-    for (u32 i = 0; i < m.recipe.texture_count; ++i)
-        e.push_back(texture_entry(i < painted.size() ? painted[i]
-                                                     : plain_texture(i == 0 ? first
-                                                                            : base + "_tex" +
-                                                                                  std::to_string(i),
-                                                                     i + 1)));
+    for (u32 i = 0; i < m.recipe.texture_count; ++i) {
+        const std::string name = i == 0 ? first : base + "_tex" + std::to_string(i);
+        e.push_back(texture_entry(i < painted.size() ? painted[i] : plain_texture(name, i + 1)));
+    }
     if (!face.empty() && !painted.empty())
         add_face_damage_entries(face, painted[0].rgba, m.recipe.texture_count, &e);
     for (const font_art& a : font_table_art()) {

@@ -19,10 +19,18 @@ namespace {
 using v3 = std::array<f32, 3>;
 constexpr f32 kPi = 3.14159265f;
 
-v3 add(v3 a, v3 b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-v3 sub(v3 a, v3 b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-v3 mul(v3 a, f32 s) { return {a[0] * s, a[1] * s, a[2] * s}; }
-f32 dot(v3 a, v3 b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+v3 add(v3 a, v3 b) {
+    return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
+v3 sub(v3 a, v3 b) {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+v3 mul(v3 a, f32 s) {
+    return {a[0] * s, a[1] * s, a[2] * s};
+}
+f32 dot(v3 a, v3 b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 v3 cross(v3 a, v3 b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
@@ -39,8 +47,7 @@ f32 smooth(f32 t) {
 constexpr s32 kPelvis = 0x1000, kHip = 0x1001, kLowerSpine = 0x1003, kKnee = 0x1004,
               kMidSpine = 0x1006, kAnkle = 0x1007, kChest = 0x1009, kToe = 0x100A,
               kClavicle = 0x100C, kNeck = 0x100D, kShoulder = 0x100F, kHead = 0x1010,
-              kElbow = 0x1012, kWrist = 0x1018, kMiddle = 0x101C, kThumb = 0x1020,
-              kThumb2 = 0x102A;
+              kElbow = 0x1012, kWrist = 0x1018, kMiddle = 0x101C, kThumb = 0x1020, kThumb2 = 0x102A;
 
 struct blend {
     s32 a, b; // bone ids
@@ -129,7 +136,8 @@ class builder {
     }
     // Wound counter-clockwise seen from the side its vertex normals face.
     void triangle(u16 a, u16 b, u16 c, u16 material) {
-        const v3 f = cross(sub(g_.positions[b], g_.positions[a]), sub(g_.positions[c], g_.positions[a]));
+        const v3 f =
+            cross(sub(g_.positions[b], g_.positions[a]), sub(g_.positions[c], g_.positions[a]));
         if (dot(f, f) < 1e-14f) return; // a pole's sliver
         if (dot(f, g_.normals[a]) + dot(f, g_.normals[b]) + dot(f, g_.normals[c]) < 0)
             std::swap(b, c);
@@ -157,7 +165,8 @@ class builder {
                 const f32 a = 2 * kPi * f32(k) / f32(sides);
                 const f32 c = std::cos(a), s = std::sin(a);
                 const v3 p = add(q.c, add(mul(e1, q.r1 * c), mul(e2, q.r2 * s)));
-                const v3 n = add(mul(e1, c / std::max(q.r1, 1e-4f)), mul(e2, s / std::max(q.r2, 1e-4f)));
+                const v3 n =
+                    add(mul(e1, c / std::max(q.r1, 1e-4f)), mul(e2, s / std::max(q.r2, 1e-4f)));
                 vertex(p, n, f32(k) / f32(sides), q.v, r, size, b);
             }
         }
@@ -173,8 +182,8 @@ class builder {
             const std::size_t i = end ? rings.size() - 1 : 0;
             const v3 out = mul(tangents[i], end ? 1.0f : -1.0f);
             const f32 bulge = 0.5f * std::min(rings[i].r1, rings[i].r2);
-            const u16 tip = vertex(add(rings[i].c, mul(out, bulge)), out, 0.5f, rings[i].v, r,
-                                   size, blend_at(joints, rings[i].s));
+            const u16 tip = vertex(add(rings[i].c, mul(out, bulge)), out, 0.5f, rings[i].v, r, size,
+                                   blend_at(joints, rings[i].s));
             for (int k = 0; k < sides; ++k) {
                 const u16 a = u16(base + i * w + k);
                 triangle(a, u16(a + 1), tip, material);
@@ -194,7 +203,8 @@ class builder {
                 const f32 phi = 2 * kPi * u; // 0 behind, pi in front
                 const f32 reach = lat_back + (lat_front - lat_back) * (0.5f - 0.5f * std::cos(phi));
                 const f32 lat = reach * f32(i) / f32(rows);
-                const v3 d = {std::sin(lat) * -std::sin(phi), std::cos(lat), std::sin(lat) * -std::cos(phi)};
+                const v3 d = {std::sin(lat) * -std::sin(phi), std::cos(lat),
+                              std::sin(lat) * -std::cos(phi)};
                 v3 p = add(c, {d[0] * radii[0], d[1] * radii[1], d[2] * radii[2]});
                 p = shape(p, d);
                 const v3 n = {d[0] / radii[0], d[1] / radii[1], d[2] / radii[2]};
@@ -289,10 +299,10 @@ f32 girth(const fighter_look& l) {
 void torso(builder& b, const fighter_look& l) {
     // y, half width, half depth, centre z
     const std::vector<std::array<f32, 4>> t = {
-        {0.85f, 0.07f, 0.05f, 0.0f},     {0.88f, 0.135f, 0.085f, 0.0f},
-        {0.94f, 0.165f, 0.10f, -0.005f}, {1.02f, 0.155f, 0.095f, 0.0f},
-        {1.12f, 0.14f, 0.09f, 0.0f},     {1.22f, 0.155f, 0.10f, 0.0f},
-        {1.32f, 0.175f, 0.11f, 0.008f},  {1.40f, 0.185f, 0.105f, 0.0f},
+        {0.85f, 0.07f, 0.05f, 0.0f},      {0.88f, 0.135f, 0.085f, 0.0f},
+        {0.94f, 0.165f, 0.10f, -0.005f},  {1.02f, 0.155f, 0.095f, 0.0f},
+        {1.12f, 0.14f, 0.09f, 0.0f},      {1.22f, 0.155f, 0.10f, 0.0f},
+        {1.32f, 0.175f, 0.11f, 0.008f},   {1.40f, 0.185f, 0.105f, 0.0f},
         {1.46f, 0.165f, 0.092f, -0.008f}, {1.50f, 0.10f, 0.07f, -0.008f},
         {1.53f, 0.055f, 0.045f, -0.005f}};
     const f32 g = girth(l);
@@ -314,8 +324,11 @@ void torso(builder& b, const fighter_look& l) {
         rings.push_back({{0, y, zc}, rz, rx, y, (kTorsoTop - y) / (kTorsoTop - kTorsoBottom)});
     }
     b.tube(rings, {0, 0, -1}, 16, kAtlasTorso,
-           {{-9, kPelvis, 0}, {1.1f, kLowerSpine, 0.04f}, {1.2f, kMidSpine, 0.045f},
-            {1.3f, kChest, 0.05f}, {1.5f, kNeck, 0.03f}},
+           {{-9, kPelvis, 0},
+            {1.1f, kLowerSpine, 0.04f},
+            {1.2f, kMidSpine, 0.045f},
+            {1.3f, kChest, 0.05f},
+            {1.5f, kNeck, 0.03f}},
            3);
 }
 
@@ -346,17 +359,22 @@ void arm(builder& b, const fighter_look& l) {
         if (l.top == top_gi) k *= 1.0f + 0.18f * smooth((x - 0.25f) / 0.2f) * (x < 0.56f);
         if (l.extras & LOOK_BRACERS) k *= 1.0f + 0.12f * (x > 0.54f && x < 0.665f);
         if (l.gloves) k *= 1.0f + 0.10f * smooth((x - 0.60f) / 0.03f);
-        rings.push_back({{x, 1.44f, 0}, p[1] * k, p[0] * k, x, (x - kArmRoot) / (kArmEnd - kArmRoot)});
+        rings.push_back(
+            {{x, 1.44f, 0}, p[1] * k, p[0] * k, x, (x - kArmRoot) / (kArmEnd - kArmRoot)});
     }
     b.tube(rings, {0, 0, -1}, 10, kAtlasArm,
-           {{-9, kClavicle, 0}, {0.22f, kShoulder, 0.06f}, {0.46f, kElbow, 0.045f},
+           {{-9, kClavicle, 0},
+            {0.22f, kShoulder, 0.06f},
+            {0.46f, kElbow, 0.045f},
             {0.68f, kWrist, 0.02f}},
            0);
 }
 
 void hand(builder& b, const fighter_look& l) {
-    const std::vector<std::array<f32, 3>> t = {{0.675f, 0.027f, 0.035f}, {0.70f, 0.027f, 0.042f},
-                                               {0.735f, 0.024f, 0.043f}, {0.765f, 0.019f, 0.037f},
+    const std::vector<std::array<f32, 3>> t = {{0.675f, 0.027f, 0.035f},
+                                               {0.70f, 0.027f, 0.042f},
+                                               {0.735f, 0.024f, 0.043f},
+                                               {0.765f, 0.019f, 0.037f},
                                                {0.79f, 0.010f, 0.022f}};
     const f32 k = std::sqrt(girth(l)) * (l.gloves ? 1.12f : 1.0f);
     std::vector<ring> rings;
@@ -365,14 +383,16 @@ void hand(builder& b, const fighter_look& l) {
         const auto p = profile<2>(t, x);
         rings.push_back({{x, 1.44f, 0.004f}, p[1] * k, p[0] * k, x, (x - 0.675f) / 0.115f});
     }
-    b.tube(rings, {0, 0, -1}, 8, kAtlasHand,
-           {{-9, kWrist, 0}, {0.745f, kMiddle, 0.025f}}, 2);
+    b.tube(rings, {0, 0, -1}, 8, kAtlasHand, {{-9, kWrist, 0}, {0.745f, kMiddle, 0.025f}}, 2);
     // The thumb, forward and along the hand.
     std::vector<ring> thumb;
     for (int i = 0; i <= 4; ++i) {
         const f32 f = f32(i) / 4.0f;
         thumb.push_back({{0.693f + 0.045f * f, 1.432f - 0.006f * f, 0.03f + 0.04f * f},
-                         0.013f * k * (1 - 0.3f * f), 0.012f * k * (1 - 0.3f * f), f, 0.3f + 0.7f * f});
+                         0.013f * k * (1 - 0.3f * f),
+                         0.012f * k * (1 - 0.3f * f),
+                         f,
+                         0.3f + 0.7f * f});
     }
     b.tube(thumb, {0, 1, 0}, 8, kAtlasHand, {{-9, kThumb, 0}, {0.6f, kThumb2, 0.2f}}, 2);
 }
@@ -380,10 +400,10 @@ void hand(builder& b, const fighter_look& l) {
 void leg(builder& b, const fighter_look& l) {
     // y, half width, half depth, centre z
     const std::vector<std::array<f32, 4>> t = {
-        {0.08f, 0.035f, 0.038f, 0.0f},  {0.16f, 0.036f, 0.040f, 0.0f},
+        {0.08f, 0.035f, 0.038f, 0.0f},    {0.16f, 0.036f, 0.040f, 0.0f},
         {0.30f, 0.047f, 0.050f, -0.004f}, {0.44f, 0.055f, 0.062f, -0.008f},
-        {0.53f, 0.052f, 0.056f, 0.0f},  {0.62f, 0.060f, 0.063f, 0.0f},
-        {0.78f, 0.075f, 0.078f, 0.0f},  {0.92f, 0.085f, 0.090f, 0.0f},
+        {0.53f, 0.052f, 0.056f, 0.0f},    {0.62f, 0.060f, 0.063f, 0.0f},
+        {0.78f, 0.075f, 0.078f, 0.0f},    {0.92f, 0.085f, 0.090f, 0.0f},
         {1.02f, 0.078f, 0.085f, 0.0f}};
     const f32 g = girth(l);
     std::vector<ring> rings;
@@ -391,15 +411,17 @@ void leg(builder& b, const fighter_look& l) {
         const auto p = profile<3>(t, y);
         f32 k = g;
         if (l.legs == legs_baggy)
-            k *= 1.0f + 0.32f * smooth((y - 0.14f) / 0.12f) * (1 - 0.5f * smooth((y - 0.6f) / 0.3f));
+            k *=
+                1.0f + 0.32f * smooth((y - 0.14f) / 0.12f) * (1 - 0.5f * smooth((y - 0.6f) / 0.3f));
         if (l.legs == legs_armoured) k *= 1.0f + 0.1f * (y > 0.16f && y < 0.48f);
         if (l.boots) k *= 1.0f + 0.1f * (y < 0.33f);
-        rings.push_back({{0.1f, y, p[2]}, p[1] * k, p[0] * k, -y, (kLegTop - y) / (kLegTop - kLegBottom)});
+        rings.push_back(
+            {{0.1f, y, p[2]}, p[1] * k, p[0] * k, -y, (kLegTop - y) / (kLegTop - kLegBottom)});
     }
-    b.tube(rings, {0, 0, -1}, 10, kAtlasLeg,
-           {{-9, kPelvis, 0}, {-0.95f, kHip, 0.06f}, {-0.52f, kKnee, 0.045f},
-            {-0.08f, kAnkle, 0.02f}},
-           2);
+    b.tube(
+        rings, {0, 0, -1}, 10, kAtlasLeg,
+        {{-9, kPelvis, 0}, {-0.95f, kHip, 0.06f}, {-0.52f, kKnee, 0.045f}, {-0.08f, kAnkle, 0.02f}},
+        2);
 }
 
 void foot(builder& b, const fighter_look& l) {
@@ -430,8 +452,10 @@ void head(builder& b, const fighter_look& l) {
                     // A narrower jaw and chin, a nose and brow on the face.
                     if (d[1] < 0) p[0] -= d[0] * r[0] * 0.22f * -d[1];
                     const f32 front = std::max(0.0f, d[2]);
-                    const f32 nose = std::exp(-(d[0] * d[0]) / 0.012f - (d[1] + 0.12f) * (d[1] + 0.12f) / 0.02f);
-                    const f32 brow = std::exp(-(d[1] - 0.18f) * (d[1] - 0.18f) / 0.004f) * (std::fabs(d[0]) < 0.5f);
+                    const f32 nose =
+                        std::exp(-(d[0] * d[0]) / 0.012f - (d[1] + 0.12f) * (d[1] + 0.12f) / 0.02f);
+                    const f32 brow = std::exp(-(d[1] - 0.18f) * (d[1] - 0.18f) / 0.004f) *
+                                     (std::fabs(d[0]) < 0.5f);
                     p[2] += front * front * (0.016f * nose + 0.006f * brow) * s;
                     if (d[1] < -0.5f && d[2] > 0) p[2] -= 0.012f * (-d[1] - 0.5f) * s;
                     return p;
@@ -451,12 +475,15 @@ void hair(builder& b, const fighter_look& l) {
         for (int i = 0; i <= 8; ++i) {
             const f32 f = f32(i) / 8.0f;
             const f32 y = c[1] + 0.05f - 0.36f * f;
-            rings.push_back({{0, y, -0.07f - 0.045f * f}, 0.03f + 0.012f * f,
-                             r[0] * (0.95f - 0.2f * f * f), -y, f});
+            rings.push_back({{0, y, -0.07f - 0.045f * f},
+                             0.03f + 0.012f * f,
+                             r[0] * (0.95f - 0.2f * f * f),
+                             -y,
+                             f});
         }
         b.tube(rings, {0, 0, -1}, 12, kAtlasHair, {{-9, kHead, 0}, {-1.52f, kChest, 0.06f}}, 2);
-        b.ellipsoid(c, mul(r, 1.06f), 0.42f * kPi, 0.7f * kPi, 8, 16, kAtlasHair,
-                    kBodyTextureSize, 1, on_head, keep);
+        b.ellipsoid(c, mul(r, 1.06f), 0.42f * kPi, 0.7f * kPi, 8, 16, kAtlasHair, kBodyTextureSize,
+                    1, on_head, keep);
         break;
     }
     case hair_ponytail: {
@@ -464,28 +491,32 @@ void hair(builder& b, const fighter_look& l) {
         for (int i = 0; i <= 6; ++i) {
             const f32 f = f32(i) / 6.0f;
             const f32 y = c[1] + 0.06f - 0.28f * f;
-            rings.push_back({{0, y, -0.10f - 0.06f * f}, 0.024f * (1 - 0.5f * f),
-                             0.026f * (1 - 0.5f * f), -y, f});
+            rings.push_back({{0, y, -0.10f - 0.06f * f},
+                             0.024f * (1 - 0.5f * f),
+                             0.026f * (1 - 0.5f * f),
+                             -y,
+                             f});
         }
         b.tube(rings, {0, 0, -1}, 8, kAtlasHair, {{-9, kHead, 0}, {-1.5f, kChest, 0.08f}}, 3);
-        b.ellipsoid(c, mul(r, 1.05f), 0.38f * kPi, 0.55f * kPi, 7, 16, kAtlasHair,
-                    kBodyTextureSize, 1, on_head, keep);
+        b.ellipsoid(c, mul(r, 1.05f), 0.38f * kPi, 0.55f * kPi, 7, 16, kAtlasHair, kBodyTextureSize,
+                    1, on_head, keep);
         break;
     }
     case hair_topknot:
         b.ellipsoid({0, c[1] + r[1] * 1.02f, c[2] - 0.035f}, {0.032f, 0.03f, 0.032f}, 6, 10,
                     kAtlasHair, on_head);
-        b.ellipsoid(c, mul(r, 1.03f), 0.34f * kPi, 0.5f * kPi, 6, 16, kAtlasHair,
-                    kBodyTextureSize, 1, on_head, keep);
+        b.ellipsoid(c, mul(r, 1.03f), 0.34f * kPi, 0.5f * kPi, 6, 16, kAtlasHair, kBodyTextureSize,
+                    1, on_head, keep);
         break;
     case hair_mohawk:
-        b.ellipsoid({0, c[1] + r[1] * 0.85f, c[2] - 0.015f}, {0.016f, 0.06f * s, 0.11f * s}, 6,
-                    12, kAtlasHair, on_head);
+        b.ellipsoid({0, c[1] + r[1] * 0.85f, c[2] - 0.015f}, {0.016f, 0.06f * s, 0.11f * s}, 6, 12,
+                    kAtlasHair, on_head);
         break;
     case hair_spikes:
         for (int k = 0; k < 5; ++k) {
             const f32 a = (f32(k) - 2.0f) * 0.45f;
-            const v3 base = {std::sin(a) * r[0] * 0.7f, c[1] + r[1] * 0.7f, c[2] - 0.02f - 0.02f * std::fabs(a)};
+            const v3 base = {std::sin(a) * r[0] * 0.7f, c[1] + r[1] * 0.7f,
+                             c[2] - 0.02f - 0.02f * std::fabs(a)};
             const v3 dir = unit({std::sin(a) * 0.8f, 1.0f, -0.35f});
             std::vector<ring> rings;
             for (int i = 0; i <= 3; ++i) {
@@ -495,12 +526,12 @@ void hair(builder& b, const fighter_look& l) {
             }
             b.tube(rings, {0, 0, 1}, 8, kAtlasHair, {{-9, kHead, 0}}, 0);
         }
-        b.ellipsoid(c, mul(r, 1.03f), 0.36f * kPi, 0.55f * kPi, 6, 16, kAtlasHair,
-                    kBodyTextureSize, 1, on_head, keep);
+        b.ellipsoid(c, mul(r, 1.03f), 0.36f * kPi, 0.55f * kPi, 6, 16, kAtlasHair, kBodyTextureSize,
+                    1, on_head, keep);
         break;
     case hair_hood:
-        b.ellipsoid(c, {r[0] * 1.14f, r[1] * 1.1f, r[2] * 1.12f}, 0.36f * kPi, 0.86f * kPi, 10,
-                    18, kAtlasHair, kBodyTextureSize, 1, on_head, keep);
+        b.ellipsoid(c, {r[0] * 1.14f, r[1] * 1.1f, r[2] * 1.12f}, 0.36f * kPi, 0.86f * kPi, 10, 18,
+                    kAtlasHair, kBodyTextureSize, 1, on_head, keep);
         break;
     case hair_helmet:
         b.ellipsoid(c, {r[0] * 1.1f, r[1] * 1.08f, r[2] * 1.1f}, 0.34f * kPi, 0.62f * kPi, 9, 18,
@@ -518,8 +549,8 @@ void hair(builder& b, const fighter_look& l) {
         std::vector<ring> rings;
         for (int i = 0; i <= 7; ++i) {
             const f32 f = f32(i) / 7.0f;
-            const v3 p = {c[0] + r[0] * 0.8f + 0.09f * s * f, c[1] + r[1] * 0.55f + 0.12f * s * f * f,
-                          c[2] - 0.01f + 0.03f * f};
+            const v3 p = {c[0] + r[0] * 0.8f + 0.09f * s * f,
+                          c[1] + r[1] * 0.55f + 0.12f * s * f * f, c[2] - 0.01f + 0.03f * f};
             const f32 rad = (0.028f * (1 - f) + 0.003f) * s;
             rings.push_back({p, rad, rad, f, f});
         }
@@ -530,8 +561,8 @@ void hair(builder& b, const fighter_look& l) {
 
 void pauldron(builder& b, const fighter_look& l) {
     const f32 g = girth(l);
-    b.ellipsoid({0.22f, 1.465f, 0}, {0.095f * g, 0.07f * g, 0.095f * g}, 0.5f * kPi, 0.5f * kPi,
-                6, 14, kAtlasPlate, kBodyTextureSize, 1, {kClavicle, kShoulder, 0.6f},
+    b.ellipsoid({0.22f, 1.465f, 0}, {0.095f * g, 0.07f * g, 0.095f * g}, 0.5f * kPi, 0.5f * kPi, 6,
+                14, kAtlasPlate, kBodyTextureSize, 1, {kClavicle, kShoulder, 0.6f},
                 [](v3 p, v3) { return p; });
 }
 
@@ -546,9 +577,15 @@ void cloth(builder& b, const fighter_look& l) {
     // Columns: the chains' x (with a margin at each edge), split where the garment parts.
     std::vector<std::vector<int>> pieces;
     switch (l.cloth) {
-    case cloth_sash: pieces = {{2}, {3}}; break;
-    case cloth_tails: pieces = {{0, 1}, {4, 5}}; break;
-    default: pieces = {{0, 1, 2, 3, 4, 5}}; break;
+    case cloth_sash:
+        pieces = {{2}, {3}};
+        break;
+    case cloth_tails:
+        pieces = {{0, 1}, {4, 5}};
+        break;
+    default:
+        pieces = {{0, 1, 2, 3, 4, 5}};
+        break;
     }
     const f32 widen = l.cloth == cloth_robe ? 1.35f : l.cloth == cloth_cape ? 1.6f : 1.0f;
     const f32 margin = l.cloth == cloth_sash ? 0.018f : 0.025f;
@@ -559,8 +596,8 @@ void cloth(builder& b, const fighter_look& l) {
         // A cape hangs from the shoulders: rows on the chest and the middle spine above the
         // chains' roots.
         if (l.cloth == cloth_cape) {
-            for (const auto& [y, z, id] : {std::tuple{1.46f, -0.115f, kChest},
-                                           std::tuple{1.2f, -0.125f, kMidSpine}}) {
+            for (const auto& [y, z, id] :
+                 {std::tuple{1.46f, -0.115f, kChest}, std::tuple{1.2f, -0.125f, kMidSpine}}) {
                 std::vector<v3> row;
                 std::vector<s32> ids;
                 const f32 w = y > 1.3f ? 0.19f : 0.16f;

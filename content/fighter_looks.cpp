@@ -8,12 +8,12 @@ namespace content {
 
 namespace {
 
-#define FIGHTER_LOOK(code, bulk, shoulders, head, skin, hair, hair_rgb, top, top_rgb, top_alt,   \
-                     trim, legs, legs_rgb, legs_alt, belt, boots, gloves, cloth, cloth_rgb,      \
-                     extras)                                                                     \
-    {{#code, bulk, shoulders, head, skin, hair, hair_rgb, top, top_rgb, trim, legs, legs_rgb,     \
-      belt, boots, gloves, cloth, cloth_rgb, extras},                                            \
-     top_alt,                                                                                    \
+#define FIGHTER_LOOK(code, bulk, shoulders, head, skin, hair, hair_rgb, top, top_rgb, top_alt,     \
+                     trim, legs, legs_rgb, legs_alt, belt, boots, gloves, cloth, cloth_rgb,        \
+                     extras)                                                                       \
+    {{#code, bulk, shoulders, head, skin, hair, hair_rgb, top, top_rgb, trim, legs, legs_rgb,      \
+      belt, boots, gloves, cloth, cloth_rgb, extras},                                              \
+     top_alt,                                                                                      \
      legs_alt},
 struct look_row {
     fighter_look look;
@@ -64,8 +64,10 @@ fighter_look fighter_look_of(const std::string& model_base) {
     if (alt) {
         // The top's colour also dresses the garments made of the same cloth.
         if (l.cloth_rgb == l.top_rgb) l.cloth_rgb = row->top_alt;
-        if (l.legs_rgb == l.top_rgb) l.legs_rgb = row->top_alt;
-        else l.legs_rgb = row->legs_alt;
+        if (l.legs_rgb == l.top_rgb)
+            l.legs_rgb = row->top_alt;
+        else
+            l.legs_rgb = row->legs_alt;
         l.top_rgb = row->top_alt;
     }
     if (variant) {

@@ -6,10 +6,18 @@
 
 namespace content {
 
-enum look_hair { hair_bald, hair_cropped, hair_long, hair_topknot, hair_mohawk, hair_ponytail,
-                 hair_hood, hair_helmet, hair_spikes };
-enum look_top { top_bare, top_vest, top_gi, top_tunic, top_robe, top_suit, top_jacket,
-                top_armour };
+enum look_hair {
+    hair_bald,
+    hair_cropped,
+    hair_long,
+    hair_topknot,
+    hair_mohawk,
+    hair_ponytail,
+    hair_hood,
+    hair_helmet,
+    hair_spikes
+};
+enum look_top { top_bare, top_vest, top_gi, top_tunic, top_robe, top_suit, top_jacket, top_armour };
 enum look_legs { legs_trousers, legs_baggy, legs_shorts, legs_tights, legs_armoured };
 enum look_cloth { cloth_none, cloth_loin, cloth_robe, cloth_cape, cloth_sash, cloth_tails };
 

@@ -37,33 +37,33 @@ struct left_bone {
     std::array<f32, 3> bind;
 };
 const left_bone kBody[] = {
-    {0, -1, {0, 1.0f, 0}},       // pelvis
-    {1, 0, {0.1f, 0.95f, 0}},  // hip (thigh)
-    {3, 0, {0, 1.1f, 0}},     // lower spine
-    {4, 1, {0.1f, 0.52f, 0}},   // knee (shin)
-    {6, 3, {0, 1.2f, 0}},     // middle spine
-    {7, 4, {0.1f, 0.08f, 0}}, // ankle (foot)
-    {9, 6, {0, 1.3f, 0}},     // chest
-    {10, 7, {0.1f, 0.05f, 0.13f}},                // toe (ball of the foot)
-    {12, 9, {0.08f, 1.44f, 0}},                 // clavicle
-    {13, 9, {0, 1.5f, 0}},     // neck
-    {15, 12, {0.22f, 1.44f, 0}},  // shoulder (upper arm)
-    {16, 13, {0, 1.58f, 0}},    // head
-    {18, 15, {0.46f, 1.44f, 0}},  // elbow (forearm)
-    {20, 18, {0.57f, 1.44f, 0}},                 // forearm twist
-    {22, 15, {0.34f, 1.44f, 0}},                 // upper-arm twist
-    {24, 18, {0.68f, 1.44f, 0}},  // wrist (hand)
-    {26, 24, {0.74f, 1.44f, 0.025f}},              // index finger
-    {28, 24, {0.745f, 1.44f, 0.005f}},              // middle finger
-    {30, 24, {0.74f, 1.44f, -0.02f}},              // ring finger
-    {32, 24, {0.70f, 1.43f, 0.045f}},              // thumb
-    {34, 26, {0.765f, 1.44f, 0.025f}},              // index, second joint
-    {36, 28, {0.77f, 1.44f, 0.005f}},              // middle, second joint
-    {38, 10, {0.1f, 0.04f, 0.17f}},               // toe end
-    {40, 30, {0.76f, 1.44f, -0.02f}},              // ring, second joint
-    {42, 32, {0.72f, 1.43f, 0.06f}},               // thumb, second joint
-    {44, 1, {0.1f, 0.74f, 0}},                  // thigh twist
-    {46, 4, {0.1f, 0.31f, 0}},                  // calf twist
+    {0, -1, {0, 1.0f, 0}},             // pelvis
+    {1, 0, {0.1f, 0.95f, 0}},          // hip (thigh)
+    {3, 0, {0, 1.1f, 0}},              // lower spine
+    {4, 1, {0.1f, 0.52f, 0}},          // knee (shin)
+    {6, 3, {0, 1.2f, 0}},              // middle spine
+    {7, 4, {0.1f, 0.08f, 0}},          // ankle (foot)
+    {9, 6, {0, 1.3f, 0}},              // chest
+    {10, 7, {0.1f, 0.05f, 0.13f}},     // toe (ball of the foot)
+    {12, 9, {0.08f, 1.44f, 0}},        // clavicle
+    {13, 9, {0, 1.5f, 0}},             // neck
+    {15, 12, {0.22f, 1.44f, 0}},       // shoulder (upper arm)
+    {16, 13, {0, 1.58f, 0}},           // head
+    {18, 15, {0.46f, 1.44f, 0}},       // elbow (forearm)
+    {20, 18, {0.57f, 1.44f, 0}},       // forearm twist
+    {22, 15, {0.34f, 1.44f, 0}},       // upper-arm twist
+    {24, 18, {0.68f, 1.44f, 0}},       // wrist (hand)
+    {26, 24, {0.74f, 1.44f, 0.025f}},  // index finger
+    {28, 24, {0.745f, 1.44f, 0.005f}}, // middle finger
+    {30, 24, {0.74f, 1.44f, -0.02f}},  // ring finger
+    {32, 24, {0.70f, 1.43f, 0.045f}},  // thumb
+    {34, 26, {0.765f, 1.44f, 0.025f}}, // index, second joint
+    {36, 28, {0.77f, 1.44f, 0.005f}},  // middle, second joint
+    {38, 10, {0.1f, 0.04f, 0.17f}},    // toe end
+    {40, 30, {0.76f, 1.44f, -0.02f}},  // ring, second joint
+    {42, 32, {0.72f, 1.43f, 0.06f}},   // thumb, second joint
+    {44, 1, {0.1f, 0.74f, 0}},         // thigh twist
+    {46, 4, {0.1f, 0.31f, 0}},         // calf twist
 };
 
 // The face under the head: 0x1 the jaw, 0x2 and 0x3 the mouth's corners, 0x4 and 0x5 the

@@ -90,8 +90,9 @@ rgb skin(const fighter_look& l, u32 x, u32 y, f32 crease = 0) {
 // Woven cloth of colour `c`: grain and soft folds running along v.
 rgb cloth(rgb c, f32 u, f32 v, u32 x, u32 y, f32 folds, u32 seed) {
     const f32 weave = 0.95f + 0.06f * hash(x, y, seed);
-    const f32 fold = 1.0f - folds * (0.5f + 0.5f * std::sin(u * 2 * kPi * 5 +
-                                                             3.0f * value_noise(u * 6, v * 3, seed)));
+    const f32 fold =
+        1.0f -
+        folds * (0.5f + 0.5f * std::sin(u * 2 * kPi * 5 + 3.0f * value_noise(u * 6, v * 3, seed)));
     return scale(c, weave * (0.82f + 0.18f * fold));
 }
 
@@ -183,8 +184,8 @@ rgb top_at(const fighter_look& l, f32 u, f32 y, u32 x, u32 py) {
         return mix(cloth(c, u, y, x, py, 0.6f, 37), trim, std::min(1.0f, panel + collar));
     }
     case top_suit: {
-        const f32 strap = band(std::fabs(du - (1.45f - y) * 0.35f), 0.0f, 0.015f, 0.004f) *
-                          band(y, 1.12f, 1.45f);
+        const f32 strap =
+            band(std::fabs(du - (1.45f - y) * 0.35f), 0.0f, 0.015f, 0.004f) * band(y, 1.12f, 1.45f);
         return mix(cloth(c, u, y, x, py, 0.15f, 41), trim, strap);
     }
     case top_jacket: {
@@ -192,14 +193,16 @@ rgb top_at(const fighter_look& l, f32 u, f32 y, u32 x, u32 py) {
         const f32 button = (std::fabs(du - 0.06f) < 0.012f) *
                            (std::fmod((y - 1.1f) * 14.0f, 1.0f) < 0.3f) * band(y, 1.12f, 1.4f);
         const f32 collar = band(y, 1.45f, 1.53f, 0.005f);
-        return mix(cloth(c, u, y, x, py, 0.3f, 43), trim, std::min(1.0f, placket + button + collar));
+        return mix(cloth(c, u, y, x, py, 0.3f, 43), trim,
+                   std::min(1.0f, placket + button + collar));
     }
     case top_armour: {
         if (y > 1.22f && y < 1.48f) {
             // A breastplate in front, mail at the sides.
             const f32 centre = band(du, 0.0f, 0.006f, 0.004f);
             const f32 edge = band(du, 0.2f, 0.23f, 0.01f);
-            return mix(plates(c, u, (1.48f - y) / 0.26f, 1, x, py), trim, std::min(1.0f, centre + edge));
+            return mix(plates(c, u, (1.48f - y) / 0.26f, 1, x, py), trim,
+                       std::min(1.0f, centre + edge));
         }
         return plates(c, u, (1.22f - y) / 0.14f, 3, x, py);
     }
@@ -230,17 +233,31 @@ void paint_arm(canvas& k, const fighter_look& l) {
     // Where the sleeve ends along the arm (x), by the kind of top.
     f32 sleeve = 0.0f;
     switch (l.top) {
-    case top_gi: sleeve = 0.55f; break;
-    case top_tunic: sleeve = 0.33f; break;
-    case top_robe: case top_suit: case top_jacket: sleeve = 0.66f; break;
-    case top_armour: sleeve = 0.40f; break;
-    case top_bare: case top_vest: sleeve = 0.0f; break;
+    case top_gi:
+        sleeve = 0.55f;
+        break;
+    case top_tunic:
+        sleeve = 0.33f;
+        break;
+    case top_robe:
+    case top_suit:
+    case top_jacket:
+        sleeve = 0.66f;
+        break;
+    case top_armour:
+        sleeve = 0.40f;
+        break;
+    case top_bare:
+    case top_vest:
+        sleeve = 0.0f;
+        break;
     }
     k.fill(kAtlasArm, [&](f32 u, f32 v, u32 x, u32 y) {
         const f32 ax = kArmRoot + v * (kArmEnd - kArmRoot);
         if (l.gloves && ax > 0.625f) {
             const f32 cuff = band(ax, 0.625f, 0.64f, 0.004f);
-            return mix(scale(of(l.gloves), 0.9f + 0.12f * hash(x, y, 61)), scale(of(l.gloves), 1.3f), cuff);
+            return mix(scale(of(l.gloves), 0.9f + 0.12f * hash(x, y, 61)),
+                       scale(of(l.gloves), 1.3f), cuff);
         }
         if ((l.extras & LOOK_BRACERS) && ax > 0.54f && ax < 0.665f) {
             const f32 lace = (std::fmod(ax * 70.0f, 1.0f) < 0.3f) * band(u, 0.45f, 0.55f, 0.01f);
@@ -251,7 +268,8 @@ void paint_arm(canvas& k, const fighter_look& l) {
         if (ax < sleeve) {
             const rgb c = of(l.top_rgb);
             const f32 cuff = band(ax, sleeve - 0.025f, sleeve, 0.004f);
-            if (l.top == top_armour) return mix(plates(c, u, ax / sleeve, 3, x, y), of(l.trim), cuff);
+            if (l.top == top_armour)
+                return mix(plates(c, u, ax / sleeve, 3, x, y), of(l.trim), cuff);
             return mix(cloth(c, u, ax, x, y, 0.45f, 67), of(l.trim), cuff);
         }
         // Bare arm: biceps and forearm shading under, a hint of the elbow.
@@ -264,7 +282,9 @@ void paint_hand(canvas& k, const fighter_look& l) {
     k.fill(kAtlasHand, [&](f32 u, f32 v, u32 x, u32 y) {
         const f32 knuckle = band(v, 0.62f, 0.68f, 0.03f) * std::max(0.0f, std::sin(u * 2 * kPi));
         const f32 finger = band(std::fmod(u * 8, 1.0f), 0.0f, 0.08f, 0.02f) * (v > 0.62f);
-        if (l.gloves) return scale(of(l.gloves), (0.92f + 0.1f * hash(x, y, 71)) * (1 - 0.3f * finger) * (1 + 0.2f * knuckle));
+        if (l.gloves)
+            return scale(of(l.gloves), (0.92f + 0.1f * hash(x, y, 71)) * (1 - 0.3f * finger) *
+                                           (1 + 0.2f * knuckle));
         return skin(l, x, y, 0.5f * finger + 0.2f * knuckle);
     });
 }
@@ -273,7 +293,8 @@ void paint_foot(canvas& k, const fighter_look& l) {
     k.fill(kAtlasFoot, [&](f32 u, f32 v, u32 x, u32 y) {
         const f32 sole = band(u, 0.65f, 0.85f, 0.03f);
         if (l.boots)
-            return mix(scale(of(l.boots), 0.9f + 0.12f * hash(x, y, 73)), scale(of(l.boots), 0.35f), sole);
+            return mix(scale(of(l.boots), 0.9f + 0.12f * hash(x, y, 73)), scale(of(l.boots), 0.35f),
+                       sole);
         const f32 toes = v > 0.8f ? band(std::fmod(u * 10, 1.0f), 0.0f, 0.1f, 0.03f) : 0.0f;
         return skin(l, x, y, 0.4f * toes + 0.3f * sole);
     });
@@ -294,9 +315,12 @@ void paint_hair(canvas& k, const fighter_look& l) {
         switch (l.hair) {
         case hair_helmet: {
             const f32 rim = band(v, 0.78f, 0.95f, 0.02f);
-            const f32 ridge = band(std::fabs(u - 0.5f), 0.0f, 0.02f, 0.01f) + band(u, 0.0f, 0.02f, 0.01f);
-            const f32 shine = 0.8f + 0.4f * std::pow(std::max(0.0f, std::cos((v - 0.2f) * 3)), 4.0f);
-            return mix(scale(c, shine * (0.92f + 0.1f * hash(x, y, 83))), of(l.trim), std::min(1.0f, rim + ridge));
+            const f32 ridge =
+                band(std::fabs(u - 0.5f), 0.0f, 0.02f, 0.01f) + band(u, 0.0f, 0.02f, 0.01f);
+            const f32 shine =
+                0.8f + 0.4f * std::pow(std::max(0.0f, std::cos((v - 0.2f) * 3)), 4.0f);
+            return mix(scale(c, shine * (0.92f + 0.1f * hash(x, y, 83))), of(l.trim),
+                       std::min(1.0f, rim + ridge));
         }
         case hair_hood:
             return cloth(c, u, v, x, y, 0.45f, 85);
@@ -390,15 +414,27 @@ std::vector<u8> paint_fighter_head(const fighter_look& l) {
         // The hairline: low at the back, up over the brow.
         f32 line = 0.0f;
         switch (l.hair) {
-        case hair_bald: line = 0.0f; break;
-        case hair_cropped: line = 0.30f + 0.12f * (adu * 2); break;
-        case hair_long: case hair_ponytail: line = 0.30f + 0.45f * (adu * 2) * (adu * 2); break;
-        case hair_mohawk: line = 0.0f; break;
-        default: line = 0.28f + 0.25f * (adu * 2); break;
+        case hair_bald:
+            line = 0.0f;
+            break;
+        case hair_cropped:
+            line = 0.30f + 0.12f * (adu * 2);
+            break;
+        case hair_long:
+        case hair_ponytail:
+            line = 0.30f + 0.45f * (adu * 2) * (adu * 2);
+            break;
+        case hair_mohawk:
+            line = 0.0f;
+            break;
+        default:
+            line = 0.28f + 0.25f * (adu * 2);
+            break;
         }
         const f32 n = value_noise(u * 50, v * 6, 97);
         const bool in_hair = v < line - 0.02f * n;
-        const f32 cheek = std::exp(-((adu - 0.09f) * (adu - 0.09f) * 600 + (v - 0.56f) * (v - 0.56f) * 300));
+        const f32 cheek =
+            std::exp(-((adu - 0.09f) * (adu - 0.09f) * 600 + (v - 0.56f) * (v - 0.56f) * 300));
         rgb c = skin(l, x, y, 0.25f * (adu > 0.2f ? (adu - 0.2f) * 3 : 0) - 0.12f * cheek);
         if (l.hair == hair_mohawk && v < 0.32f) c = mix(c, hair, 0.3f); // the shaved sides
         if (in_hair) return scale(hair, 0.75f + 0.4f * value_noise(u * 60, v * 3, 99));
@@ -410,7 +446,8 @@ std::vector<u8> paint_fighter_head(const fighter_look& l) {
         const f32 brow = band(v, f.brow_v - 0.012f, f.brow_v + 0.012f, 0.006f) *
                          band(adu, 0.025f, 0.095f, 0.008f);
         const f32 nose = std::exp(-(du * du) / 0.0003f - (v - f.nose_v) * (v - f.nose_v) / 0.0012f);
-        const f32 mouth = band(v, f.mouth_v - 0.01f, f.mouth_v + 0.01f, 0.005f) * band(adu, 0.0f, 0.04f, 0.008f);
+        const f32 mouth =
+            band(v, f.mouth_v - 0.01f, f.mouth_v + 0.01f, 0.005f) * band(adu, 0.0f, 0.04f, 0.008f);
         const f32 chin = std::exp(-(du * du) / 0.002f - (v - 0.74f) * (v - 0.74f) / 0.001f);
         c = scale(c, 1.0f - 0.28f * nose - 0.12f * chin);
         if (eye < 1.0f) {
@@ -429,7 +466,8 @@ std::vector<u8> paint_fighter_head(const fighter_look& l) {
             // A cloth over the eyes for the blind, over the mouth and nose for the others.
             const bool blindfold = l.hair != hair_hood && l.hair != hair_mohawk;
             if (blindfold ? band(v, f.eye_v - 0.04f, f.eye_v + 0.035f, 0.004f) > 0.5f : v > 0.5f)
-                c = cloth(blindfold ? of(0xE8E4D8) : scale(of(l.hair_rgb), 1.4f), u, v, x, y, 0.3f, 103);
+                c = cloth(blindfold ? of(0xE8E4D8) : scale(of(l.hair_rgb), 1.4f), u, v, x, y, 0.3f,
+                          103);
         }
         return c;
     });
@@ -455,7 +493,8 @@ std::vector<u8> damage_fighter_head(const std::vector<u8>& head, u32 level) {
                 // A cut across the right brow, bleeding down.
                 const f32 cu = u - 0.44f, cv = v - f.brow_v + 0.01f + cu * 0.5f;
                 const f32 cut = std::fabs(cv) < 0.008f && std::fabs(cu) < 0.035f;
-                const f32 drip = std::fabs(u - 0.425f) < 0.006f && v > f.brow_v && v < f.brow_v + 0.1f;
+                const f32 drip =
+                    std::fabs(u - 0.425f) < 0.006f && v > f.brow_v && v < f.brow_v + 0.1f;
                 c = mix(c, {150, 10, 12}, std::max(cut, drip * 0.8f));
             }
             if (level >= 3) {

@@ -96,8 +96,7 @@ u32 dimmed(u32 c, bool dim) {
     return dim ? (c >> 1) & 0x7F7F7F : c;
 }
 
-void box(model_geometry& g, std::array<f32, 3> lo, std::array<f32, 3> hi, u8 bone,
-         u16 mat = 0) {
+void box(model_geometry& g, std::array<f32, 3> lo, std::array<f32, 3> hi, u8 bone, u16 mat = 0) {
     static const s32 kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
                                      {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
     static const f32 kNormals[6][3] = {{-1, 0, 0}, {1, 0, 0},  {0, -1, 0},
@@ -223,11 +222,11 @@ model_desc weapon_blade_model(f32 length, bool dim, bool nunchaku) {
         box(g, {-0.022f, -0.022f, 0.34f}, {0.022f, 0.022f, 0.38f}, 0, 0);
         box(g, {-0.022f, -0.022f, 0.34f}, {0.022f, 0.022f, 0.38f}, 2, 0);
     } else {
-        box(g, {-0.018f, -0.018f, -0.05f}, {0.018f, 0.018f, 0.2f}, 0, 2); // grip
+        box(g, {-0.018f, -0.018f, -0.05f}, {0.018f, 0.018f, 0.2f}, 0, 2);   // grip
         box(g, {-0.026f, -0.026f, -0.08f}, {0.026f, 0.026f, -0.05f}, 0, 1); // pommel
-        box(g, {-0.1f, -0.02f, 0.2f}, {0.1f, 0.02f, 0.24f}, 0, 1);         // guard
+        box(g, {-0.1f, -0.02f, 0.2f}, {0.1f, 0.02f, 0.24f}, 0, 1);          // guard
         const f32 tip = std::max(0.3f, length - 0.08f);
-        box(g, {-0.01f, -0.04f, 0.24f}, {0.01f, 0.04f, tip}, 0, 0);        // blade
+        box(g, {-0.01f, -0.04f, 0.24f}, {0.01f, 0.04f, tip}, 0, 0); // blade
         point(g, tip, length, 0.01f, 0.04f, 0, 0);
     }
     return skinned(weapon_bone_list(), std::move(g), 1);

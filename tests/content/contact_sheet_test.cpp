@@ -36,8 +36,8 @@ constexpr u8 kBg[3] = {20, 30, 90};
 constexpr int kCellW = 150, kCellH = 250, kFace = 120;
 
 struct sheet_state {
-    s32 fighter = -1;    // the fighter on show
-    bool ready = false;  // posed and waiting for the tool's pictures
+    s32 fighter = -1;   // the fighter on show
+    bool ready = false; // posed and waiting for the tool's pictures
     bool done = false;
     qxobj* obj = nullptr;
     void* style[100] = {};
@@ -251,8 +251,9 @@ TEST_F(ContactSheet, TheCastStandsLitAndToldApart) {
     write("contact_faces", faces);
     ASSERT_EQ(cells.size(), 24u);
     for (const cell& c : cells) {
-        std::printf("%-16s %5d pixels  mean rgb %5.1f %5.1f %5.1f  brightness %5.1f, lit side %5.1f\n",
-                    c.code.c_str(), c.pixels, c.r, c.g, c.b, c.luma, c.lit);
+        std::printf(
+            "%-16s %5d pixels  mean rgb %5.1f %5.1f %5.1f  brightness %5.1f, lit side %5.1f\n",
+            c.code.c_str(), c.pixels, c.r, c.g, c.b, c.luma, c.lit);
         EXPECT_GT(c.pixels, 4000) << c.code;
         EXPECT_GT(c.lit, 60.0) << c.code << " is near-black on its lit side";
     }

@@ -127,8 +127,8 @@ TEST(FighterBody, BentElbowsAndKneesKeepTheirVolume) {
     struct limb {
         const char* what;
         s32 joint_id;
-        int axis;   // the bend: about y for the elbow, x for the knee
-        int along;  // the limb's axis at rest
+        int axis;    // the bend: about y for the elbow, x for the knee
+        int along;   // the limb's axis at rest
         f32 at, off; // the joint's place along it, and the limb's place across (x)
     };
     const limb limbs[] = {{"left elbow", 0x1012, 1, 0, 0.46f, 0},
