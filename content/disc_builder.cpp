@@ -5,8 +5,14 @@
 //   the fighter's look (content/fighter_looks.def) and the face's three damage frames;
 // - the game art (section 1, 165 entries): the tag, models 1 to 5, a three-frame flip-book block
 //   at 6, the shadow box model at 7 (content/shadow_box_model.cpp), textures from 8 on:
-//   8 "SHADOWBOX", 134 the black fade box, 155 to 164 the fonts (content/font_sheets.cpp),
-//   which also go to the font table's entries of any other section on the disc;
+//   8 "SHADOWBOX", 0x54, 0x55 and 0x57 the memory-card message window
+//   (content/message_window_art.cpp), 134 the black fade box, 155 to 164 the fonts
+//   (content/font_sheets.cpp), which also go to the font table's entries of any other section
+//   on the disc; the fight's furniture (life bars, name plates, medals, banners, loading meter:
+//   content/fight_art.cpp) at 0x1D to 0x46 and 0x87 to 0x8B;
+// - the loading pictures and the continue art are drawn by content/fight_art.cpp;
+// - the particle effects' sheets (content/effect_sheets.cpp) at the entries their art ids name,
+//   in the game art and in any other section;
 // - model entries hold the models of content/fighter_models.cpp: a fighter model section's
 //   entry 1 is the fighter (a stream model using the section's two textures) and entry 2 its
 //   reflection model (a packed model with a texture of its own, a dark shade of the top);
@@ -19,12 +25,15 @@
 #include "content/disc_builder.h"
 
 #include "content/card_icon.h"
+#include "content/effect_sheets.h"
+#include "content/fight_art.h"
 #include "content/fighter_anims.h"
 #include "content/fighter_body.h"
 #include "content/fighter_faces.h"
 #include "content/fighter_models.h"
 #include "content/fighter_textures.h"
 #include "content/font_sheets.h"
+#include "content/message_window_art.h"
 #include "content/shadow_box_model.h"
 #include "content/weapon_models.h"
 
@@ -96,11 +105,13 @@ bytes game_art(const manifest_member& m) {
         texture_desc t;
         if (row == 8) {
             t = plain_texture("SHADOWBOX", row);
+        } else if (message_window_art(row, &t)) {
         } else if (row == 134) {
             t.name = "fadebox";
             t.r = t.g = t.b = 0;
             // Scaled 50 by 40 from (-50, -50), 16 texels cover the frame.
             t.width = t.height = t.original_width = t.original_height = 16;
+        } else if (fight_hud_texture(row, &t)) {
         } else if (row >= 155) {
             char name[16];
             std::snprintf(name, sizeof name, "font%02u", row - 155 < 5 ? row - 155 : row - 154);
@@ -114,6 +125,7 @@ bytes game_art(const manifest_member& m) {
         }
         e.push_back(texture_entry(t));
     }
+    place_effect_sheets(m.recipe.section_id, &e);
     return write_section(m.recipe.section_id, e);
 }
 
@@ -159,6 +171,7 @@ bytes art_section(const manifest_member& m, bool fighter) {
         place_font(a.section_id, a.entry, &t);
         e[a.entry] = texture_entry(t);
     }
+    place_effect_sheets(m.recipe.section_id, &e);
     return write_section(m.recipe.section_id, e);
 }
 
@@ -184,6 +197,10 @@ bytes build_member(const manifest_member& m) {
         return art_section(m, true);
     case recipe_kind::anim_section:
         return anim_section(m);
+    case recipe_kind::loading_picture:
+        return loading_picture_section(m);
+    case recipe_kind::continue_art:
+        return continue_art_section(m);
     case recipe_kind::script:
         return bytes(64, 0);
     case recipe_kind::data:

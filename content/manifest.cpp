@@ -8,13 +8,14 @@
 //   ("acidbath.sec"); the arenas whose screens load an animation section hold it
 //   ("hol_anims.sec" in the hall, "seabeast_anims.sec" in "sb_center.ssf"), and so do the solo
 //   forms and the between-fights mini-games ("ladder_minis_anims.sec");
+// - the loading-images container's 40 loading pictures "loading_NN.sec" (NN in hex);
 // - the game art container's language-menu art "language_menu.sec"; the quest map scripts
 //   "journey_NNN.cmo" (46 groups of five languages); each fighter's quest container holds its art
 //   in five languages ("journey_vezhrak_spa.sec") and 12 quest scripts in five languages
 //   ("spa_journey_vezhrak_01.cmo"); the player select art comes in five languages; the quest
 //   scene containers after the intro also list the quest loading art "jny_loading.sec";
 // - the vault's prize art "keldross_prize_NNN.sec" next to the vault data, and the memory-card
-//   icon "title.tpl" there; the gallery's pictures "gallery_NNN.sec"; one ending per fighter
+//   icon "title.tpl" there; the gallery's 20 pictures "gallery_NNN.sec"; one ending per fighter
 //   "ending_<code>.sec"; the move-list scripts "<code>_moves.cmo" in "movelist_data.ssf" (the
 //   game's own codes where they differ: "votsik", "okthar", "zirvela", "f_vamp", "fatman");
 // - a fighter's shared art section carries the fighter's blood section identifier;
@@ -128,6 +129,13 @@ const arena_files kArenas[] = {
     {"temple", nullptr}, {"hagvorn", "hagvorn_anims"}, {"canvastraining", nullptr},
     {"lirvask", "lirvask_anims"}, {"ladder_minis", "ladder_minis_anims"}, {"LostTomb", nullptr},
     {"DerureDoru", nullptr}, {"studio", nullptr}, {"Ship", nullptr}, {"uzgrathlair", nullptr}};
+// The arena sections whose identifiers the effects' art ids name (content/effect_sheets.cpp).
+u32 arena_section_id(const std::string& name) {
+    if (name == "acidbath") return 0xFB;
+    if (name == "sb_center") return 0x104;
+    if (name == "hagvorn") return 0x108;
+    return 0;
+}
 const char* const kJourneyFighters[] = {
     "vezhrak", "hexmor", "ulvent", "fatman", "zehnupavro", "volkrash", "yrvankazdel",
     "weskagholan", "blind", "pelskor", "vostik", "irbeth", "okthar", "zirvela", "duskelvehra",
@@ -146,7 +154,11 @@ constexpr u32 kHandAnims = 50;
 constexpr u32 kJourneyScriptGroups = 46; // 230 members
 constexpr u32 kKeldrossPrizes = 547;     // with the vault data and the icon, 553 members
 constexpr u32 kJourneyFighterScriptGroups = 12;
-constexpr u32 kGalleryPictures = 59;
+// The loading pictures took 39 of the invented gallery pictures' places.
+constexpr u32 kGalleryPictures = 20;
+constexpr u32 kLoadingPictures = 40;
+constexpr u32 kLoadingPictureFirstId = 0xC00;
+constexpr u32 kContinueArtId = 0x6D;
 
 const char* const kLanguageSuffix[5] = {"", "_spa", "_ger", "_fre", "_ita"};
 const char* const kLanguageShortSuffix[5] = {"", "_sp", "_gr", "_fr", "_it"};
@@ -237,6 +249,17 @@ void fighter_container(builder& b, const fighter_files& f, bool alt) {
     if (*f.hgv) b.anims(f.hgv, 8);
 }
 
+// The loading screen's 40 picture sections, "loading_00.sec" to "loading_27.sec" (numbered in
+// hex), section ids from 0xC00; the first five hold a full picture, the others two halves.
+void loading_pictures(builder& b) {
+    b.container("loading_images");
+    for (u32 i = 0; i < kLoadingPictures; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "loading_%02x", i);
+        b.art(name, recipe_kind::loading_picture, kLoadingPictureFirstId + i);
+    }
+}
+
 std::vector<manifest_container> build() {
     builder b;
     const char* const order[] = {
@@ -253,20 +276,21 @@ std::vector<manifest_container> build() {
     }
     for (const arena_files& a : kArenas) {
         b.container(a.name);
-        b.art(a.name);
+        b.art(a.name, recipe_kind::art_section, arena_section_id(a.name));
         if (a.anims) b.anims(a.anims, 16);
     }
 
     b.container("gameart");
     b.art_languages("gameart", recipe_kind::game_art, kGameArtId);
     b.art("language_menu");
-    b.container("loading_images");
-    b.art("loading_images");
+    loading_pictures(b);
     b.container("misc_anims_list");
     b.script("reactions");
     b.anims("hand_anims", kHandAnims);
     b.anims("shared_anims", kSharedAnims);
-    for (const char* s : {"continue_art", "attract", "kata_art"}) {
+    b.container("continue_art");
+    b.art("continue_art", recipe_kind::continue_art, kContinueArtId);
+    for (const char* s : {"attract", "kata_art"}) {
         b.container(s);
         b.art(s);
     }

@@ -1,10 +1,10 @@
 #include "fight/fighter_start_least.h"
 
+#include "fight/cam_calls_least.h"
 #include "fight/game.h"
+#include "fight/pwrbar.h"
 #include "kernel/qx_obj.h"
 #include "rig/plyr.h"
-
-#include <algorithm>
 
 // The catalogue's records of the styles' scripts and animation sections.
 #define FSTYLE(script, anims) extern const qx_file_info cmo_##script, sec_##anims;
@@ -26,6 +26,7 @@ struct fstyle_rows {
 const fstyle_rows kRows;
 
 f32 p_constrain() {
+    keep_players_on_tightrope_least();
     return 1.0f;
 }
 } // namespace
@@ -45,6 +46,7 @@ cmdscript reactions_cmo = {};
 void cmdscript_loadfile(cmdscript*, const qx_file_info*) {}
 
 qxproc* start_constrain_proc() {
+    reset_tightrope_least();
     return create_qxproc_generic_nostack(PID_CONSTRAIN, PRIORITY_CONSTRAIN, p_constrain,
                                          sizeof(qxpdata_generic), nullptr);
 }
@@ -61,11 +63,11 @@ void player_initialize_chores() {
 }
 
 void damage_p1(f32 amount) {
-    p1_life = std::max(0.0f, p1_life - amount);
+    adjust_p1_life(-amount);
 }
 
 void damage_p2(f32 amount) {
-    p2_life = std::max(0.0f, p2_life - amount);
+    adjust_p2_life(-amount);
 }
 
 f32 p_joy_start() {

@@ -1,13 +1,13 @@
 #include "persist/plyrprofile.h"
 
 #include "frontend/pselect_least.h"
-#include "frontend/text_least.h"
+#include "frontend/text.h"
 #include "kernel/main.h"
 #include "kernel/qx_proc.h"
 #include "kernel/switch.h"
 #include "persist/gcmcardmsg_least.h"
 #include "persist/mcard_least.h"
-#include "persist/mcardmsg_least.h"
+#include "persist/mcardmsg.h"
 #include "persist/memcard.h"
 #include "platform/kit3d/RpWorld.h"
 #include "platform/os/ByteCursor.h"
@@ -424,10 +424,9 @@ s32 validate_save_location(s32 player) {
 f32 p_player_profile_boot_screen_entry_point() {
     set_game_state(0);
     create_empty_world();
-    Camera = CameraCreate(screen_width, screen_height, 1);
-    if (World && Camera) RpWorldAddCamera(World, Camera);
+    init_camera();
     set_background_color(24, 32, 56, 255);
-    turn_display_on();
+    turn_camera_on();
     for (;;)
         qxproc_sleep(1.0f);
 }

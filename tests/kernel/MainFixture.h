@@ -1,8 +1,10 @@
 #pragma once
 // The real start-up run headless on the built disc, in a fresh game state for each test.
 #include "assets/async.h"
+#include "assets/section.h"
 #include "assets/tazkPools.h"
 #include "assets/tazkQueue.h"
+#include "fight/qx_cmdscript.h"
 #include "frontend/menu.h"
 #include "kernel/gcutils.h"
 #include "kernel/jqMemHeap.h"
@@ -22,7 +24,9 @@
 #include "platform/vi/ViRetrace.h"
 #include "render/display.h"
 #include "render/light.h"
+#include "rig/plyr.h"
 #include "stage/cam.h"
+#include "tests/support/GameHeaps.h"
 
 #include <gtest/gtest.h>
 
@@ -34,18 +38,20 @@ namespace maintest {
 inline constexpr const char* kIdlePads = "0 0 -\n0 1 -\n";
 
 // A screen as the profile boot screen makes it, for a top process: the world and the screen's
-// camera, the background colour, the display on, and an ambient light that stays off until an
+// camera (init_camera: its object and process too), the background colour, the display on, and an ambient light that stays off until an
 // object of the ambient list is drawn.
 inline void make_lit_screen(const u8 (&bg)[3]) {
     create_empty_world();
-    Camera = CameraCreate(screen_width, screen_height, 1);
-    if (World && Camera) RpWorldAddCamera(World, Camera);
+    init_camera();
     set_background_color(bg[0], bg[1], bg[2], 255);
-    turn_display_on();
+    turn_camera_on();
     RpLight* light = RpLightCreate(rpLIGHTAMBIENT);
     RpLightSetFlags(light, 0);
     RpWorldAddLight(World, light);
-    qx_insert(&get_qxx_rplight(light)->header, &ambient_light_list);
+    // On the clean-up list too, as the game's lights are, so that the display's shut-down ends it.
+    qxx_rplight* wrapper = get_qxx_rplight(light);
+    qx_insert(&wrapper->header, &ambient_light_list);
+    qx_insert(&wrapper->header, &master_clean_up_list);
 }
 
 // A fresh game process image for each test: start-up runs on the built-in disc, with a headless
@@ -55,6 +61,7 @@ class MainStartup : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(video_open());
         reset_everything();
+        ASSERT_FALSE(fresh_heap_totals().empty());
         dvd::disc_set_root(GAME_BUILD_DIR "/disc");
         OSSettingsSetLanguage(OS_LANG_ENGLISH);
         ASSERT_TRUE(pad_test_set_script(kIdlePads));
@@ -62,19 +69,40 @@ class MainStartup : public ::testing::Test {
     void TearDown() override { shut_down(started_); }
 
     // Ends a run as a new process would find the game: processes, the kit when it was started,
-    // the file library and the heaps.
+    // the sections, the file library and the heaps. The leak checker does not see inside the
+    // game's heaps: after a started run, every heap must be as free as when it was made.
     static void shut_down(bool started) {
         destroy_all_qxprocs();
         init_qxproc();
         if (started) {
+            // The reaction pool the fighters' start made goes as at a screen change.
+            destroy_cmo_pool(&reactions_pool);
             // The next start-up's clean-up destroys whatever charsets it finds: none may outlive
             // the kit that made them.
             destroy_charsets();
             display_shutdown();
             shut_down_renderware();
+            purge_delayed_mem_frees();
+            for (u32 slot = 0; slot < NUM_SECTION_SLOTS; ++slot) unload_section(slot);
+            unload_current_ssf();
+            tazkInitializePools(0);
+            EXPECT_EQ(heap_free_totals(), fresh_heap_totals())
+                << "game heap blocks outlived the run";
         }
         vi_set_present_hook(nullptr);
         reset_everything();
+    }
+
+    // The free totals of heaps just made, as start-up makes them.
+    static const std::vector<u32>& fresh_heap_totals() {
+        static const std::vector<u32> totals = [] {
+            std::vector<u32> t;
+            if (jqMemSystemCreate(jqMemSystemGetAvailSize(), nullptr) == 1 && jqMemHeapInit() == 1)
+                t = heap_free_totals();
+            jqMemSystemResetForTest();
+            return t;
+        }();
+        return totals;
     }
 
     static bool video_open() {

@@ -19,9 +19,11 @@
 #include "rig/plyr_effects.h"
 #include "rig/plyr_table.h"
 #include "stage/bgnd.h"
+#include "stage/cam.h"
 #include "tests/kernel/MainFixture.h"
 #include "tests/support/FighterLights.h"
 #include "tests/support/FrameGrab.h"
+#include "tests/support/GameHeaps.h"
 
 #include <gtest/gtest.h>
 
@@ -42,22 +44,19 @@ void (*g_before)() = nullptr;
 void (*g_after)() = nullptr;
 
 // The camera at the floor's height, off to one side, looking at the fighters and their
-// reflections.
+// reflections. The camera object carries the frame: it is placed and aimed through it.
 void place_camera() {
-    if (!Camera) return;
-    RwFrame* f = RwCameraGetFrame(Camera);
-    RwMatrix* m = RwFrameGetMatrix(f);
-    m->right = {-0.8619f, 0.0000f, -0.5070f};
-    m->up = {-0.0257f, 0.9987f, 0.0436f};
-    m->at = {-0.5064f, -0.0506f, 0.8608f};
-    m->pos = {2.0f, 0.2f, -3.4f};
-    RwFrameUpdateObjects(f);
+    const RwV3d pos = {2.0f, 0.2f, -3.4f}, at = {-0.5064f, -0.0506f, 0.8608f};
+    set_camera_position(&pos);
+    RwV3d look;
+    v3_add_v3(&look, &pos, &at);
+    look_at_target(&look);
 }
 
 f32 p_fight_top() {
     maintest::make_lit_screen(kBg);
     place_camera();
-    fighterlights::add_fighter_lights(&plyr_light_list);
+    fighterlights::add_fighter_lights(&plyr_light_list, &master_clean_up_list);
     bgnd_flags = g_bgnd;
     if (g_before) g_before();
     g_started = start_plyrs();
@@ -310,19 +309,7 @@ TEST_F(PlyrCreate, DeletingPlayer1LeavesNoProcessAndGivesItsMemoryBack) {
     delete_player1();
     for (s32 i = 0; i < 5; ++i)
         main_loop_pass();
-    auto totals = [] {
-        std::vector<u32> v;
-        for (_jqMemHeap* h :
-             {permanent_heap, section_heap, wave_heap, qxobj_heap, qxsobj_heap, qxmaterial_heap,
-              qxproc_heap, fixed_block_16_heap, fixed_block_32_heap, fixed_block_64_heap,
-              fixed_block_128_heap, fixed_block_1024_heap, tinystack_heap, bigstack_heap}) {
-            _jqMemHeapInfo info{};
-            jqMemHeapGetInfo(h, &info);
-            v.push_back(info.bytesFree);
-        }
-        return v;
-    };
-    const std::vector<u32> before = totals();
+    const std::vector<u32> before = heap_free_totals();
     start_plyr(PID_PLYR1);
     for (s32 i = 0; i < 10; ++i)
         main_loop_pass();
@@ -342,7 +329,7 @@ TEST_F(PlyrCreate, DeletingPlayer1LeavesNoProcessAndGivesItsMemoryBack) {
     EXPECT_EQ(p1_obj, nullptr);
     EXPECT_EQ(p1_pdata, nullptr);
     EXPECT_EQ(p1_shadow_obj, nullptr);
-    EXPECT_EQ(totals(), before);
+    EXPECT_EQ(heap_free_totals(), before);
 }
 
 std::vector<void*> g_filled;

@@ -18,9 +18,16 @@ inline constexpr RwRGBAReal kKey = {1.0f, 0.94f, 0.84f, 1.0f};
 inline constexpr RwRGBAReal kFill = {0.38f, 0.44f, 0.56f, 1.0f};
 inline constexpr RwRGBAReal kAmbient = {0.40f, 0.40f, 0.42f, 1.0f};
 
+// The light's wrapper on its object list, and on `clean_up` (when given) for the screen's end.
+inline void enlist(RpLight* light, qxlist* list, qxlist* clean_up) {
+    qxx_rplight* wrapper = get_qxx_rplight(light);
+    qx_insert(&wrapper->header, list);
+    if (clean_up) qx_insert(&wrapper->header, clean_up);
+}
+
 // A directional light shining along `d` in the camera's axes (right, up, at): a positive at part
 // lights the faces turned toward the camera (checked on the frames).
-inline void add_directional(const RwRGBAReal& colour, RwV3d d, qxlist* list) {
+inline void add_directional(const RwRGBAReal& colour, RwV3d d, qxlist* list, qxlist* clean_up) {
     RwFrame* frame = RwFrameCreate();
     RpLight* light = RpLightCreate(rpLIGHTDIRECTIONAL);
     if (!frame || !light) {
@@ -59,25 +66,25 @@ inline void add_directional(const RwRGBAReal& colour, RwV3d d, qxlist* list) {
     RpLightSetColor(light, &colour);
     RpLightSetFlags(light, 0);
     RpWorldAddLight(World, light);
-    qx_insert(&get_qxx_rplight(light)->header, list);
+    enlist(light, list, clean_up);
 }
 
-inline void add_key_and_fill(qxlist* list) {
-    add_directional(kFill, {-0.8f, -0.1f, 0.6f}, list);
-    add_directional(kKey, {0.45f, -0.55f, 0.7f}, list);
+inline void add_key_and_fill(qxlist* list, qxlist* clean_up) {
+    add_directional(kFill, {-0.8f, -0.1f, 0.6f}, list, clean_up);
+    add_directional(kKey, {0.45f, -0.55f, 0.7f}, list, clean_up);
 }
 
 // The three lights into `list` (the camera placed first: the lights follow its view).
-inline void add_fighter_lights(qxlist* list) {
+inline void add_fighter_lights(qxlist* list, qxlist* clean_up = nullptr) {
     if (!World) return;
     RpLight* ambient = RpLightCreate(rpLIGHTAMBIENT);
     if (ambient) {
         RpLightSetColor(ambient, &kAmbient);
         RpLightSetFlags(ambient, 0);
         RpWorldAddLight(World, ambient);
-        qx_insert(&get_qxx_rplight(ambient)->header, list);
+        enlist(ambient, list, clean_up);
     }
-    add_key_and_fill(list);
+    add_key_and_fill(list, clean_up);
 }
 
 // Over a screen made with an ambient light in the ambient list (maintest::make_lit_screen): that
@@ -88,7 +95,7 @@ inline void light_screen_for_fighters() {
         RpLight* l = reinterpret_cast<qxx_rplight*>(n->object)->light;
         if (l && RpLightGetType(l) == rpLIGHTAMBIENT) RpLightSetColor(l, &kAmbient);
     }
-    add_key_and_fill(&ambient_light_list);
+    add_key_and_fill(&ambient_light_list, nullptr);
 }
 
 } // namespace fighterlights
