@@ -443,10 +443,18 @@ void foot(builder& b, const fighter_look& l) {
     b.flatten_below(v0, 0.0f);
 }
 
+// The head's ellipsoid: its centre and radii by the look's head size.
+struct head_shape {
+    v3 c, r;
+};
+head_shape head_of(const fighter_look& l) {
+    const f32 s = l.head;
+    return {{0, 1.655f + (s - 1) * 0.05f, 0.012f}, {0.088f * s, 0.105f * s, 0.098f * s}};
+}
+
 void head(builder& b, const fighter_look& l) {
     const f32 s = l.head;
-    const v3 c = {0, 1.655f * 1.0f + (s - 1) * 0.05f, 0.012f};
-    const v3 r = {0.088f * s, 0.105f * s, 0.098f * s};
+    const auto [c, r] = head_of(l);
     b.ellipsoid(c, r, kPi, kPi, 12, 16, {0, 0, kHeadTextureSize, kHeadTextureSize},
                 kHeadTextureSize, 0, {kHead, kHead, 0}, [&](v3 p, v3 d) {
                     // A narrower jaw and chin, a nose and brow on the face.
@@ -464,8 +472,7 @@ void head(builder& b, const fighter_look& l) {
 
 void hair(builder& b, const fighter_look& l) {
     const f32 s = l.head;
-    const v3 c = {0, 1.655f + (s - 1) * 0.05f, 0.012f};
-    const v3 r = {0.088f * s, 0.105f * s, 0.098f * s};
+    const auto [c, r] = head_of(l);
     const blend on_head = {kHead, kHead, 0};
     const auto keep = [](v3 p, v3) { return p; };
     switch (l.hair) {

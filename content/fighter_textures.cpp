@@ -69,9 +69,9 @@ class canvas {
     }
     void put(u32 x, u32 y, rgb c) {
         u8* p = &rgba_[(y * size_ + x) * 4];
-        p[0] = u8(std::clamp(c.r, 0.0f, 255.0f) + 0.5f * (c.r < 254.5f));
-        p[1] = u8(std::clamp(c.g, 0.0f, 255.0f) + 0.5f * (c.g < 254.5f));
-        p[2] = u8(std::clamp(c.b, 0.0f, 255.0f) + 0.5f * (c.b < 254.5f));
+        p[0] = u8(std::clamp(c.r + 0.5f, 0.0f, 255.0f));
+        p[1] = u8(std::clamp(c.g + 0.5f, 0.0f, 255.0f));
+        p[2] = u8(std::clamp(c.b + 0.5f, 0.0f, 255.0f));
         p[3] = 255;
     }
     std::vector<u8> take() { return std::move(rgba_); }
@@ -334,11 +334,11 @@ void paint_hair(canvas& k, const fighter_look& l) {
     });
 }
 
-void paint_horn(canvas& k, const fighter_look& l) {
+// Horn: ivory ringed along its length, darkening to the tip.
+void paint_horn(canvas& k) {
     k.fill(kAtlasHorn, [&](f32, f32 v, u32 x, u32 y) {
         const rgb bone = of(0xE8DCC0);
         const f32 ring = 0.9f + 0.1f * std::sin(v * 40);
-        (void)l;
         return scale(mix(bone, of(0x3A3028), v * v), ring * (0.95f + 0.08f * hash(x, y, 89)));
     });
 }
@@ -395,7 +395,7 @@ std::vector<u8> paint_fighter_body(const fighter_look& l) {
     paint_hand(k, l);
     paint_foot(k, l);
     paint_neck(k, l);
-    paint_horn(k, l);
+    paint_horn(k);
     paint_hair(k, l);
     paint_plate(k, l);
     paint_cloth(k, l);
