@@ -203,7 +203,7 @@ void faces_of(qxobj* o, picture* sheet, int x, int y) {
         &atomic);
     RpMaterial* head = atomic ? RpGeometryGetMaterial(RpAtomicGetGeometry(atomic), 0) : nullptr;
     const RwV3d stand = o->pos;
-    o->pos = {0.0f, -1.66f, 0.62f};
+    o->pos = {0.0f, -1.66f, 1.1f};
     o->motion_flags |= QXOBJ_POS_DIRTY;
     for (u32 k = 0; k < 4 && head; ++k) {
         const u32 entry = k == 0 ? 3 : 4 + k;
@@ -235,7 +235,7 @@ TEST_F(ContactSheet, TheCastStandsLitAndToldApart) {
             g.ready = false;
             continue;
         }
-        g.obj->pos = {0.0f, -0.86f, 2.6f};
+        g.obj->pos = {0.0f, -0.86f, 4.0f};
         g.obj->motion_flags |= QXOBJ_POS_DIRTY;
         for (int k = 0; k < 3; ++k)
             main_loop_pass();
@@ -254,7 +254,7 @@ TEST_F(ContactSheet, TheCastStandsLitAndToldApart) {
         std::printf(
             "%-16s %5d pixels  mean rgb %5.1f %5.1f %5.1f  brightness %5.1f, lit side %5.1f\n",
             c.code.c_str(), c.pixels, c.r, c.g, c.b, c.luma, c.lit);
-        EXPECT_GT(c.pixels, 4000) << c.code;
+        EXPECT_GT(c.pixels, 3000) << c.code;
         EXPECT_GT(c.lit, 60.0) << c.code << " is near-black on its lit side";
     }
     // Any two fighters differ in silhouette (a tenth of the smaller figure) or in the colour of
