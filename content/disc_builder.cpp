@@ -2,10 +2,13 @@
 // - every art section starts with a raw block holding its file name (a tag tests can read back);
 //   plain art sections then hold one model entry and two 8x8 textures, fighter model sections a
 //   model and a reflection model (entries 1 and 2) and two textures;
-// - the game art (section 1, 165 entries): the tag, models 1 to 5, a three-frame flip-book block
-//   at 6, the shadow box model at 7 (content/shadow_box_model.cpp), textures from 8 on:
-//   8 "SHADOWBOX", 134 the black fade box, 155 to 164 the fonts (content/font_sheets.cpp),
-//   which also go to the font table's entries of any other section on the disc;
+// - arena sections are made from their descriptions (content/arena_models.h);
+// - the game art (section 1, 165 entries): the shared animated fire at 0 (eight flame frames at
+//   rows 110 to 117), models 1 to 5, the tag at 6, the shadow box model at 7
+//   (content/shadow_box_model.cpp), the ladder backdrop model at 9 (content/arenas/ladder.arena,
+//   its textures from row 120 on), textures elsewhere from 8 on: 8 "SHADOWBOX", 134 the black
+//   fade box, 155 to 164 the fonts (content/font_sheets.cpp), which also go to the font table's
+//   entries of any other section on the disc;
 // - model entries hold the models of content/fighter_models.cpp: a fighter model section's
 //   entry 1 is the fighter (a stream model using the section's first texture) and entry 2 its
 //   reflection model (a packed model with a texture of its own), both coloured from the
@@ -16,6 +19,9 @@
 // - scripts are 64 zero bytes (an empty script), data files and the icon picture 64 bytes
 //   holding their file name.
 #include "content/disc_builder.h"
+
+#include "content/arena_models.h"
+#include "content/arena_textures.h"
 
 #include "content/fighter_anims.h"
 #include "content/fighter_faces.h"
@@ -73,14 +79,25 @@ void place_font(u32 section_id, u32 entry, texture_desc* t) {
     }
 }
 
+constexpr u32 kGameArtRows = 165;
+constexpr u32 kFireRow = 110;
+constexpr u32 kFireFrames = 8;
+constexpr u32 kLadderTextureRow = 120;
+
+u32 textures_before(const std::vector<section_entry>& e, u32 row) {
+    u32 n = 0;
+    for (u32 i = 0; i < row && i < e.size(); ++i) n += e[i].is_texture;
+    return n;
+}
+
 bytes game_art(const manifest_member& m) {
     std::vector<section_entry> e;
-    e.push_back(raw_entry(name_tag(m.name, 32)));
+    e.push_back(anim_texture_entry(kFireFrames, kFireRow - 8, false));
     for (u32 i = 1; i <= 5; ++i)
         e.push_back(prop_model_entry(colour_of(i), "", 0, -1));
-    e.push_back(anim_texture_entry(3, 0, false));
+    e.push_back(raw_entry(name_tag(m.name, 32)));
     e.push_back(shadow_box_model_entry());
-    for (u32 row = 8; row < 165; ++row) {
+    for (u32 row = 8; row < kGameArtRows; ++row) {
         texture_desc t;
         if (row == 8) {
             t = plain_texture("SHADOWBOX", row);
@@ -95,6 +112,8 @@ bytes game_art(const manifest_member& m) {
             t = plain_texture(name, row);
             t.width = t.original_width = 16;
             place_font(1, row, &t);
+        } else if (row >= kFireRow && row < kFireRow + kFireFrames) {
+            t = fire_frame("fire" + std::to_string(row - kFireRow), row - kFireRow, kFireFrames);
         } else {
             char name[24];
             std::snprintf(name, sizeof name, "gameart_%03u", row);
@@ -102,7 +121,34 @@ bytes game_art(const manifest_member& m) {
         }
         e.push_back(texture_entry(t));
     }
+    // The ladder backdrop: its model at 9, its textures in rows of their own.
+    arena_art ladder;
+    std::string error;
+    if (build_arena_art("ladder", 0, &ladder, &error) && !ladder.entries.empty() &&
+        kLadderTextureRow + ladder.textures.size() <= kFireRow + 24) {
+        for (size_t i = 0; i < ladder.textures.size(); ++i)
+            e[kLadderTextureRow + i] = texture_entry(ladder.textures[i]);
+        const s32 first = static_cast<s32>(textures_before(e, kLadderTextureRow) - 1); // row 9 follows
+        build_arena_art("ladder", first, &ladder, &error);
+        e[9] = std::move(ladder.entries.front().second);
+    } else {
+        std::fprintf(stderr, "game art: %s\n", error.empty() ? "too many ladder textures" : error.c_str());
+        return {};
+    }
     return write_section(m.recipe.section_id, e);
+}
+
+// The font table's sheets at their entries of the section (from its first texture on).
+void place_fonts(u32 section_id, const std::string& base, size_t first_texture,
+                 std::vector<section_entry>* e) {
+    for (const font_art& a : font_table_art()) {
+        if (a.section_id != section_id || a.entry < first_texture) continue;
+        while (e->size() <= a.entry)
+            e->push_back(texture_entry(plain_texture(base + "_tex" + std::to_string(e->size()), 1)));
+        texture_desc t;
+        place_font(a.section_id, a.entry, &t);
+        (*e)[a.entry] = texture_entry(t);
+    }
 }
 
 bytes art_section(const manifest_member& m, bool fighter) {
@@ -131,15 +177,36 @@ bytes art_section(const manifest_member& m, bool fighter) {
         e.push_back(texture_entry(
             plain_texture(i == 0 ? first : base + "_tex" + std::to_string(i), i + 1)));
     if (!face.empty() && !first.empty()) add_face_damage_entries(face, m.recipe.texture_count, &e);
-    for (const font_art& a : font_table_art()) {
-        if (a.section_id != m.recipe.section_id || a.entry < first_texture) continue;
-        while (e.size() <= a.entry)
-            e.push_back(texture_entry(plain_texture(base + "_tex" + std::to_string(e.size()), 1)));
-        texture_desc t;
-        place_font(a.section_id, a.entry, &t);
-        e[a.entry] = texture_entry(t);
-    }
+    place_fonts(m.recipe.section_id, base, first_texture, &e);
     return write_section(m.recipe.section_id, e);
+}
+
+// The last font-table row of the section, plus one (0: none).
+u32 font_rows_end(u32 section_id) {
+    u32 end = 0;
+    for (const font_art& a : font_table_art())
+        if (a.section_id == section_id) end = std::max(end, a.entry + 1);
+    return end;
+}
+
+bytes arena_art_section(const manifest_member& m) {
+    const std::string base = base_of(m.name);
+    std::vector<section_entry> e;
+    u32 id = 0;
+    std::string error;
+    if (!arena_section(base, font_rows_end(m.recipe.section_id), &e, &id, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return {};
+    }
+    if (id != m.recipe.section_id) {
+        std::fprintf(stderr, "%s: section %u is catalogued as %u\n", base.c_str(), id,
+                     m.recipe.section_id);
+        return {};
+    }
+    size_t first_texture = 0;
+    while (first_texture < e.size() && !e[first_texture].is_texture) ++first_texture;
+    place_fonts(id, base, first_texture, &e);
+    return write_section(id, e);
 }
 
 bytes anim_section(const manifest_member& m) {
@@ -160,6 +227,8 @@ bytes build_member(const manifest_member& m) {
         return game_art(m);
     case recipe_kind::art_section:
         return art_section(m, false);
+    case recipe_kind::arena_section:
+        return arena_art_section(m);
     case recipe_kind::fighter_model:
         return art_section(m, true);
     case recipe_kind::anim_section:
@@ -218,6 +287,10 @@ bool build_disc(const std::vector<manifest_container>& manifest, built_disc* out
                 if (!r) return false;
                 r->recipe = m.recipe;
                 r->data = build_member(m);
+                if (r->data.empty()) {
+                    *error = m.name + " could not be made";
+                    return false;
+                }
             }
             bc.members.push_back(r);
             data.push_back(&r->data);

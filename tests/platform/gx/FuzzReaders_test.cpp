@@ -77,6 +77,12 @@ TEST(FuzzGXReaders, TexelDecodersSeededFromTheDiscsTextures) {
         bool font = false;
         for (const content::font_sheet& f : content::font_sheets())
             font = font || f.record == t->name;
+        // The fire's frames and the ladder backdrop's textures are painted pictures.
+        const std::string name = t->name;
+        if (name.rfind("fire", 0) == 0 || name.rfind("ladder_", 0) == 0) {
+            seeds.push_back(std::move(s));
+            continue;
+        }
         if (font) { // glyph sheets: white, their alpha the glyphs' coverage
             for (size_t p = 0; p < rgba.size(); p += 4)
                 ASSERT_EQ(rgba[p] + rgba[p + 1] + rgba[p + 2], 3 * 255) << t->name;
