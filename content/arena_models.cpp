@@ -74,23 +74,31 @@ void add_flat_quad(model_geometry& g, const vec3 (&p)[4], const std::array<f32, 
     add_quad(g, p, uv, {n, n, n, n});
 }
 
-// A quad split into nu x nv cells (for the baked light).
+// A quad split into nu x nv cells (for the baked light), its grid's vertices shared.
 void add_grid(model_geometry& g, vec3 o, vec3 du, vec3 dv, vec3 n, s32 nu, s32 nv, f32 u_repeat,
               f32 v_repeat) {
+    const u16 base = static_cast<u16>(g.positions.size());
+    for (s32 j = 0; j <= nv; ++j)
+        for (s32 i = 0; i <= nu; ++i) {
+            const f32 a = static_cast<f32>(i) / nu, b = static_cast<f32>(j) / nv;
+            g.positions.push_back({o[0] + du[0] * a + dv[0] * b, o[1] + du[1] * a + dv[1] * b,
+                                   o[2] + du[2] * a + dv[2] * b});
+            g.normals.push_back(n);
+            g.uvs.push_back({a * u_repeat, (1 - b) * v_repeat});
+        }
+    // Every cell is wound alike: flip all of them when the first faces away from the normal.
+    const bool keep = dot(cross(du, dv), n) < 0;
+    auto at = [&](s32 i, s32 j) { return static_cast<u16>(base + j * (nu + 1) + i); };
     for (s32 j = 0; j < nv; ++j)
         for (s32 i = 0; i < nu; ++i) {
-            auto at = [&](f32 a, f32 b) {
-                return vec3{o[0] + du[0] * a + dv[0] * b, o[1] + du[1] * a + dv[1] * b,
-                            o[2] + du[2] * a + dv[2] * b};
-            };
-            const f32 a0 = static_cast<f32>(i) / nu, a1 = static_cast<f32>(i + 1) / nu;
-            const f32 b0 = static_cast<f32>(j) / nv, b1 = static_cast<f32>(j + 1) / nv;
-            add_flat_quad(g, {at(a0, b0), at(a1, b0), at(a1, b1), at(a0, b1)},
-                          {{a0 * u_repeat, (1 - b0) * v_repeat},
-                           {a1 * u_repeat, (1 - b0) * v_repeat},
-                           {a1 * u_repeat, (1 - b1) * v_repeat},
-                           {a0 * u_repeat, (1 - b1) * v_repeat}},
-                          n);
+            const u16 a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            if (keep) {
+                g.triangles.push_back({a, b, c, 0});
+                g.triangles.push_back({a, c, d, 0});
+            } else {
+                g.triangles.push_back({a, c, b, 0});
+                g.triangles.push_back({a, d, c, 0});
+            }
         }
 }
 
@@ -106,9 +114,9 @@ void add_box(model_geometry& g, vec3 c, vec3 h) {
         du[u] = 2 * h[u];
         dv[v] = 2 * h[v];
         n[axis] = sign;
-        const s32 cells = std::clamp(static_cast<s32>(std::max(h[u], h[v]) / 1.5f), 1, 12);
-        add_grid(g, o, du, dv, n, cells, cells, std::max(1.0f, h[u] / 1.5f),
-                 std::max(1.0f, h[v] / 1.5f));
+        const s32 cu = std::clamp(static_cast<s32>(h[u] / 1.5f), 1, 12);
+        const s32 cv = std::clamp(static_cast<s32>(h[v] / 1.5f), 1, 12);
+        add_grid(g, o, du, dv, n, cu, cv, std::max(1.0f, h[u] / 1.5f), std::max(1.0f, h[v] / 1.5f));
     }
 }
 

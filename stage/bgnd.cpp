@@ -361,16 +361,19 @@ const qx_file_info* language_variant(const qx_file_info* record) {
     return variant ? variant : record;
 }
 
+constexpr u32 kQuestMode = 2;
+constexpr u32 kVaultMode = 3;
+
 void read_bgnd_section(const bgnd_data* row) {
     const qx_file_info* section = row->section;
     if (!section) return;
     load_ssf(section->home);
-    if (mode_of_play == 2) {
+    if (mode_of_play == kQuestMode) {
         const qx_file_info* file = section == &sec_journey ? language_variant(section) : section;
         if (is_section_loading_or_loaded(BGND_SECTION_SLOT, file)) return;
         unload_section(BGND_SECTION_SLOT);
         load_section(BGND_SECTION_SLOT, file);
-    } else if (mode_of_play == 3) {
+    } else if (mode_of_play == kVaultMode) {
         const qx_file_info* file = language_variant(section);
         if (!is_section_loading_or_loaded(VAULT_SECTION_SLOT, file)) unload_section(VAULT_SECTION_SLOT);
         load_section(VAULT_SECTION_SLOT, file);

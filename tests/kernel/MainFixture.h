@@ -1,6 +1,7 @@
 #pragma once
 // The real start-up run headless on the built disc, in a fresh game state for each test.
 #include "assets/async.h"
+#include "assets/section.h"
 #include "assets/tazkPools.h"
 #include "assets/tazkQueue.h"
 #include "frontend/menu.h"
@@ -120,6 +121,27 @@ class MainStartup : public ::testing::Test {
 
     bool started_ = false;
     std::string startup_output_;
+};
+
+// One start-up for a whole suite: the first test boots, each test then runs on the booted game,
+// and the suite's end unloads every section and shuts down.
+class MainStartupOnce : public MainStartup {
+  protected:
+    void SetUp() override {
+        if (booted_) return;
+        MainStartup::SetUp();
+        ASSERT_EQ(start(), 1) << startup_output_;
+        booted_ = true;
+    }
+    void TearDown() override {}
+    static void TearDownTestSuite() {
+        if (!booted_) return;
+        for (u32 slot = 0; slot < NUM_SECTION_SLOTS; ++slot)
+            unload_section(slot);
+        shut_down(true);
+        booted_ = false;
+    }
+    static inline bool booted_ = false;
 };
 
 } // namespace maintest

@@ -9,7 +9,6 @@
 #include "kernel/qx_proc.h"
 #include "platform/kit3d/RwCamera.h"
 #include "platform/kit3d/RwFrame.h"
-#include "platform/os/OSSettings.h"
 #include "stage/bgnd.h"
 #include "stage/cam.h"
 #include "tests/kernel/MainFixture.h"
@@ -44,18 +43,14 @@ inline qxobj* make_camera_object(RwV3d pos, RwV3d ang) {
     return cam;
 }
 
-class BgndScreen : public maintest::MainStartup {
+class BgndScreen : public maintest::MainStartupOnce {
   protected:
     void SetUp() override {
-        if (!booted_) {
-            MainStartup::SetUp();
-            ASSERT_EQ(start(), 1) << startup_output_;
-            booted_ = true;
-        }
+        MainStartupOnce::SetUp();
+        if (HasFatalFailure()) return;
         set_mode_of_play(0);
         hagvorn_game = 0;
-        OSSettingsSetLanguage(OS_LANG_ENGLISH);
-        language_setting = OS_LANG_ENGLISH;
+        language_setting = 0; // English
         unload_section(BGND_SECTION_SLOT);
         unload_section(VAULT_SECTION_SLOT);
     }
@@ -64,15 +59,6 @@ class BgndScreen : public maintest::MainStartup {
         hagvorn_game = 0;
         set_mode_of_play(0);
     }
-    static void TearDownTestSuite() {
-        if (!booted_) return;
-        for (u32 slot = 0; slot < NUM_SECTION_SLOTS; ++slot)
-            unload_section(slot);
-        shut_down(true);
-        booted_ = false;
-    }
-    static inline bool booted_ = false;
-
     // Runs the steps in a new top process, then `passes` more passes of the main loop.
     void run_top(std::function<void()> steps, s32 passes = 1) {
         g_steps = std::move(steps);
