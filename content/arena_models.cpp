@@ -231,6 +231,7 @@ struct parser {
     vec3 ambient = {0.5f, 0.5f, 0.5f};
     std::vector<lamp> lamps;
     std::map<std::string, s32> texture_index;
+    std::map<std::string, bool> texture_glows; // lava and flames light themselves
 
     bool in_model = false;
     u32 model_entry = 0;
@@ -267,6 +268,11 @@ struct parser {
         return true;
     }
 
+    bool glows(const std::string& texture) const {
+        const auto it = texture_glows.find(texture.substr(name.size() + 1));
+        return it != texture_glows.end() && it->second;
+    }
+
     bool part_of(const std::string& w, u32* part) {
         f32 v;
         if (!number(w, &v) || v < 0 || v > 255 || v != std::floor(v)) return fail("bad part id " + w);
@@ -275,7 +281,7 @@ struct parser {
     }
 
     piece& new_piece(u32 part, const std::string& texture) {
-        pieces.push_back({part, {}});
+        pieces.push_back({part, {}, glows(texture)});
         model_material m;
         m.texture = texture;
         pieces.back().geometry.materials.push_back(m);
@@ -513,6 +519,7 @@ struct parser {
             const u32 size = w.size() == 10 ? static_cast<u32>(v[6]) : 64;
             if (size < 4 || size > 256 || size % 4) return fail("texture size must be 4 to 256, a multiple of 4");
             texture_index[w[1]] = static_cast<s32>(out->textures.size());
+            texture_glows[w[1]] = w[2] == "lava";
             out->textures.push_back(arena_texture(name + "_" + w[1], w[2], a, b, size));
             return true;
         }
