@@ -83,6 +83,7 @@ constexpr u32 kGameArtRows = 165;
 constexpr u32 kFireRow = 110;
 constexpr u32 kFireFrames = 8;
 constexpr u32 kLadderTextureRow = 120;
+constexpr u32 kFadeBoxRow = 134;
 
 u32 textures_before(const std::vector<section_entry>& e, u32 row) {
     u32 n = 0;
@@ -101,7 +102,7 @@ bytes game_art(const manifest_member& m) {
         texture_desc t;
         if (row == 8) {
             t = plain_texture("SHADOWBOX", row);
-        } else if (row == 134) {
+        } else if (row == kFadeBoxRow) {
             t.name = "fadebox";
             t.r = t.g = t.b = 0;
             // Scaled 50 by 40 from (-50, -50), 16 texels cover the frame.
@@ -121,20 +122,19 @@ bytes game_art(const manifest_member& m) {
         }
         e.push_back(texture_entry(t));
     }
-    // The ladder backdrop: its model at 9, its textures in rows of their own.
+    // The ladder backdrop: its model at 9 (no longer a texture row), its textures from row 120,
+    // below the fade box.
     arena_art ladder;
     std::string error;
-    if (build_arena_art("ladder", 0, &ladder, &error) && !ladder.entries.empty() &&
-        kLadderTextureRow + ladder.textures.size() <= kFireRow + 24) {
-        for (size_t i = 0; i < ladder.textures.size(); ++i)
-            e[kLadderTextureRow + i] = texture_entry(ladder.textures[i]);
-        const s32 first = static_cast<s32>(textures_before(e, kLadderTextureRow) - 1); // row 9 follows
-        build_arena_art("ladder", first, &ladder, &error);
-        e[9] = std::move(ladder.entries.front().second);
-    } else {
+    const s32 first = static_cast<s32>(textures_before(e, kLadderTextureRow)) - 1;
+    if (!build_arena_art("ladder", first, &ladder, &error) ||
+        kLadderTextureRow + ladder.textures.size() > kFadeBoxRow) {
         std::fprintf(stderr, "game art: %s\n", error.empty() ? "too many ladder textures" : error.c_str());
         return {};
     }
+    for (size_t i = 0; i < ladder.textures.size(); ++i)
+        e[kLadderTextureRow + i] = texture_entry(ladder.textures[i]);
+    e[9] = std::move(ladder.entries.front().second);
     return write_section(m.recipe.section_id, e);
 }
 
