@@ -11,6 +11,7 @@ extern const qx_file_info ssf_misc_anims_list;
 extern const qx_file_info cmo_reactions;
 extern const qx_file_info sec_hand_anims;
 extern const qx_file_info sec_shared_anims;
+extern const qx_file_info sec_title; // the memory-card icon "title.tpl"
 
 extern const ssf_dir_entry ssf_dir_gameart[];
 extern const ssf_dir_entry ssf_dir_nameentryart[];

@@ -5,7 +5,7 @@
 // the 16.7 ms frame; x_baseline the ratio of the two sides timed in turns.
 #include "GLBaseline.h"
 #include "support/kit_scene.h"
-#include "pfx/instance_memory.h"
+#include "pfx/qx_particle.h"
 #include "pfx/texture_anim.h"
 #include "platform/gx/GX.h"
 #include "platform/host/HostVideo.h"
@@ -69,8 +69,8 @@ struct Scene {
             in.render_mask = 0x272;
             in.prop_mask = PFXPM_AGE;
             in.capacity = kPerEffect;
-            fx->memory.assign(pfx_instance_memory_size(&in), 0);
-            pfx_instance_set_memory(&in, fx->memory.data());
+            fx->memory.assign(pfx_particle_memory_size(&in), 0);
+            pfx_particle_memory_layout(&in, fx->memory.data());
             in.iflags &= ~PFXI_GLOBAL_SIZE;
             in.iflags |= PFXI_TEXTURE;
             in.texture = texture;

@@ -10,7 +10,7 @@
 #include "kernel/main.h"
 #include "pfx/compile.h"
 #include "pfx/emitter.h"
-#include "pfx/instance_memory.h"
+#include "pfx/qx_particle.h"
 #include "pfx/vm_kill.h"
 #include "pfx/vm_spawn.h"
 #include "pfx/vm_update.h"
@@ -19,6 +19,13 @@
 namespace {
 
 constexpr s32 kParticles = 10000;
+
+// What an effect's process does around its routine, on a bare instance.
+void bare_tick(pfx_instance* i) {
+    pfx_frame_begin(i);
+    pfx_run_steps(i);
+    pfx_frame_end(i);
+}
 
 void build(pfx_instance* i) {
     pfxvm_spawn_box(&i->spawn, PFXRF_POSITION, -1, 0, -1, 2, 1, 2);
@@ -49,13 +56,13 @@ void BM_PfxTick10000(benchmark::State& state) {
     inst.prop_mask = PFXPM_VELOCITY | PFXPM_AGE;
     inst.capacity = kParticles;
     build(&inst);
-    std::vector<u8> memory(pfx_instance_memory_size(&inst));
-    pfx_instance_set_memory(&inst, memory.data());
+    std::vector<u8> memory(pfx_particle_memory_size(&inst));
+    pfx_particle_memory_layout(&inst, memory.data());
     pfxvm_compile(&inst);
     inst.spawn.birth_rate = kParticles;
-    pfx_instance_tick(&inst); // fills the effect
+    bare_tick(&inst); // fills the effect
     for (auto _ : state) {
-        pfx_instance_tick(&inst);
+        bare_tick(&inst);
         benchmark::DoNotOptimize(inst.live_count);
     }
     if (inst.live_count != kParticles) state.SkipWithError("not a full effect");

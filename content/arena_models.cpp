@@ -48,8 +48,8 @@ struct piece {
     bool glow = false; // drawn at full brightness (flames)
 };
 
-// Triangles wound clockwise seen from the side the normal points to: the kit culls the faces
-// wound the other way.
+// Triangles wound counter-clockwise seen from the side the normal points to (the kit culls the
+// others).
 void add_tri(model_geometry& g, vec3 a, vec3 b, vec3 c, std::array<f32, 2> ua,
              std::array<f32, 2> ub, std::array<f32, 2> uc, vec3 na, vec3 nb, vec3 nc) {
     const u16 base = static_cast<u16>(g.positions.size());
@@ -58,7 +58,7 @@ void add_tri(model_geometry& g, vec3 a, vec3 b, vec3 c, std::array<f32, 2> ua,
     g.positions.insert(g.positions.end(), {a, b, c});
     g.normals.insert(g.normals.end(), {na, nb, nc});
     g.uvs.insert(g.uvs.end(), {ua, ub, uc});
-    if (dot(face, want) < 0)
+    if (dot(face, want) >= 0)
         g.triangles.push_back({base, static_cast<u16>(base + 1), static_cast<u16>(base + 2), 0});
     else
         g.triangles.push_back({base, static_cast<u16>(base + 2), static_cast<u16>(base + 1), 0});
@@ -87,7 +87,7 @@ void add_grid(model_geometry& g, vec3 o, vec3 du, vec3 dv, vec3 n, s32 nu, s32 n
             g.uvs.push_back({a * u_repeat, (1 - b) * v_repeat});
         }
     // Every cell is wound alike: flip all of them when the first faces away from the normal.
-    const bool keep = dot(cross(du, dv), n) < 0;
+    const bool keep = dot(cross(du, dv), n) >= 0;
     auto at = [&](s32 i, s32 j) { return static_cast<u16>(base + j * (nu + 1) + i); };
     for (s32 j = 0; j < nv; ++j)
         for (s32 i = 0; i < nu; ++i) {

@@ -4,11 +4,13 @@
 //   model and a reflection model (entries 1 and 2) and two textures;
 // - arena sections are made from their descriptions (content/arena_models.h);
 // - the game art (section 1, 165 entries): the shared animated fire at 0 (eight flame frames at
-//   rows 110 to 117), models 1 to 5, the tag at 6, the shadow box model at 7
+//   rows 100 to 107), models 1 to 5, the tag at 6, the shadow box model at 7
 //   (content/shadow_box_model.cpp), the ladder backdrop model at 9 (content/arenas/ladder.arena,
 //   its textures from row 120 on), textures elsewhere from 8 on: 8 "SHADOWBOX", 134 the black
 //   fade box, 155 to 164 the fonts (content/font_sheets.cpp), which also go to the font table's
 //   entries of any other section on the disc;
+// - the particle effects' sheets (content/effect_sheets.cpp) at the entries their art ids name,
+//   in the game art and in any other section;
 // - model entries hold the models of content/fighter_models.cpp: a fighter model section's
 //   entry 1 is the fighter (a stream model using the section's first texture) and entry 2 its
 //   reflection model (a packed model with a texture of its own), both coloured from the
@@ -16,13 +18,14 @@
 //   section's colour, using its first texture (the game art's models 1 to 5 none);
 // - animation records are made by content/fighter_anims.cpp; the weapon table's models (and
 //   the start hooks' heart and eye) by content/weapon_models.cpp, at the entries they name;
-// - scripts are 64 zero bytes (an empty script), data files and the icon picture 64 bytes
-//   holding their file name.
+// - scripts are 64 zero bytes (an empty script), data files 64 bytes holding their file name;
+//   the icon picture is the card icon of content/card_icon.cpp.
 #include "content/disc_builder.h"
 
 #include "content/arena_models.h"
 #include "content/arena_textures.h"
-
+#include "content/card_icon.h"
+#include "content/effect_sheets.h"
 #include "content/fighter_anims.h"
 #include "content/fighter_faces.h"
 #include "content/fighter_models.h"
@@ -80,7 +83,7 @@ void place_font(u32 section_id, u32 entry, texture_desc* t) {
 }
 
 constexpr u32 kGameArtRows = 165;
-constexpr u32 kFireRow = 110;
+constexpr u32 kFireRow = 100;
 constexpr u32 kFireFrames = 8;
 constexpr u32 kLadderTextureRow = 120;
 constexpr u32 kFadeBoxRow = 134;
@@ -135,6 +138,7 @@ bytes game_art(const manifest_member& m) {
     for (size_t i = 0; i < ladder.textures.size(); ++i)
         e[kLadderTextureRow + i] = texture_entry(ladder.textures[i]);
     e[9] = std::move(ladder.entries.front().second);
+    place_effect_sheets(m.recipe.section_id, &e);
     return write_section(m.recipe.section_id, e);
 }
 
@@ -178,14 +182,17 @@ bytes art_section(const manifest_member& m, bool fighter) {
             plain_texture(i == 0 ? first : base + "_tex" + std::to_string(i), i + 1)));
     if (!face.empty() && !first.empty()) add_face_damage_entries(face, m.recipe.texture_count, &e);
     place_fonts(m.recipe.section_id, base, first_texture, &e);
+    place_effect_sheets(m.recipe.section_id, &e);
     return write_section(m.recipe.section_id, e);
 }
 
-// The last font-table row of the section, plus one (0: none).
-u32 font_rows_end(u32 section_id) {
+// The last row of the section that the font table or an effect sheet names, plus one (0: none).
+u32 named_rows_end(u32 section_id) {
     u32 end = 0;
     for (const font_art& a : font_table_art())
         if (a.section_id == section_id) end = std::max(end, a.entry + 1);
+    for (const effect_sheet& s : effect_sheets())
+        if (s.art_id >> 16 == section_id) end = std::max(end, (s.art_id & 0xFFFF) + 1);
     return end;
 }
 
@@ -194,7 +201,7 @@ bytes arena_art_section(const manifest_member& m) {
     std::vector<section_entry> e;
     u32 id = 0;
     std::string error;
-    if (!arena_section(base, font_rows_end(m.recipe.section_id), &e, &id, &error)) {
+    if (!arena_section(base, named_rows_end(m.recipe.section_id), &e, &id, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return {};
     }
@@ -206,6 +213,7 @@ bytes arena_art_section(const manifest_member& m) {
     size_t first_texture = 0;
     while (first_texture < e.size() && !e[first_texture].is_texture) ++first_texture;
     place_fonts(id, base, first_texture, &e);
+    place_effect_sheets(id, &e);
     return write_section(id, e);
 }
 
@@ -236,8 +244,9 @@ bytes build_member(const manifest_member& m) {
     case recipe_kind::script:
         return bytes(64, 0);
     case recipe_kind::data:
-    case recipe_kind::picture:
         return name_tag(m.name, 64);
+    case recipe_kind::picture:
+        return card_icon_tpl();
     }
     return {};
 }

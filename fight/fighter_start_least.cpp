@@ -1,5 +1,6 @@
 #include "fight/fighter_start_least.h"
 
+#include "fight/cam_calls_least.h"
 #include "fight/game.h"
 #include "kernel/qx_obj.h"
 #include "rig/plyr.h"
@@ -26,6 +27,7 @@ struct fstyle_rows {
 const fstyle_rows kRows;
 
 f32 p_constrain() {
+    keep_players_on_tightrope_least();
     return 1.0f;
 }
 } // namespace
@@ -45,6 +47,7 @@ cmdscript reactions_cmo = {};
 void cmdscript_loadfile(cmdscript*, const qx_file_info*) {}
 
 qxproc* start_constrain_proc() {
+    reset_tightrope_least();
     return create_qxproc_generic_nostack(PID_CONSTRAIN, PRIORITY_CONSTRAIN, p_constrain,
                                          sizeof(qxpdata_generic), nullptr);
 }

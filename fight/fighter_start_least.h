@@ -1,8 +1,9 @@
 #pragma once
 // What fighter creation needs of the fight mechanics before they exist, plainly minimal: the
 // fighting-style table's file columns, the script loader (which loads nothing yet), the shared
-// reactions script, the arena-constraint process (which only sleeps), the collision and style
-// sign set-ups (nothing yet), life damage and the human-control start (an idle loop).
+// reactions script, the arena-constraint process (which only follows the fight axis), the
+// collision and style sign set-ups (nothing yet), life damage and the human-control start (an
+// idle loop).
 #include "fight/fighter_least.h"
 #include "fight/qx_cmdscript.h"
 #include "kernel/qx_proc.h"

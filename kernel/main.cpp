@@ -41,7 +41,7 @@
 #include "platform/vi/VI.h"
 #include "render/anitexture.h"
 #include "render/display.h"
-#include "pfx/pfxaux.h"
+#include "pfx/texture_anim.h"
 #include "platform/gx/GX.h"
 #include "render/fonts.h"
 #include "render/gc_font.h"

@@ -191,7 +191,7 @@ struct pfx_flipbook {
     s32 cells[128];
 };
 
-using pfx_transform_fn = void (*)(pfx_instance* inst);
+using pfx_transform_fn = void (*)(); // the drawing finds its effect in apfx
 using pfx_spawn_fn = void (*)(pfx_instance* inst, s32 first, s32 born);
 
 struct pfx_instance {

@@ -27,7 +27,7 @@
 #include "kernel/switch.h"
 #include "persist/mcardmsg.h"
 #include "rig/plyr_effects.h"
-#include "pfx/pfx_draw.h"
+#include "pfx/qx_particle.h"
 #include "platform/kit3d/RpMatFX.h"
 #include "platform/kit3d/RpSkin.h"
 #include "platform/kit3d/RtCharset.h"

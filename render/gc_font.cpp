@@ -1,6 +1,6 @@
 #include "render/gc_font.h"
 
-#include "pfx/pfxaux.h"
+#include "pfx/texture_anim.h"
 #include "platform/gx/GX.h"
 #include "platform/kit3d/RwRaster.h"
 #include "platform/os/OSCache.h"

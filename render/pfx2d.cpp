@@ -41,11 +41,13 @@ constexpr s32 kQuadsPerBatch = 16383;
 } // namespace
 
 void pfx_get_billboard_vector(pfx_instance* record, f32 up[3], f32 right[3]) {
+    // A size field sets every quad's size (the global size is then not used); without one the
+    // global size does, when it is in use.
     f32 s = 0.0f;
-    if (record->iflags & PFXI_GLOBAL_SIZE)
-        s = record->global_size * 0.5f;
-    else if (record->render_mask & PFXRM_SIZE)
+    if (record->render_mask & PFXRM_SIZE)
         s = 0.5f;
+    else if (record->iflags & PFXI_GLOBAL_SIZE)
+        s = record->global_size * 0.5f;
     if (record->iflags & PFXI_FIXED_AXES) {
         for (int i = 0; i < 3; ++i) {
             right[i] = s * record->fixed_axes[0][i];

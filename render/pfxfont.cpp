@@ -1,6 +1,6 @@
 #include "render/pfxfont.h"
 
-#include "pfx/pfxaux.h"
+#include "pfx/texture_anim.h"
 #include "platform/kit3d/RwRenderState.h"
 #include "render/gc_font.h"
 

@@ -2,7 +2,7 @@
 
 #include "kernel/qx_obj.h"
 #include "kernel/qx_sobj.h"
-#include "pfx/pfx_draw.h"
+#include "pfx/qx_particle.h"
 #include "render/qx_plugins.h"
 #include "stage/cam.h"
 
@@ -66,7 +66,12 @@ transl_sort_node* take_node(u32 flags, void* object, f32 depth) {
 }
 
 bool has_live_particles(const pfx* effect) {
-    return effect->live_count > 0;
+    return effect->instance.live_count > 0;
+}
+
+RwV3d frame_position(pfx* effect) {
+    const f32* t = pfx_current_frame(effect)->matrix[3];
+    return {t[0], t[1], t[2]};
 }
 
 void draw_node(transl_sort_node* n) {
@@ -121,23 +126,27 @@ void InsertPFXInTranslTree(pfx* effect) {
     if (!effect || !has_live_particles(effect) || num_transl_sort_nodes >= TRANSL_SORT_NODE_COUNT)
         return;
     RwV3d p;
-    qxobj* bound = reinterpret_cast<qxobj*>(qxitem_get(&effect->emitter_obj));
+    qxhdr* emitter = qxitem_get(&effect->emitter_obj);
+    qxobj* bound = emitter && emitter->vtbl == &vtbl_qxobj ? reinterpret_cast<qxobj*>(emitter)
+                                                           : nullptr;
     if (bound && bound->frame)
         p = RwFrameGetLTM(bound->frame)->pos;
     else
-        p = pfx_draw_position(effect);
+        p = frame_position(effect);
     BTreeInsert(take_node(TRANSL_NODE_PFX, effect, effect->sort_bias + transl_depth(p)));
 }
 
 void InsertPFXCloneInTranslTree(pfx_clone* clone) {
     if (!clone) return;
-    pfx* source = clone->source;
-    if (!source || source->header.vtbl != &vtbl_pfx) {
+    // The weak reference, not the record's table: a new effect may reuse a freed source's address.
+    qxhdr* h = qxitem_get(&clone->source);
+    pfx* source = h && h->vtbl == &vtbl_pfx ? reinterpret_cast<pfx*>(h) : nullptr;
+    if (!source) {
         if (clone->header.instance) qxhdr_destroy(&clone->header);
         return;
     }
     if (!has_live_particles(source) || num_transl_sort_nodes >= TRANSL_SORT_NODE_COUNT) return;
-    const f32 depth = clone->sort_bias + transl_depth(pfx_draw_position(source));
+    const f32 depth = clone->sort_bias + transl_depth(frame_position(source));
     BTreeInsert(take_node(TRANSL_NODE_PFX_CLONE, clone, depth));
 }
 

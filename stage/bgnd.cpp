@@ -420,6 +420,13 @@ s32 load_background(s32 n) {
     return 1;
 }
 
+s32 bgnd_clip_planes(s32 id, f32* near_clip, f32* far_clip) {
+    if (id < 0 || id >= NUM_BGNDS) return 0;
+    *near_clip = bgnd_table[id].near_clip;
+    *far_clip = bgnd_table[id].far_clip;
+    return 1;
+}
+
 const char* get_bgnd_name() {
     const s32 n = ladder_get_current_bgnd();
     if (n < 0 || n >= NUM_BGNDS) return "";

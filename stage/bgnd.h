@@ -96,6 +96,8 @@ extern qxitem seabeast_outer_bgnd_obj;
 // Loads arena n (16 while the strength test runs); must run in a process with its own stack, as
 // the section read sleeps. Always 1.
 s32 load_background(s32 n);
+// The near and far clip planes of arena id (0..24): 1, or 0 for another id (nothing written).
+s32 bgnd_clip_planes(s32 id, f32* near_clip, f32* far_clip);
 // The name of the current ladder rung's arena in the game's language (English for a language
 // outside the five).
 const char* get_bgnd_name();

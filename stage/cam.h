@@ -1,32 +1,153 @@
 #pragma once
-// The game's camera: its kit camera for the current screen and the game object that carries it.
+// The game's one 3D camera: the kit camera of the current screen, the game object 0x1003 that
+// carries its frame, and the camera process 0x5005 whose program moves that object; the fight
+// camera, the step functions every program uses, the shake, and the eased path movers.
+//
+// Conventions: a yaw a faces (sin a, 0, cos a); angles are (pitch, yaw, roll) with a positive
+// pitch looking down; rotate_xz turns (0, 0, 1) by a small positive a toward +x (the yaw grows).
+#include "kernel/qx_proc.h"
 #include "kernel/qx_struct.h"
 #include "platform/kit3d/RwCamera.h"
 
 struct qxobj;
+struct qxpdata_plyr;
+
+inline constexpr u32 OID_CAMERA = 0x1003;
+inline constexpr u32 PID_CAMERA = 0x5005;
+inline constexpr s32 PRIORITY_CAMERA = 25;
+inline constexpr u32 PID_SHAKE_CAMERA = 0x1007;
+inline constexpr s32 PRIORITY_SHAKE_CAMERA = 26;
+
+// A start or end speed of a path mover that is not given.
+inline constexpr f32 CAM_NO_SPEED = -1.0f;
 
 struct qxpdata_camera {
     qxhdr header;
+    RwCamera* rw_camera;
+    RwV3d destination;  // where the quest-map and vault programs fly the camera
+    RwV3d target_angle; // the angles they turn it to
+    qxobj* attacker;    // of a killing-blow, victory, kick or scripted shot
+    qxobj* victim;
+    u32 at_destination;
+    u32 shot_index;
+    f32 speed_scale; // of the vault program's approach rates
 };
 
 extern const qxvtbl vtbl_qxpdata_camera;
 void vdestroy_qxpdata_camera(qxhdr* record);
 
-// The kit camera of the current screen, 0 when none.
+// The kit camera of the current screen, 0 when none; its game object (weak reference and
+// object) and the object's frame matrix; the camera process and its data record.
 extern RwCamera* Camera;
-// Free-flight speeds (per frame: distance, and radians), set by the camera's initialisation.
-extern f32 camera_speed;
-extern f32 cam_rot_speed;
-// The camera's game object (weak) and the object itself.
 extern qxitem camera_item;
 extern qxobj* camera_obj;
+extern RwMatrix* camera_mat;
+extern qxproc* camera_proc;
+extern qxpdata_camera* camera_pdata;
+// 1 lets the fight camera move the camera; other values freeze it.
+extern s32 camera_mode;
 
-// A kit camera of width x height with a frame and a colour raster (and a depth raster when
-// depth is not 0); 0 when any part cannot be made.
-RwCamera* CameraCreate(s32 width, s32 height, s32 depth);
-// Destroys the camera's game object (while camera_item holds it), clears the references, then
-// takes the camera out of its world and destroys its frame, rasters and itself. A null camera
-// only clears the references.
+// Recomputed before every tick of the camera process.
+extern RwV3d cam_right_uv;
+extern RwV3d cam_up_uv;
+extern RwV3d cam_forward_uv;
+extern RwV3d left_frustum_plane_normal;
+extern f32 left_frustum_plane_dist;
+extern RwV3d right_frustum_plane_normal;
+extern f32 right_frustum_plane_dist;
+extern RwV3d left_frustum_vector;
+extern RwV3d right_frustum_vector;
+extern f32 cam_fov;             // the horizontal field of view
+extern f32 field_of_view_ratio; // 1 / tan(cam_fov / 2)
+
+// Offsets added by the programs that honour them (the shake writes the pitch), and what was
+// added last tick.
+extern RwV3d cam_pos_offset;
+extern RwV3d cam_ang_offset;
+extern RwV3d old_cam_pos_offset;
+extern RwV3d old_cam_ang_offset;
+
+// The fight camera's state, kept between ticks and between fights.
+extern f32 last_camera_distance;
+extern s32 force_midpoint_calculation_update;
+extern RwV3d midpoint;
+extern RwV3d cam_unit_vector;
+extern RwV3d camera_target_angle;
+extern RwV3d camera_target_pos;
+extern RwV3d midpoint_to_cam_vector;
+
+// Set by the shot programs when they are done.
+extern s32 intro_finished;
+extern s32 killing_blow_cam_done;
+extern s32 end_round_cam_done;
+
+// The pad free camera's tuning, set by init_camera.
+extern f32 camera_height;
+extern f32 camera_speed;
+extern f32 cam_rot_speed;
+
+// Creation and screen control.
+// 1 when it made the camera, its object and its process; 0 when a camera exists or it failed.
+s32 init_camera();
+// A kit camera of width x height with a frame and a camera raster (and a z raster when
+// with_z); 0 when any part is missing (what was made is destroyed with CameraDestroy).
+RwCamera* CameraCreate(s32 width, s32 height, s32 with_z);
+// Destroys the camera object (while camera_item holds it), clears the references, then takes
+// the camera out of its world and destroys its frame, rasters (and their parents when other
+// rasters) and itself. A null camera only clears the references.
 void CameraDestroy(RwCamera* camera);
-// Switches the display off and takes the camera out of the world.
+// The camera's rasters over the rectangle (null: the whole raster; the whole mode in an
+// exclusive video mode) and its view window from view_window and aspect.
+void CameraSize(RwCamera* camera, const RwRect* rect, f32 view_window, f32 aspect);
+qxproc* create_qxproc_camera(u32 pid, qxproc_code program, qxpdata_camera** out);
+void turn_camera_on();
 void turn_camera_off();
+
+// The camera process.
+f32 p_camera_proc();
+void prewake_camera(qxproc* proc);
+void calc_frustum_vars();
+
+// Framing.
+void adj_cam_pos();
+s32 player_is_stationary(const qxpdata_plyr* record);
+void get_players_midpoint(RwV3d* out);
+void get_play_camera_target(RwV3d* out);
+void get_play_camera_position(RwV3d* out);
+
+// Step functions on the camera object; 1 once at the target.
+s32 move_to_game_position(const RwV3d* target, f32 rate);
+s32 rotate_to_game_angle(const RwV3d* target, f32 rate);
+s32 radial_move_to_game_position(const RwV3d* target, const RwV3d* centre, f32 rate);
+void look_at_target(const RwV3d* point);
+void set_camera_angle(const RwV3d* angles);
+void set_camera_position(const RwV3d* position);
+// (atan2(v.y, |v.xz|), atan2(v.x, v.z), 0) with the full-precision arctangent.
+void oxu_v3_to_xy_ang(RwV3d* out, const RwV3d* v);
+
+// The camera record (quest map and vault).
+void set_camera_destination(const RwV3d* position);
+void set_camera_target_angle(const RwV3d* angles);
+u32 camera_is_at_destination();
+void camera_glitch_to_destination();
+
+// Shake: count nods of the pitch by amplitude, 3 ticks up and 3 back; the process or 0.
+qxproc* shake_camera(s32 count, f32 amplitude);
+f32 p_shake_camera();
+
+// Path movers: called once a tick until they return 1 (finished or reset). Speeds are per tick,
+// CAM_NO_SPEED when not given; the speed reached is written to end_speed. direction 1 orbits
+// by a positive angle, 0 by a negative one, others by the plain bearing difference.
+s32 move_to_end_point(const RwV3d* end_point, f32* start_speed, f32* end_speed, s32 reset,
+                      f32 seconds);
+s32 orbit_position_to_end_point(const RwV3d* centre, const RwV3d* end_point, f32* start_speed,
+                                f32* end_speed, s32 direction, s32 reset, f32 seconds);
+void get_target_movement_vector(const RwV3d* from, const RwV3d* to, RwV3d* out, f32 seconds);
+const RwV3d* get_new_target(const RwV3d* end, const RwV3d* step, RwV3d* look);
+void get_angle_to_player(RwV3d* out, const RwV3d* from, const RwV3d* to);
+s32 is_player_on_left(const qxobj* obj);
+
+// 0 straight ahead, 1 or -1 at the sides (negative toward cam_right_uv), 2 or -2 behind; 0
+// without a camera object.
+f32 get_pan_value(const RwV3d* point);
+void reset_camera_paths();

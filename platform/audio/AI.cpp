@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/audio/AudioOut.h"
+#include "platform/audio/CallTrace.h"
 #include "platform/os/InterruptLock.h"
 
 namespace {
@@ -31,7 +32,8 @@ void run_callback() {
 
 } // namespace
 
-void AIInit(u8*) {
+void AIInit(u8* stack) {
+    audio::call_trace("AIInit(%s)", stack ? "stack" : "NULL");
     {
         Disabled off;
         if (g_ai.initialised) return;
@@ -47,6 +49,7 @@ BOOL AICheckInit() {
 }
 
 AIDCallback AIRegisterDMACallback(AIDCallback callback) {
+    audio::call_trace("AIRegisterDMACallback()");
     Disabled off;
     const AIDCallback old = g_ai.callback;
     g_ai.callback = callback;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/audio/CallTrace.h"
 #include "platform/os/InterruptLock.h"
 
 namespace {
@@ -22,6 +23,7 @@ using Disabled = os::InterruptLockScope;
 } // namespace
 
 u32 ARInit(u32* stack, u32 entries) {
+    audio::call_trace("ARInit(%u)", entries);
     Disabled off;
     if (g_ar.initialised) return g_ar.top;
     g_ar.bytes = std::make_unique<u8[]>(AR_SIZE);

@@ -4,12 +4,14 @@
 #include <cstring>
 
 #include "platform/audio/AR.h"
+#include "platform/audio/CallTrace.h"
 
 namespace {
 std::atomic<bool> g_initialised{false};
 }
 
 void ARQInit() {
+    audio::call_trace("ARQInit()");
     g_initialised.store(true, std::memory_order_relaxed);
 }
 

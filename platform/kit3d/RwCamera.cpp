@@ -22,9 +22,24 @@ RwCamera* g_current = nullptr;
 RwUInt32 g_nextXfb = 0;
 alignas(32) RwUInt8 g_clearScratch[64]; // one RGBA8 tile: what a 2 x 2 copy writes
 
-void target_size(const RwCamera* c, RwInt32* w, RwInt32* h) {
+// The camera's rectangle of the frame buffer: its raster's offset and size (a sub-raster's
+// rectangle of its parent), inside the 640 x 528 frame buffer.
+void target_rect(const RwCamera* c, RwInt32* x, RwInt32* y, RwInt32* w, RwInt32* h) {
+    *x = c->frameBuffer ? c->frameBuffer->nOffsetX : 0;
+    *y = c->frameBuffer ? c->frameBuffer->nOffsetY : 0;
     *w = c->frameBuffer ? c->frameBuffer->width : 640;
     *h = c->frameBuffer ? c->frameBuffer->height : 480;
+    if (*x > 639) *x = 639;
+    if (*y > 527) *y = 527;
+    if (*w > 640 - *x) *w = 640 - *x;
+    if (*h > 528 - *y) *h = 528 - *y;
+}
+
+// What is shown: the whole of the raster's parent.
+void display_size(const RwCamera* c, RwInt32* w, RwInt32* h) {
+    const RwRaster* top = c->frameBuffer ? c->frameBuffer->parent : nullptr;
+    *w = top ? top->originalWidth : 640;
+    *h = top ? top->originalHeight : 480;
     if (*w > 640) *w = 640;
     if (*h > 528) *h = 528;
 }
@@ -79,10 +94,10 @@ RwV3d camera_space(const RwCamera* c, const RwV3d& p) {
 }
 
 void camera_load_projection(RwCamera* c) {
-    RwInt32 w, h;
-    target_size(c, &w, &h);
-    GXSetViewport(0, 0, f32(w), f32(h), 0, 1);
-    GXSetScissor(0, 0, u32(w), u32(h));
+    RwInt32 x, y, w, h;
+    target_rect(c, &x, &y, &w, &h);
+    GXSetViewport(f32(x), f32(y), f32(w), f32(h), 0, 1);
+    GXSetScissor(u32(x), u32(y), u32(w), u32(h));
     f32 p[4][4] = {};
     const RwReal n = c->nearPlane, f = c->farPlane;
     const RwReal range = f > n ? f - n : 1.0f;
@@ -195,8 +210,8 @@ RwMatrix* RwCameraGetViewMatrix(RwCamera* camera) { return &camera->viewMatrix; 
 
 RwCamera* RwCameraClear(RwCamera* camera, const RwRGBA* colour, RwInt32 clearMode) {
     if (!camera || !(clearMode & (rwCAMERACLEARIMAGE | rwCAMERACLEARZ))) return camera;
-    RwInt32 w, h;
-    target_size(camera, &w, &h);
+    RwInt32 x, y, w, h;
+    target_rect(camera, &x, &y, &w, &h);
     set_pixel_format(camera);
     // A copy with clear over the camera's rectangle, into scratch, with the updates masked to
     // what is cleared; the copy settings are put back afterwards.
@@ -209,7 +224,7 @@ RwCamera* RwCameraClear(RwCamera* camera, const RwRGBA* colour, RwInt32 clearMod
     const u8 cu = s.color_update, au = s.alpha_update, ze = s.z_enable, zf = s.z_func, zu = s.z_update;
     const bool image = clearMode & rwCAMERACLEARIMAGE, depth = clearMode & rwCAMERACLEARZ;
     const RwRGBA c = colour ? *colour : RwRGBA{0, 0, 0, 0};
-    GXSetTexCopySrc(0, 0, u16(w), u16(h));
+    GXSetTexCopySrc(u16(x), u16(y), u16(w), u16(h));
     GXSetTexCopyDst(2, 2, GX_TF_RGBA8, GX_FALSE); // only the clear matters
     GXSetCopyClear(GXColor{c.red, c.green, c.blue, c.alpha}, 0xFFFFFF);
     GXSetColorUpdate(image);
@@ -240,9 +255,9 @@ RwCamera* RwCameraEndUpdate(RwCamera* camera) {
     if (!camera) return nullptr;
     if (is_texture_target(camera) && camera->frameBuffer->cpPixels) {
         RwRaster* r = camera->frameBuffer;
-        RwInt32 w, h;
-        target_size(camera, &w, &h);
-        GXSetTexCopySrc(0, 0, u16(w), u16(h));
+        RwInt32 x, y, w, h;
+        target_rect(camera, &x, &y, &w, &h);
+        GXSetTexCopySrc(u16(x), u16(y), u16(w), u16(h));
         GXSetTexCopyDst(u16(r->width), u16(r->height), GX_TF_RGBA8, GX_FALSE);
         GXCopyTex(r->cpPixels, GX_FALSE);
     }
@@ -253,7 +268,7 @@ RwCamera* RwCameraEndUpdate(RwCamera* camera) {
 RwCamera* RwCameraShowRaster(RwCamera* camera, void*, RwUInt32) {
     if (!camera) return nullptr;
     RwInt32 w, h;
-    target_size(camera, &w, &h);
+    display_size(camera, &w, &h);
     void* xfb[2];
     RwGameCubeGetXFBs(&xfb[0], &xfb[1]);
     void* dest = xfb[g_nextXfb];

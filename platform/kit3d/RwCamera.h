@@ -4,9 +4,10 @@
 //
 // Targets: the camera's raster is the frame (type rwRASTERTYPECAMERA) or a camera texture
 // (rwRASTERTYPECAMERATEXTURE). Drawing always goes to the graphics processor's frame buffer,
-// with the viewport over the raster's size from the top-left corner; at the end update a camera
-// texture receives a copy of that rectangle, which is then usable as a texture. RwCameraClear
-// acts on the same rectangle at once.
+// with the viewport over the raster's rectangle: its size from the top-left corner, or a
+// sub-raster's rectangle of its parent (RwRasterSubRaster); at the end update a camera texture
+// receives a copy of that rectangle, which is then usable as a texture. RwCameraClear acts on
+// the same rectangle at once; RwCameraShowRaster shows the whole parent.
 //
 // Depth: between the clip planes a point at distance z (along at) gets the depth
 // zShift + zScale / z in 0..1 for a perspective camera (zScale < 0), and (z - near) / (far -

@@ -202,6 +202,30 @@ RwBool RwRasterDestroy(RwRaster* raster) {
 }
 
 RwRaster* RwRasterGetParent(RwRaster* raster) { return raster ? raster->parent : nullptr; }
+
+RwRaster* RwRasterSubRaster(RwRaster* subRaster, RwRaster* raster, const RwRect* rect) {
+    if (!subRaster || !raster || !rect) return nullptr;
+    const RwInt32 type = RwRasterGetType(raster);
+    if ((type != rwRASTERTYPECAMERA && type != rwRASTERTYPEZBUFFER) || RwRasterGetType(subRaster) != type) {
+        _rwErrorSet(E_RW_BADPARAM);
+        return nullptr;
+    }
+    const bool top = raster->parent == raster;
+    const RwInt32 baseX = top ? 0 : raster->nOffsetX, baseY = top ? 0 : raster->nOffsetY;
+    const RwInt32 spanW = top ? raster->originalWidth : raster->width;
+    const RwInt32 spanH = top ? raster->originalHeight : raster->height;
+    if (rect->w < 1 || rect->h < 1 || rect->x < 0 || rect->y < 0 || rect->x > spanW - rect->w ||
+        rect->y > spanH - rect->h) {
+        _rwErrorSet(E_RW_BADPARAM);
+        return nullptr;
+    }
+    subRaster->parent = raster->parent;
+    subRaster->nOffsetX = RwInt16(baseX + rect->x);
+    subRaster->nOffsetY = RwInt16(baseY + rect->y);
+    subRaster->width = rect->w;
+    subRaster->height = rect->h;
+    return subRaster;
+}
 RwInt32 RwRasterGetFormat(const RwRaster* raster) { return RwInt32(raster->cFormat) << 8; }
 RwInt32 RwRasterGetType(const RwRaster* raster) { return raster->cType & rwRASTERTYPEMASK; }
 

@@ -73,6 +73,12 @@ struct RwRaster {
 RwRaster* RwRasterCreate(RwInt32 width, RwInt32 height, RwInt32 depth, RwInt32 flags);
 RwBool RwRasterDestroy(RwRaster* raster);
 RwRaster* RwRasterGetParent(RwRaster* raster);
+// Makes subRaster a view of the rectangle of raster (relative to raster's own rectangle; a raster
+// that is its own parent spans its nominal size): its parent becomes raster's parent, its offset
+// and size the rectangle's. Only camera and z-buffer rasters, which hold no pixels, can be
+// viewed so; a rectangle that leaves raster, or one of another type, gives 0 and changes nothing.
+// subRaster may be raster itself. A camera draws into its raster's rectangle of the frame buffer.
+RwRaster* RwRasterSubRaster(RwRaster* subRaster, RwRaster* raster, const RwRect* rect);
 RwInt32 RwRasterGetFormat(const RwRaster* raster); // the format bits (0x0F00 and up)
 RwInt32 RwRasterGetType(const RwRaster* raster);
 // The pixels of mip level 0 (others are not kept), or 0.

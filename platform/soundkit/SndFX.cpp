@@ -1,5 +1,6 @@
 #include "platform/soundkit/SndFX.h"
 
+#include "platform/audio/CallTrace.h"
 #include "platform/soundkit/Mixer.h"
 
 namespace {
@@ -43,6 +44,7 @@ SND_VOICEID sndFXStartEx(u16 fx, u8 volume, u8 pan, u8 studio) {
 }
 
 BOOL sndFXKeyOff(SND_VOICEID voice) {
+    audio::call_trace("sndFXKeyOff(%u)", voice);
     snd::Disabled off;
     snd::Voice* v = snd::find_voice(voice);
     if (!v) return FALSE;

@@ -7,6 +7,7 @@
 #include "platform/audio/AI.h"
 #include "platform/audio/AR.h"
 #include "platform/audio/ARQ.h"
+#include "platform/audio/CallTrace.h"
 #include "platform/os/OSReport.h"
 #include "platform/soundkit/Mixer.h"
 
@@ -22,6 +23,8 @@ void free_stream_memory(snd::Stream& s) {
 } // namespace
 
 s32 sndInit(u8 voices, u8 musicVoices, u8 sfxVoices, u8 studios, u32 flags, u32 sampleMemory) {
+    audio::call_trace("sndInit(%u,%u,%u,%u,%u,%u)", voices, musicVoices, sfxVoices, studios, flags,
+                      sampleMemory);
     (void)musicVoices; // no music voices: the game plays effects and streams only
     (void)flags;
     snd::Disabled off;
@@ -78,6 +81,7 @@ s32 sndInit(u8 voices, u8 musicVoices, u8 sfxVoices, u8 studios, u32 flags, u32 
 }
 
 void sndQuit() {
+    audio::call_trace("sndQuit()");
     g_quits.fetch_add(1, std::memory_order_relaxed);
     snd::Disabled off;
     snd::Kit& k = snd::kit();
@@ -92,22 +96,26 @@ void sndQuit() {
 }
 
 void sndSetHooks(const SND_HOOKS* hooks) {
+    audio::call_trace("sndSetHooks()");
     snd::Disabled off;
     snd::set_hooks(hooks);
 }
 
 void sndOutputMode(u32 mode) {
+    audio::call_trace("sndOutputMode(%u)", mode);
     snd::Disabled off;
     if (mode <= SND_OUTPUTMODE_SURROUND) snd::kit().output_mode = mode;
 }
 
 void sndVolume(u8 volume, u16 timeMs, u8 volGroup) {
+    audio::call_trace("sndVolume(%u,%u,%u)", volume, timeMs, volGroup);
     snd::Disabled off;
     snd::Kit& k = snd::kit();
     if (k.installed) snd::ramp_to(k.volume_groups[volGroup], volume, timeMs);
 }
 
 void sndMasterVolume(u8 volume, u16 timeMs, u8 music, u8 fx) {
+    audio::call_trace("sndMasterVolume(%u,%u,%u,%u)", volume, timeMs, music, fx);
     snd::Disabled off;
     snd::Kit& k = snd::kit();
     if (!k.installed) return;

@@ -24,7 +24,7 @@ class ModelsFuzz : public AssetsTest {
     // The model entries of a fighter's model section and of a plain art section.
     std::vector<model_seed> seeds() {
         std::vector<model_seed> out;
-        for (const char* container : {"wedrix.ssf", "acidbath.ssf"}) {
+        for (const char* container : {"wedrix.ssf", "cruins.ssf"}) {
             const ssf_dir_entry* d = dir(container);
             if (!d) continue;
             load_ssf(d);

@@ -35,14 +35,13 @@ namespace maintest {
 inline constexpr const char* kIdlePads = "0 0 -\n0 1 -\n";
 
 // A screen as the profile boot screen makes it, for a top process: the world and the screen's
-// camera, the background colour, the display on, and an ambient light that stays off until an
+// camera (init_camera: its object and process too), the background colour, the display on, and an ambient light that stays off until an
 // object of the ambient list is drawn.
 inline void make_lit_screen(const u8 (&bg)[3]) {
     create_empty_world();
-    Camera = CameraCreate(screen_width, screen_height, 1);
-    if (World && Camera) RpWorldAddCamera(World, Camera);
+    init_camera();
     set_background_color(bg[0], bg[1], bg[2], 255);
-    turn_display_on();
+    turn_camera_on();
     RpLight* light = RpLightCreate(rpLIGHTAMBIENT);
     RpLightSetFlags(light, 0);
     RpWorldAddLight(World, light);

@@ -487,7 +487,7 @@ TEST_F(QxStruct, EffectDestroysItsLiveObjectsOnce) {
     e->flags = PFX_OWNS_RENDER_OBJ | PFX_OWNS_EMITTER_OBJ;
     qxitem_set(&e->render_obj, &render->header);
     qxitem_set(&e->emitter_obj, &emitter->header);
-    e->particles = get_mem(128);
+    e->particle_memory = static_cast<u8*>(get_mem(128));
     qxhdr_destroy(&emitter->header); // already dead: not destroyed again
     g_destroyed = 0;
     qxlist list = nullptr;

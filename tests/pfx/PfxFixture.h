@@ -2,7 +2,7 @@
 // A bare particle instance with its memory, and the engine's reports collected instead of
 // printed.
 #include "kernel/main.h"
-#include "pfx/instance_memory.h"
+#include "pfx/qx_particle.h"
 #include "pfx/particle.h"
 #include "platform/os/CRand.h"
 
@@ -12,6 +12,13 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// One tick of an effect's process on a bare instance: the frame rotation around its steps.
+inline void pfx_test_tick(pfx_instance* inst) {
+    pfx_frame_begin(inst);
+    pfx_run_steps(inst);
+    pfx_frame_end(inst);
+}
 
 inline std::vector<std::string>& pfx_reports() {
     static std::vector<std::string> reports;
@@ -25,6 +32,7 @@ class PfxTest : public testing::Test {
         _pfx_config.halt = [](const char* m, pfx_config*) { pfx_reports().emplace_back(m); };
         game_speed = 1.0f;
         crt_srand(1);
+        max_global_particle_count = 0; // frames drawn by earlier suites count too
         inst = std::make_unique<pfx_instance>();
         pfxvm_init(inst.get());
     }
@@ -40,10 +48,10 @@ class PfxTest : public testing::Test {
         inst->capacity = capacity;
         inst->user_bytes = user_bytes;
         build(inst.get());
-        const u32 size = pfx_instance_memory_size(inst.get());
+        const u32 size = pfx_particle_memory_size(inst.get());
         ASSERT_GT(size, 0u);
         memory.assign(size, 0);
-        ASSERT_TRUE(pfx_instance_set_memory(inst.get(), memory.data()));
+        pfx_particle_memory_layout(inst.get(), memory.data());
     }
     void make(u32 render_mask, u32 prop_mask, s32 capacity) {
         make(render_mask, prop_mask, capacity, [](pfx_instance*) {});

@@ -331,7 +331,7 @@ TEST_F(PfxTest, SameSeedSameParticlesAndTheGameGeneratorUntouched) {
         crt_srand(seed);
         game_speed = 1.2f;
         for (int t = 0; t < 60; ++t)
-            pfx_instance_tick(inst.get());
+            pfx_test_tick(inst.get());
         return memory;
     };
     sgenrand(99);

@@ -61,7 +61,7 @@ TEST_F(PfxTest, SupportedRenderKinds) {
         EXPECT_EQ(pfx_native_is_supported_type(mask), ok) << mask;
     inst->render_mask = 0x1002;
     inst->capacity = 4;
-    EXPECT_EQ(pfx_instance_memory_size(inst.get()), 0u);
+    EXPECT_EQ(pfx_particle_memory_size(inst.get()), 0u);
 }
 
 TEST_F(PfxTest, FrameRotation) {

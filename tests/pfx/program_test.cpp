@@ -44,13 +44,13 @@ TEST_F(PfxTest, AgeKillAtFiftyNine) {
         pfxvm_kill_on_age(&i->program, 59.0f);
     });
     inst->spawn.birth_rate = 1;
-    pfx_instance_tick(inst.get()); // born with AGE 0
+    pfx_test_tick(inst.get()); // born with AGE 0
     inst->spawn.birth_rate = 0;
     ASSERT_EQ(inst->live_count, 1);
     for (int t = 2; t <= 60; ++t)
-        pfx_instance_tick(inst.get());
+        pfx_test_tick(inst.get());
     EXPECT_EQ(inst->live_count, 1); // AGE 59
-    pfx_instance_tick(inst.get());  // the update takes AGE to 60
+    pfx_test_tick(inst.get());  // the update takes AGE to 60
     EXPECT_EQ(inst->live_count, 0);
 }
 

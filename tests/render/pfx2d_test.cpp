@@ -1,7 +1,7 @@
 // The particle back end: the quads it draws for a frame of particles, and nothing for an empty one.
 #include "render/pfx2d.h"
 
-#include "pfx/instance_memory.h"
+#include "pfx/qx_particle.h"
 #include "pfx/texture_anim.h"
 #include "platform/gx/GXDraw.h"
 #include "platform/gx/GXState.h"
@@ -10,11 +10,10 @@
 #include "platform/kit3d/RwTexture.h"
 
 #include "tests/platform/kit3d/KitTestUtil.h"
+#include "tests/support/Golden.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -59,8 +58,8 @@ class ParticleRenderTest : public kittest::KitEngine {
         inst.render_mask = render_mask;
         inst.prop_mask = prop_mask;
         inst.capacity = capacity;
-        memory.assign(pfx_instance_memory_size(&inst), 0);
-        ASSERT_TRUE(pfx_instance_set_memory(&inst, memory.data()));
+        memory.assign(pfx_particle_memory_size(&inst), 0);
+        pfx_particle_memory_layout(&inst, memory.data());
         // The camera's world matrix, as the effect drawing copies it in.
         mat_set_identity(inst.camera_matrix);
         inst.camera_matrix[3][2] = -4.0f;
@@ -123,17 +122,8 @@ TEST_F(ParticleRenderTest, ThreeRotatedFlipBookParticlesUnderAPointLightMatchThe
     set_count(3);
     const std::vector<RwUInt8> px = draw();
 
-    const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/render/golden/pfx_batch.rgba";
-    if (std::getenv("GAME_WRITE_GOLDEN")) {
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(px.data()), std::streamsize(px.size()));
-    }
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<RwUInt8> golden{std::istreambuf_iterator<char>(in), {}};
-    ASSERT_EQ(golden.size(), px.size()) << "missing golden image " << path;
-    int worst = 0;
-    for (size_t i = 0; i < px.size(); ++i)
-        worst = std::max(worst, std::abs(px[i] - golden[i]));
+    const int worst = golden_worst_difference("tests/render/golden/pfx_batch.rgba", px);
+    ASSERT_GE(worst, 0) << "missing golden image tests/render/golden/pfx_batch.rgba";
     EXPECT_LE(worst, 3);
 }
 

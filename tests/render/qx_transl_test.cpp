@@ -3,7 +3,7 @@
 #include "render/qx_transl.h"
 
 #include "kernel/qx_math.h"
-#include "pfx/pfx_draw.h"
+#include "pfx/qx_particle.h"
 #include "tests/kernel/QxObjFixture.h"
 
 #include <algorithm>
@@ -85,9 +85,9 @@ class TranslTree : public qxtest::QxObjTest {
         std::memset(static_cast<void*>(e), 0, sizeof *e);
         e->header.vtbl = &vtbl_pfx;
         e->header.instance = 1;
-        e->live_count = live;
-        e->cur_frame = 1;
-        e->frame_matrix[1][14] = z;
+        e->instance.live_count = live;
+        e->instance.cur_frame = 1;
+        e->instance.frames[1].matrix[3][2] = z;
         g_ids.push_back(e);
         return e;
     }
@@ -234,7 +234,7 @@ TEST_F(TranslTree, EffectItems) {
     RwFrameUpdateObjects(carrier->frame);
     qxitem_set(&bound->emitter_obj, &carrier->header);
     pfx* biased = EffectAt(0.0f);
-    biased->frame_matrix[1][12] = 2.0f;
+    biased->instance.frames[1].matrix[3][0] = 2.0f;
     biased->sort_bias = 7.0f; // 2 + 7 = 9: behind the bound one
 
     // A clone sorts at its source's drawing position plus its own bias.
@@ -242,8 +242,8 @@ TEST_F(TranslTree, EffectItems) {
     std::memset(static_cast<void*>(&clone), 0, sizeof clone);
     clone.header = {&vtbl_pfx_clone, 1};
     pfx* source = EffectAt(0.0f);
-    source->frame_matrix[1][12] = 1.0f;
-    clone.source = source;
+    source->instance.frames[1].matrix[3][0] = 1.0f;
+    qxitem_set(&clone.source, &source->header);
     clone.sort_bias = 4.0f; // 5
     g_ids.push_back(&clone);
 
@@ -266,7 +266,7 @@ TEST_F(TranslTree, ACloneOfADestroyedEffectIsDestroyedWhenQueued) {
     gone->header.vtbl = &vtbl_pebble; // the source's memory now holds another record
     pfx_clone clone{};
     clone.header = {&watched, 3};
-    clone.source = gone;
+    qxitem_set(&clone.source, &gone->header);
     g_clone_destroyed = false;
     InsertPFXCloneInTranslTree(&clone);
     EXPECT_TRUE(g_clone_destroyed);

@@ -19,6 +19,7 @@
 #include "rig/plyr_effects.h"
 #include "rig/plyr_table.h"
 #include "stage/bgnd.h"
+#include "stage/cam.h"
 #include "tests/kernel/MainFixture.h"
 #include "tests/support/FrameGrab.h"
 
@@ -49,16 +50,13 @@ void light_the_fighters() {
 }
 
 // The camera at the floor's height, off to one side, looking at the fighters and their
-// reflections.
+// reflections. The camera object carries the frame: it is placed and aimed through it.
 void place_camera() {
-    if (!Camera) return;
-    RwFrame* f = RwCameraGetFrame(Camera);
-    RwMatrix* m = RwFrameGetMatrix(f);
-    m->right = {-0.8619f, 0.0000f, -0.5070f};
-    m->up = {-0.0257f, 0.9987f, 0.0436f};
-    m->at = {-0.5064f, -0.0506f, 0.8608f};
-    m->pos = {2.0f, 0.2f, -3.4f};
-    RwFrameUpdateObjects(f);
+    const RwV3d pos = {2.0f, 0.2f, -3.4f}, at = {-0.5064f, -0.0506f, 0.8608f};
+    set_camera_position(&pos);
+    RwV3d look;
+    v3_add_v3(&look, &pos, &at);
+    look_at_target(&look);
 }
 
 f32 p_fight_top() {

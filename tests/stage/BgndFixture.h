@@ -31,16 +31,27 @@ inline f32 p_bgnd_top() {
         qxproc_sleep(1.0f);
 }
 
-// A camera object standing for the camera process's own: the given place and angles.
+// The camera object at the given place and angles: the screen's own (init_camera's), or a new
+// one when there is none.
 inline qxobj* make_camera_object(RwV3d pos, RwV3d ang) {
-    qxobj* cam = get_qxobj_frame(0x1003, nullptr);
-    if (!cam) return nullptr;
+    qxobj* cam = reinterpret_cast<qxobj*>(qxitem_get(&camera_item));
+    if (!cam) {
+        cam = get_qxobj_frame(0x1003, nullptr);
+        if (!cam) return nullptr;
+        insert_fgnd_qxobj(cam);
+        qxitem_set(&camera_item, &cam->header);
+        camera_obj = cam;
+    }
     cam->pos = pos;
     cam->ang = ang;
-    insert_fgnd_qxobj(cam);
-    qxitem_set(&camera_item, &cam->header);
-    camera_obj = cam;
     return cam;
+}
+
+// Destroys the screen's camera object: the camera then has no object.
+inline void drop_camera_object() {
+    if (qxhdr* cam = qxitem_get(&camera_item)) qxhdr_destroy(cam);
+    qxitem_clear(&camera_item);
+    camera_obj = nullptr;
 }
 
 class BgndScreen : public maintest::MainStartupOnce {

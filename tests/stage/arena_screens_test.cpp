@@ -2,7 +2,6 @@
 // screen of its own, seen from a fixed vantage: none is mostly clear colour and the floor fills
 // the lower part of the frame; after the last screen change the heaps are as they were.
 #include "kernel/jqMemHeap.h"
-#include "platform/kit3d/RwFrame.h"
 #include "stage/bgnd.h"
 #include "tests/stage/BgndFixture.h"
 #include "tests/support/FrameGrab.h"
@@ -25,21 +24,9 @@ void place_camera(const bgnd_data& row) {
     const f32 d = std::max(row.radius - 1.5f, 3.0f * row.near_clip);
     const f32 h = std::max(2.5f, 1.5f * row.near_clip);
     const RwV3d pos = {0, h, -d};
-    RwV3d at = {0, 1.0f - h, d};
-    const f32 l = std::sqrt(at.x * at.x + at.y * at.y + at.z * at.z);
-    at = {at.x / l, at.y / l, at.z / l};
-    RwV3d right = {-at.z, 0, at.x};
-    const f32 rl = std::sqrt(right.x * right.x + right.z * right.z);
-    right = {right.x / rl, 0, right.z / rl};
-    const RwV3d up = {right.y * at.z - right.z * at.y, right.z * at.x - right.x * at.z,
-                      right.x * at.y - right.y * at.x};
-    RwFrame* f = RwCameraGetFrame(Camera);
-    RwMatrix* m = RwFrameGetMatrix(f);
-    m->right = right;
-    m->up = up;
-    m->at = at;
-    m->pos = pos;
-    RwFrameUpdateObjects(f);
+    const RwV3d middle = {0, 1.0f, 0};
+    set_camera_position(&pos);
+    look_at_target(&middle);
 }
 
 std::vector<u32> heap_free_totals() {

@@ -272,7 +272,10 @@ class BgndLights : public BgndScreen {
 TEST_F(BgndLights, TrackingLightKeepsItsBearingToTheCamera) {
     qxobj* carrier = nullptr;
     qxobj* cam = nullptr;
-    run_top([&] { carrier = load_light(default_lights[1], &plyr_light_list, nullptr); });
+    run_top([&] {
+        bgndtest::drop_camera_object();
+        carrier = load_light(default_lights[1], &plyr_light_list, nullptr);
+    });
     ASSERT_NE(carrier, nullptr);
     // No camera object: the routine waits without turning the light.
     EXPECT_FLOAT_EQ(carrier->ang.y, default_lights[1]->angles.y);

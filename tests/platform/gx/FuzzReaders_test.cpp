@@ -8,6 +8,7 @@
 
 #include "assets/section.h"
 #include "assets/section_format.h"
+#include "content/effect_sheets.h"
 #include "content/font_sheets.h"
 #include "platform/gx/GXCommandStream.h"
 #include "platform/gx/GXTexDecode.h"
@@ -77,9 +78,13 @@ TEST(FuzzGXReaders, TexelDecodersSeededFromTheDiscsTextures) {
         bool font = false;
         for (const content::font_sheet& f : content::font_sheets())
             font = font || f.record == t->name;
-        // The fire's frames and the ladder backdrop's textures are painted pictures.
+        // The effects' sheets, the fire's frames and the ladder backdrop's textures are pictures,
+        // seeded as they are.
         const std::string name = t->name;
-        if (name.rfind("fire", 0) == 0 || name.rfind("ladder_", 0) == 0) {
+        bool painted = name.rfind("fire", 0) == 0 || name.rfind("ladder_", 0) == 0;
+        for (const content::effect_sheet& e : content::effect_sheets())
+            painted = painted || e.texture.name == t->name;
+        if (painted) {
             seeds.push_back(std::move(s));
             continue;
         }

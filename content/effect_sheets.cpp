@@ -1,0 +1,263 @@
+// The particle effects' art, painted per pixel from soft radial shapes and value noise; every sheet
+// is square, its cells numbered row by row from the top left, as the flip-books read them:
+// - 0x10011 smoke, 128: six 42 x 64 cells, a grey puff that grows, rises and thins;
+// - 0x10013 embers, 64: twelve 16 x 21 cells, a spark that glows white-yellow and dims to red;
+// - 0x10075 fireball, 64: sixteen 16 x 16 cells, a flame ball that swells from white through
+//   orange to a dark red wisp;
+// - 0xFB0001 the acid-bath statue's vomit, 32: one green-yellow glob with a wet highlight;
+// - 0xFB0002 its splat, 64: four 32 x 32 cells, a splash spreading into droplets;
+// - 0x1040005 sea spray, 128: six 42 x 64 cells, a pale blue mist puff spreading out;
+// - 0x1080015 the diamond's sparkle, 128: sixteen 32 x 32 cells, a four-pointed star that
+//   flares and fades while it turns; its colour is opaque and its alpha map follows at
+//   0x1080016 (a grey image: the drawing reads the map's green channel as alpha).
+#include "content/effect_sheets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace content {
+
+namespace {
+
+constexpr f32 kPi = 3.14159265f;
+
+struct rgba {
+    f32 r, g, b, a; // 0 to 1
+};
+
+u32 hash(u32 x, u32 y, u32 seed) {
+    u32 h = x * 374761393u + y * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return h ^ (h >> 16);
+}
+
+f32 lattice(s32 x, s32 y, u32 seed) {
+    return static_cast<f32>(hash(u32(x), u32(y), seed) & 0xFFFF) / 65535.0f;
+}
+
+// Smooth value noise in 0 to 1 with a feature size of `scale` pixels, two octaves.
+f32 noise(f32 x, f32 y, f32 scale, u32 seed) {
+    f32 sum = 0.0f, weight = 0.0f, amp = 1.0f;
+    for (int octave = 0; octave < 2; ++octave) {
+        const f32 u = x / scale, v = y / scale;
+        const s32 i = static_cast<s32>(std::floor(u)), j = static_cast<s32>(std::floor(v));
+        f32 fu = u - static_cast<f32>(i), fv = v - static_cast<f32>(j);
+        fu = fu * fu * (3 - 2 * fu);
+        fv = fv * fv * (3 - 2 * fv);
+        const f32 a = lattice(i, j, seed), b = lattice(i + 1, j, seed);
+        const f32 c = lattice(i, j + 1, seed), d = lattice(i + 1, j + 1, seed);
+        sum += amp * (a + (b - a) * fu + (c - a) * fv + (a - b - c + d) * fu * fv);
+        weight += amp;
+        amp *= 0.5f;
+        scale *= 0.5f;
+        seed += 101;
+    }
+    return sum / weight;
+}
+
+f32 clamp01(f32 v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+f32 smooth(f32 v) {
+    v = clamp01(v);
+    return v * v * (3 - 2 * v);
+}
+rgba mix(const rgba& a, const rgba& b, f32 t) {
+    t = clamp01(t);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+            a.a + (b.a - a.a) * t};
+}
+
+// A sheet of `cells` cells of w x h; paint(k, x, y) gives the colour at pixel (x, y) of cell k,
+// x and y measured from the cell's top left. Pixels outside every cell are clear.
+texture_desc sheet(const char* name, u32 size, u32 w, u32 h, u32 cells,
+                   const std::function<rgba(u32, f32, f32)>& paint) {
+    texture_desc t;
+    t.name = name;
+    t.width = t.height = t.original_width = t.original_height = size;
+    t.rgba.assign(size_t(size) * size * 4, 0);
+    const u32 columns = size / w;
+    for (u32 k = 0; k < cells; ++k) {
+        const u32 x0 = (k % columns) * w, y0 = (k / columns) * h;
+        for (u32 y = 0; y < h && y0 + y < size; ++y)
+            for (u32 x = 0; x < w && x0 + x < size; ++x) {
+                const rgba c = paint(k, static_cast<f32>(x) + 0.5f, static_cast<f32>(y) + 0.5f);
+                u8* p = &t.rgba[(size_t(y0 + y) * size + x0 + x) * 4];
+                p[0] = static_cast<u8>(std::lround(clamp01(c.r) * 255));
+                p[1] = static_cast<u8>(std::lround(clamp01(c.g) * 255));
+                p[2] = static_cast<u8>(std::lround(clamp01(c.b) * 255));
+                p[3] = static_cast<u8>(std::lround(clamp01(c.a) * 255));
+            }
+    }
+    return t;
+}
+
+// A billowing puff: three overlapping lobes whose density falls off from their centres, broken up
+// by noise.
+f32 puff(f32 x, f32 y, f32 cx, f32 cy, f32 radius, u32 seed) {
+    const f32 n = noise(x, y, radius * 0.5f, seed);
+    f32 density = 0.0f;
+    for (int lobe = 0; lobe < 3; ++lobe) {
+        const f32 a = 2.1f * static_cast<f32>(lobe) + 6.0f * lattice(lobe, 5, seed);
+        const f32 lx = cx + 0.35f * radius * std::cos(a), ly = cy + 0.3f * radius * std::sin(a);
+        const f32 d = std::hypot(x - lx, y - ly) / (0.72f * radius);
+        density = std::max(density, smooth(1.4f * (1.0f - d) + 0.5f * (n - 0.5f)));
+    }
+    return density * (0.6f + 0.4f * n);
+}
+
+texture_desc smoke() {
+    return sheet("fx_smoke", 128, 42, 64, 6, [](u32 k, f32 x, f32 y) {
+        const f32 t = static_cast<f32>(k) / 5.0f;
+        const f32 density = puff(x, y, 21.0f, 38.0f - 8.0f * t, 12.0f + 8.0f * t, 11 + k);
+        const rgba c = mix({0.86f, 0.85f, 0.82f, 1}, {0.58f, 0.58f, 0.60f, 1}, t);
+        return rgba{c.r, c.g, c.b, density * (1.0f - 0.6f * t)};
+    });
+}
+
+texture_desc sea_spray() {
+    return sheet("fx_sea_spray", 128, 42, 64, 6, [](u32 k, f32 x, f32 y) {
+        const f32 t = static_cast<f32>(k) / 5.0f;
+        const f32 density = puff(x, y * 0.8f + 6.0f, 21.0f, 31.0f, 10.0f + 9.0f * t, 211 + k);
+        const rgba c = mix({0.94f, 0.98f, 1.0f, 1}, {0.72f, 0.84f, 0.94f, 1}, t);
+        return rgba{c.r, c.g, c.b, density * (0.9f - 0.6f * t)};
+    });
+}
+
+texture_desc embers() {
+    return sheet("fx_embers", 64, 16, 21, 12, [](u32 k, f32 x, f32 y) {
+        const f32 t = static_cast<f32>(k) / 11.0f;
+        const f32 flicker = 0.85f + 0.15f * lattice(s32(k), 3, 7);
+        const f32 d = std::hypot(x - 8.0f, (y - 10.5f) * 0.85f);
+        const f32 core = smooth(1.0f - d / (2.6f - 1.2f * t));
+        const f32 glow = std::exp(-d * d / (2.0f * (3.2f - 1.0f * t) * (3.2f - 1.0f * t)));
+        const rgba hot = mix({1.0f, 0.97f, 0.75f, 1}, {1.0f, 0.55f, 0.12f, 1}, t * 1.5f);
+        const rgba edge = mix({1.0f, 0.45f, 0.05f, 1}, {0.55f, 0.08f, 0.02f, 1}, t);
+        const rgba c = mix(edge, hot, core);
+        return rgba{c.r, c.g, c.b, flicker * (1.0f - 0.6f * t) * std::max(core, glow)};
+    });
+}
+
+texture_desc fireball() {
+    return sheet("fx_fireball", 64, 16, 16, 16, [](u32 k, f32 x, f32 y) {
+        const f32 t = static_cast<f32>(k) / 15.0f;
+        const f32 radius = 3.0f + 4.6f * std::sqrt(t);
+        const f32 d = std::hypot(x - 8.0f, y - 8.0f) / radius;
+        const f32 n = noise(x + 16.0f * k, y, 3.0f, 75);
+        const f32 body = smooth(1.0f - d + 0.45f * (n - 0.5f));
+        const f32 heat = smooth(1.0f - d * 1.3f) * (1.0f - t);
+        static const rgba ramp[4] = {{1.0f, 0.98f, 0.85f, 1},
+                                     {1.0f, 0.72f, 0.18f, 1},
+                                     {0.85f, 0.25f, 0.05f, 1},
+                                     {0.25f, 0.08f, 0.05f, 1}};
+        const f32 s = t * 3.0f * (1.0f - 0.5f * heat);
+        const s32 i = std::min(2, static_cast<s32>(s));
+        const rgba c = mix(ramp[i], ramp[i + 1], s - static_cast<f32>(i));
+        return rgba{c.r, c.g, c.b, body * (1.0f - 0.75f * t * t)};
+    });
+}
+
+// A four-pointed star turned by `turn`, with a round glow; 0 to 1.
+f32 star(f32 x, f32 y, f32 cx, f32 cy, f32 length, f32 turn) {
+    const f32 dx = x - cx, dy = y - cy;
+    const f32 c = std::cos(turn), s = std::sin(turn);
+    const f32 u = std::fabs(dx * c + dy * s), v = std::fabs(-dx * s + dy * c);
+    auto ray = [&](f32 along, f32 across) {
+        if (along > length) return 0.0f;
+        const f32 width = 1.6f * (1.0f - along / length) + 0.3f;
+        return smooth(1.0f - across / width) * (1.0f - along / length);
+    };
+    const f32 r = std::hypot(dx, dy);
+    const f32 glow = std::exp(-r * r / (0.18f * length * length + 1.0f));
+    return std::max({ray(u, v), ray(v, u), glow});
+}
+
+f32 sparkle_value(u32 k, f32 x, f32 y) {
+    const f32 life = std::sin(kPi * static_cast<f32>(k + 1) / 17.0f);
+    return star(x, y, 16.0f, 16.0f, 2.0f + 13.5f * life, static_cast<f32>(k) * kPi / 32.0f) *
+           (0.35f + 0.65f * life);
+}
+
+texture_desc sparkle() {
+    texture_desc t = sheet("fx_sparkle", 128, 32, 32, 16, [](u32 k, f32 x, f32 y) {
+        const f32 v = sparkle_value(k, x, y);
+        const rgba c = mix({0.55f, 0.75f, 1.0f, 1}, {1.0f, 1.0f, 1.0f, 1}, v * 1.3f);
+        return rgba{c.r, c.g, c.b, 1.0f};
+    });
+    t.alpha_map_follows = true;
+    return t;
+}
+
+texture_desc sparkle_alpha() {
+    return sheet("fx_sparkle_alpha", 128, 32, 32, 16, [](u32 k, f32 x, f32 y) {
+        const f32 v = sparkle_value(k, x, y);
+        return rgba{v, v, v, 1.0f};
+    });
+}
+
+const rgba kAcid = {0.55f, 0.78f, 0.12f, 1};
+const rgba kAcidDark = {0.25f, 0.42f, 0.05f, 1};
+
+texture_desc vomit_glob() {
+    return sheet("fx_statue_vomit", 32, 32, 32, 1, [](u32, f32 x, f32 y) {
+        const f32 d = std::hypot(x - 16.0f, y - 16.0f) / 14.0f;
+        const f32 n = noise(x, y, 6.0f, 501);
+        const f32 body = smooth((1.0f - d) * 3.0f + 0.6f * (n - 0.5f));
+        const f32 shine = smooth(1.0f - std::hypot(x - 11.0f, y - 10.0f) / 4.5f);
+        rgba c = mix(kAcidDark, kAcid, smooth(1.2f - d) * (0.7f + 0.3f * n));
+        c = mix(c, {0.95f, 1.0f, 0.75f, 1}, shine * 0.8f);
+        return rgba{c.r, c.g, c.b, body * 0.92f};
+    });
+}
+
+texture_desc vomit_splat() {
+    return sheet("fx_statue_splat", 64, 32, 32, 4, [](u32 k, f32 x, f32 y) {
+        const f32 t = static_cast<f32>(k) / 3.0f;
+        const f32 dx = x - 16.0f, dy = y - 16.0f;
+        const f32 r = std::hypot(dx, dy);
+        const f32 a = std::atan2(dy, dx);
+        // A splash whose rim is lobed, and droplets thrown out along eight directions.
+        const f32 rim = (5.0f + 6.0f * t) * (1.0f + 0.25f * std::sin(5.0f * a + 1.3f));
+        f32 v = smooth((rim - r) / 2.0f);
+        for (int i = 0; i < 8; ++i) {
+            const f32 da = static_cast<f32>(i) * kPi / 4.0f + 0.4f * lattice(i, 0, 77);
+            const f32 reach = (7.0f + 8.0f * t) * (0.7f + 0.3f * lattice(i, 1, 77));
+            const f32 px = 16.0f + reach * std::cos(da), py = 16.0f + reach * std::sin(da);
+            v = std::max(v, smooth(1.0f - std::hypot(x - px, y - py) / (2.2f - 0.8f * t)));
+        }
+        const rgba c = mix(kAcidDark, kAcid, 0.5f + 0.5f * noise(x + 32.0f * k, y, 4.0f, 9));
+        return rgba{c.r, c.g, c.b, v * (0.95f - 0.35f * t)};
+    });
+}
+
+} // namespace
+
+const std::vector<effect_sheet>& effect_sheets() {
+    static const std::vector<effect_sheet> sheets = {
+        {0x10011, smoke()},           {0x10013, embers()},
+        {0x10075, fireball()},        {0xFB0001, vomit_glob()},
+        {0xFB0002, vomit_splat()},    {0x1040005, sea_spray()},
+        {0x1080015, sparkle()},       {0x1080016, sparkle_alpha()},
+    };
+    return sheets;
+}
+
+void place_effect_sheets(u32 section_id, std::vector<section_entry>* entries) {
+    for (const effect_sheet& s : effect_sheets()) {
+        if (s.art_id >> 16 != section_id) continue;
+        const u32 entry = s.art_id & 0xFFFF;
+        while (entries->size() < entry) {
+            texture_desc pad;
+            pad.name = "fx_pad" + std::to_string(entries->size());
+            entries->push_back(texture_entry(pad));
+        }
+        if (entries->size() == entry)
+            entries->push_back(texture_entry(s.texture));
+        else
+            (*entries)[entry] = texture_entry(s.texture);
+    }
+}
+
+} // namespace content

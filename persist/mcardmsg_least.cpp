@@ -1,0 +1,3 @@
+#include "persist/mcardmsg_least.h"
+
+void mcard_msg_end() {}

@@ -1,0 +1,5 @@
+#include "sound/vorqMusyXStream_least.h"
+
+void vorqStreamInit() {}
+void vorqStreamUnInit() {}
+void vorqStreamStop(vorqPlayback*) {}

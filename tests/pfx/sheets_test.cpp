@@ -1,0 +1,126 @@
+// The effects' sheets on the built-in disc: each lands in the section its art id names, as a
+// texture of its sheet size, with a picture in every cell a flip-book shows. With
+// GAME_TEST_DUMP=<prefix> the sheets are written as <prefix>sheet_<art id>.tga (over grey).
+#include "assets/section.h"
+#include "content/disc_builder.h"
+#include "content/effect_sheets.h"
+#include "content/manifest.h"
+#include "kernel/jqMemHeap.h"
+#include "platform/host/HostScreenshot.h"
+#include "platform/kit3d/RwRaster.h"
+#include "tests/support/GameHeaps.h"
+#include "tests/support/GameKit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct layout {
+    u32 art_id;
+    u32 sheet, cell_w, cell_h, cells;
+};
+// The flip-books the templates play on these sheets; single pictures are one whole cell.
+const layout kLayouts[] = {
+    {0x10011, 128, 42, 64, 6},   {0x10013, 64, 16, 21, 12},  {0x10075, 64, 16, 16, 16},
+    {0xFB0001, 32, 32, 32, 1},   {0xFB0002, 64, 32, 32, 4},  {0x1040005, 128, 42, 64, 6},
+    {0x1080015, 128, 32, 32, 16}, {0x1080016, 128, 32, 32, 16},
+};
+
+const content::manifest_member* member_of_section(u32 id) {
+    for (const content::manifest_container& c : content::disc_manifest())
+        for (const content::manifest_member& m : c.members)
+            if (m.kind == QX_KIND_SECTION && m.recipe.section_id == id && m.recipe.language == 0 &&
+                (m.recipe.kind == content::recipe_kind::art_section ||
+                 m.recipe.kind == content::recipe_kind::arena_section ||
+                 m.recipe.kind == content::recipe_kind::game_art))
+                return &m;
+    return nullptr;
+}
+
+class EffectSheets : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(start_game_heaps());
+        ASSERT_TRUE(start_game_kit());
+    }
+    void TearDown() override {
+        for (s32 slot = 0; slot < 4; ++slot)
+            unload_section(u32(slot));
+        stop_game_kit();
+        jqMemSystemResetForTest();
+    }
+    static bool load(s32 slot, const content::bytes& bytes) {
+        section_table_entry& ste = section_slots[slot].ste;
+        ste.size = u32(bytes.size()) + 16;
+        ste.buffer = static_cast<u8*>(_jqMemMalloc(section_heap, ste.size, jqMEM_ALIGN_128));
+        if (!ste.buffer) return false;
+        std::memcpy(ste.buffer, bytes.data(), bytes.size());
+        ste.length = u32(bytes.size());
+        return process_section_buffer(&ste, ste.buffer, ste.length) == 1;
+    }
+};
+
+TEST_F(EffectSheets, EachSheetIsInItsSectionWithAPictureInEveryCell) {
+    s32 slot = 0;
+    for (u32 section : {0x1u, 0xFBu, 0x104u, 0x108u}) {
+        const content::manifest_member* m = member_of_section(section);
+        ASSERT_NE(m, nullptr) << std::hex << section;
+        ASSERT_TRUE(load(slot++, content::build_member(*m))) << m->name;
+    }
+    for (const layout& l : kLayouts) {
+        SCOPED_TRACE(l.art_id);
+        const sec_texture* t = get_sec_texture(ANY_SECTION_SLOT, l.art_id);
+        ASSERT_NE(t, nullptr);
+        RwTexture* tex = load_tga(ANY_SECTION_SLOT, l.art_id);
+        ASSERT_NE(tex, nullptr);
+        EXPECT_EQ(u32(tex->raster->width), l.sheet);
+        EXPECT_EQ(u32(tex->raster->height), l.sheet);
+    }
+    EXPECT_EQ(does_artid_have_gcalpha_flag(0x1080015), 1);
+    EXPECT_EQ(does_artid_have_gcalpha_flag(0x10011), 0);
+
+    // Every shown cell holds something to see, within the cell (no bleeding over its edges).
+    for (const content::effect_sheet& s : content::effect_sheets()) {
+        const layout* l = nullptr;
+        for (const layout& c : kLayouts)
+            if (c.art_id == s.art_id) l = &c;
+        ASSERT_NE(l, nullptr) << std::hex << s.art_id;
+        const std::vector<u8>& px = s.texture.rgba;
+        ASSERT_EQ(px.size(), size_t(l->sheet) * l->sheet * 4);
+        const bool alpha_map = s.art_id == 0x1080016; // grey: green is the alpha
+        const u32 columns = l->sheet / l->cell_w;
+        for (u32 k = 0; k < l->cells; ++k) {
+            const u32 x0 = (k % columns) * l->cell_w, y0 = (k / columns) * l->cell_h;
+            int seen = 0, at_edge = 0;
+            for (u32 y = 0; y < l->cell_h; ++y)
+                for (u32 x = 0; x < l->cell_w; ++x) {
+                    const u8* p = &px[(size_t(y0 + y) * l->sheet + x0 + x) * 4];
+                    const bool visible = (alpha_map ? p[1] : p[3]) > 40;
+                    seen += visible;
+                    const bool edge = x == 0 || y == 0 || x + 1 == l->cell_w || y + 1 == l->cell_h;
+                    at_edge += visible && edge;
+                }
+            EXPECT_GT(seen, 6) << std::hex << s.art_id << " cell " << std::dec << k;
+            if (s.art_id != 0x1080015) {
+                EXPECT_EQ(at_edge, 0) << std::hex << s.art_id << " " << k;
+            }
+        }
+        if (const char* dump = std::getenv("GAME_TEST_DUMP")) {
+            std::vector<u8> rgb(size_t(l->sheet) * l->sheet * 3);
+            for (size_t i = 0; i < rgb.size() / 3; ++i) {
+                const u8* p = &px[i * 4];
+                const int a = s.texture.alpha_map_follows || alpha_map ? 255 : p[3];
+                for (int c = 0; c < 3; ++c)
+                    rgb[i * 3 + c] = u8((p[c] * a + 96 * (255 - a)) / 255);
+            }
+            char name[64];
+            std::snprintf(name, sizeof name, "sheet_%x.tga", s.art_id);
+            host::write_tga_rgb(std::string(dump) + name, int(l->sheet), int(l->sheet),
+                                rgb.data());
+        }
+    }
+}
+
+} // namespace

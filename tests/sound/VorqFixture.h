@@ -1,0 +1,111 @@
+#pragma once
+// A started sound library on the capture back end with the game's heaps: one system made with
+// the game's defaults, a recorded list of the kit's start-up and shut-down calls, and banks made
+// in VORQTAZK_HEAP. Each test ends with every system gone and the heap back where it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../support/GameHeaps.h"
+#include "assets/tazkFile.h"
+#include "kernel/jqMemHeap.h"
+#include "kernel/qx_mem.h"
+#include "platform/audio/AudioOut.h"
+#include "platform/audio/CallTrace.h"
+#include "platform/dvd/DVD.h"
+#include "platform/dvd/DvdDrive.h"
+#include "sound/vorqBank_least.h"
+#include "sound/vorqMusyX.h"
+
+namespace vorqtest {
+
+inline u32 heap_in_use() {
+    _jqMemHeapInfo info{};
+    jqMemHeapGetInfo(VORQTAZK_HEAP, &info);
+    return info.bytesInUse;
+}
+
+// A sound's program: one sample, then the end.
+inline constexpr vorqEvent kProgram[2] = {{1, 0}, {7, 0}};
+inline const vorqSoundEntry kEntries[2] = {{kProgram}, {kProgram}};
+// Sound numbers 0..7: number 1 has no entry.
+inline constexpr s16 kMap[8] = {0, -1, 1, 0, 0, 0, 0, 0};
+
+class Vorq : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // The heaps, and the file library the first system starts, live for the whole program.
+        static const bool started = [] {
+            if (!start_game_heaps()) return false;
+            audio::host_use_device(false);
+            testing::internal::CaptureStderr();
+            vorqUnInit(vorqInit(nullptr, nullptr));
+            testing::internal::GetCapturedStderr();
+            return true;
+        }();
+        ASSERT_TRUE(started);
+        audio::host_shutdown();
+        audio::host_use_device(false);
+        clear_disc_error();
+        baseline_ = heap_in_use();
+        audio::call_trace_set(&calls);
+        testing::internal::CaptureStderr();
+        msi = vorqInit(nullptr, nullptr);
+        init_messages = testing::internal::GetCapturedStderr();
+        ASSERT_NE(msi, nullptr);
+        bank = make_bank(msi);
+    }
+
+    void TearDown() override {
+        clear_disc_error();
+        for (vorqBank* b : banks_) {
+            for (u32 i = 0; i < gSoundSystemCount; ++i)
+                if (gSoundSystems[i] == b->system) vorqStopAll(b->system);
+            quibHeapFree(b);
+        }
+        while (gSoundSystemCount) vorqUnInit(gSoundSystems[0]);
+        audio::call_trace_set(nullptr);
+        audio::host_shutdown();
+        EXPECT_EQ(vorqInitialized, 0u);
+        EXPECT_EQ(heap_in_use(), baseline_) << "everything went back to VORQTAZK_HEAP";
+        vorqErrorFlag = 0;
+        vorq_all_paused = 0;
+    }
+
+    // The drive is fine again, and the file library has seen it.
+    static void clear_disc_error() {
+        dvd_test_set_drive_status(DVD_STATE_END);
+        tazkTick();
+    }
+
+    vorqBank* make_bank(vorqSystem* system) {
+        auto* b = static_cast<vorqBank*>(vorqHeapAlloc(VORQTAZK_HEAP, sizeof(vorqBank), "vorqBank"));
+        *b = vorqBank{};
+        b->system = system;
+        b->numberCount = 8;
+        b->entryMap = kMap;
+        b->entryCount = 2;
+        b->entries = kEntries;
+        b->next = system->banks;
+        system->banks = b;
+        banks_.push_back(b);
+        return b;
+    }
+
+    // A sound of number 0 on any track at full volume.
+    vorqSoundHandle play(s32 track = -1, s32 priority = 1, f32 volume = 1.0f, f32 pan = 0.0f) {
+        return vorqBankPlayVolPanPitch(bank, 0, track, priority, 0, volume, pan, 1.0f);
+    }
+
+    vorqSystem* msi = nullptr;
+    vorqBank* bank = nullptr;
+    std::vector<std::string> calls;
+    std::string init_messages;
+
+  private:
+    u32 baseline_ = 0;
+    std::vector<vorqBank*> banks_;
+};
+
+} // namespace vorqtest
