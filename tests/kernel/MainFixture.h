@@ -21,6 +21,7 @@
 #include "platform/os/OSSettings.h"
 #include "platform/pad/PadHost.h"
 #include "platform/vi/ViRetrace.h"
+#include "render/anitexture.h"
 #include "render/display.h"
 #include "render/light.h"
 #include "stage/cam.h"
@@ -107,6 +108,8 @@ class MainStartup : public ::testing::Test {
         quit = 0;
         in_error_handler = 0;
         gameart_is_loaded = 0;
+        // Its nodes lay in the pool the heaps' wipe took: the next start-up must not free them.
+        ani_texture_control_list = nullptr;
     }
 
     // Start-up with its debug output captured into startup_output_.
