@@ -550,7 +550,14 @@ bool geometryListLoadBuf(cursor& c, packed_owner* o, std::vector<RpGeometry*>& o
         c.skip(20);
     }
     for (const row& r : rows) {
-        if (r.morphs < 1 || r.morphs > 255 || r.tris > 0x7FFFFFFF) return refuse("geometry counts");
+        // The counts are bounded by the bytes that must describe them before the kit allocates
+        // for them: the native data lies in what is left of the entry, each triangle takes three
+        // 16-bit indices of its display lists and each vertex (indexed in 16 bits) its position.
+        const bool counts_fit =
+            r.morphs >= 1 && r.morphs <= 255 && r.native <= c.remaining() &&
+            u64(r.tris) * 6 <= r.native && r.verts <= 0x10000 &&
+            (!(r.format & rpGEOMETRYPOSITIONS) || u64(r.verts) * 12 <= r.native);
+        if (!counts_fit) return refuse("geometry counts");
         RpGeometry* g = RpGeometryCreate(RwInt32(r.verts), RwInt32(r.tris),
                                          r.format & ~RwUInt32(rpGEOMETRYNATIVEFLAGSMASK));
         if (!g) return refuse("geometry");

@@ -292,6 +292,9 @@ RwBool _InPlaceNativeTextureRead(RwStream* stream, RwTexture** texture) {
         ok = depth == 4 || depth == 8;
         if (ok) ok = (palette = take<RwUInt8>(stream, 2u << depth)) != nullptr;
     }
+    // Only a texture raster is made: the kit keeps a camera texture's pixels for reuse after
+    // its destruction, so another type is refused before anything is created.
+    ok = ok && (type & rwRASTERTYPEMASK) == rwRASTERTYPETEXTURE;
     RwRaster* raster = nullptr;
     if (ok) {
         const RwInt32 flags = (type & rwRASTERTYPEMASK) | (format & rwRASTERFORMATMASK);
@@ -300,7 +303,7 @@ RwBool _InPlaceNativeTextureRead(RwStream* stream, RwTexture** texture) {
         ok = raster != nullptr;
     }
     // The buffer must hold every texel the graphics processor will fetch.
-    if (ok) ok = RwRasterGetType(raster) == rwRASTERTYPETEXTURE && size - pad >= raster->pixelBytes;
+    if (ok) ok = size - pad >= raster->pixelBytes;
     if (ok) {
         _rwRasterFreePixels(raster);
         raster->cpPixels = pixels;

@@ -287,7 +287,7 @@ s32 process_section_buffer(section_table_entry* ste, u8* buffer, u32 length) {
         OSReport("section %u: directory of %u entries is truncated\n", id, count);
         return 0;
     }
-    u32 first_texture = count;
+    u32 textures = 0;
     for (u32 i = 0; i < count; ++i) {
         r.seek(SEC_OFFSET_DIRECTORY + i * SEC_DIRECTORY_ROW_SIZE);
         const u32 type = r.be32();
@@ -296,10 +296,10 @@ s32 process_section_buffer(section_table_entry* ste, u8* buffer, u32 length) {
             OSReport("section %u: entry %u lies past the end\n", id, i);
             return 0;
         }
-        if (first_texture == count && sec_is_texture_type(type)) first_texture = i;
+        textures += sec_is_texture_type(type);
     }
-    // One side block: the rows, then a texture record per row from the first texture on.
-    const u32 textures = count - first_texture;
+    // One side block: the rows, then a texture record per texture-typed row. Only those rows
+    // become kit textures, as only those are destroyed at the unload.
     const u64 block = static_cast<u64>(count) * sizeof(sec_dir_entry) +
                       static_cast<u64>(textures) * sizeof(sec_texture);
     sec_dir_entry* rows = nullptr;
@@ -317,7 +317,7 @@ s32 process_section_buffer(section_table_entry* ste, u8* buffer, u32 length) {
             return 0;
         }
     }
-    sec_texture* texture_records = reinterpret_cast<sec_texture*>(rows + count);
+    sec_texture* next_texture = reinterpret_cast<sec_texture*>(rows + count);
     for (u32 i = 0; i < count; ++i) {
         r.seek(SEC_OFFSET_DIRECTORY + i * SEC_DIRECTORY_ROW_SIZE);
         sec_dir_entry& row = rows[i];
@@ -325,8 +325,8 @@ s32 process_section_buffer(section_table_entry* ste, u8* buffer, u32 length) {
         row.offset = r.be32();
         row.available = length - row.offset;
         row.texture = nullptr;
-        if (i >= first_texture) {
-            sec_texture* t = &texture_records[i - first_texture];
+        if (sec_is_texture_type(row.type)) {
+            sec_texture* t = next_texture++;
             if (read_texture(buffer, length, row.offset, t)) {
                 row.texture = t;
                 t->rwtexture = make_kit_texture(buffer, length, row.offset, *t);
@@ -386,7 +386,7 @@ void unload_section_at_tbl_entry(section_table_entry* ste) {
     if (ste->processed) {
         // Textures go whatever other references they had.
         for (u32 i = 0; i < ste->count; ++i)
-            if (sec_is_texture_type(ste->directory[i].type) && ste->directory[i].texture) {
+            if (ste->directory[i].texture) {
                 sec_texture* t = ste->directory[i].texture;
                 t->ref_count = 1;
                 if (t->rwtexture) {

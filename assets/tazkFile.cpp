@@ -30,7 +30,9 @@ void copy_text(char* out, const char* text, std::size_t size) {
   if (n < size) std::memcpy(out, text, n + 1);
 }
 
+// No command is made without a queue to serve it: a synchronous call would wait for it for ever.
 tazkFileCommand* new_command(s32 kind) {
+  if (!tazkQueueGetCurrent()) return nullptr;
   tazkFileCommand* c = tazkFileCommandAlloc();
   if (c) {
     c->kind = kind;
@@ -103,11 +105,15 @@ void start_head(tazkFileCommand* c) {
 
 s32 tazkFileSystemInit() {
   tazkInitializePools(TAZK_POOL_FILES | TAZK_POOL_COMMANDS | TAZK_POOL_QUEUES);
-  tazkQueueSetCurrent(tazkQueueNew());
+  // A second start (the sound library may be started again) keeps the one queue, and with it
+  // the commands and open files already in use: its pool holds a single record.
+  if (!tazkQueueGetCurrent()) {
+    tazkQueueSetCurrent(tazkQueueNew());
+    in_flight = nullptr;
+  }
   quibSetSysCalls(1);
   tazkPlatformStatisticsReset();
   disc_error_status = 0;
-  in_flight = nullptr;
   return 0;
 }
 
@@ -267,7 +273,6 @@ s32 tazkSeekFromVORQ(tazkFile* file, s32 offset, s32 origin) {
 
 tazkFileCommand* tazkOpenAsync(const char* name, const char* mode, tazkCallback callback,
                                std::uintptr_t argument) {
-  if (!tazkQueueGetCurrent()) return nullptr;
   tazkFileCommand* c = new_command(TAZK_CMD_OPEN);
   if (!c) return nullptr;
   copy_text(c->name, name, TAZK_NAME_SIZE);
@@ -280,7 +285,6 @@ tazkFileCommand* tazkOpenAsync(const char* name, const char* mode, tazkCallback 
 
 tazkFileCommand* tazkReadAsync(void* dest, u32 itemSize, u32 itemCount, tazkFile* file,
                                s32 priority, tazkCallback callback, std::uintptr_t argument) {
-  if (!tazkQueueGetCurrent()) return nullptr;
   tazkFileCommand* c = new_command(TAZK_CMD_READ);
   if (!c) return nullptr;
   c->dest = dest;
@@ -295,7 +299,6 @@ tazkFileCommand* tazkReadAsync(void* dest, u32 itemSize, u32 itemCount, tazkFile
 
 tazkFileCommand* tazkSeekAsync(tazkFile* file, s32 offset, s32 origin, s32 priority,
                                tazkCallback callback, std::uintptr_t argument) {
-  if (!tazkQueueGetCurrent()) return nullptr;
   tazkFileCommand* c = new_command(TAZK_CMD_SEEK);
   if (!c) return nullptr;
   c->file = file;

@@ -1,5 +1,6 @@
 #include "assets/tazkPools.h"
 
+#include "assets/tazkQueue.h"
 #include "assets/tazkZip.h"
 #include "kernel/gcutils.h"
 #include "platform/dvd/DVD.h"
@@ -133,6 +134,8 @@ s32 tazkInitializePools(u32 flags) {
   if (flags & TAZK_POOL_QUEUES) {
     if (!queue_pool.exists() && !queue_pool.create(1)) ok = 0;
   } else {
+    // The current queue goes with its pool, so that a later start makes a new one.
+    if (queue_pool.index_of(tazkQueueGetCurrent()) >= 0) tazkQueueSetCurrent(nullptr);
     queue_pool.destroy();
   }
   if (flags & TAZK_POOL_ARCHIVES) {

@@ -6,9 +6,12 @@
 // - the game art (section 1, 165 entries): the shared animated fire at 0 (eight flame frames at
 //   rows 100 to 107), models 1 to 5, the tag at 6, the shadow box model at 7
 //   (content/shadow_box_model.cpp), the ladder backdrop model at 9 (content/arenas/ladder.arena,
-//   its textures from row 120 on), textures elsewhere from 8 on: 8 "SHADOWBOX", 134 the black
-//   fade box, 155 to 164 the fonts (content/font_sheets.cpp), which also go to the font table's
-//   entries of any other section on the disc;
+//   its textures from row 120 on), textures elsewhere from 8 on: 8 "SHADOWBOX", 0x54, 0x55 and
+//   0x57 the memory-card message window (content/message_window_art.cpp), 134 the black fade
+//   box, 155 to 164 the fonts (content/font_sheets.cpp), which also go to the font table's
+//   entries of any other section on the disc; the fight's furniture (life bars, name plates,
+//   medals, banners, loading meter: content/fight_art.cpp) at 0x1D to 0x46 and 0x87 to 0x8B;
+// - the loading pictures and the continue art are drawn by content/fight_art.cpp;
 // - the particle effects' sheets (content/effect_sheets.cpp) at the entries their art ids name,
 //   in the game art and in any other section;
 // - model entries hold the models of content/fighter_models.cpp: a fighter model section's
@@ -26,10 +29,12 @@
 #include "content/arena_textures.h"
 #include "content/card_icon.h"
 #include "content/effect_sheets.h"
+#include "content/fight_art.h"
 #include "content/fighter_anims.h"
 #include "content/fighter_faces.h"
 #include "content/fighter_models.h"
 #include "content/font_sheets.h"
+#include "content/message_window_art.h"
 #include "content/shadow_box_model.h"
 #include "content/weapon_models.h"
 
@@ -105,11 +110,13 @@ bytes game_art(const manifest_member& m) {
         texture_desc t;
         if (row == 8) {
             t = plain_texture("SHADOWBOX", row);
+        } else if (message_window_art(row, &t)) {
         } else if (row == kFadeBoxRow) {
             t.name = "fadebox";
             t.r = t.g = t.b = 0;
             // Scaled 50 by 40 from (-50, -50), 16 texels cover the frame.
             t.width = t.height = t.original_width = t.original_height = 16;
+        } else if (fight_hud_texture(row, &t)) {
         } else if (row >= 155) {
             char name[16];
             std::snprintf(name, sizeof name, "font%02u", row - 155 < 5 ? row - 155 : row - 154);
@@ -241,6 +248,10 @@ bytes build_member(const manifest_member& m) {
         return art_section(m, true);
     case recipe_kind::anim_section:
         return anim_section(m);
+    case recipe_kind::loading_picture:
+        return loading_picture_section(m);
+    case recipe_kind::continue_art:
+        return continue_art_section(m);
     case recipe_kind::script:
         return bytes(64, 0);
     case recipe_kind::data:

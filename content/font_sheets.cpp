@@ -8,7 +8,10 @@
 //   the ten digits only;
 // - font 0 keeps the three glyphs the game's tables fix: "A" {row 0, width 15, x 1}, "0"
 //   {row 1, width 15, x 169} and the space {row 2, width 6, x 76}; the others are placed first-fit
-//   around them in code order.
+//   around them in code order;
+// - fonts 0 and 8 (the message window's title and body fonts) draw "+", "=" and "{" as the A, B
+//   and X button pictures: a disc of the cell's height in the button's colour with its letter in
+//   white, one texel of room on each side.
 #include "content/font_sheets.h"
 
 #include <ft2build.h>
@@ -31,10 +34,23 @@ struct record_face {
     const char* face;
     u32 h;
     bool digits_only;
+    bool buttons = false;
+};
+
+struct button_picture {
+    u32 code;
+    char letter;
+    u8 r, g, b;
+};
+
+const button_picture kButtons[3] = {
+    {'+', 'A', 46, 172, 84},
+    {'=', 'B', 206, 52, 52},
+    {'{', 'X', 64, 112, 214},
 };
 
 const record_face kRecords[14] = {
-    {"font_wexlingray14_data", "DejaVuSans-Bold.ttf", 20, false},
+    {"font_wexlingray14_data", "DejaVuSans-Bold.ttf", 20, false, true},
     {"font_wexlingray24_data", "DejaVuSans-Bold.ttf", 30, false},
     {"font_morviksilver20_data", "DejaVuSerif-Bold.ttf", 26, false},
     {"font_morviksilver24_data", "DejaVuSerif-Bold.ttf", 30, false},
@@ -42,7 +58,7 @@ const record_face kRecords[14] = {
     {"font_morviksilver44_data", "DejaVuSerif-Bold.ttf", 37, false},
     {"bar_numberfont_data", "DejaVuSans-Bold.ttf", 31, true},
     {"bar_plyrnamefont_data", "DejaVuSans-Bold.ttf", 15, false},
-    {"font_journey", "DejaVuSerif.ttf", 24, false},
+    {"font_journey", "DejaVuSerif.ttf", 24, false, true},
     {"font_movelist", "DejaVuSans.ttf", 29, false},
     {"font_tempus22", "DejaVuSerif.ttf", 31, false},
     {"font_wexlingray20", "DejaVuSans-Bold.ttf", 26, false},
@@ -106,6 +122,54 @@ class packer {
     std::vector<std::vector<std::pair<u32, u32>>> rows_;
 };
 
+// The character's coverage at the face's current size; empty when the face has none.
+ink load_ink(FT_Face face, FT_ULong code) {
+    ink g;
+    if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL)) return g;
+    const FT_GlyphSlot s = face->glyph;
+    g.advance = u32((s->advance.x + 32) >> 6);
+    g.left = s->bitmap_left;
+    g.top = s->bitmap_top;
+    g.w = s->bitmap.width;
+    g.h = s->bitmap.rows;
+    g.coverage.resize(size_t(g.w) * g.h);
+    for (u32 y = 0; y < g.h; ++y)
+        for (u32 x = 0; x < g.w; ++x)
+            g.coverage[y * g.w + x] = s->bitmap.buffer[y * s->bitmap.pitch + s32(x)];
+    return g;
+}
+
+// A disc filling the cell's usable rows, in the button's colour, its letter white on top.
+void draw_button(font_sheet* out, const font_glyph& fg, u32 h, const button_picture& b,
+                 const ink& letter) {
+    const s32 cell_y = s32(fg.row * (h + 1) + 1);
+    const f32 cx = f32(fg.x) + f32(fg.width) / 2.0f;
+    const f32 cy = f32(cell_y) + f32(h - 1) / 2.0f;
+    const f32 radius = f32(h - 1) / 2.0f - 0.5f;
+    auto texel = [&](s32 x, s32 y) { return &out->rgba[(size_t(y) * out->width + size_t(x)) * 4]; };
+    for (s32 y = cell_y; y < cell_y + s32(h) - 1; ++y)
+        for (s32 x = fg.x; x < s32(fg.x + fg.width); ++x) {
+            const f32 dx = f32(x) + 0.5f - cx, dy = f32(y) + 0.5f - cy;
+            const f32 cover = std::clamp(radius + 0.5f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+            u8* p = texel(x, y);
+            p[0] = b.r;
+            p[1] = b.g;
+            p[2] = b.b;
+            p[3] = u8(std::lround(cover * 255.0f));
+        }
+    const s32 ox = s32(std::lround(cx - f32(letter.w) / 2.0f));
+    const s32 oy = s32(std::lround(cy - f32(letter.h) / 2.0f));
+    for (u32 y = 0; y < letter.h; ++y)
+        for (u32 x = 0; x < letter.w; ++x) {
+            const s32 tx = ox + s32(x), ty = oy + s32(y);
+            if (tx < s32(fg.x) || tx >= s32(fg.x + fg.width) || ty < cell_y || ty >= cell_y + s32(h) - 1)
+                continue;
+            u8* p = texel(tx, ty);
+            const u32 c = letter.coverage[y * letter.w + x];
+            for (s32 k = 0; k < 3; ++k) p[k] = u8((p[k] * (255 - c) + 255 * c) / 255);
+        }
+}
+
 bool render_sheet(FT_Library lib, const record_face& face_of, const std::vector<pin>& pins,
                   font_sheet* out, std::string* error) {
     FT_Face face = nullptr;
@@ -125,22 +189,21 @@ bool render_sheet(FT_Library lib, const record_face& face_of, const std::vector<
     std::map<u32, ink> inks;
     for (u32 code = 32; code < 256; ++code) {
         if (!has_glyph(code, face_of.digits_only)) continue;
-        ink g;
-        if (!FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL)) {
-            const FT_GlyphSlot s = face->glyph;
-            g.advance = u32((s->advance.x + 32) >> 6);
-            g.left = s->bitmap_left;
-            g.top = s->bitmap_top;
-            g.w = s->bitmap.width;
-            g.h = s->bitmap.rows;
-            g.coverage.resize(size_t(g.w) * g.h);
-            for (u32 y = 0; y < g.h; ++y)
-                for (u32 x = 0; x < g.w; ++x)
-                    g.coverage[y * g.w + x] = s->bitmap.buffer[y * s->bitmap.pitch + s32(x)];
-        }
+        ink g = load_ink(face, code);
         const s32 extent = std::max<s32>(0, g.left) + s32(g.w);
         g.advance = std::clamp<u32>(std::max<u32>(g.advance, u32(extent)), 1, 255);
         inks[code] = std::move(g);
+    }
+    // The buttons' letters, bold-looking at about half the cell.
+    std::map<u32, ink> letters;
+    if (face_of.buttons) {
+        FT_Set_Pixel_Sizes(face, 0, std::max<u32>(6, rows_usable * 11 / 20));
+        for (const button_picture& b : kButtons) {
+            letters[b.code] = load_ink(face, FT_ULong(b.letter));
+            inks[b.code].advance = rows_usable + 1;
+            inks[b.code].coverage.clear();
+            inks[b.code].w = inks[b.code].h = 0;
+        }
     }
     FT_Done_Face(face);
 
@@ -178,6 +241,9 @@ bool render_sheet(FT_Library lib, const record_face& face_of, const std::vector<
                 out->rgba[(size_t(ty) * out->width + size_t(tx)) * 4 + 3] = g.coverage[y * g.w + x];
             }
     }
+    if (face_of.buttons)
+        for (const button_picture& b : kButtons)
+            draw_button(out, out->glyphs[b.code - 32], face_of.h, b, letters[b.code]);
     return true;
 }
 

@@ -10,13 +10,14 @@
 //   hall, "seabeast_anims.sec" in "sb_center.ssf"), and so do the solo forms and the
 //   between-fights mini-games ("ladder_minis_anims.sec");
 // - record identifiers are the file's base name in lower case ("LostTomb.sec": sec_losttomb);
+// - the loading-images container's 40 loading pictures "loading_NN.sec" (NN in hex);
 // - the game art container's language-menu art "language_menu.sec"; the quest map scripts
 //   "journey_NNN.cmo" (46 groups of five languages); each fighter's quest container holds its art
 //   in five languages ("journey_vezhrak_spa.sec") and 12 quest scripts in five languages
 //   ("spa_journey_vezhrak_01.cmo"); the player select art comes in five languages; the quest
 //   scene containers after the intro also list the quest loading art "jny_loading.sec";
 // - the vault's prize art "keldross_prize_NNN.sec" next to the vault data, and the memory-card
-//   icon "title.tpl" there; the gallery's pictures "gallery_NNN.sec"; one ending per fighter
+//   icon "title.tpl" there; the gallery's 20 pictures "gallery_NNN.sec"; one ending per fighter
 //   "ending_<code>.sec"; the move-list scripts "<code>_moves.cmo" in "movelist_data.ssf" (the
 //   game's own codes where they differ: "votsik", "okthar", "zirvela", "f_vamp", "fatman");
 // - a fighter's shared art section carries the fighter's blood section identifier;
@@ -155,7 +156,11 @@ constexpr u32 kHandAnims = 50;
 constexpr u32 kJourneyScriptGroups = 46; // 230 members
 constexpr u32 kKeldrossPrizes = 547;     // with the vault data and the icon, 553 members
 constexpr u32 kJourneyFighterScriptGroups = 12;
-constexpr u32 kGalleryPictures = 59;
+// The loading pictures took 39 of the invented gallery pictures' places.
+constexpr u32 kGalleryPictures = 20;
+constexpr u32 kLoadingPictures = 40;
+constexpr u32 kLoadingPictureFirstId = 0xC00;
+constexpr u32 kContinueArtId = 0x6D;
 
 const char* const kLanguageSuffix[5] = {"", "_spa", "_ger", "_fre", "_ita"};
 const char* const kLanguageShortSuffix[5] = {"", "_sp", "_gr", "_fr", "_it"};
@@ -246,6 +251,17 @@ void fighter_container(builder& b, const fighter_files& f, bool alt) {
     if (*f.hgv) b.anims(f.hgv, 8);
 }
 
+// The loading screen's 40 picture sections, "loading_00.sec" to "loading_27.sec" (numbered in
+// hex), section ids from 0xC00; the first five hold a full picture, the others two halves.
+void loading_pictures(builder& b) {
+    b.container("loading_images");
+    for (u32 i = 0; i < kLoadingPictures; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "loading_%02x", i);
+        b.art(name, recipe_kind::loading_picture, kLoadingPictureFirstId + i);
+    }
+}
+
 std::vector<manifest_container> build() {
     builder b;
     const char* const order[] = {
@@ -272,13 +288,14 @@ std::vector<manifest_container> build() {
     b.container("gameart");
     b.art_languages("gameart", recipe_kind::game_art, kGameArtId);
     b.art("language_menu");
-    b.container("loading_images");
-    b.art("loading_images");
+    loading_pictures(b);
     b.container("misc_anims_list");
     b.script("reactions");
     b.anims("hand_anims", kHandAnims);
     b.anims("shared_anims", kSharedAnims);
-    for (const char* s : {"continue_art", "attract", "kata_art"}) {
+    b.container("continue_art");
+    b.art("continue_art", recipe_kind::continue_art, kContinueArtId);
+    for (const char* s : {"attract", "kata_art"}) {
         b.container(s);
         b.art(s);
     }

@@ -18,6 +18,8 @@ enum class recipe_kind {
     script,          // a command script
     data,            // an opaque data file
     picture,         // the memory-card icon picture
+    loading_picture, // a loading screen's picture: a full one, or a left and a right half
+    continue_art,    // the continue screen's three pictures
 };
 
 struct member_recipe {

@@ -2,10 +2,9 @@
 
 #include "fight/cam_calls_least.h"
 #include "fight/game.h"
+#include "fight/pwrbar.h"
 #include "kernel/qx_obj.h"
 #include "rig/plyr.h"
-
-#include <algorithm>
 
 // The catalogue's records of the styles' scripts and animation sections.
 #define FSTYLE(script, anims) extern const qx_file_info cmo_##script, sec_##anims;
@@ -64,11 +63,11 @@ void player_initialize_chores() {
 }
 
 void damage_p1(f32 amount) {
-    p1_life = std::max(0.0f, p1_life - amount);
+    adjust_p1_life(-amount);
 }
 
 void damage_p2(f32 amount) {
-    p2_life = std::max(0.0f, p2_life - amount);
+    adjust_p2_life(-amount);
 }
 
 f32 p_joy_start() {

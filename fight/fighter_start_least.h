@@ -37,7 +37,7 @@ void set_plyr_repel_scale(f32 factor);
 // Turns the active fighter object's grounding on.
 void player_initialize_chores();
 
-// Life: damage lowers it, down to 0.0.
+// Life: damage lowers it through the life operations.
 void damage_p1(f32 amount);
 void damage_p2(f32 amount);
 

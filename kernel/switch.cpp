@@ -11,7 +11,7 @@
 #include "frontend/menu.h"
 #include "frontend/modeselect.h"
 #include "frontend/pselect.h"
-#include "frontend/strings.h"
+#include "frontend/text.h"
 #include "kernel/main.h"
 #include "kernel/gcutils.h"
 #include "platform/dvd/DVD.h"

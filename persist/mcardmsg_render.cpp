@@ -7,24 +7,30 @@
 #include "render/image.h"
 
 namespace {
-s32 render_screen(qxhdr* obj, u32) {
-    if (obj->vtbl == &vtbl_qxpdata_screen_obj)
-        render_screen_obj(reinterpret_cast<screen_obj*>(obj));
+s32 screen_batch(qxhdr* obj, u32) {
+    render_msg_screen_obj(obj);
     return 0;
 }
-s32 render_text(qxhdr* obj, u32) {
-    if (obj->vtbl == &vtbl_qxpdata_string_obj)
-        render_string_obj(reinterpret_cast<string_obj*>(obj));
+s32 text_batch(qxhdr* obj, u32) {
+    render_msg_string_obj(obj);
     return 0;
 }
 } // namespace
+
+void render_msg_screen_obj(qxhdr* obj) {
+    if (obj->vtbl == &vtbl_qxpdata_screen_obj) render_screen_obj(reinterpret_cast<screen_obj*>(obj));
+}
+
+void render_msg_string_obj(qxhdr* obj) {
+    if (obj->vtbl == &vtbl_qxpdata_string_obj) render_string_obj(reinterpret_cast<string_obj*>(obj));
+}
 
 void render_msg_objs() {
     if (!msg_obj_list) return;
     set_render_state(rwRENDERSTATEZTESTENABLE, 0);
     set_render_state(rwRENDERSTATEZWRITEENABLE, 0);
     pfx2d_begin_render();
-    apply_to_qxlist(render_screen, &msg_obj_list);
+    apply_to_qxlist(screen_batch, &msg_obj_list);
     pfx2d_end_render();
-    apply_to_qxlist(render_text, &msg_obj_list);
+    apply_to_qxlist(text_batch, &msg_obj_list);
 }

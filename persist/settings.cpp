@@ -2,10 +2,9 @@
 
 #include "effects/blood_least.h"
 #include "frontend/text.h"
-#include "frontend/text_least.h"
 #include "persist/gcmcardmsg_least.h"
 #include "persist/mcard_least.h"
-#include "persist/mcardmsg_least.h"
+#include "persist/mcardmsg.h"
 #include "persist/memcard.h"
 #include "platform/os/ByteCursor.h"
 

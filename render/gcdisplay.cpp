@@ -1,6 +1,6 @@
 #include "render/gcdisplay.h"
 
-#include "frontend/strings.h"
+#include "frontend/text.h"
 #include "kernel/gcutils.h"
 #include "kernel/jqMemHeap.h"
 #include "kernel/qx_struct.h"

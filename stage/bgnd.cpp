@@ -5,7 +5,7 @@
 #include "effects/bgnd_fx_least.h"
 #include "fight/bgnd_calls_least.h"
 #include "fight/game.h"
-#include "frontend/ladder_least.h"
+#include "frontend/fight_least.h"
 #include "kernel/main.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
@@ -25,7 +25,6 @@ extern const qx_file_info sec_acidbath, sec_canvastraining, sec_cruins, sec_drag
     sec_uzgrathlair;
 
 s32 current_bgnd = NO_BGND;
-s32 current_bgnd_offset = 0;
 const bgnd_data* bgnd_table_global = nullptr;
 qxobj* bgnd_obj = nullptr;
 u32 bgnd_flags = 0;
@@ -39,7 +38,7 @@ RpLight* portal_direct_light_ptr = nullptr;
 RpLight* portal_char_direct_light_ptr = nullptr;
 qxitem seabeast_outer_bgnd_obj = {};
 
-const s32 bgnd_cycle_tbl[] = {9, 10, 11, 0, 15, 12, 2, 23, 7, 4, 3, 1, 24, 14, 13, 6, 5, -1};
+const s32 bgnd_cycle_tbl[NUM_BGND_CYCLE] = {9, 10, 11, 0, 15, 12, 2, 23, 7, 4, 3, 1, 24, 14, 13, 6, 5, -1};
 
 namespace {
 

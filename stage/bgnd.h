@@ -68,9 +68,10 @@ s32 ice_spire_collision(u32 part_id, const RwV3d* offset, s32 break_flag);
 s32 lost_tomb_statue_collision(u32 part_id, const RwV3d* offset, s32 break_flag);
 s32 uzgrath_lair_break_column(u32 part_id, const RwV3d* offset, s32 break_flag);
 
-// The arena rotation of the fight set-up, ended by -1, and the position in it.
-extern const s32 bgnd_cycle_tbl[];
-extern s32 current_bgnd_offset;
+// The arena rotation of the fight set-up, ended by -1 (the fight set-up keeps the position in it,
+// current_bgnd_offset).
+inline constexpr s32 NUM_BGND_CYCLE = 18;
+extern const s32 bgnd_cycle_tbl[NUM_BGND_CYCLE];
 
 // The arena the callers load next; NO_BGND when none was chosen.
 extern s32 current_bgnd;

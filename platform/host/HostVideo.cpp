@@ -5,6 +5,15 @@
 #include <SDL2/SDL.h>
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+#endif
+
 namespace host {
 namespace {
 
@@ -12,6 +21,26 @@ SDL_Window* g_window = nullptr;
 SDL_GLContext g_context = nullptr;
 bool g_headless = false;
 GLuint g_read_fbo = 0;
+
+#if defined(__SANITIZE_ADDRESS__)
+// The GL library unloads the driver it loaded when video closes and at exit, and what the driver
+// still refers to would then show as leaks of no known library: under the leak checker the
+// driver stays loaded until the process ends.
+void keep_gl_driver_loaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
+                static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& d : drivers) dlopen(d.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+void keep_gl_driver_loaded() {}
+#endif
 
 } // namespace
 
@@ -50,6 +79,7 @@ bool video_open(const VideoConfig& config) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    keep_gl_driver_loaded();
     SDL_GL_MakeCurrent(g_window, g_context);
     SDL_GL_SetSwapInterval(0); // pacing belongs to the video layer
     glGenFramebuffers(1, &g_read_fbo);

@@ -2,6 +2,7 @@
 // A fresh heap system, file library, virtual files and section table per test, on the built-in
 // disc or on a disc folder the test writes.
 #include "tests/support/GameHeaps.h"
+#include "tests/support/Fuzz.h"
 #include "tests/support/GameKit.h"
 #include "../platform/dvd/TempDisc.h"
 #include "assets/async.h"
@@ -27,7 +28,7 @@ class AssetsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(start_game_heaps());
-        ASSERT_TRUE(start_game_kit());
+        ASSERT_TRUE(start_game_kit(&fuzz::kCountingKitMemory));
         dvd::read_queue_clear();
         dvd::disc_clear_faults();
         dvd_test_set_drive_status(0);
@@ -40,11 +41,14 @@ class AssetsTest : public ::testing::Test {
         init_art_sections();
         init_file_loading_table();
         reset_ani_data_space();
+        heaps_at_start_ = heap_free_totals();
     }
     void TearDown() override {
         for (u32 slot = 0; slot < NUM_SECTION_SLOTS; ++slot) unload_section(slot);
         unload_current_ssf();
         dvd::read_queue_clear();
+        // What the test loaded went with the unloads: the heaps are as the start left them.
+        EXPECT_EQ(heap_free_totals(), heaps_at_start_) << "game heap blocks outlived the test";
         tazkSetTickErrorCallback(nullptr);
         tazkInitializePools(0);
         tazkQueueSetCurrent(nullptr);
@@ -83,4 +87,5 @@ class AssetsTest : public ::testing::Test {
     }
 
     std::unique_ptr<TempDisc> temp_disc;
+    std::vector<u32> heaps_at_start_;
 };

@@ -39,11 +39,8 @@ void check_accepted_section(const section_table_entry& ste, const ExactBuffer& b
         ASSERT_EQ(row.available, buf.size - row.offset) << "row " << i;
         const sec_texture* t = row.texture;
         if (!t) continue;
-        // Every entry from the first texture on is taken as a texture.
-        bool after_first_texture = false;
-        for (u32 k = 0; k <= i && !after_first_texture; ++k)
-            after_first_texture = sec_is_texture_type(ste.directory[k].type);
-        ASSERT_TRUE(after_first_texture) << "row " << i;
+        // Only a texture-typed row is taken as a texture.
+        ASSERT_TRUE(sec_is_texture_type(row.type)) << "row " << i;
         ASSERT_TRUE(buf.holds(t->pixels, t->pixel_size)) << "row " << i;
         ASSERT_GT(t->pixel_size, 0u);
         ASSERT_GE(t->pixels, b + row.offset);
@@ -85,11 +82,18 @@ TEST_F(FuzzReaders, SectionsOfTheDisc) {
         unload_section_at_tbl_entry(&ste);
     }
     fuzz::Mutator m(0x5EC7);
-    u32 accepted = 0;
+    u32 accepted = 0, retyped = 0;
+    const long kit_blocks = fuzz::kit_blocks().live;
+    const u32 heap_blocks = fuzz::heap_blocks(section_heap);
     testing::internal::CaptureStderr();
     for (int round = 0; round < 2000; ++round) {
         bytes s = seeds[m.below(u32(seeds.size()))];
-        m.mutate(&s);
+        // Every third round retypes rows only, so that texture entries sit under other types
+        // and other entries under texture types.
+        if (round % 3 == 0)
+            retyped += fuzz::retype_section_rows(&m, &s);
+        else
+            m.mutate(&s);
         ExactBuffer buf(s);
         section_table_entry ste{};
         if (process_section_buffer(&ste, buf.data(), u32(buf.size))) {
@@ -101,9 +105,13 @@ TEST_F(FuzzReaders, SectionsOfTheDisc) {
             ASSERT_EQ(ste.directory, nullptr);
         }
         unload_section_at_tbl_entry(&ste);
+        // Whatever was made goes with the unload (a refusal makes nothing).
+        ASSERT_EQ(fuzz::kit_blocks().live, kit_blocks) << "round " << round;
+        ASSERT_EQ(fuzz::heap_blocks(section_heap), heap_blocks) << "round " << round;
     }
     testing::internal::GetCapturedStderr();
     EXPECT_GT(accepted, 200u);
+    EXPECT_GT(retyped, 300u);
 }
 
 // An accepted animation record: every channel's keys inside the section, and a player that

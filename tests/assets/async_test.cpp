@@ -1,6 +1,7 @@
 #include "assets/async.h"
 
 #include "AsyncFixture.h"
+#include "kernel/main.h"
 #include "platform/os/OSSettings.h"
 
 #include <cstring>
@@ -236,6 +237,7 @@ TEST_F(Async, CoverOpenShowsItsTextInEachLanguageAndTheQueueResumes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.language));
         OSSettingsSetLanguage(c.language);
+        initialize_language_settings(); // the game reads the setting at start-up
         shown.clear();
         std::memset(big, 0, 200);
         dvd_test_set_drive_status(5);

@@ -4,8 +4,10 @@
 #include "assets/gcinstance.h"
 #include "platform/kit3d/RpSkin.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -20,7 +22,7 @@ RpAtomic* collect(RpAtomic* a, void* data) {
 }
 
 class ModelsFuzz : public AssetsTest {
-  protected:
+  public:
     // The model entries of a fighter's model section and of a plain art section.
     std::vector<model_seed> seeds() {
         std::vector<model_seed> out;
@@ -64,6 +66,12 @@ class ModelsFuzz : public AssetsTest {
     }
 };
 
+// Where the first geometry row of a packed entry lies: its words {native size, format,
+// triangles, vertices, morph targets}, found from the geometries the undamaged entry loads to.
+// 0 when the entry is not packed.
+std::size_t first_geometry_row(ModelsFuzz& f, const model_seed& s);
+void put_be(std::vector<u8>& b, std::size_t at, u32 v);
+
 bool inside(const void* p, std::size_t n, const section_table_entry* ste) {
     const u8* b = static_cast<const u8*>(p);
     return b >= ste->buffer && b + n <= ste->buffer + ste->length;
@@ -72,10 +80,16 @@ bool inside(const void* p, std::size_t n, const section_table_entry* ste) {
 TEST_F(ModelsFuzz, DamagedModelsAreRefusedOrLieInsideTheirBytes) {
     const std::vector<model_seed> all = seeds();
     ASSERT_GE(all.size(), 3u); // the fighter, its packed reflection, a prop
+    std::vector<std::size_t> geometry_rows;
+    for (const model_seed& s : all)
+        geometry_rows.push_back(first_geometry_row(*this, s));
+    const long kit_blocks = fuzz::kit_blocks().live;
+    const u32 heap_blocks = fuzz::heap_blocks(section_heap);
     std::mt19937 rng(20);
-    u32 loaded = 0, refused = 0, kit_loaded = 0;
+    u32 loaded = 0, refused = 0, kit_loaded = 0, large_counts = 0;
     for (u32 round = 0; round < 1500; ++round) {
         const model_seed& s = all[round % all.size()];
+        const std::size_t geometry_row = geometry_rows[round % all.size()];
         std::vector<u8> e = s.bytes;
         switch (round % 5) {
         case 0: // a few random bytes
@@ -99,6 +113,12 @@ TEST_F(ModelsFuzz, DamagedModelsAreRefusedOrLieInsideTheirBytes) {
             break;
         default: // untouched
             break;
+        }
+        // A packed geometry row's native size, triangle, vertex or morph-target count made large.
+        if (geometry_row && round % 5 != 4 && rng() % 3 == 0) {
+            static const u32 large[] = {0x7FFFFFFF, 0x3F000000, 0x08000000, 0x00100000, 0x10001};
+            put_be(e, geometry_row + 4 * (rng() % 5 == 0 ? 0 : 2 + rng() % 3), large[rng() % 5]);
+            ++large_counts;
         }
         testing::internal::CaptureStderr();
         section_table_entry* ste = put(s, e);
@@ -177,10 +197,81 @@ TEST_F(ModelsFuzz, DamagedModelsAreRefusedOrLieInsideTheirBytes) {
         unload_section_at_tbl_entry(&section_slots[15].ste);
         section_slots[15].ste = {};
         ASSERT_EQ(packed_models_alive(), 0);
+        ASSERT_EQ(fuzz::kit_blocks().live, kit_blocks) << "round " << round;
+        ASSERT_EQ(fuzz::heap_blocks(section_heap), heap_blocks) << "round " << round;
     }
+    EXPECT_GT(large_counts, 50u);
     EXPECT_GT(loaded, 300u);
     EXPECT_GT(refused, 300u);
     EXPECT_GT(kit_loaded, 100u);
+}
+
+u32 be_at(const std::vector<u8>& b, std::size_t at) {
+    return u32(b[at]) << 24 | u32(b[at + 1]) << 16 | u32(b[at + 2]) << 8 | b[at + 3];
+}
+void put_be(std::vector<u8>& b, std::size_t at, u32 v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<u8>(v >> (24 - 8 * i));
+}
+
+std::size_t first_geometry_row(ModelsFuzz& f, const model_seed& s) {
+    if (s.type != SEC_TYPE_PACKED_MODEL) return 0;
+    section_table_entry* ste = f.put(s, s.bytes);
+    RpClump* c = ste ? build_model_clump(ste, 0) : nullptr;
+    std::size_t first = 0;
+    std::vector<RpAtomic*> atomics;
+    if (c) RpClumpForAllAtomics(c, collect, &atomics);
+    for (RpAtomic* a : atomics) {
+        const RpGeometry* g = RpAtomicGetGeometry(a);
+        for (std::size_t at = 8; g && at + 20 <= s.bytes.size(); at += 4)
+            if (be_at(s.bytes, at + 8) == u32(g->numTriangles) &&
+                be_at(s.bytes, at + 12) == u32(g->numVertices) &&
+                be_at(s.bytes, at + 16) == u32(g->numMorphTargets)) {
+                if (!first || at < first) first = at;
+                break;
+            }
+    }
+    if (c) RpClumpDestroy(c);
+    unload_section_at_tbl_entry(&section_slots[15].ste);
+    section_slots[15].ste = {};
+    return first;
+}
+
+// A damaged triangle or vertex count is refused from the bytes that would describe it, before the
+// kit allocates for it: no request near the count's size, nothing of the kit's left behind.
+TEST_F(ModelsFuzz, PackedGeometryCountsAreBoundedBeforeAnythingIsAllocated) {
+    std::vector<model_seed> all = seeds();
+    const auto fighter = std::find_if(all.begin(), all.end(), [](const model_seed& s) {
+        return s.type == SEC_TYPE_PACKED_MODEL;
+    });
+    ASSERT_NE(fighter, all.end());
+    const std::size_t row = first_geometry_row(*this, *fighter);
+    ASSERT_NE(row, 0u);
+    const struct {
+        u32 word; // 8 triangles, 12 vertices
+        u32 value;
+    } cases[] = {{8, 0x3F000000}, {8, 0x08000000}, {8, 0x00100000}, {12, 0x7FFFFFFF},
+                 {12, 0x00100000}, {12, 0x00010001}};
+    for (const auto& k : cases) {
+        std::vector<u8> e = fighter->bytes;
+        put_be(e, row + k.word, k.value);
+        const long blocks = fuzz::kit_blocks().live;
+        const u32 heap_blocks = fuzz::heap_blocks(section_heap);
+        fuzz::kit_blocks().largest = 0;
+        testing::internal::CaptureStderr();
+        section_table_entry* ste = put(*fighter, e);
+        RpClump* c = ste ? build_model_clump(ste, 0) : nullptr;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c, nullptr) << k.word << " " << k.value;
+        EXPECT_NE(said.find("packed model refused: geometry counts"), std::string::npos) << said;
+        // The model's own copy of its clump block is the largest thing it makes.
+        EXPECT_LT(fuzz::kit_blocks().largest, e.size() + 4096) << k.word << " " << k.value;
+        if (c) RpClumpDestroy(c);
+        unload_section_at_tbl_entry(&section_slots[15].ste);
+        section_slots[15].ste = {};
+        EXPECT_EQ(fuzz::kit_blocks().live, blocks);
+        EXPECT_EQ(fuzz::heap_blocks(section_heap), heap_blocks);
+    }
 }
 
 } // namespace

@@ -45,23 +45,6 @@ std::vector<RpAtomic*> atomics_of(RpClump* c) {
     return out;
 }
 
-struct heap_totals {
-    std::vector<u32> free;
-    bool operator==(const heap_totals&) const = default;
-};
-heap_totals totals() {
-    heap_totals t;
-    for (_jqMemHeap* h :
-         {permanent_heap, section_heap, cpp_heap, qxobj_heap, qxsobj_heap, qxmaterial_heap,
-          fixed_block_16_heap, fixed_block_32_heap, fixed_block_64_heap, fixed_block_128_heap,
-          fixed_block_1024_heap, overflow_heap}) {
-        _jqMemHeapInfo info{};
-        jqMemHeapGetInfo(h, &info);
-        t.free.push_back(info.bytesFree);
-    }
-    return t;
-}
-
 constexpr u32 kColour = 0xC08040;
 
 class Models : public AssetsTest {
@@ -73,6 +56,7 @@ class Models : public AssetsTest {
         ASSERT_TRUE(start_game_kit(setup_memory_functions()));
         start_kernel_lists();
         fgnd_qxobj_list = particle_qxobj_list = bone_hierarchy_qxobj_list = nullptr;
+        heaps_at_start_ = heap_free_totals(); // the kit's own records stay until its stop
     }
     void TearDown() override {
         for (qxobj* o : objects_)
@@ -332,7 +316,7 @@ TEST_F(Models, LoadingAndDestroyingLeavesTheHeapsAsTheyWere) {
     section_table_entry* ste =
         process_in_slot(15, prop_section(0x24, content::prop_model_entry(kColour, "crate", 0, 0)));
     ASSERT_NE(ste, nullptr);
-    const heap_totals before = totals();
+    const std::vector<u32> before = heap_free_totals();
     for (int i = 0; i < 100; ++i)
         for (u32 row : {0u, 1u}) {
             qxobj* o = load_model(0x24 << 16 | row, 0x600);
@@ -340,7 +324,7 @@ TEST_F(Models, LoadingAndDestroyingLeavesTheHeapsAsTheyWere) {
             destroy_qxobj(o);
         }
     EXPECT_EQ(packed_models_alive(), 0);
-    EXPECT_TRUE(totals() == before);
+    EXPECT_EQ(heap_free_totals(), before);
 }
 
 // The fighter of the built-in disc: a skinned humanoid with the human bone tags, bind pose.

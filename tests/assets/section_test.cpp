@@ -94,6 +94,9 @@ TEST_F(Section, ModelEntriesStayAndTexturesAreMadeFromTheirEntries) {
     EXPECT_EQ(rgba[3], 255);
 }
 
+// A damaged section may type a row after its first texture as something else while the row
+// still holds texture data: the texture made for it goes with the section (the sanitizer build
+// reports it otherwise).
 TEST_F(Section, ArtIdLookups) {
     ASSERT_EQ(process_in_slot(14, sample_section(0x12)), 1);
     const section_table_entry& ste = section_slots[14].ste;

@@ -22,11 +22,20 @@ class SectionTextures : public AssetsTest {
         AssetsTest::SetUp();
         // The kit again, with a texture plug-in that counts the textures destroyed.
         stop_game_kit();
-        ASSERT_TRUE(RwEngineInit(nullptr, 0, 0x100000));
+        ASSERT_TRUE(RwEngineInit(&fuzz::kCountingKitMemory, 0, 0x100000));
         ASSERT_GE(RwTextureRegisterPlugin(4, 0x7E57, count_ctor, count_dtor, nullptr), 0);
         ASSERT_TRUE(RwEngineOpen(nullptr));
         ASSERT_TRUE(RwEngineStart());
         g_destroyed = 0;
+    }
+
+    // The section's bytes in slot 15's table entry, not processed yet.
+    static section_table_entry& put(const content::bytes& s) {
+        section_table_entry& ste = section_slots[15].ste;
+        ste.size = ste.length = static_cast<u32>(s.size());
+        ste.buffer = static_cast<u8*>(_jqMemMalloc(section_heap, ste.size, jqMEM_ALIGN_128));
+        std::memcpy(ste.buffer, s.data(), s.size());
+        return ste;
     }
 };
 
@@ -40,10 +49,7 @@ TEST_F(SectionTextures, MadeAtProcessingAndDestroyedAtUnload) {
     const content::bytes s =
         content::write_section(0x31, {content::raw_entry({1, 2, 3, 4}), content::texture_entry(a),
                                       content::texture_entry(b)});
-    section_table_entry& ste = section_slots[15].ste;
-    ste.size = ste.length = static_cast<u32>(s.size());
-    ste.buffer = static_cast<u8*>(_jqMemMalloc(section_heap, ste.size, jqMEM_ALIGN_128));
-    std::memcpy(ste.buffer, s.data(), s.size());
+    section_table_entry& ste = put(s);
     ASSERT_EQ(process_section_buffer(&ste, ste.buffer, ste.length), 1);
 
     RwTexture* t = ste.directory[1].texture ? ste.directory[1].texture->rwtexture : nullptr;
@@ -69,6 +75,51 @@ TEST_F(SectionTextures, MadeAtProcessingAndDestroyedAtUnload) {
 
     unload_section(15);
     EXPECT_EQ(g_destroyed, 2);
+}
+
+// A texture entry whose raster type byte says camera texture is refused before the kit makes
+// the raster: a camera texture's pixels would stay in the kit's reuse store after it went.
+TEST_F(SectionTextures, ACameraTextureTypeIsRefusedBeforeTheRasterIsMade) {
+    content::texture_desc a;
+    a.name = "camera";
+    content::bytes s = content::write_section(0x33, {content::texture_entry(a)});
+    const u32 at = u32(s[SEC_OFFSET_DIRECTORY + 4]) << 24 | u32(s[SEC_OFFSET_DIRECTORY + 5]) << 16 |
+                   u32(s[SEC_OFFSET_DIRECTORY + 6]) << 8 | s[SEC_OFFSET_DIRECTORY + 7];
+    // Name length and name, original sides, chunk header, then the raster type at 86 in the body.
+    const u32 type_at = at + 1 + s[at] + 8 + RW_CHUNK_HEADER_SIZE + 86;
+    ASSERT_EQ(s[type_at], rwRASTERTYPETEXTURE);
+    s[type_at] = rwRASTERTYPECAMERATEXTURE;
+    const long blocks = fuzz::kit_blocks().live;
+    section_table_entry& ste = put(s);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(process_section_buffer(&ste, ste.buffer, ste.length), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("refused by the kit"), std::string::npos);
+    ASSERT_NE(ste.directory[0].texture, nullptr);
+    EXPECT_EQ(ste.directory[0].texture->rwtexture, nullptr);
+    EXPECT_EQ(fuzz::kit_blocks().live, blocks);
+    unload_section(15);
+    EXPECT_EQ(fuzz::kit_blocks().live, blocks);
+}
+
+// Only texture-typed rows become kit textures: a row typed as data whose bytes would parse as a
+// texture (a damaged section) stays data, and the unload leaves nothing of the kit's behind.
+TEST_F(SectionTextures, OnlyTextureTypedRowsBecomeKitTextures) {
+    content::texture_desc a, b;
+    a.name = "kept";
+    b.name = "retyped";
+    content::bytes s =
+        content::write_section(0x32, {content::texture_entry(a), content::texture_entry(b)});
+    s[SEC_OFFSET_DIRECTORY + SEC_DIRECTORY_ROW_SIZE + 3] = SEC_TYPE_RAW_DATA; // row 1: 3 -> 5
+    const long blocks = fuzz::kit_blocks().live;
+    section_table_entry& ste = put(s);
+    ASSERT_EQ(process_section_buffer(&ste, ste.buffer, ste.length), 1);
+    ASSERT_NE(ste.directory[0].texture, nullptr);
+    EXPECT_NE(ste.directory[0].texture->rwtexture, nullptr);
+    EXPECT_EQ(ste.directory[1].texture, nullptr);
+    EXPECT_EQ(load_tga(15, 0x32 << 16 | 1), nullptr);
+    unload_section(15);
+    EXPECT_EQ(g_destroyed, 1);
+    EXPECT_EQ(fuzz::kit_blocks().live, blocks);
 }
 
 } // namespace

@@ -166,6 +166,40 @@ TEST_F(TazkFile, AsyncProgressAndFreeWhenDone) {
     tazkClose(f);
 }
 
+// The sound library starts the file library each time it is started: a second start keeps the
+// open file and the read under way, and later opens and reads complete. Without a queue no
+// command is made at all (a synchronous call would wait for it for ever).
+TEST_F(TazkFile, ASecondStartKeepsFilesAndCommandsAndLaterCallsComplete) {
+    const auto bytes = disc.file("f.bin", 8192);
+    disc.file("g.bin", 100);
+    tazkFile* f = tazkOpen("f.bin", "rb");
+    ASSERT_NE(f, nullptr);
+    alignas(32) static unsigned char buf[4096];
+    tazkFileCommand* read = tazkReadAsync(buf, 1, 4096, f, 10, nullptr, 0);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(tazkFileSystemInit(), 0);
+    ASSERT_TRUE(tick_until_done(read));
+    EXPECT_EQ(tazkCheckQRead(read), 4096);
+    EXPECT_EQ(std::memcmp(buf, bytes.data(), 4096), 0);
+    tazkFreeQ(read);
+    tazkFileCommand* open = tazkOpenAsync("g.bin", "rb", nullptr, 0);
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(tick_until_done(open));
+    tazkFile* g = open->file;
+    tazkFreeQ(open);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(tazkReadEx(buf, 1, 100, g, 10), 100);
+    EXPECT_EQ(tazkReadEx(buf, 1, 16, f, 10), 16);
+    EXPECT_EQ(std::memcmp(buf, bytes.data() + 4096, 16), 0);
+    tazkClose(g);
+    tazkClose(f);
+
+    tazkQueueSetCurrent(nullptr);
+    EXPECT_EQ(tazkOpen("g.bin", "rb"), nullptr);
+    EXPECT_EQ(tazkExist("g.bin"), -1);
+    EXPECT_EQ(tazkOpenAsync("g.bin", "rb", nullptr, 0), nullptr);
+}
+
 TEST_F(TazkFile, GetSStopsAfterTheFirstLineFeed) {
     auto path = disc.root() / "t.txt";
     FILE* out = std::fopen(path.c_str(), "wb");

@@ -4,6 +4,7 @@
 #include "assets/section.h"
 #include "assets/tazkPools.h"
 #include "assets/tazkQueue.h"
+#include "fight/qx_cmdscript.h"
 #include "frontend/menu.h"
 #include "kernel/gcutils.h"
 #include "kernel/jqMemHeap.h"
@@ -24,7 +25,9 @@
 #include "render/anitexture.h"
 #include "render/display.h"
 #include "render/light.h"
+#include "rig/plyr.h"
 #include "stage/cam.h"
+#include "tests/support/GameHeaps.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +49,10 @@ inline void make_lit_screen(const u8 (&bg)[3]) {
     RpLight* light = RpLightCreate(rpLIGHTAMBIENT);
     RpLightSetFlags(light, 0);
     RpWorldAddLight(World, light);
-    qx_insert(&get_qxx_rplight(light)->header, &ambient_light_list);
+    // On the clean-up list too, as the game's lights are, so that the display's shut-down ends it.
+    qxx_rplight* wrapper = get_qxx_rplight(light);
+    qx_insert(&wrapper->header, &ambient_light_list);
+    qx_insert(&wrapper->header, &master_clean_up_list);
 }
 
 // A fresh game process image for each test: start-up runs on the built-in disc, with a headless
@@ -56,6 +62,7 @@ class MainStartup : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(video_open());
         reset_everything();
+        ASSERT_FALSE(fresh_heap_totals().empty());
         dvd::disc_set_root(GAME_BUILD_DIR "/disc");
         OSSettingsSetLanguage(OS_LANG_ENGLISH);
         ASSERT_TRUE(pad_test_set_script(kIdlePads));
@@ -63,19 +70,40 @@ class MainStartup : public ::testing::Test {
     void TearDown() override { shut_down(started_); }
 
     // Ends a run as a new process would find the game: processes, the kit when it was started,
-    // the file library and the heaps.
+    // the sections, the file library and the heaps. The leak checker does not see inside the
+    // game's heaps: after a started run, every heap must be as free as when it was made.
     static void shut_down(bool started) {
         destroy_all_qxprocs();
         init_qxproc();
         if (started) {
+            // The reaction pool the fighters' start made goes as at a screen change.
+            destroy_cmo_pool(&reactions_pool);
             // The next start-up's clean-up destroys whatever charsets it finds: none may outlive
             // the kit that made them.
             destroy_charsets();
             display_shutdown();
             shut_down_renderware();
+            purge_delayed_mem_frees();
+            for (u32 slot = 0; slot < NUM_SECTION_SLOTS; ++slot) unload_section(slot);
+            unload_current_ssf();
+            tazkInitializePools(0);
+            EXPECT_EQ(heap_free_totals(), fresh_heap_totals())
+                << "game heap blocks outlived the run";
         }
         vi_set_present_hook(nullptr);
         reset_everything();
+    }
+
+    // The free totals of heaps just made, as start-up makes them.
+    static const std::vector<u32>& fresh_heap_totals() {
+        static const std::vector<u32> totals = [] {
+            std::vector<u32> t;
+            if (jqMemSystemCreate(jqMemSystemGetAvailSize(), nullptr) == 1 && jqMemHeapInit() == 1)
+                t = heap_free_totals();
+            jqMemSystemResetForTest();
+            return t;
+        }();
+        return totals;
     }
 
     static bool video_open() {

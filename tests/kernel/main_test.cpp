@@ -1,5 +1,7 @@
 #include "kernel/main.h"
 
+#include "assets/qx_catalogue.h"
+#include "assets/section.h"
 #include "frontend/menu.h"
 #include "kernel/gcutils.h"
 #include "kernel/jqMemHeap.h"
@@ -14,6 +16,7 @@
 #include "platform/pad/PadHost.h"
 #include "platform/vi/ViRetrace.h"
 #include "render/display.h"
+#include "sound/sound.h"
 #include "sound/vorqMusyX.h"
 #include "stage/cam.h"
 #include "tests/kernel/MainFixture.h"
@@ -140,6 +143,20 @@ TEST_F(MainStartup, ASecondStartUpInTheSameProcessStillReadsTheDisc) {
         EXPECT_EQ(startup_output_.find("game art: not loaded"), std::string::npos) << round;
         EXPECT_NE(startup_output_.find("game art: "), std::string::npos) << round;
     }
+}
+
+// The sound library starts the file library again each time it is started: after start-up, a
+// second start leaves the disc readable, through the section loader and the asynchronous reader.
+TEST_F(MainStartup, StartingTheSoundLibraryAgainLeavesTheDiscReadable) {
+    ASSERT_EQ(start(), 1) << startup_output_;
+    init_sounds();
+    const ssf_dir_entry* dir = qx_catalogue_find_directory("acidbath.ssf");
+    ASSERT_NE(dir, nullptr);
+    load_ssf(dir);
+    load_section(15, dir[1].info);
+    EXPECT_EQ(section_slots[15].ste.processed, 1u);
+    EXPECT_GT(section_slots[15].ste.count, 0u);
+    unload_section(15);
 }
 
 TEST_F(MainStartup, AFailingMemoryCardLayerEndsStartUpWithAFailureAndSaysWhere) {

@@ -22,6 +22,7 @@
 #include "stage/cam.h"
 #include "tests/kernel/MainFixture.h"
 #include "tests/support/FrameGrab.h"
+#include "tests/support/GameHeaps.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,9 @@ void light_the_fighters() {
     const RwRGBAReal white = {0.9f, 0.9f, 0.9f, 1.0f};
     RpLightSetColor(light, &white);
     RpWorldAddLight(World, light);
-    qx_insert(&get_qxx_rplight(light)->header, &plyr_light_list);
+    qxx_rplight* wrapper = get_qxx_rplight(light);
+    qx_insert(&wrapper->header, &plyr_light_list);
+    qx_insert(&wrapper->header, &master_clean_up_list);
 }
 
 // The camera at the floor's height, off to one side, looking at the fighters and their
@@ -304,19 +307,7 @@ TEST_F(PlyrCreate, DeletingPlayer1LeavesNoProcessAndGivesItsMemoryBack) {
     delete_player1();
     for (s32 i = 0; i < 5; ++i)
         main_loop_pass();
-    auto totals = [] {
-        std::vector<u32> v;
-        for (_jqMemHeap* h :
-             {permanent_heap, section_heap, wave_heap, qxobj_heap, qxsobj_heap, qxmaterial_heap,
-              qxproc_heap, fixed_block_16_heap, fixed_block_32_heap, fixed_block_64_heap,
-              fixed_block_128_heap, fixed_block_1024_heap, tinystack_heap, bigstack_heap}) {
-            _jqMemHeapInfo info{};
-            jqMemHeapGetInfo(h, &info);
-            v.push_back(info.bytesFree);
-        }
-        return v;
-    };
-    const std::vector<u32> before = totals();
+    const std::vector<u32> before = heap_free_totals();
     start_plyr(PID_PLYR1);
     for (s32 i = 0; i < 10; ++i)
         main_loop_pass();
@@ -336,7 +327,7 @@ TEST_F(PlyrCreate, DeletingPlayer1LeavesNoProcessAndGivesItsMemoryBack) {
     EXPECT_EQ(p1_obj, nullptr);
     EXPECT_EQ(p1_pdata, nullptr);
     EXPECT_EQ(p1_shadow_obj, nullptr);
-    EXPECT_EQ(totals(), before);
+    EXPECT_EQ(heap_free_totals(), before);
 }
 
 std::vector<void*> g_filled;

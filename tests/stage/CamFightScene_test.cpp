@@ -35,7 +35,9 @@ f32 p_cam_fight_top() {
     const RwRGBAReal white = {0.9f, 0.9f, 0.9f, 1.0f};
     RpLightSetColor(light, &white);
     RpWorldAddLight(World, light);
-    qx_insert(&get_qxx_rplight(light)->header, &plyr_light_list);
+    qxx_rplight* wrapper = get_qxx_rplight(light);
+    qx_insert(&wrapper->header, &plyr_light_list);
+    qx_insert(&wrapper->header, &master_clean_up_list);
     force_midpoint_calculation_update = 1;
     g_started = start_plyrs();
     set_game_state(5);

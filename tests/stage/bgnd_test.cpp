@@ -5,7 +5,7 @@
 #include "assets/qx_catalogue.h"
 #include "content/manifest.h"
 #include "fight/bgnd_calls_least.h"
-#include "frontend/ladder_least.h"
+#include "frontend/fight_least.h"
 #include "platform/kit3d/RpLight.h"
 #include "render/shadow.h"
 #include "stage/bgnd2.h"
@@ -90,21 +90,18 @@ TEST(BgndTable, RotationNamesFightingArenasOnce) {
 }
 
 TEST(BgndTable, NamesByLanguageWithEnglishForAnyOther) {
-    ladder_current_bgnd = 4;
-    struct Case {
-        u32 language;
-        const char* name;
-    } cases[] = {{0, "DRUM ARENA"}, {2, "TROMMELARENA"}, {3, "AR\xC8NE AUX TAMBOURS"},
-                 {7, "DRUM ARENA"}};
-    for (const Case& c : cases) {
-        language_setting = c.language;
-        EXPECT_STREQ(get_bgnd_name(), c.name) << c.language;
+    const s32 rung = ladder_get_current_bgnd();
+    ASSERT_GE(rung, 0);
+    ASSERT_LT(rung, NUM_BGNDS);
+    const bgnd_data& row = bgnd_table[rung];
+    for (u32 language : {0u, 1u, 2u, 3u, 4u, 7u}) {
+        language_setting = language;
+        EXPECT_STREQ(get_bgnd_name(), row.names[language < 5 ? language : 0]) << language;
     }
-    ladder_current_bgnd = 6;
-    language_setting = 2;
-    EXPECT_STREQ(get_bgnd_name(), "DESPIRU-TEMPEL"); // the product's text as it stands
-    ladder_current_bgnd = 9;
     language_setting = 0;
+    EXPECT_STREQ(bgnd_table[0].names[2], "S\xC4UREBAD");
+    EXPECT_STREQ(bgnd_table[4].names[3], "AR\xC8NE AUX TAMBOURS");
+    EXPECT_STREQ(bgnd_table[6].names[2], "DESPIRU-TEMPEL"); // the product's text as it stands
 }
 
 TEST(BgndTable, ObstacleTerminatorIsNeverStoodUp) {

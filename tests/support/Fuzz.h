@@ -3,10 +3,14 @@
 // exact-size heap copies (so that the sanitizer build sees any read past the end), and the built
 // disc's own members as seeds.
 #include "assets/qx_catalogue.h"
+#include "assets/section_format.h"
+#include "kernel/jqMem.h"
+#include "platform/kit3d/RwEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +91,29 @@ class Mutator {
     std::mt19937 rng_;
 };
 
+// Retypes one to three directory rows of an art section to another type, a texture type among
+// them; the rows' data stays as it is. The count of rows changed (0 when there is no directory).
+inline u32 retype_section_rows(Mutator* m, bytes* s) {
+    static const u32 types[] = {SEC_TYPE_ANIMATION,    SEC_TYPE_ANIM_TEXTURE, SEC_TYPE_TEXTURE2,
+                                SEC_TYPE_TEXTURE3,     SEC_TYPE_STREAM_MODEL, SEC_TYPE_RAW_DATA,
+                                SEC_TYPE_PACKED_MODEL, SEC_TYPE_ALPHA_FLAG | SEC_TYPE_TEXTURE3,
+                                SEC_TYPE_ALPHA_FLAG | SEC_TYPE_ANIM_TEXTURE, 0xFFFFFFFF};
+    if (s->size() < SEC_OFFSET_DIRECTORY) return 0;
+    const u8* c = s->data() + SEC_OFFSET_COUNT;
+    const u32 count = u32(c[0]) << 24 | u32(c[1]) << 16 | u32(c[2]) << 8 | c[3];
+    const u32 rows =
+        std::min<u32>(count, u32((s->size() - SEC_OFFSET_DIRECTORY) / SEC_DIRECTORY_ROW_SIZE));
+    if (!rows) return 0;
+    const u32 n = 1 + m->below(3);
+    for (u32 k = 0; k < n; ++k) {
+        const u32 at = SEC_OFFSET_DIRECTORY + SEC_DIRECTORY_ROW_SIZE * m->below(rows);
+        const u32 t = types[m->below(sizeof types / sizeof types[0])];
+        for (u32 i = 0; i < 4; ++i)
+            (*s)[at + i] = static_cast<u8>(t >> (24 - 8 * i));
+    }
+    return n;
+}
+
 // A heap copy of exactly the data's size, aligned as readers of disc buffers expect.
 struct ExactBuffer {
     explicit ExactBuffer(const bytes& data, std::size_t align = 128)
@@ -108,6 +135,50 @@ struct ExactBuffer {
     std::size_t align_;
     u8* data_;
 };
+
+// The kit's allocations counted, for runs that check what a refused input left behind: the
+// blocks alive and the largest single request since the last reset.
+struct KitBlocks {
+    long live = 0;
+    std::size_t largest = 0;
+};
+inline KitBlocks& kit_blocks() {
+    static KitBlocks k;
+    return k;
+}
+inline void note_request(std::size_t n) {
+    kit_blocks().largest = std::max(kit_blocks().largest, n);
+}
+inline void* kit_malloc(std::size_t n, RwUInt32) {
+    note_request(n);
+    void* p = std::malloc(n ? n : 1);
+    if (p) ++kit_blocks().live;
+    return p;
+}
+inline void kit_free(void* p) {
+    if (p) --kit_blocks().live;
+    std::free(p);
+}
+inline void* kit_realloc(void* p, std::size_t n, RwUInt32) {
+    note_request(n);
+    void* q = std::realloc(p, n ? n : 1);
+    if (q && !p) ++kit_blocks().live;
+    return q;
+}
+inline void* kit_calloc(std::size_t count, std::size_t size, RwUInt32) {
+    note_request(count * size);
+    void* p = std::calloc(count ? count : 1, size ? size : 1);
+    if (p) ++kit_blocks().live;
+    return p;
+}
+inline const RwMemoryFunctions kCountingKitMemory = {kit_malloc, kit_free, kit_realloc, kit_calloc};
+
+// Blocks in use on a game heap.
+inline u32 heap_blocks(_jqMemHeap* heap) {
+    _jqMemHeapInfo info{};
+    jqMemHeapGetInfo(heap, &info);
+    return info.blocksInUse;
+}
 
 inline std::filesystem::path disc_artgc() {
     return std::filesystem::path(GAME_BUILD_DIR) / "disc" / "artgc";

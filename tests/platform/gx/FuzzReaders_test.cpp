@@ -75,9 +75,9 @@ TEST(FuzzGXReaders, TexelDecodersSeededFromTheDiscsTextures) {
                                        u32(s.tlut.size() / 2), rgba.data()))
             << t->name;
         ASSERT_GE(s.w, 4u);
-        bool font = false;
+        const content::font_sheet* font = nullptr;
         for (const content::font_sheet& f : content::font_sheets())
-            font = font || f.record == t->name;
+            if (f.record == t->name) font = &f;
         // The effects' sheets, the fire's frames and the ladder backdrop's textures are pictures,
         // seeded as they are.
         const std::string name = t->name;
@@ -88,9 +88,32 @@ TEST(FuzzGXReaders, TexelDecodersSeededFromTheDiscsTextures) {
             seeds.push_back(std::move(s));
             continue;
         }
-        if (font) { // glyph sheets: white, their alpha the glyphs' coverage
-            for (size_t p = 0; p < rgba.size(); p += 4)
-                ASSERT_EQ(rgba[p] + rgba[p + 1] + rgba[p + 2], 3 * 255) << t->name;
+        if (font) { // glyph sheets: white, their alpha the glyphs' coverage, but button pictures
+            auto in_button = [&](u32 x, u32 y) {
+                for (u32 code : {'+', '=', '{'}) {
+                    const content::font_glyph& g = font->glyphs[code - 32];
+                    const u32 top = g.row * (font->line_height + 1) + 1;
+                    if (x >= g.x && x < g.x + g.width && y >= top && y < top + font->line_height) return true;
+                }
+                return false;
+            };
+            for (u32 y = 0; y < s.h; ++y)
+                for (u32 x = 0; x < s.w; ++x) {
+                    const u8* p = &rgba[(size_t(y) * s.w + x) * 4];
+                    if (!in_button(x, y)) {
+                        ASSERT_EQ(p[0] + p[1] + p[2], 3 * 255) << t->name;
+                    }
+                }
+            seeds.push_back(std::move(s));
+            continue;
+        }
+        if (std::string(t->name).rfind("mc_", 0) == 0) { // the message window's drawn pictures
+            seeds.push_back(std::move(s));
+            continue;
+        }
+        // The fight's furniture is drawn, not checked: a seed as it is.
+        if (std::string(t->name).rfind("gameart_", 0) != 0 && t->name != std::string("SHADOWBOX") &&
+            t->name != std::string("fadebox")) {
             seeds.push_back(std::move(s));
             continue;
         }

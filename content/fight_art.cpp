@@ -1,0 +1,593 @@
+// Every picture is drawn at half its nominal size (the 2D layer stretches a raster to its
+// nominal size), except the small HUD pieces, which are drawn texel for pixel.
+#include "content/fight_art.h"
+
+#include "content/font_sheets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace content {
+
+namespace {
+
+struct rgb {
+    f32 r, g, b;
+};
+
+rgb mix(rgb a, rgb b, f32 t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+rgb scale(rgb a, f32 k) {
+    return {a.r * k, a.g * k, a.b * k};
+}
+
+// An RGBA picture, rows top first, drawn with straight alpha.
+class canvas {
+  public:
+    canvas(u32 w, u32 h) : w_(w), h_(h), px_(size_t(w) * h * 4, 0) {}
+    u32 width() const { return w_; }
+    u32 height() const { return h_; }
+
+    void blend(s32 x, s32 y, rgb c, f32 a) {
+        if (x < 0 || y < 0 || x >= s32(w_) || y >= s32(h_) || a <= 0.0f) return;
+        a = std::min(a, 1.0f);
+        u8* p = &px_[(size_t(y) * w_ + size_t(x)) * 4];
+        const f32 da = p[3] / 255.0f;
+        const f32 oa = a + da * (1.0f - a);
+        auto ch = [&](u8& d, f32 s) {
+            const f32 v = oa > 0 ? (s * a + d / 255.0f * da * (1.0f - a)) / oa : 0.0f;
+            d = u8(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+        };
+        ch(p[0], c.r);
+        ch(p[1], c.g);
+        ch(p[2], c.b);
+        p[3] = u8(std::clamp(oa, 0.0f, 1.0f) * 255.0f + 0.5f);
+    }
+    // Per pixel, colour and coverage from fn(x, y) (coverage 0 leaves it).
+    template <class F> void paint(F fn) {
+        for (u32 y = 0; y < h_; ++y)
+            for (u32 x = 0; x < w_; ++x) {
+                f32 a = 0.0f;
+                const rgb c = fn(f32(x) + 0.5f, f32(y) + 0.5f, &a);
+                blend(s32(x), s32(y), c, a);
+            }
+    }
+    void disc(f32 cx, f32 cy, f32 r, rgb c, f32 a = 1.0f) {
+        for (s32 y = s32(cy - r - 1); y <= s32(cy + r + 1); ++y)
+            for (s32 x = s32(cx - r - 1); x <= s32(cx + r + 1); ++x) {
+                const f32 d = std::hypot(f32(x) + 0.5f - cx, f32(y) + 0.5f - cy);
+                blend(x, y, c, a * std::clamp(r - d + 0.5f, 0.0f, 1.0f));
+            }
+    }
+    // A capsule from (x0, y0) to (x1, y1) of radius r.
+    void limb(f32 x0, f32 y0, f32 x1, f32 y1, f32 r, rgb c) {
+        const f32 dx = x1 - x0, dy = y1 - y0, len2 = std::max(dx * dx + dy * dy, 1e-6f);
+        for (s32 y = s32(std::min(y0, y1) - r - 1); y <= s32(std::max(y0, y1) + r + 1); ++y)
+            for (s32 x = s32(std::min(x0, x1) - r - 1); x <= s32(std::max(x0, x1) + r + 1); ++x) {
+                const f32 px = f32(x) + 0.5f, py = f32(y) + 0.5f;
+                const f32 t = std::clamp(((px - x0) * dx + (py - y0) * dy) / len2, 0.0f, 1.0f);
+                const f32 d = std::hypot(px - (x0 + t * dx), py - (y0 + t * dy));
+                blend(x, y, c, std::clamp(r - d + 0.5f, 0.0f, 1.0f));
+            }
+    }
+    void rect(f32 x0, f32 y0, f32 x1, f32 y1, rgb c, f32 a = 1.0f) {
+        for (s32 y = s32(y0); y < s32(std::ceil(y1)); ++y)
+            for (s32 x = s32(x0); x < s32(std::ceil(x1)); ++x) blend(x, y, c, a);
+    }
+    // A trapezoid between rows y0 (half width w0) and y1 (half width w1) about cx.
+    void trapezoid(f32 cx, f32 y0, f32 w0, f32 y1, f32 w1, rgb c) {
+        for (s32 y = s32(y0); y < s32(y1); ++y) {
+            const f32 t = (f32(y) + 0.5f - y0) / std::max(y1 - y0, 1.0f);
+            const f32 hw = w0 + (w1 - w0) * t;
+            for (s32 x = s32(cx - hw - 1); x <= s32(cx + hw + 1); ++x)
+                blend(x, y, c, std::clamp(hw - std::fabs(f32(x) + 0.5f - cx) + 0.5f, 0.0f, 1.0f));
+        }
+    }
+    // Text in a font sheet, scaled by k, its cell's top-left at (x, y).
+    void text(const font_sheet& f, const std::string& s, f32 x, f32 y, f32 k, rgb c, f32 a = 1.0f) {
+        f32 pen = x;
+        for (unsigned char ch : s) {
+            if (ch < 32) continue;
+            const font_glyph& g = f.glyphs[ch - 32];
+            if (!g.width) continue;
+            const u32 cell_y = g.row * (f.line_height + 1) + 1;
+            const s32 w = s32(std::ceil(g.width * k)), h = s32(std::ceil(f.line_height * k));
+            for (s32 yy = 0; yy < h; ++yy)
+                for (s32 xx = 0; xx < w; ++xx) {
+                    const u32 sx = std::min<u32>(g.x + u32(f32(xx) / k), g.x + g.width - 1);
+                    const u32 sy = std::min<u32>(cell_y + u32(f32(yy) / k), f.height - 1);
+                    const f32 cov = f.rgba[(size_t(sy) * f.width + sx) * 4 + 3] / 255.0f;
+                    blend(s32(pen) + xx, s32(y) + yy, c, cov * a);
+                }
+            pen += g.width * k;
+        }
+    }
+    static f32 text_width(const font_sheet& f, const std::string& s, f32 k) {
+        f32 w = 0.0f;
+        for (unsigned char ch : s)
+            if (ch >= 32) w += f.glyphs[ch - 32].width * k;
+        return w;
+    }
+    void text_centred(const font_sheet& f, const std::string& s, f32 cx, f32 y, f32 k, rgb c,
+                      f32 a = 1.0f) {
+        text(f, s, cx - text_width(f, s, k) / 2.0f, y, k, c, a);
+    }
+    // The text with a dark outline and a lighter top half: the banners' lettering.
+    void title(const font_sheet& f, const std::string& s, f32 cx, f32 y, f32 k, rgb c) {
+        for (s32 dy = -2; dy <= 2; ++dy)
+            for (s32 dx = -2; dx <= 2; ++dx)
+                if (dx || dy) text_centred(f, s, cx + f32(dx), y + f32(dy), k, {0.08f, 0.03f, 0.02f}, 0.6f);
+        text_centred(f, s, cx, y, k, c);
+        canvas top(w_, h_);
+        top.text_centred(f, s, cx, y, k, {1.0f, 1.0f, 0.9f});
+        const f32 mid = y + f.line_height * k * 0.45f;
+        for (u32 yy = 0; yy < h_ && f32(yy) < mid; ++yy)
+            for (u32 xx = 0; xx < w_; ++xx) {
+                const u8* p = &top.px_[(size_t(yy) * w_ + xx) * 4];
+                if (p[3]) blend(s32(xx), s32(yy), {1.0f, 1.0f, 0.9f}, p[3] / 255.0f * 0.45f);
+            }
+    }
+
+    texture_desc texture(const std::string& name, u32 nominal_w, u32 nominal_h) const {
+        texture_desc t;
+        t.name = name;
+        t.width = w_;
+        t.height = h_;
+        t.original_width = nominal_w;
+        t.original_height = nominal_h;
+        t.rgba = px_;
+        return t;
+    }
+    // Clears the w x h texels from (x0, y0): nothing is drawn there.
+    void cut(u32 x0, u32 y0, u32 w, u32 h) {
+        for (u32 y = y0; y < std::min(y0 + h, h_); ++y)
+            for (u32 x = x0; x < std::min(x0 + w, w_); ++x) px_[(size_t(y) * w_ + x) * 4 + 3] = 0;
+    }
+    // The columns x0 to x0 + w as a picture of its own.
+    canvas crop(u32 x0, u32 w) const {
+        canvas c(w, h_);
+        for (u32 y = 0; y < h_; ++y)
+            std::copy_n(&px_[(size_t(y) * w_ + x0) * 4], size_t(w) * 4, &c.px_[size_t(y) * w * 4]);
+        return c;
+    }
+
+  private:
+    u32 w_, h_;
+    std::vector<u8> px_;
+};
+
+u32 hash(u32 x) {
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return x;
+}
+
+f32 unit(u32 seed, u32 i) {
+    return f32(hash(seed * 7919u + i) & 0xFFFF) / 65535.0f;
+}
+
+// Smooth 1D value noise in [0, 1].
+f32 noise(u32 seed, f32 x) {
+    const s32 i = s32(std::floor(x));
+    const f32 t = x - f32(i), s = t * t * (3.0f - 2.0f * t);
+    return unit(seed, u32(i)) * (1.0f - s) + unit(seed, u32(i + 1)) * s;
+}
+
+f32 ridge(u32 seed, f32 x) {
+    return 0.55f * noise(seed, x / 40.0f) + 0.3f * noise(seed + 1, x / 17.0f) +
+           0.15f * noise(seed + 2, x / 7.0f);
+}
+
+const font_sheet* sheet(const char* record) {
+    for (const font_sheet& s : font_sheets())
+        if (s.record == record) return &s;
+    return nullptr;
+}
+
+// ---- the loading pictures ----
+
+struct palette {
+    rgb sky_top, horizon, sun, far, near, ground, accent;
+};
+
+const palette kPalettes[] = {
+    {{0.10f, 0.08f, 0.25f}, {0.95f, 0.45f, 0.25f}, {1.0f, 0.85f, 0.55f}, {0.45f, 0.25f, 0.35f}, {0.12f, 0.07f, 0.12f}, {0.06f, 0.03f, 0.05f}, {0.9f, 0.3f, 0.1f}},   // dusk
+    {{0.02f, 0.04f, 0.12f}, {0.15f, 0.25f, 0.45f}, {0.9f, 0.95f, 1.0f}, {0.12f, 0.18f, 0.30f}, {0.04f, 0.06f, 0.10f}, {0.02f, 0.03f, 0.05f}, {0.5f, 0.7f, 1.0f}},   // moonlit
+    {{0.20f, 0.02f, 0.02f}, {0.95f, 0.35f, 0.05f}, {1.0f, 0.7f, 0.2f}, {0.40f, 0.08f, 0.05f}, {0.12f, 0.02f, 0.02f}, {0.05f, 0.01f, 0.01f}, {1.0f, 0.5f, 0.1f}},     // fire
+    {{0.35f, 0.55f, 0.80f}, {0.85f, 0.92f, 0.98f}, {1.0f, 1.0f, 0.95f}, {0.55f, 0.65f, 0.80f}, {0.25f, 0.32f, 0.45f}, {0.12f, 0.15f, 0.22f}, {0.7f, 0.9f, 1.0f}},   // ice
+    {{0.05f, 0.15f, 0.12f}, {0.55f, 0.75f, 0.45f}, {1.0f, 0.95f, 0.7f}, {0.18f, 0.35f, 0.25f}, {0.05f, 0.14f, 0.09f}, {0.02f, 0.07f, 0.04f}, {0.6f, 1.0f, 0.5f}},   // jungle
+    {{0.18f, 0.05f, 0.25f}, {0.85f, 0.40f, 0.60f}, {1.0f, 0.8f, 0.9f}, {0.40f, 0.18f, 0.40f}, {0.12f, 0.04f, 0.14f}, {0.05f, 0.02f, 0.06f}, {1.0f, 0.4f, 0.8f}},    // violet
+    {{0.25f, 0.18f, 0.08f}, {0.95f, 0.80f, 0.45f}, {1.0f, 0.95f, 0.75f}, {0.60f, 0.45f, 0.25f}, {0.25f, 0.16f, 0.07f}, {0.12f, 0.07f, 0.03f}, {1.0f, 0.8f, 0.3f}},   // desert
+};
+
+// A fighter's silhouette standing on y = foot, facing right when dir is 1.
+void fighter(canvas& c, f32 x, f32 foot, f32 h, f32 dir, u32 pose, rgb col, rgb rim) {
+    const f32 u = h / 10.0f;
+    const f32 hip_y = foot - 5.0f * u, neck_y = foot - 8.4f * u;
+    const f32 lean = (pose % 3) * 0.35f * u * dir;
+    auto draw = [&](rgb k, f32 grow) {
+        const f32 r = grow;
+        // Legs in a wide stance.
+        c.limb(x + lean * 0.2f, hip_y, x - 1.6f * u * dir, foot - 2.2f * u, 0.55f * u + r, k);
+        c.limb(x - 1.6f * u * dir, foot - 2.2f * u, x - 2.4f * u * dir, foot - 0.3f * u, 0.5f * u + r, k);
+        c.limb(x + lean * 0.2f, hip_y, x + 1.4f * u * dir, foot - 2.6f * u, 0.55f * u + r, k);
+        c.limb(x + 1.4f * u * dir, foot - 2.6f * u, x + 1.9f * u * dir, foot - 0.3f * u, 0.5f * u + r, k);
+        // Torso and head.
+        c.limb(x + lean * 0.2f, hip_y, x + lean, neck_y, 0.95f * u + r, k);
+        c.disc(x + lean + 0.25f * u * dir, neck_y - 0.9f * u, 0.75f * u + r, k);
+        // Guard: the lead arm forward, the rear fist at the chin, or an arm raised.
+        const f32 sx = x + lean, sy = neck_y + 0.5f * u;
+        const f32 reach = pose & 1 ? 3.6f : 2.4f;
+        c.limb(sx, sy, sx + 1.5f * u * dir, sy + 1.0f * u, 0.38f * u + r, k);
+        c.limb(sx + 1.5f * u * dir, sy + 1.0f * u, sx + reach * u * dir, sy - 0.6f * u, 0.34f * u + r, k);
+        c.limb(sx, sy, sx + 0.6f * u * dir, sy + 1.6f * u, 0.38f * u + r, k);
+        c.limb(sx + 0.6f * u * dir, sy + 1.6f * u, sx + 1.2f * u * dir, sy - (pose & 2 ? 1.8f : 0.2f) * u, 0.34f * u + r, k);
+    };
+    draw(rim, 0.9f);
+    draw(col, 0.0f);
+}
+
+// The arena's landmark: a pagoda, a gate, a ruined colonnade or a tower.
+void landmark(canvas& c, u32 kind, f32 x, f32 base, f32 h, rgb col, rgb glow) {
+    switch (kind % 4) {
+    case 0: // pagoda
+        for (s32 i = 0; i < 4; ++i) {
+            const f32 y = base - h * (0.22f * f32(i) + 0.18f);
+            const f32 w = h * (0.34f - 0.06f * f32(i));
+            c.rect(x - w * 0.55f, y, x + w * 0.55f, y + h * 0.18f, col);
+            c.trapezoid(x, y - h * 0.07f, w * 0.25f, y + h * 0.02f, w, col);
+            c.rect(x - w * 0.3f, y + h * 0.06f, x - w * 0.15f, y + h * 0.12f, glow, 0.8f);
+            c.rect(x + w * 0.15f, y + h * 0.06f, x + w * 0.3f, y + h * 0.12f, glow, 0.8f);
+        }
+        c.limb(x, base - h * 1.05f, x, base - h * 0.85f, h * 0.015f, col);
+        break;
+    case 1: // gate
+        c.rect(x - h * 0.42f, base - h * 0.8f, x - h * 0.34f, base, col);
+        c.rect(x + h * 0.34f, base - h * 0.8f, x + h * 0.42f, base, col);
+        c.trapezoid(x, base - h * 0.92f, h * 0.62f, base - h * 0.84f, h * 0.55f, col);
+        c.rect(x - h * 0.5f, base - h * 0.7f, x + h * 0.5f, base - h * 0.65f, col);
+        c.disc(x, base - h * 0.45f, h * 0.12f, glow, 0.35f);
+        break;
+    case 2: // colonnade
+        for (s32 i = -3; i <= 3; ++i) {
+            const f32 px = x + f32(i) * h * 0.16f;
+            const f32 top = base - h * (0.55f + 0.12f * unit(u32(i + 9), kind));
+            c.rect(px - h * 0.035f, top, px + h * 0.035f, base, col);
+            c.rect(px - h * 0.055f, top - h * 0.03f, px + h * 0.055f, top, col);
+        }
+        c.rect(x - h * 0.55f, base - h * 0.05f, x + h * 0.55f, base, col);
+        break;
+    default: // tower with a lit window
+        c.trapezoid(x, base - h * 0.9f, h * 0.07f, base, h * 0.14f, col);
+        c.trapezoid(x, base - h * 1.05f, h * 0.0f, base - h * 0.88f, h * 0.13f, col);
+        c.rect(x - h * 0.025f, base - h * 0.75f, x + h * 0.025f, base - h * 0.68f, glow);
+        c.disc(x, base - h * 0.715f, h * 0.09f, glow, 0.25f);
+        break;
+    }
+}
+
+// A scene of 320 x 128 texels: sky, sun or moon, three ridges, the landmark, two fighters.
+canvas loading_scene(u32 seed) {
+    const palette& p = kPalettes[seed % (sizeof kPalettes / sizeof kPalettes[0])];
+    canvas c(320, 128);
+    const f32 horizon = 84.0f + 10.0f * unit(seed, 1);
+    c.paint([&](f32, f32 y, f32* a) {
+        *a = 1.0f;
+        const f32 t = std::clamp(y / horizon, 0.0f, 1.0f);
+        return mix(p.sky_top, p.horizon, t * t);
+    });
+    // Stars above the glow.
+    for (u32 i = 0; i < 60; ++i) {
+        const f32 sx = unit(seed, 100 + i) * 320.0f, sy = unit(seed, 200 + i) * horizon * 0.5f;
+        c.blend(s32(sx), s32(sy), {1.0f, 1.0f, 1.0f}, 0.25f + 0.5f * unit(seed, 300 + i));
+    }
+    const f32 sun_x = 40.0f + 240.0f * unit(seed, 2), sun_y = horizon * (0.3f + 0.35f * unit(seed, 3));
+    const f32 sun_r = 9.0f + 8.0f * unit(seed, 4);
+    for (s32 k = 6; k >= 1; --k) c.disc(sun_x, sun_y, sun_r * (1.0f + 0.45f * f32(k)), p.sun, 0.06f);
+    c.disc(sun_x, sun_y, sun_r, p.sun);
+    // Ridges from far to near, each hazier than the next.
+    for (u32 layer = 0; layer < 3; ++layer) {
+        const f32 depth = f32(layer) / 2.0f;
+        const rgb col = mix(mix(p.far, p.horizon, 0.35f * (1.0f - depth)), p.near, depth);
+        const f32 top = horizon - 38.0f + 16.0f * f32(layer), amp = 34.0f - 8.0f * f32(layer);
+        c.paint([&](f32 x, f32 y, f32* a) {
+            const f32 ry = top + amp * (1.0f - ridge(seed * 13u + layer, x + f32(layer) * 97.0f));
+            *a = std::clamp(y - ry, 0.0f, 1.0f);
+            return col;
+        });
+        if (layer == 1)
+            landmark(c, seed / 7u + seed, 60.0f + 200.0f * unit(seed, 5), horizon + 2.0f,
+                     44.0f + 18.0f * unit(seed, 6), mix(col, p.near, 0.5f), p.accent);
+    }
+    // Mist over the valley floor, then the ground the fighters stand on.
+    c.paint([&](f32, f32 y, f32* a) {
+        *a = 0.35f * std::clamp(1.0f - std::fabs(y - horizon - 6.0f) / 12.0f, 0.0f, 1.0f);
+        return p.horizon;
+    });
+    const f32 foot = 118.0f;
+    c.paint([&](f32 x, f32 y, f32* a) {
+        const f32 gy = foot - 6.0f + 4.0f * noise(seed + 40, x / 30.0f);
+        *a = std::clamp(y - gy, 0.0f, 1.0f);
+        return mix(p.near, p.ground, std::clamp((y - gy) / 12.0f, 0.0f, 1.0f));
+    });
+    const f32 mid = 110.0f + 100.0f * unit(seed, 7);
+    const f32 gap = 26.0f + 10.0f * unit(seed, 8);
+    const rgb rim = scale(p.accent, 0.8f);
+    fighter(c, mid - gap, foot, 46.0f, 1.0f, seed, p.ground, rim);
+    fighter(c, mid + gap, foot, 48.0f + 4.0f * unit(seed, 9), -1.0f, seed / 3u + 1u, p.ground, rim);
+    // Vignette.
+    c.paint([&](f32 x, f32 y, f32* a) {
+        const f32 dx = (x - 160.0f) / 160.0f, dy = (y - 64.0f) / 64.0f;
+        *a = std::clamp((dx * dx + dy * dy - 0.55f) * 0.5f, 0.0f, 0.6f);
+        return rgb{0.0f, 0.0f, 0.0f};
+    });
+    return c;
+}
+
+section_entry name_tag_entry(const std::string& name) {
+    bytes b(32, 0);
+    std::copy_n(name.begin(), std::min<size_t>(name.size(), 31), b.begin());
+    return raw_entry(b);
+}
+
+// ---- the HUD ----
+
+const rgb kGold = {0.95f, 0.75f, 0.30f};
+const rgb kDarkGold = {0.45f, 0.30f, 0.08f};
+const rgb kIron = {0.16f, 0.15f, 0.17f};
+
+// A framed panel: a bevelled gold border round a dark lacquer field.
+void panel(canvas& c, f32 x0, f32 y0, f32 x1, f32 y1, rgb field) {
+    c.rect(x0, y0, x1, y1, kDarkGold);
+    c.rect(x0 + 1, y0 + 1, x1 - 1, y1 - 1, kGold);
+    c.rect(x0 + 2, y0 + 2, x1 - 2, y1 - 2, kDarkGold);
+    c.paint([&](f32 x, f32 y, f32* a) {
+        *a = (x > x0 + 3 && x < x1 - 3 && y > y0 + 3 && y < y1 - 3) ? 1.0f : 0.0f;
+        return mix(scale(field, 1.4f), scale(field, 0.6f), (y - y0) / std::max(y1 - y0, 1.0f));
+    });
+}
+
+texture_desc banner(const std::string& name, const std::string& text, u32 w, u32 h, rgb colour) {
+    canvas c(w, h);
+    const font_sheet* f = sheet("font_morviksilver44_data");
+    if (f) {
+        const f32 k = std::min(f32(h) * 0.9f / f32(f->line_height),
+                               f32(w) * 0.92f / std::max(canvas::text_width(*f, text, 1.0f), 1.0f));
+        c.title(*f, text, f32(w) / 2.0f, (f32(h) - f32(f->line_height) * k) / 2.0f, k, colour);
+    }
+    return c.texture(name, w, h);
+}
+
+texture_desc life_bar() {
+    canvas c(256, 16);
+    c.paint([](f32 x, f32 y, f32* a) {
+        *a = 1.0f;
+        const rgb base = mix({1.0f, 0.85f, 0.15f}, {0.85f, 0.15f, 0.05f}, x / 256.0f);
+        const f32 shine = y < 5.0f ? 0.35f * (1.0f - y / 5.0f) : 0.0f;
+        return mix(scale(base, 1.0f - 0.35f * std::clamp((y - 8.0f) / 8.0f, 0.0f, 1.0f)),
+                   {1.0f, 1.0f, 1.0f}, shine);
+    });
+    return c.texture("pbar_life", 256, 16);
+}
+
+// The back the bar lies in: its slot is 24 units in from the back's left and 24 down from its
+// top (the bar's place on the screen).
+texture_desc bar_back() {
+    canvas c(256, 64);
+    c.trapezoid(128.0f, 14.0f, 124.0f, 50.0f, 128.0f, kDarkGold);
+    c.trapezoid(128.0f, 16.0f, 122.0f, 48.0f, 126.0f, kIron);
+    c.rect(22.0f, 22.0f, 256.0f, 42.0f, kDarkGold);
+    c.rect(24.0f, 24.0f, 256.0f, 40.0f, {0.05f, 0.02f, 0.02f});
+    for (f32 x = 40.0f; x < 256.0f; x += 48.0f) c.disc(x, 46.0f, 1.6f, kGold);
+    return c.texture("pbar_back", 256, 64);
+}
+
+texture_desc bar_back_end() {
+    canvas c(40, 64);
+    c.trapezoid(14.0f, 14.0f, 14.0f, 50.0f, 14.0f, kDarkGold);
+    c.trapezoid(14.0f, 16.0f, 12.0f, 48.0f, 12.0f, kIron);
+    c.rect(0.0f, 22.0f, 30.0f, 42.0f, kDarkGold);
+    c.rect(0.0f, 24.0f, 30.0f, 40.0f, {0.05f, 0.02f, 0.02f});
+    c.disc(32.0f, 32.0f, 7.0f, kGold);
+    c.disc(32.0f, 32.0f, 4.5f, {0.6f, 0.1f, 0.05f});
+    return c.texture("pbar_back_end", 40, 64);
+}
+
+// The medallion between the bars: with a clock face, or with the yin-yang when there is none.
+texture_desc centre_piece(bool clock) {
+    canvas c(64, 64);
+    c.disc(32.0f, 32.0f, 31.0f, kDarkGold);
+    c.disc(32.0f, 32.0f, 29.0f, kGold);
+    c.disc(32.0f, 32.0f, 26.0f, kDarkGold);
+    c.disc(32.0f, 32.0f, 24.0f, {0.06f, 0.03f, 0.04f});
+    for (s32 i = 0; i < 12; ++i) {
+        const f32 a = f32(i) * 0.5235988f;
+        c.disc(32.0f + 27.5f * std::sin(a), 32.0f - 27.5f * std::cos(a), 1.2f, {0.3f, 0.1f, 0.05f});
+    }
+    if (!clock) {
+        // Two crossed blades over a red sun.
+        c.disc(32.0f, 32.0f, 11.0f, {0.65f, 0.08f, 0.05f});
+        c.limb(18.0f, 46.0f, 46.0f, 18.0f, 2.0f, {0.9f, 0.9f, 0.95f});
+        c.limb(46.0f, 46.0f, 18.0f, 18.0f, 2.0f, {0.9f, 0.9f, 0.95f});
+        c.limb(16.0f, 42.0f, 22.0f, 48.0f, 2.0f, kGold);
+        c.limb(48.0f, 42.0f, 42.0f, 48.0f, 2.0f, kGold);
+    }
+    return c.texture(clock ? "pbar_centre_clock" : "pbar_centre", 64, 64);
+}
+
+// A fighter's name plate: a shield in the fighter's colour with its emblem.
+texture_desc name_plate(u32 fighter) {
+    canvas c(64, 32);
+    const f32 hue = f32(hash(fighter + 11u) % 360u) / 60.0f;
+    auto channel = [&](f32 n) {
+        const f32 k = std::fmod(n + hue, 6.0f);
+        return 0.25f + 0.65f * std::clamp(std::min(k, 4.0f - k), 0.0f, 1.0f);
+    };
+    const rgb col = {channel(5.0f), channel(3.0f), channel(1.0f)};
+    // The name is written over the plate from 40 units in: the emblem sits at the outer end, the
+    // plate fades out under the name.
+    panel(c, 0.0f, 2.0f, 34.0f, 30.0f, scale(col, 0.55f));
+    c.paint([&](f32 x, f32 y, f32* a) {
+        *a = (x >= 34.0f && y > 6.0f && y < 26.0f) ? 0.7f * (1.0f - (x - 34.0f) / 28.0f) : 0.0f;
+        return scale(col, 0.35f);
+    });
+    c.rect(34.0f, 5.0f, 62.0f, 6.0f, kGold, 0.8f);
+    c.rect(34.0f, 26.0f, 62.0f, 27.0f, kGold, 0.8f);
+    const f32 cx = 17.0f, cy = 16.0f;
+    switch (fighter % 4) {
+    case 0: c.disc(cx, cy, 8.0f, col); c.disc(cx, cy, 4.0f, kDarkGold); break;
+    case 1: c.trapezoid(cx, 7.0f, 0.5f, 16.0f, 9.0f, col); c.trapezoid(cx, 16.0f, 9.0f, 25.0f, 0.5f, col); break;
+    case 2: c.trapezoid(cx, 7.0f, 0.5f, 25.0f, 10.0f, col); break;
+    default:
+        for (s32 i = 0; i < 5; ++i) {
+            const f32 a = f32(i) * 1.2566371f;
+            c.limb(cx, cy, cx + 9.0f * std::sin(a), cy - 9.0f * std::cos(a), 2.0f, col);
+        }
+        break;
+    }
+    char name[24];
+    std::snprintf(name, sizeof name, "nameplate_%02u", fighter);
+    return c.texture(name, 62, 32);
+}
+
+texture_desc medal() {
+    canvas c(16, 16);
+    c.disc(8.0f, 8.0f, 7.5f, kDarkGold);
+    c.disc(8.0f, 8.0f, 6.5f, kGold);
+    for (s32 i = 0; i < 5; ++i) {
+        const f32 a = f32(i) * 1.2566371f;
+        c.limb(8.0f, 8.0f, 8.0f + 4.5f * std::sin(a), 8.0f - 4.5f * std::cos(a), 1.0f, {0.75f, 0.15f, 0.05f});
+    }
+    c.disc(6.0f, 5.0f, 1.5f, {1.0f, 1.0f, 0.9f}, 0.6f);
+    return c.texture("medal", 16, 16);
+}
+
+// The loading meter's backdrop: a panel with "LOADING" over the meter's slot, which starts 57
+// units in and 23 up from its bottom-left corner.
+texture_desc meter_backdrop() {
+    canvas c(160, 64);
+    panel(c, 0.0f, 0.0f, 160.0f, 64.0f, {0.22f, 0.05f, 0.04f});
+    c.rect(54.0f, 25.0f, 151.0f, 44.0f, kDarkGold);
+    c.rect(56.0f, 27.0f, 149.0f, 42.0f, {0.03f, 0.01f, 0.01f});
+    if (const font_sheet* f = sheet("font_wexlingray14_data")) {
+        const f32 k = 0.8f;
+        c.text_centred(*f, "LOADING", 102.0f, 6.0f, k, kGold);
+    }
+    c.disc(27.0f, 34.0f, 15.0f, kDarkGold);
+    c.disc(27.0f, 34.0f, 13.0f, kGold);
+    c.disc(27.0f, 34.0f, 10.0f, {0.55f, 0.08f, 0.05f});
+    return c.texture("load_meter_backdrop", 160, 64);
+}
+
+texture_desc meter_bar() {
+    canvas c(4, 16);
+    c.paint([](f32, f32 y, f32* a) {
+        *a = y < 14.0f ? 1.0f : 0.0f;
+        return mix({1.0f, 0.95f, 0.6f}, {0.9f, 0.4f, 0.05f}, y / 14.0f);
+    });
+    return c.texture("load_meter_bar", 1, 14);
+}
+
+texture_desc strip() {
+    canvas c(4, 4);
+    c.paint([](f32, f32 y, f32* a) {
+        *a = 1.0f;
+        return y < 2.0f ? kGold : kDarkGold;
+    });
+    return c.texture("load_strip", 1, 3);
+}
+
+// ---- the continue screen ----
+
+texture_desc continue_panel() {
+    canvas c(256, 128);
+    panel(c, 0.0f, 0.0f, 256.0f, 128.0f, {0.30f, 0.04f, 0.03f});
+    if (const font_sheet* f = sheet("font_morviksilver44_data")) {
+        c.title(*f, "CONTINUE?", 128.0f, 6.0f, 0.95f, kGold);
+    }
+    if (const font_sheet* f = sheet("font_wexlingray14_data"))
+        c.text_centred(*f, "PRESS START", 128.0f, 104.0f, 0.8f, {0.95f, 0.9f, 0.8f});
+    return c.texture("continue_panel", 256, 128);
+}
+
+// A gold wing pointing at the counter between the two: dir 1 points right.
+texture_desc continue_wing(f32 dir, const char* name) {
+    canvas c(64, 32);
+    for (s32 i = 0; i < 3; ++i) {
+        const f32 x = dir > 0 ? 10.0f + 16.0f * f32(i) : 54.0f - 16.0f * f32(i);
+        c.limb(x, 6.0f, x + 10.0f * dir, 16.0f, 3.0f, kDarkGold);
+        c.limb(x + 10.0f * dir, 16.0f, x, 26.0f, 3.0f, kDarkGold);
+        c.limb(x, 6.0f, x + 10.0f * dir, 16.0f, 2.0f, kGold);
+        c.limb(x + 10.0f * dir, 16.0f, x, 26.0f, 2.0f, kGold);
+    }
+    return c.texture(name, 64, 32);
+}
+
+} // namespace
+
+bytes loading_picture_section(const manifest_member& m) {
+    const u32 index = m.recipe.section_id & 0xFF;
+    std::vector<section_entry> e;
+    e.push_back(name_tag_entry(m.name));
+    canvas scene = loading_scene(index * 3u + 5u);
+    const std::string base = m.name.substr(0, m.name.rfind('.'));
+    // The loading meter's backdrop lies under the picture: a window at its place (350, 115 to
+    // 510, 179 on the screen, the picture's bottom at 112) lets it show.
+    scene.cut(175, (256 - (179 - 112)) / 2, 80, 32);
+    if (index < 5) {
+        e.push_back(texture_entry(scene.texture(base + "_full", 640, 256)));
+    } else {
+        e.push_back(texture_entry(scene.crop(0, 256).texture(base + "_left", 512, 256)));
+        e.push_back(texture_entry(scene.crop(256, 64).texture(base + "_right", 128, 256)));
+    }
+    return write_section(m.recipe.section_id, e);
+}
+
+bytes continue_art_section(const manifest_member& m) {
+    std::vector<section_entry> e;
+    e.push_back(texture_entry(continue_panel()));
+    e.push_back(texture_entry(continue_wing(1.0f, "continue_left")));
+    e.push_back(texture_entry(continue_wing(-1.0f, "continue_right")));
+    return write_section(m.recipe.section_id, e);
+}
+
+bool fight_hud_texture(u32 row, texture_desc* t) {
+    static const char* const kBanners[] = {"FIGHT!", "ROUND", "1", "2", "3", "4", "5", "NOW!",
+                                           "STRIKE HIM DOWN", "STRIKE HER DOWN", "FINAL", "BLOW"};
+    switch (row) {
+    case 0x1D: *t = life_bar(); return true;
+    case 0x1E: *t = bar_back(); return true;
+    case 0x1F: *t = bar_back_end(); return true;
+    case 0x20: *t = centre_piece(true); return true;
+    case 0x21: *t = centre_piece(false); return true;
+    case 0x3A: *t = medal(); return true;
+    case 0x87: *t = banner("reversal", "REVERSAL!", 256, 48, {0.6f, 0.85f, 1.0f}); return true;
+    case 0x88: *t = banner("powerup", "POWER UP!", 256, 48, {1.0f, 0.6f, 0.2f}); return true;
+    case 0x89: *t = meter_backdrop(); return true;
+    case 0x8A: *t = meter_bar(); return true;
+    case 0x8B: *t = strip(); return true;
+    default: break;
+    }
+    if (row >= 0x22 && row <= 0x39) {
+        *t = name_plate(row - 0x22);
+        return true;
+    }
+    if (row >= 0x3B && row <= 0x46) {
+        const std::string text = kBanners[row - 0x3B];
+        const bool digit = text.size() == 1;
+        char name[24];
+        std::snprintf(name, sizeof name, "banner_%02x", row);
+        *t = banner(name, text, digit ? 64 : 256, 64, {1.0f, 0.82f, 0.3f});
+        return true;
+    }
+    return false;
+}
+
+} // namespace content

@@ -1,0 +1,3 @@
+#include "fight/collision_least.h"
+
+void init_collision_system() {}

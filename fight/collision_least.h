@@ -1,0 +1,3 @@
+#pragma once
+// The hit-test set-up before the collision shapes exist, plainly minimal.
+void init_collision_system();

@@ -1,0 +1,3 @@
+#include "fight/fstyle_least.h"
+
+void init_fight_style_table() {}

@@ -1,3 +1,0 @@
-#include "persist/mcardmsg_least.h"
-
-void mcard_msg_end() {}

@@ -1,0 +1,4 @@
+#include "sound/tunes_least.h"
+
+void start_tunes() {}
+void end_music() {}
