@@ -1,0 +1,390 @@
+// Streamed audio: the stream manager over a stream file made by the writer, with the file
+// library's asynchronous reads completing when the test says so, on the capture back end.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BankFixture.h"
+#include "content/stream_writer.h"
+#include "platform/audio/AudioOut.h"
+#include "platform/dvd/DvdDrive.h"
+#include "sound/vorqMusyXStream.h"
+
+namespace {
+
+using namespace vorqtest;
+using content::bank_event;
+
+constexpr u32 kOut = 48000; // the capture's rate
+
+std::vector<s16> sine(u32 samples, double hz, u32 rate, double amp = 9000) {
+    std::vector<s16> v(samples);
+    for (u32 i = 0; i < samples; ++i)
+        v[i] = s16(amp * std::sin(2 * M_PI * hz * i / rate));
+    return v;
+}
+
+// The file library's asynchronous calls, completed on command.
+struct FakeCommand {
+    tazkFileCommand cmd{}; // first: the library's pointer is this record's
+    bool read = false, done = false, cancelled = false, freed = false;
+    tazkFile* file = nullptr;
+    u32 offset = 0;
+    void* dest = nullptr;
+    u32 bytes = 0;
+    tazkCallback callback = nullptr;
+    std::uintptr_t argument = 0;
+};
+
+struct FakeFiles {
+    std::vector<std::unique_ptr<FakeCommand>> commands;
+    std::vector<u8> data; // the stream file
+    std::vector<std::pair<tazkFile*, u32>> positions;
+    std::vector<u32> readOffsets; // file offsets of the reads served, in order
+    bool refuse = false;          // the 16 commands are taken
+    s32 failRead = -1;            // this read (0 the first) delivers nothing
+    u32 reads = 0;
+
+    u32& position(tazkFile* f) {
+        for (auto& p : positions)
+            if (p.first == f) return p.second;
+        positions.push_back({f, 0});
+        return positions.back().second;
+    }
+    tazkFileCommand* add(FakeCommand c) {
+        if (refuse) return nullptr;
+        commands.push_back(std::make_unique<FakeCommand>(c));
+        return &commands.back()->cmd;
+    }
+    // Completes the commands queued (and those their completions queue), oldest first.
+    void complete() {
+        for (size_t i = 0; i < commands.size(); ++i) {
+            FakeCommand& c = *commands[i];
+            if (c.done || c.cancelled || c.freed) continue;
+            c.done = true;
+            c.cmd.flags |= TAZK_CMD_DONE;
+            u32& pos = position(c.file);
+            if (!c.read) {
+                pos = c.offset;
+                if (c.callback) c.callback(0, c.argument);
+                continue;
+            }
+            u32 n = pos < data.size() ? std::min<u32>(c.bytes, u32(data.size()) - pos) : 0;
+            if (s32(reads++) == failRead) n = 0;
+            std::memcpy(c.dest, data.data() + pos, n);
+            readOffsets.push_back(pos);
+            pos += n;
+            c.callback(n, c.argument);
+        }
+    }
+    u32 live() const {
+        u32 n = 0;
+        for (auto& c : commands)
+            n += !c->freed;
+        return n;
+    }
+};
+
+FakeFiles* g_fake = nullptr;
+
+FakeCommand* of(tazkFileCommand* c) {
+    return reinterpret_cast<FakeCommand*>(c);
+}
+
+tazkFileCommand* fake_read(void* dest, u32 size, u32 count, tazkFile* file, s32, tazkCallback cb,
+                           std::uintptr_t arg) {
+    FakeCommand c;
+    c.read = true;
+    c.file = file;
+    c.dest = dest;
+    c.bytes = size * count;
+    c.callback = cb;
+    c.argument = arg;
+    return g_fake->add(c);
+}
+tazkFileCommand* fake_seek(tazkFile* file, s32 offset, s32, s32, tazkCallback cb,
+                           std::uintptr_t arg) {
+    FakeCommand c;
+    c.file = file;
+    c.offset = u32(offset);
+    c.callback = cb;
+    c.argument = arg;
+    return g_fake->add(c);
+}
+void fake_cancel(tazkFileCommand* c) {
+    of(c)->cancelled = true;
+}
+void fake_free(tazkFileCommand* c) {
+    of(c)->freed = true;
+}
+
+// One stream of the test's stream file.
+struct Fixture {
+    std::vector<s16> left, right;
+    u32 rate;
+    bool looping;
+};
+
+class StreamTest : public BankTest {
+  protected:
+    void SetUp() override {
+        BankTest::SetUp();
+        saved_ = g_SysCalls;
+        g_fake = &fake;
+    }
+    void TearDown() override {
+        vorqStopAll(msi);
+        for (const vorqStreamSlot& s : gVorqStreams.slots)
+            EXPECT_EQ(s.state, VORQ_STREAM_FREE);
+        EXPECT_EQ(fake.live(), 0u) << "every command was freed";
+        g_SysCalls = saved_;
+        g_fake = nullptr;
+        BankTest::TearDown();
+    }
+
+    // Writes the stream file and a bank whose entry i plays stream i once its event is due, with
+    // the loop count, then ends `end_ms` later; restarts the streams on the fake file library.
+    void make(const std::vector<Fixture>& fixtures, const std::vector<s32>& loops,
+              u32 end_ms = 600000, u32 start_ms = 0, bool fake_reads = true) {
+        content::bank_desc d;
+        std::vector<u8> file(64, 0);
+        for (size_t i = 0; i < fixtures.size(); ++i) {
+            const Fixture& f = fixtures[i];
+            const content::stream_offsets o =
+                content::append_stream(file, f.left, f.right, f.rate, f.looping);
+            d.streams.push_back({o.flags, "tune_" + std::to_string(i), o.offset1, o.offset2});
+            d.samples.push_back({VORQ_SAMPLE_STREAMED, u32(i), 0});
+            bank_event start = ev(1, u16(i), start_ms);
+            start.value1 = u32(loops[i]);
+            d.entry_map.push_back(s16(i));
+            d.programs.push_back({start, ev(7, 0, end_ms)});
+        }
+        patch(file, d);
+        write("m", content::write_bank(d));
+        write_file("sndsgc/CombinedADP.cmb", file);
+        fake.data = file;
+        restart(fake_reads);
+        streams = load("/sndsgc/m.msb");
+        ASSERT_NE(streams, nullptr);
+    }
+    virtual void patch(std::vector<u8>&, content::bank_desc&) {}
+
+    void restart(bool fake_reads) {
+        vorqStreamUnInit();
+        if (fake_reads) {
+            g_SysCalls.readAsync = fake_read;
+            g_SysCalls.seekAsync = fake_seek;
+            g_SysCalls.cancelQ = fake_cancel;
+            g_SysCalls.freeQ = fake_free;
+        }
+        testing::internal::CaptureStderr();
+        vorqStreamInit();
+        stream_messages = testing::internal::GetCapturedStderr();
+    }
+
+    vorqSound* play(s32 number, f32 volume = 1.0f) {
+        return vorqSoundFromHandle(vorqBankPlayVol(streams, number, -1, 1, 0, volume));
+    }
+
+    // One field: the library ticks, the reads complete, the kit plays the field.
+    void step(bool complete = true) {
+        OSClockAdvance(kField);
+        vorqTick();
+        if (complete) fake.complete();
+        out.assign(2 * kFieldFrames, 0);
+        audio::capture_pull(kFieldFrames, out.data());
+    }
+    double level() const {
+        double sum = 0;
+        for (s16 v : out)
+            sum += std::abs(v);
+        return sum / double(out.size());
+    }
+
+    static u32 slots_in_use() {
+        u32 n = 0;
+        for (const vorqStreamSlot& s : gVorqStreams.slots)
+            n += s.state != VORQ_STREAM_FREE;
+        return n;
+    }
+    static u32 channels_in_use() {
+        u32 n = 0;
+        for (const vorqStreamChannel& c : gVorqStreams.channels)
+            n += (c.flags & VORQ_CHANNEL_IN_USE) != 0;
+        return n;
+    }
+    static u32 files_taken() {
+        u32 n = 0;
+        for (const vorqStreamFileEntry& f : gVorqStreams.files)
+            n += f.file && !f.free;
+        return n;
+    }
+    static const vorqStreamSlot* slot_of(const vorqSound* ms) {
+        for (const vorqStreamSlot& s : gVorqStreams.slots)
+            if (s.state != VORQ_STREAM_FREE && s.playback && s.playback->sound == ms) return &s;
+        return nullptr;
+    }
+    static vorqStreamChannel& first_channel(const vorqStreamSlot* s) {
+        return gVorqStreams.channels[s->channel[0]];
+    }
+
+    FakeFiles fake;
+    vorqBank* streams = nullptr;
+    std::vector<s16> out;
+    std::string stream_messages;
+
+  private:
+    quibSysCallTable saved_{};
+};
+
+const Fixture kMono48{sine(96000, 440, 48000), {}, 48000, false};                 // 2 s
+const Fixture kStereo32{sine(41600, 400, 32000), sine(41600, 600, 32000), 32000, true}; // 1.3 s
+const Fixture kShort48{sine(14400, 500, 48000), {}, 48000, false};                // 0.3 s
+const Fixture kLong48{sine(192000, 330, 48000), {}, 48000, false};                // 4 s
+const Fixture kLoop48{sine(48000, 375, 48000), {}, 48000, true};                  // 1 s
+
+TEST_F(StreamTest, AStereoStreamTakesTwoChannelsAndTwoFilesAndAFourthFindsNoChannel) {
+    make({kStereo32, kMono48}, {-1, 0});
+    std::vector<vorqSound*> sounds;
+    for (int i = 0; i < 3; ++i) {
+        sounds.push_back(play(0));
+        ASSERT_NE(sounds.back(), nullptr);
+        EXPECT_EQ(channels_in_use(), 2u * (i + 1));
+        EXPECT_EQ(files_taken(), 2u * (i + 1));
+    }
+    {
+        const vorqStreamSlot* s = slot_of(sounds[0]);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->channels, 2);
+        EXPECT_EQ(gVorqStreams.channels[s->channel[0]].pan, 0);
+        EXPECT_EQ(gVorqStreams.channels[s->channel[1]].pan, 127);
+        EXPECT_EQ(s->priority, 10);
+    }
+    vorqSound* fourth = play(0);
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_EQ(slot_of(fourth), nullptr);
+    EXPECT_EQ(channels_in_use(), 6u) << "the fourth took nothing";
+    EXPECT_EQ(slots_in_use(), 3u);
+    // A mono stream still fits in the seventh channel, centred.
+    vorqSound* mono = play(1);
+    ASSERT_NE(slot_of(mono), nullptr);
+    EXPECT_EQ(first_channel(slot_of(mono)).pan, 63);
+    EXPECT_EQ(files_taken(), 7u);
+    for (int f = 0; f < 30; ++f)
+        step();
+    EXPECT_EQ(slot_of(sounds[0])->state, VORQ_STREAM_PLAYING);
+    EXPECT_GT(level(), 500);
+}
+
+TEST_F(StreamTest, AStreamShorterThanHalfABufferPlaysOnceAndEndsAtItsDuration) {
+    make({kShort48}, {0});
+    vorqSound* ms = play(0);
+    ASSERT_NE(slot_of(ms), nullptr);
+    int ended = -1, last_heard = -1;
+    for (int f = 0; f < 90 && ended < 0; ++f) {
+        step();
+        if (level() > 100) last_heard = f;
+        if (!slot_of(ms)) ended = f;
+    }
+    // 300 ms is 18 fields; the reads take a field or two before the stream starts.
+    EXPECT_GE(ended, 18);
+    EXPECT_LE(ended, 22);
+    EXPECT_GE(last_heard, 16);
+    EXPECT_EQ(channels_in_use(), 0u);
+    EXPECT_EQ(files_taken(), 0u);
+}
+
+// Wraps without end are counted where the read position goes back towards the data's start.
+TEST_F(StreamTest, LoopWithoutEndNeverEndsAndLoopTwoPlaysThreePasses) {
+    make({kLoop48, kLoop48}, {-1, 2});
+    vorqSound* forever = play(0);
+    vorqSound* twice = play(1);
+    const vorqStreamSlot* s0 = slot_of(forever);
+    const vorqStreamSlot* s1 = slot_of(twice);
+    ASSERT_TRUE(s0 && s1);
+    u32 pos0 = 0, wraps0 = 0;
+    s32 loops_left = 2;
+    int twice_ended = -1;
+    for (int f = 0; f < 60 * 11; ++f) {
+        step();
+        const vorqStreamChannel& c0 = first_channel(s0);
+        if (c0.readPos < pos0) ++wraps0;
+        pos0 = c0.readPos;
+        EXPECT_FALSE(s0->flags & VORQ_STREAM_DATA_END);
+        if (twice_ended < 0) {
+            if (!slot_of(twice)) {
+                twice_ended = f;
+            } else {
+                loops_left = first_channel(s1).loopCount;
+            }
+        }
+    }
+    EXPECT_GE(wraps0, 10u);
+    EXPECT_EQ(loops_left, 0) << "it wrapped twice";
+    // Three passes of 47,992 samples (1 s): 180 fields, plus the start's reads.
+    EXPECT_GE(twice_ended, 179);
+    EXPECT_LE(twice_ended, 184);
+}
+
+TEST_F(StreamTest, TheSoundsVolumeMixesTheStreamSeventeenLower) {
+    make({kMono48}, {0});
+    struct Case {
+        f32 volume;
+        u8 kit;
+    };
+    for (const Case c : {Case{10.0f / 127, 0}, Case{1.0f, 110}}) {
+        vorqSound* ms = play(0, c.volume);
+        for (int f = 0; f < 4; ++f)
+            step();
+        const vorqStreamSlot* s = slot_of(ms);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->state, VORQ_STREAM_PLAYING);
+        EXPECT_EQ(snd::find_stream(first_channel(s).stream)->volume, c.kit) << c.volume;
+        vorqStopAll(msi);
+    }
+}
+
+TEST_F(StreamTest, ALateRefillIsFlaggedAndItsHalfPlaysAgainWithNoDataLost) {
+    make({kLong48}, {0});
+    vorqSound* ms = play(0);
+    for (int f = 0; f < 4; ++f)
+        step();
+    const vorqStreamSlot* s = slot_of(ms);
+    ASSERT_EQ(s->state, VORQ_STREAM_PLAYING);
+    // The reads stall for two seconds: a whole buffer plays, so a half is refilled too late.
+    for (int f = 0; f < 150; ++f)
+        step(false);
+    EXPECT_TRUE(first_channel(s).flags & VORQ_CHANNEL_LATE);
+    EXPECT_GE(gVorqStreams.lateRefills, 1u);
+    for (int f = 0; f < 300 && slot_of(ms); ++f)
+        step();
+    // Every read went on from where the last ended: the late half's data came later, not never.
+    const u32 data = streams->streams[0].offset1 + VORQ_STREAM_HEADER_BYTES;
+    ASSERT_EQ(fake.readOffsets.size(), 7u) << "the header and the data's six parts";
+    for (size_t i = 1; i < fake.readOffsets.size(); ++i)
+        EXPECT_EQ(fake.readOffsets[i], data + (i - 1) * VORQ_STREAM_HALF_BYTES) << "read " << i;
+}
+
+TEST_F(StreamTest, APreloadFillsAndWaitsThenPlaysWhenItsEventComes) {
+    make({kMono48}, {0}, 600000, 1000);
+    vorqSound* ms = play(0);
+    ASSERT_NE(ms, nullptr);
+    for (int f = 0; f < 5; ++f)
+        step();
+    const vorqStreamSlot* s = slot_of(ms);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->state, VORQ_STREAM_PRELOADED);
+    EXPECT_TRUE(s->playback->flags & VORQ_PLAYBACK_WAITING);
+    EXPECT_LT(level(), 1);
+    for (int f = 0; f < 60; ++f)
+        step();
+    EXPECT_EQ(s->state, VORQ_STREAM_PLAYING);
+    EXPECT_FALSE(s->playback->flags & VORQ_PLAYBACK_WAITING);
+    EXPECT_GT(level(), 500);
+}
+
+} // namespace
