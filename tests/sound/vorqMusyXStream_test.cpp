@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,15 +164,20 @@ class StreamTest : public BankTest {
             d.entry_map.push_back(s16(i));
             d.programs.push_back({start, ev(7, 0, end_ms)});
         }
-        patch(file, d);
+        if (patch) patch(file, d);
         write("m", content::write_bank(d));
-        write_file("sndsgc/CombinedADP.cmb", file);
+        if (no_stream_file)
+            std::filesystem::remove(disc.root() / "sndsgc/CombinedADP.cmb");
+        else
+            write_file("sndsgc/CombinedADP.cmb", file);
         fake.data = file;
         restart(fake_reads);
         streams = load("/sndsgc/m.msb");
         ASSERT_NE(streams, nullptr);
     }
-    virtual void patch(std::vector<u8>&, content::bank_desc&) {}
+    // Damage done to the stream file or the bank before they are written.
+    void (*patch)(std::vector<u8>& file, content::bank_desc& d) = nullptr;
+    bool no_stream_file = false;
 
     void restart(bool fake_reads) {
         vorqStreamUnInit();
@@ -385,6 +391,80 @@ TEST_F(StreamTest, APreloadFillsAndWaitsThenPlaysWhenItsEventComes) {
     EXPECT_EQ(s->state, VORQ_STREAM_PLAYING);
     EXPECT_FALSE(s->playback->flags & VORQ_PLAYBACK_WAITING);
     EXPECT_GT(level(), 500);
+}
+
+void put32(std::vector<u8>& b, size_t at, u32 v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = u8(v >> (24 - 8 * i));
+}
+
+struct Failure {
+    const char* name;
+    void (*patch)(std::vector<u8>& file, content::bank_desc& d);
+    bool refuse;   // the file library has no command free
+    s32 failRead;  // this read delivers nothing
+    bool missing;  // no stream file on the disc
+};
+
+const Failure kFailures[] = {
+    {"the header read fails", nullptr, false, 0, false},
+    {"a data read fails", nullptr, false, 1, false},
+    {"rate 0",
+     [](std::vector<u8>& f, content::bank_desc& d) { put32(f, d.streams[0].offset1 + 8, 0); },
+     false, -1, false},
+    {"rate 96000",
+     [](std::vector<u8>& f, content::bank_desc& d) { put32(f, d.streams[0].offset1 + 8, 96000); },
+     false, -1, false},
+    {"data past the file's end",
+     [](std::vector<u8>& f, content::bank_desc& d) {
+         put32(f, d.streams[0].offset1 + 4, 2 * u32(f.size()));
+     },
+     false, -1, false},
+    {"three channels", [](std::vector<u8>&, content::bank_desc& d) { d.streams[0].flags = 3 << 1; },
+     false, -1, false},
+    {"no channel count", [](std::vector<u8>&, content::bank_desc& d) { d.streams[0].flags = 0; },
+     false, -1, false},
+    {"an offset past the file's end",
+     [](std::vector<u8>& f, content::bank_desc& d) { d.streams[0].offset2 = u32(f.size()) + 32; },
+     false, -1, false},
+    {"no command free", nullptr, true, -1, false},
+    {"no stream file", nullptr, false, -1, true},
+};
+
+// Each failure ends the sound (its program ends 100 ms after the start unless a waiting stream
+// freezes it) and gives back its slot, channels, files and commands.
+TEST_F(StreamTest, EveryFailureEndsItsSoundAndFreesWhatItTook) {
+    for (const Failure& c : kFailures) {
+        SCOPED_TRACE(c.name);
+        patch = c.patch;
+        no_stream_file = c.missing;
+        make({kStereo32}, {-1}, 100);
+        fake.refuse = c.refuse;
+        fake.failRead = c.failRead;
+        fake.reads = 0;
+        testing::internal::CaptureStderr();
+        const vorqSoundHandle h = vorqBankPlayVol(streams, 0, -1, 1, 0, 1.0f);
+        EXPECT_NE(h, vorqSoundHandle(0));
+        for (int f = 0; f < 12; ++f)
+            step();
+        const std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(vorqSoundIsValid(h));
+        EXPECT_EQ(slots_in_use(), 0u);
+        EXPECT_EQ(channels_in_use(), 0u);
+        EXPECT_EQ(files_taken(), 0u);
+        EXPECT_EQ(playbacks_in_use(msi), 0u);
+        EXPECT_EQ(fake.live(), 0u);
+        if (c.missing) {
+            EXPECT_EQ(stream_messages,
+                      "VorqStream: cannot open /sndsgc/CombinedADP.cmb; no stream will play\n");
+            EXPECT_EQ(messages, "") << "reported once, at start-up";
+        }
+        if (c.refuse) {
+            EXPECT_GE(gVorqStreams.refusedCommands, 1u);
+        }
+        fake.refuse = false;
+        unload(streams);
+    }
 }
 
 } // namespace
