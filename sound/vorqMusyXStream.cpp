@@ -26,6 +26,8 @@ constexpr u32 kFlagSamples = 0x4; // sample flag: the higher read priority
 // Internal channel flags: its data has all been read, and the last of it has played.
 constexpr u8 kChannelDataEnd = 0x10;
 constexpr u8 kChannelDrained = 0x02;
+// Samples before a half's end at which its successor must be in (two of the kit's callbacks).
+constexpr u32 kHoldMargin = 2 * SND_STREAM_SERVE_SAMPLES;
 
 struct Lock {
     Lock() { disableIRQ(); }
@@ -253,14 +255,7 @@ void flip(vorqStreamChannel& c) {
 // Refills the half that has just played (or, at activation, the second half).
 u32 refill(vorqStreamChannel& c) {
     const u32 h = (c.flags & VORQ_CHANNEL_SECOND_HALF) ? 1 : 0;
-    if (c.half[h].busy) {
-        // Too late: the half plays again unchanged and the data waits for the next refill.
-        ++m.lateRefills;
-        c.flags |= VORQ_CHANNEL_LATE;
-        if (disc_error()) sndStreamMixParameterEx(c.stream, 0, kCentre, 0, 0, 0);
-        flip(c);
-        return c.halfSamples;
-    }
+    if (c.half[h].busy) return 0; // its last read is still out: asked again at the next callback
     const u32 at = h * VORQ_STREAM_HALF_BYTES;
     std::memset(c.buffer + at, 0, VORQ_STREAM_HALF_BYTES);
     const u32 left = c.dataLength - c.readPos;
@@ -282,7 +277,6 @@ u32 refill(vorqStreamChannel& c) {
             return c.halfSamples;
         }
     }
-    c.flags &= u8(~VORQ_CHANNEL_LATE);
     c.tailSamples = samples_of(n);
     schedule(c, h, c.readPos, n, at);
     c.readPos += n;
@@ -304,6 +298,39 @@ bool any_pending(const vorqStreamSlot& s) {
         if (c && (c->flags & VORQ_CHANNEL_READ_PENDING)) return true;
     }
     return false;
+}
+
+// The half a channel plays after the one playing now.
+vorqStreamRead& next_half(vorqStreamChannel& c) {
+    return c.half[(c.flags & VORQ_CHANNEL_SECOND_HALF) ? 0 : 1];
+}
+
+// A refill that will not be in by the time its half plays holds every channel of the stream
+// where it is, before the kit decodes any of that half: played again, a half would decode from
+// another history and sound as noise until a frame that needs none. The stream goes on, with
+// nothing lost, once every channel's next half is in.
+void hold(vorqStreamSlot& s) {
+    for (u32 i = 0; i < s.channels; ++i)
+        if (vorqStreamChannel* c = channel(s, i)) {
+            sndStreamHold(c->stream, TRUE);
+            if (next_half(*c).busy) c->flags |= VORQ_CHANNEL_LATE;
+        }
+    s.flags |= VORQ_STREAM_HELD;
+    ++m.lateRefills;
+}
+
+void release_if_ready(vorqStreamSlot& s) {
+    if (!(s.flags & VORQ_STREAM_HELD)) return;
+    for (u32 i = 0; i < s.channels; ++i) {
+        vorqStreamChannel* c = channel(s, i);
+        if (c && next_half(*c).busy) return;
+    }
+    for (u32 i = 0; i < s.channels; ++i)
+        if (vorqStreamChannel* c = channel(s, i)) {
+            c->flags &= u8(~VORQ_CHANNEL_LATE);
+            sndStreamHold(c->stream, FALSE);
+        }
+    s.flags &= u8(~VORQ_STREAM_HELD);
 }
 
 bool activate(vorqStreamSlot& s) {
@@ -555,6 +582,7 @@ void vorqStreamDVDCallback(u32 result, std::uintptr_t argument) {
             issue(c, h, s.priority);
         } else {
             sndStreamARAMUpdate(c.stream, h * c.halfSamples, c.halfSamples, 0, 0);
+            release_if_ready(s);
         }
         break;
     }
@@ -574,6 +602,11 @@ u32 vorqStreamCallback(void*, u32 length1, void*, u32 length2, void* user) {
             c->flags |= kChannelDrained;
             sndStreamMixParameterEx(c->stream, 0, kCentre, 0, 0, 0);
         }
+        return 0;
+    }
+    vorqStreamSlot& s = m.slots[c->slot];
+    if (played + kHoldMargin >= c->halfSamples && next_half(*c).busy) {
+        hold(s);
         return 0;
     }
     if (played < c->halfSamples) return 0;

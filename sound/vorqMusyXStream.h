@@ -36,14 +36,14 @@ inline constexpr u8 VORQ_STREAM_PLAYING = 6;
 
 // Slot flags.
 inline constexpr u8 VORQ_STREAM_DATA_END = 0x80; // all data read
-inline constexpr u8 VORQ_STREAM_DRAINED = 0x40;  // and the last of it has played
+inline constexpr u8 VORQ_STREAM_HELD = 0x20;     // held until a late refill is in
 
 // Channel flags.
 inline constexpr u8 VORQ_CHANNEL_IN_USE = 0x80;
 inline constexpr u8 VORQ_CHANNEL_SECOND_HALF = 0x40; // the half refilled next
 inline constexpr u8 VORQ_CHANNEL_READ_PENDING = 0x20;
 inline constexpr u8 VORQ_CHANNEL_WRAP = 0x08;
-inline constexpr u8 VORQ_CHANNEL_LATE = 0x04;
+inline constexpr u8 VORQ_CHANNEL_LATE = 0x04; // its next half was not in time: the stream holds
 
 // A read of one half (or of the header, as half 0), due or on its way.
 struct vorqStreamRead {

@@ -5,12 +5,15 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <tuple>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BankFixture.h"
+#include "content/dsp_adpcm_encoder.h"
 #include "content/stream_writer.h"
+#include "platform/soundkit/DspAdpcm.h"
 #include "platform/audio/AudioOut.h"
 #include "platform/dvd/DvdDrive.h"
 #include "sound/vorqMusyXStream.h"
@@ -354,25 +357,46 @@ TEST_F(StreamTest, TheSoundsVolumeMixesTheStreamSeventeenLower) {
     }
 }
 
-TEST_F(StreamTest, ALateRefillIsFlaggedAndItsHalfPlaysAgainWithNoDataLost) {
+// A refill that is not in when its half is due holds the stream, silent, where it is; once the
+// read is in, it goes on from there: nothing is replayed, skipped or lost.
+TEST_F(StreamTest, ALateRefillHoldsTheStreamUntilItIsInAndNothingIsLost) {
     make({kLong48}, {0});
     vorqSound* ms = play(0);
-    for (int f = 0; f < 4; ++f)
+    int heard = 0; // fields with the tone in them
+    for (int f = 0; f < 4; ++f) {
         step();
+        heard += level() > 100;
+    }
     const vorqStreamSlot* s = slot_of(ms);
     ASSERT_EQ(s->state, VORQ_STREAM_PLAYING);
-    // The reads stall for two seconds: a whole buffer plays, so a half is refilled too late.
-    for (int f = 0; f < 150; ++f)
+    // The reads stall for two and a half seconds.
+    int silent = 0;
+    for (int f = 0; f < 150; ++f) {
         step(false);
+        silent += level() < 1;
+        heard += level() > 100;
+    }
     EXPECT_TRUE(first_channel(s).flags & VORQ_CHANNEL_LATE);
-    EXPECT_GE(gVorqStreams.lateRefills, 1u);
-    for (int f = 0; f < 300 && slot_of(ms); ++f)
+    EXPECT_TRUE(s->flags & VORQ_STREAM_HELD);
+    EXPECT_TRUE(snd::find_stream(first_channel(s).stream)->held);
+    EXPECT_EQ(gVorqStreams.lateRefills, 1u);
+    EXPECT_GE(silent, 55) << "held from about 1.5 s, when the stalled half was due";
+    step();
+    step();
+    heard += 2;
+    EXPECT_FALSE(s->flags & VORQ_STREAM_HELD);
+    EXPECT_GT(level(), 500);
+    for (int f = 0; f < 400 && slot_of(ms); ++f) {
         step();
-    // Every read went on from where the last ended: the late half's data came later, not never.
+        heard += level() > 100;
+    }
+    EXPECT_EQ(slot_of(ms), nullptr);
+    // Reads went on from where the last ended, and the 4 s were all heard.
     const u32 data = streams->streams[0].offset1 + VORQ_STREAM_HEADER_BYTES;
     ASSERT_EQ(fake.readOffsets.size(), 7u) << "the header and the data's six parts";
     for (size_t i = 1; i < fake.readOffsets.size(); ++i)
         EXPECT_EQ(fake.readOffsets[i], data + (i - 1) * VORQ_STREAM_HALF_BYTES) << "read " << i;
+    EXPECT_NEAR(heard, 240, 4);
 }
 
 TEST_F(StreamTest, APreloadFillsAndWaitsThenPlaysWhenItsEventComes) {
@@ -464,6 +488,112 @@ TEST_F(StreamTest, EveryFailureEndsItsSoundAndFreesWhatItTook) {
         }
         fake.refuse = false;
         unload(streams);
+    }
+}
+
+// The capture is compared with the decoded source played round: the stream may add no step
+// larger than the source's own (its loop's junction included), and no quiet stretch.
+TEST_F(StreamTest, ALoopingStereoStreamWrapsThreeTimesWithoutAGapOrAClick) {
+    const Fixture loop{sine(40320, 400, 32000), sine(40320, 500, 32000), 32000, true};
+    make({loop}, {-1});
+    vorqSound* ms = play(0);
+    const vorqStreamSlot* s = slot_of(ms);
+    ASSERT_NE(s, nullptr);
+    std::vector<s16> left, right;
+    u32 pos = 0, wraps = 0;
+    for (int f = 0; f < 60 * 5; ++f) {
+        step();
+        const u32 now = first_channel(s).readPos;
+        wraps += now < pos;
+        pos = now;
+        if (f < 6) continue; // the start's reads
+        for (u32 i = 0; i < kFieldFrames; ++i) {
+            left.push_back(out[2 * i]);
+            right.push_back(out[2 * i + 1]);
+        }
+    }
+    EXPECT_GE(wraps, 3u);
+    for (const auto& [name, side, pcm] :
+         {std::tuple{"left", &left, &loop.left}, std::tuple{"right", &right, &loop.right}}) {
+        SCOPED_TRACE(name);
+        const content::dsp_adpcm e = content::dsp_adpcm_encode(pcm->data(), 40320, true);
+        std::vector<s16> src(2 * 40320);
+        DspAdpcmHistory h;
+        for (u32 pass = 0; pass < 2; ++pass) // the second pass starts from the first's history
+            for (u32 f = 0; f < 40320 / 14; ++f)
+                dsp_adpcm_decode_frame(&e.frames[f * 8], e.coefs, &h, &src[pass * 40320 + f * 14]);
+        s32 src_peak = 0, src_step = 0;
+        for (size_t i = 1; i < src.size(); ++i) {
+            src_peak = std::max<s32>(src_peak, std::abs(src[i]));
+            src_step = std::max<s32>(src_step, std::abs(src[i] - src[i - 1]));
+        }
+        const std::vector<s16>& v = *side;
+        s32 peak = 0, worst = 0;
+        for (size_t i = 1; i < v.size(); ++i) {
+            peak = std::max<s32>(peak, std::abs(v[i]));
+            worst = std::max<s32>(worst, std::abs(v[i] - v[i - 1]));
+        }
+        ASSERT_GT(peak, 3000);
+        EXPECT_LE(worst, src_step * double(peak) / src_peak * 1.1 + 32);
+        for (size_t at = 0; at + 480 <= v.size(); at += 480) {
+            s32 top = 0;
+            for (size_t i = at; i < at + 480; ++i)
+                top = std::max<s32>(top, std::abs(v[i]));
+            ASSERT_GT(top, peak * 9 / 10) << "a gap at " << at * 1000 / kOut << " ms";
+        }
+    }
+}
+
+// On the real file library: a long section read competes with the refills, and the drive
+// reports an error for two seconds in the middle of 30 s of play.
+TEST_F(StreamTest, MusicKeepsPlayingBesideALargeLoadAndAcrossADiscError) {
+    make({kLoop48}, {-1}, 600000, 0, false);
+    std::vector<u8> art(24u << 20, 0x5A);
+    write_file("art/big.sec", art);
+    tazkFile* big = tazkOpen("/art/big.sec", "rb");
+    ASSERT_NE(big, nullptr);
+    std::vector<u8> dest(art.size());
+    vorqSound* ms = play(0);
+    ASSERT_NE(ms, nullptr);
+    tazkFileCommand* load = nullptr;
+    std::vector<double> per_second;
+    double sum = 0;
+    u32 late_outside = 0;
+    const int error_from = 60 * 12, error_to = 60 * 14;
+    for (int f = 0; f < 60 * 30; ++f) {
+        if (f == 60 * 5)
+            load = tazkReadAsync(dest.data(), 1, u32(dest.size()), big, TAZK_PRIORITY_SOUND,
+                                 nullptr, 0);
+        if (f == error_from) dvd_test_set_drive_status(DVD_STATE_COVER_OPEN);
+        if (f == error_to) dvd_test_set_drive_status(DVD_STATE_END);
+        const u32 late = gVorqStreams.lateRefills;
+        OSClockAdvance(kField);
+        tazkTick();
+        vorqTick();
+        out.assign(2 * kFieldFrames, 0);
+        audio::capture_pull(kFieldFrames, out.data());
+        const bool in_error = f >= error_from && f < error_to + 60;
+        if (!in_error) late_outside += gVorqStreams.lateRefills - late;
+        if (f >= error_from + 2 && f < error_to) {
+            EXPECT_LT(level(), 1) << "silent during the error, field " << f;
+        }
+        sum += level();
+        if (f % 60 == 59) {
+            per_second.push_back(sum / 60);
+            sum = 0;
+        }
+    }
+    ASSERT_NE(load, nullptr);
+    EXPECT_TRUE(tazkCheckQ(load)) << "the load finished";
+    tazkFreeQ(load);
+    tazkClose(big);
+    EXPECT_EQ(late_outside, 0u);
+    EXPECT_NE(slot_of(ms), nullptr) << "the music goes on after the error";
+    const double steady = per_second[3];
+    ASSERT_GT(steady, 1000);
+    for (size_t sec = 1; sec < per_second.size(); ++sec) {
+        if (sec >= 12 && sec <= 14) continue; // the error's seconds
+        EXPECT_NEAR(per_second[sec], steady, steady * 0.05) << "second " << sec;
     }
 }
 
