@@ -90,7 +90,6 @@ struct vorqStreamSlot {
     u8 flags;
     u8 pending;  // the channel count at the start, then the reads still pending at each stage
     u8 channels; // 1 or 2
-    u32 drainedSamples; // played since the data ended
     s8 channel[2];
 };
 
