@@ -467,8 +467,9 @@ u32 vorqStreamStart(vorqBank* bank, vorqPlayback* mp, u8 volume, u8 pan, s32 pre
         return 0;
     }
     Lock lock;
-    vorqStreamSlot* s = slot_of(mp);
-    if (!s) {
+    if (vorqStreamSlot* started = slot_of(mp)) return handle_of(*started); // already under way
+    vorqStreamSlot* s = nullptr;
+    {
         const s32 i = cursor_take(m.slots, VORQ_STREAM_SLOTS, m.slotCursor,
                                   [](const vorqStreamSlot& x) { return x.state == 0; });
         if (i < 0) return 0;
