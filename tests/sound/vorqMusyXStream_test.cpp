@@ -285,8 +285,15 @@ TEST_F(StreamTest, AStereoStreamTakesTwoChannelsAndTwoFilesAndAFourthFindsNoChan
     EXPECT_EQ(files_taken(), 7u);
     for (int f = 0; f < 30; ++f)
         step();
-    EXPECT_EQ(slot_of(sounds[0])->state, VORQ_STREAM_PLAYING);
+    const vorqStreamSlot* s = slot_of(sounds[0]);
+    EXPECT_EQ(s->state, VORQ_STREAM_PLAYING);
     EXPECT_GT(level(), 500);
+    // A new pan moves a mono stream; a stereo one keeps its hard left and right.
+    vorqStreamSetPan(s->playback, 20);
+    vorqStreamSetPan(slot_of(mono)->playback, 20);
+    EXPECT_EQ(snd::find_stream(gVorqStreams.channels[s->channel[0]].stream)->pan, 0);
+    EXPECT_EQ(snd::find_stream(gVorqStreams.channels[s->channel[1]].stream)->pan, 127);
+    EXPECT_EQ(first_channel(slot_of(mono)).pan, 20);
 }
 
 TEST_F(StreamTest, AStreamShorterThanHalfABufferPlaysOnceAndEndsAtItsDuration) {
