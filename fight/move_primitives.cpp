@@ -10,6 +10,7 @@
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
+#include "platform/os/OSReport.h"
 #include "rig/anim_proc.h"
 #include "rig/bone_hierarchy.h"
 #include "rig/plyr.h"
@@ -20,7 +21,6 @@
 #include "stage/cam.h"
 
 #include <cmath>
-#include <cstdlib>
 
 const u32 fighter_state_codes[] = {
     ST_NORMAL, ST_CROUCHING, ST_CROUCHED, ST_TURNING, ST_LOW_MOVE, ST_HIT_REACTION,
@@ -133,13 +133,24 @@ void park_body_anim_proc() {
     if (plyr_anim_proc) xfer_proc(plyr_anim_proc, p_anim_idle);
 }
 
-// One step of the running fighter's body player: advance, pose, sleep a tick.
-void step_body() {
-    if (qxpdata_anim* p = plyr_anim_pdata) {
+// A forward-playing animation whose frame did not grow in a step is held at its end or has
+// wrapped: a frame target beyond it would never be reached. A rate of 0 is a deliberate wait.
+bool stalled(const qxpdata_anim* p, f32 before) {
+    return p->cur.rate > 0.0f && p->cur.frame <= before;
+}
+
+// One step of the running fighter's body player: advance, pose, sleep a tick. False when the
+// player is gone after the sleep or the step stalled.
+bool step_body() {
+    qxpdata_anim* p = plyr_anim_pdata;
+    const f32 before = p ? p->cur.frame : 0.0f;
+    if (p) {
         advance_anim(p);
         pose_anim(p, 1);
     }
+    const bool moved = p && !stalled(p, before);
     qxproc_sleep(1.0f);
+    return moved && plyr_anim_pdata;
 }
 
 // The standard stop rule: step until the next step would pass target. The player is read anew
@@ -148,9 +159,9 @@ void step_to(f32 target) {
     for (;;) {
         const qxpdata_anim* p = plyr_anim_pdata;
         if (!p || p->cur.frame > target) return;
-        step_body();
+        if (!step_body()) return;
         p = plyr_anim_pdata;
-        if (!p || p->cur.frame + p->cur.rate * game_speed > target) return;
+        if (p->cur.frame + p->cur.rate * game_speed > target) return;
     }
 }
 
@@ -205,9 +216,14 @@ void apply_head_tracking_rule() {
         plyr_obj->placement_flags |= QXOBJ_HEAD_TRACKING;
 }
 
+// Waits for the blending-out animation to reach the frame. An animation that ends before it
+// (or is gone) ends the wait: its frame would never get there.
 void sleep_until_prev_frame(f32 frame) {
-    while (plyr_anim_pdata && plyr_anim_pdata->prev.anim && plyr_anim_pdata->prev.frame < frame)
+    for (;;) {
+        const qxpdata_anim* p = plyr_anim_pdata;
+        if (!p || !p->prev.anim || p->prev.frame >= frame || p->prev.frame >= p->prev.hi_frame) return;
         qxproc_sleep(1.0f);
+    }
 }
 
 } // namespace
@@ -218,8 +234,12 @@ his_context_guard::his_context_guard() : saved_(plyr_pdata) {
 
 his_context_guard::~his_context_guard() {
     swap_active_plyr_proc();
-#ifndef NDEBUG
-    if (plyr_pdata != saved_) std::abort();
+    if (plyr_pdata == saved_) return;
+    // Code between the swaps changed the context for good: the wrong fighter would act next.
+#if !defined(NDEBUG) || defined(GAME_SANITIZE)
+    OSPanic(__FILE__, __LINE__, "active fighter not restored after a swap\n");
+#else
+    OSReport("active fighter not restored after a swap\n");
 #endif
 }
 
@@ -446,7 +466,7 @@ void ani_with_new_angle_y(const qxa_hdr* anim, u32 play_mode, f32 turn_frame, f3
     for (;;) {
         const qxpdata_anim* p = plyr_anim_pdata;
         if (!p || p->cur.frame > last || p->cur.frame + p->cur.rate * game_speed > last) break;
-        step_body();
+        if (!step_body()) break;
     }
     qxobj* o = plyr_obj;
     qxpdata_anim* p = plyr_anim_pdata;
@@ -639,6 +659,7 @@ void ani_x_more_frames(f32 n) {
 }
 
 void ani_loop_more_frames(f32 ticks) {
+    // A count, not a frame target: a looping animation wraps on.
     for (f32 left = ticks; left > 0.0f; left -= 1.0f)
         step_body();
 }
@@ -647,21 +668,26 @@ void ani_to_frame_x_call(void (*routine)(), f32 frame) {
     for (;;) {
         qxpdata_anim* p = plyr_anim_pdata;
         if (!p || p->cur.frame > frame) return;
+        const f32 before = p->cur.frame;
         advance_anim(p);
         pose_anim(p, 1);
         const f32 now = p->cur.frame;
+        const bool stuck = stalled(p, before);
         if (routine) routine();
         qxproc_sleep(1.0f);
-        if (now >= frame) return;
+        if (now >= frame || stuck) return;
     }
 }
 
 void ani_to_frame_x_aniproc(f32 frame) {
     while (qxpdata_anim* p = anim_pdata) {
         if (p->cur.frame > frame) return;
+        const f32 before = p->cur.frame;
         advance_anim(p);
         pose_anim(p, 1);
+        const bool stuck = stalled(p, before);
         qxproc_sleep(1.0f);
+        if (stuck) return;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "fight/move_calls_least.h"
 #include "fight/move_primitives.h"
 #include "frontend/trial_combo_least.h"
+#include "kernel/gxMath.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
@@ -159,6 +160,41 @@ TEST_F(MovePrimitives, StopRuleOnTheBodyPlayer) {
     }
 }
 
+// The disc's turn-to-position animation is one frame long, shorter than the turn frame 9 the
+// turn steps to: a stepper whose target lies beyond a held or wrapping animation's end ends
+// there instead of stepping for ever; a rate of 0 still waits.
+TEST_F(MovePrimitives, ATargetPastTheAnimationsEndEndsTheStepping) {
+    fight();
+    struct { u32 mode; f32 rate; bool ends; } cases[] = {
+        {ANIM_MODE_HOLD, 1.0f, true}, {ANIM_MODE_LOOP, 1.0f, true}, {ANIM_MODE_HOLD, 0.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        f32 hi = 0.0f, end = 0.0f;
+        u32 ticks = 0, calls = 0;
+        const bool done = in_p1([&] {
+            init_ground_move_no_aniproc();
+            set_anim_script(plyr_anim_pdata, my_stance(), c.mode);
+            hi = plyr_anim_pdata->cur.hi_frame;
+            plyr_anim_pdata->cur.rate = c.rate;
+            const u32 t0 = game_tick_ctr;
+            ani_to_frame_x(hi + 50.0f);
+            ticks = game_tick_ctr - t0;
+            end = plyr_anim_pdata->cur.frame;
+            g_calls = 0;
+            plyr_anim_pdata->cur.frame = 0.0f;
+            ani_to_frame_x_call(count_call, hi + 50.0f);
+            calls = g_calls;
+        }, 200);
+        EXPECT_EQ(done, c.ends);
+        if (c.ends) {
+            EXPECT_LE(ticks, u32(hi) + 2u);
+            EXPECT_LE(end, hi + 1.0f);
+            EXPECT_LE(calls, u32(hi) + 2u);
+        }
+    }
+    xfer_proc(p1_proc, p_joy_start);
+}
+
 TEST_F(MovePrimitives, AniToEndStopsOnTheLastFrameNotBeyondTheHighFrame) {
     fight();
     f32 hi = 0.0f, end = 0.0f;
@@ -175,6 +211,35 @@ TEST_F(MovePrimitives, AniToEndStopsOnTheLastFrameNotBeyondTheHighFrame) {
     EXPECT_LE(end, hi);
     EXPECT_GT(end + 2.0f, hi);
     EXPECT_EQ(ticks, u32(end / 2.0f + 0.5f));
+}
+
+// Without look-ahead: steps until the frame has passed the target, on the player of the running
+// animation process.
+f32 g_aniproc_end = 0.0f;
+u32 g_aniproc_ticks = 0;
+bool g_aniproc_done = false;
+f32 p_aniproc_steps() {
+    anim_pdata->cur.frame = 0.0f;
+    anim_pdata->cur.rate = 0.5f;
+    const u32 t0 = game_tick_ctr;
+    ani_to_frame_x_aniproc(3.0f);
+    g_aniproc_ticks = game_tick_ctr - t0;
+    g_aniproc_end = anim_pdata->cur.frame;
+    g_aniproc_done = true;
+    for (;;) qxproc_sleep(1.0f);
+}
+
+TEST_F(MovePrimitives, AniprocStepperHasNoLookAhead) {
+    fight();
+    ASSERT_TRUE(in_p1([] {
+        set_anim_script(plyr_anim_pdata, my_stance(), ANIM_MODE_HOLD);
+        g_aniproc_done = false;
+        xfer_proc(plyr_anim_proc, p_aniproc_steps);
+    }));
+    ASSERT_TRUE(run_until([] { return g_aniproc_done; }, 100));
+    EXPECT_EQ(g_aniproc_ticks, 7u);
+    EXPECT_FLOAT_EQ(g_aniproc_end, 3.5f);
+    ASSERT_TRUE(in_p1([] { xfer_proc(plyr_anim_proc, p_animate); }));
 }
 
 // ---- States and queries.
@@ -385,6 +450,30 @@ TEST_F(MovePrimitives, RotateTowardsHimTurnsAroundOnlyAbove2_7) {
         if (!c.turnaround) {
             EXPECT_EQ(ticks, u32(std::ceil(std::fabs(c.off) / 0.2f)) - 1u);
         }
+        EXPECT_EQ(p1_pdata->state, 0u);
+    }
+}
+
+TEST_F(MovePrimitives, RotateTowardsAPosition) {
+    fight();
+
+    for (f32 off : {1.0f, 3.0f}) {
+        SCOPED_TRACE(off);
+        f32 t = 0.0f, yaw = 0.0f;
+        bool turned = false;
+        ASSERT_TRUE(in_p1([&] {
+            init_ground_move();
+            plyr_obj->placement_flags &= u8(~FOBJ_FACE_OPPONENT);
+            const RwV3d spot = {plyr_obj->pos.x + 1.0f, 0.0f, plyr_obj->pos.z + 1.0f};
+            t = gxMathArcTanYX(1.0f, 1.0f); // the game's bearing, as the turn measures it
+            plyr_obj->ang.y = t - off;
+            rotate_towards_position(&spot, 0.25f);
+            turned = plyr_pdata->previous_state == ST_TURNING;
+            yaw = plyr_obj->ang.y;
+            plyr_pdata->previous_state = 0;
+        }, 400));
+        EXPECT_EQ(turned, off > 2.7f);
+        EXPECT_NEAR(ang_sub_ang(yaw, t), 0.0f, 2e-3f);
         EXPECT_EQ(p1_pdata->state, 0u);
     }
 }
