@@ -1,7 +1,8 @@
 // Member contents made here, until the subsystems that read them bring their own:
 // - every art section starts with a raw block holding its file name (a tag tests can read back);
 //   plain art sections then hold one model entry and two 8x8 textures, fighter model sections a
-//   model and a reflection model (entries 1 and 2) and two textures;
+//   model and a reflection model (entries 1 and 2), the head and body textures painted from
+//   the fighter's look (content/fighter_looks.def) and the face's three damage frames;
 // - the game art (section 1, 165 entries): the tag, models 1 to 5, a three-frame flip-book block
 //   at 6, the shadow box model at 7 (content/shadow_box_model.cpp), textures from 8 on:
 //   8 "SHADOWBOX", 0x54, 0x55 and 0x57 the memory-card message window
@@ -13,10 +14,10 @@
 // - the particle effects' sheets (content/effect_sheets.cpp) at the entries their art ids name,
 //   in the game art and in any other section;
 // - model entries hold the models of content/fighter_models.cpp: a fighter model section's
-//   entry 1 is the fighter (a stream model using the section's first texture) and entry 2 its
-//   reflection model (a packed model with a texture of its own), both coloured from the
-//   section identifier, the reflection darker; every other model entry is a prop in the
-//   section's colour, using its first texture (the game art's models 1 to 5 none);
+//   entry 1 is the fighter (a stream model using the section's two textures) and entry 2 its
+//   reflection model (a packed model with a texture of its own, a dark shade of the top);
+//   every other model entry is a prop in the section identifier's colour, using its first
+//   texture (the game art's models 1 to 5 none);
 // - animation records are made by content/fighter_anims.cpp; the weapon table's models (and
 //   the start hooks' heart and eye) by content/weapon_models.cpp, at the entries they name;
 // - scripts are 64 zero bytes (an empty script), data files 64 bytes holding their file name;
@@ -27,9 +28,12 @@
 #include "content/effect_sheets.h"
 #include "content/fight_art.h"
 #include "content/fighter_anims.h"
+#include "content/fighter_body.h"
 #include "content/fighter_faces.h"
 #include "content/fighter_models.h"
+#include "content/fighter_textures.h"
 #include "content/font_sheets.h"
+#include "content/lava_shrine_model.h"
 #include "content/message_window_art.h"
 #include "content/shadow_box_model.h"
 #include "content/weapon_models.h"
@@ -66,6 +70,14 @@ texture_desc plain_texture(const std::string& name, u32 seed) {
     t.r = static_cast<u8>(64 + seed * 37 % 192);
     t.g = static_cast<u8>(64 + seed * 91 % 192);
     t.b = static_cast<u8>(64 + seed * 53 % 192);
+    return t;
+}
+
+texture_desc fighter_texture(const std::string& name, u32 size, std::vector<u8> rgba) {
+    texture_desc t;
+    t.name = name;
+    t.width = t.height = t.original_width = t.original_height = size;
+    t.rgba = std::move(rgba);
     return t;
 }
 
@@ -125,9 +137,15 @@ bytes art_section(const manifest_member& m, bool fighter) {
     const u32 colour = colour_of(m.recipe.section_id);
     const std::string face = fighter ? fighter_face_texture(m.recipe.section_id) : "";
     const std::string first = m.recipe.texture_count ? (face.empty() ? base + "_tex0" : face) : "";
+    const fighter_look look = fighter_look_of(base);
+    std::vector<texture_desc> painted;
     if (fighter) {
-        e.push_back(fighter_model_entry(colour, first, 0, first.empty() ? -1 : 0));
-        e.push_back(packed_fighter_model_entry((colour >> 1) & 0x7F7F7F, base + "_refl", 8, 8));
+        // The head (texture 0) and the body (texture 1), painted from the fighter's look.
+        painted = {fighter_texture(first, kHeadTextureSize, paint_fighter_head(look)),
+                   fighter_texture(base + "_tex1", kBodyTextureSize, paint_fighter_body(look))};
+        e.push_back(fighter_model_entry(look, first, painted[1].name, 0, 1));
+        e.push_back(
+            packed_fighter_model_entry(look, base + "_refl", 8, 8, (look.top_rgb >> 1) & 0x7F7F7F));
     } else {
         e.push_back(prop_model_entry(colour, first, 0, first.empty() ? -1 : 0));
     }
@@ -140,10 +158,12 @@ bytes art_section(const manifest_member& m, bool fighter) {
         if (i == 1 && named) e[1] = std::move(w);
     }
     const size_t first_texture = e.size();
-    for (u32 i = 0; i < m.recipe.texture_count; ++i)
-        e.push_back(texture_entry(
-            plain_texture(i == 0 ? first : base + "_tex" + std::to_string(i), i + 1)));
-    if (!face.empty() && !first.empty()) add_face_damage_entries(face, m.recipe.texture_count, &e);
+    for (u32 i = 0; i < m.recipe.texture_count; ++i) {
+        const std::string name = i == 0 ? first : base + "_tex" + std::to_string(i);
+        e.push_back(texture_entry(i < painted.size() ? painted[i] : plain_texture(name, i + 1)));
+    }
+    if (!face.empty() && !painted.empty())
+        add_face_damage_entries(face, painted[0].rgba, m.recipe.texture_count, &e);
     for (const font_art& a : font_table_art()) {
         if (a.section_id != m.recipe.section_id || a.entry < first_texture) continue;
         while (e.size() <= a.entry)
@@ -153,6 +173,7 @@ bytes art_section(const manifest_member& m, bool fighter) {
         e[a.entry] = texture_entry(t);
     }
     place_effect_sheets(m.recipe.section_id, &e);
+    place_lava_shrine_model(m.recipe.section_id, &e);
     return write_section(m.recipe.section_id, e);
 }
 

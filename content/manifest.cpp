@@ -132,6 +132,7 @@ const arena_files kArenas[] = {
 // The arena sections whose identifiers the effects' art ids name (content/effect_sheets.cpp).
 u32 arena_section_id(const std::string& name) {
     if (name == "acidbath") return 0xFB;
+    if (name == "lavashrine") return 0x102; // its background model (content/lava_shrine_model)
     if (name == "sb_center") return 0x104;
     if (name == "hagvorn") return 0x108;
     return 0;

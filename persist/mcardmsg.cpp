@@ -2,6 +2,7 @@
 
 #include "kernel/qx_proc.h"
 #include "kernel/switch.h"
+#include "persist/gcmcardmsg.h"
 #include "render/fonts.h"
 #include "render/image.h"
 
@@ -16,13 +17,22 @@ u32 msg_oid_to_kill_mask = 0;
 
 void mcmsg_nothing() {}
 
-// The answer routines come with the messages themselves.
 mcard_msg_routine msg_routine_table[MCARD_MSG_COUNT] = {
-    mcmsg_nothing, mcmsg_nothing, mcmsg_nothing, mcmsg_nothing, mcmsg_nothing, mcmsg_nothing,
-    mcmsg_nothing, mcmsg_nothing, mcmsg_nothing, mcmsg_nothing, mcmsg_nothing, mcmsg_nothing,
-    mcmsg_nothing, mcmsg_nothing, mcmsg_nothing, mcmsg_nothing, mcmsg_nothing, mcmsg_nothing,
-    mcmsg_nothing, mcmsg_nothing, mcmsg_nothing, mcmsg_nothing, mcmsg_nothing, mcmsg_nothing,
-    mcmsg_nothing, mcmsg_nothing, mcmsg_nothing, mcmsg_nothing, mcmsg_nothing, mcmsg_nothing,
+    mcmsg_nothing,                     mcmsg_nothing,
+    mcard_msg_card_gone_rtn,           mcmsg_nothing,
+    mcard_msg_no_file_rtn,             mcard_msg_crc_failure_rtn,
+    mcmsg_nothing,                     mcmsg_nothing,
+    mcmsg_nothing,                     mcmsg_nothing,
+    mcmsg_nothing,                     mcmsg_nothing,
+    mcard_msg_mu_removed_rtn,          mcard_msg_sys_corrupt_rtn,
+    mcard_msg_another_market_rtn,      mcard_msg_card_damaged_rtn,
+    mcard_msg_wrong_device_rtn,        mcard_msg_incompatible_card_rtn,
+    mcard_msg_no_space_rtn,            mcard_msg_format_confirmation_rtn,
+    mcmsg_nothing,                     mcmsg_nothing,
+    mcard_msg_format_failed_rtn,       mcard_msg_no_room_for_profile_rtn,
+    mcard_msg_debug_rtn,               mcard_msg_no_cards_at_boot_rtn,
+    mcard_msg_save_cancelled_rtn,      mcard_msg_name_conflict_rtn,
+    mcard_msg_no_cards_at_cap_rtn,     mcard_msg_no_cards_at_settings_rtn,
 };
 
 namespace {

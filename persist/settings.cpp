@@ -2,7 +2,8 @@
 
 #include "effects/blood_least.h"
 #include "frontend/text.h"
-#include "persist/gcmcardmsg_least.h"
+#include "persist/gcmcard.h"
+#include "persist/gcmcardmsg.h"
 #include "persist/mcard_least.h"
 #include "persist/mcardmsg.h"
 #include "persist/memcard.h"

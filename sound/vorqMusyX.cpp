@@ -16,9 +16,9 @@
 #include "platform/os/OSSettings.h"
 #include "platform/soundkit/SndFX.h"
 #include "sound/listpool.h"
-#include "sound/vorqBank_least.h"
+#include "sound/vorqBank.h"
 #include "sound/vorqMusyXStream_least.h"
-#include "sound/vorqSequence_least.h"
+#include "sound/vorqSequence.h"
 #include "sound/vorqbus.h"
 
 const vorqInitRec g_initDefault = {sizeof(vorqInitRec), 1, 3};
@@ -205,18 +205,6 @@ void apply_change(vorqSound* ms, u32 change) {
     ms->param &= ~change;
 }
 
-// Stops a playback's stream or keys off its voices, and marks it finished.
-void playback_end(vorqPlayback* mp) {
-    if (mp->sample && (mp->sample->flags & VORQ_SAMPLE_STREAMED)) {
-        vorqStreamStop(mp);
-    } else if (mp->voice != SND_ID_ERROR) {
-        sndFXKeyOff(mp->voice);
-        if (mp->sample && (mp->sample->flags & VORQ_SAMPLE_PAIR) && mp->voice2 != SND_ID_ERROR)
-            sndFXKeyOff(mp->voice2);
-    }
-    mp->flags |= VORQ_PLAYBACK_FINISHED;
-}
-
 void waiting_chain_remove(vorqTrack& track, vorqSound* ms) {
     vorqSound* before = nullptr;
     for (vorqSound* w = track.firstWaiting; w; before = w, w = w->nextWaiting) {
@@ -322,6 +310,10 @@ s32 vorqTick() {
     if (vorqErrorFlag) {
         vorqErrorFlag = 0;
         vorqUnPauseAll();
+        // The sounds' clocks stood still while the disc failed: the wait does not count.
+        const OSTime now = OSGetTime();
+        for (u32 i = 0; i < gSoundSystemCount; ++i)
+            for_each_sound(gSoundSystems[i], "vorqTick", [now](vorqSound* ms) { ms->lastTime = now; });
     }
     if (vorqInitialized)
         for (u32 i = 0; i < gSoundSystemCount; ++i)
@@ -445,11 +437,7 @@ vorqSoundHandle vorqBankPlayVolPanPitch(vorqBank* bank, s32 sound, s32 track, s3
     if (flags & VORQ_PLAY_PREPARE) ms->flags |= VORQ_SOUND_PREPARED;
     if (pan <= -1.0f || pan >= 1.0f) ms->param |= VORQ_PAN_EXTREME;
 
-    ms->next = bank->sounds;
-    if (ms->next) ms->next->prev = ms;
-    bank->sounds = ms;
-    if (!vorqPoolHolds(msi->sounds, ms, "vorqBankAddSound")) return nullptr;
-    ms->bank = bank;
+    if (!vorqBankAddSound(bank, ms)) return nullptr;
     t.current = ms;
 
     if (ms->flags & VORQ_SOUND_PREPARED)
@@ -525,23 +513,16 @@ void vorqMsUnPause(vorqSound* ms) {
 
 void vorqMsStop(vorqSound* ms) {
     if (!ms || !vorqMsInPool(ms, "vorqSoundStop")) return;
-    vorqSystem* msi = system_of(ms);
     for (vorqPlayback* mp = ms->playbacks; mp; mp = mp->next)
-        playback_end(mp);
-    if (ms->preloaded) playback_end(ms->preloaded);
-    for (vorqPlayback* mp = ms->playbacks; mp;) {
-        vorqPlayback* next = mp->next;
-        if (mp->flags & VORQ_PLAYBACK_FINISHED) {
-            (mp->prev ? mp->prev->next : ms->playbacks) = next;
-            if (next) next->prev = mp->prev;
-            vorqPoolFree(mp);
-        }
-        mp = next;
+        vorqPlaybackEnd(mp);
+    if (ms->preloaded) vorqPlaybackEnd(ms->preloaded);
+    vorqSoundFreeFinished(ms);
+    for (vorqAdjust* ma = ms->ramps; ma;) {
+        vorqAdjust* next = ma->next;
+        vorqPoolFree(ma);
+        ma = next;
     }
-    if (ms->preloaded) {
-        vorqPoolFree(ms->preloaded);
-        ms->preloaded = nullptr;
-    }
+    ms->ramps = nullptr;
     if (ms->track) {
         if (ms->track->current == ms)
             ms->track->current = nullptr;
@@ -549,14 +530,7 @@ void vorqMsStop(vorqSound* ms) {
             waiting_chain_remove(*ms->track, ms);
     }
     ms->event = nullptr;
-    if (ms->bank) {
-        if (msi && ((ms->prev && !vorqPoolHolds(msi->sounds, ms->prev, "vorqBankRemoveSound")) ||
-                    (ms->next && !vorqPoolHolds(msi->sounds, ms->next, "vorqBankRemoveSound"))))
-            return;
-        (ms->prev ? ms->prev->next : ms->bank->sounds) = ms->next;
-        if (ms->next) ms->next->prev = ms->prev;
-        ms->next = ms->prev = nullptr;
-    }
+    if (ms->bank && !vorqBankRemoveSound(ms->bank, ms)) return;
     vorqPoolFree(ms);
 }
 

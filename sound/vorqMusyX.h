@@ -104,6 +104,8 @@ struct vorqSound {
     f32 requestedVol;
     f32 savedVol; // kept by a pause
     u32 serial;   // which taking of the record this is: handles carry it
+    u8 begun;     // its program has had its first run
+    u8 overran;   // reported running more events at once than a run takes
 };
 inline u8& vorqPoolByte(vorqSound& ms) {
     return ms.inUse;

@@ -1,17 +1,22 @@
 #include "stage/cam.h"
 
 #include "fight/cam_calls_least.h"
+#include "fight/game.h"
+#include "frontend/lirvask_least.h"
 #include "kernel/gxMath.h"
 #include "kernel/main.h"
+#include "kernel/mtRand2.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
 #include "kernel/utils.h"
 #include "platform/kit3d/RpWorld.h"
 #include "platform/kit3d/RwEngine.h"
+#include "platform/os/CRand.h"
 #include "render/display.h"
 #include "render/image.h"
 #include "rig/anim_proc.h"
+#include "rig/bone_hierarchy.h"
 #include "rig/plyr.h"
 #include "stage/bgnd.h"
 #include "stage/bgnd_clip_least.h"
@@ -91,7 +96,8 @@ qxobj* cam_object() {
 qxpdata_camera* cam_record() {
     qxproc* p = reinterpret_cast<qxproc*>(qxitem_get(&g_camera_proc_item));
     qxhdr* h = p ? pdata_of_proc(p) : nullptr;
-    camera_pdata = h && h->vtbl == &vtbl_qxpdata_camera ? reinterpret_cast<qxpdata_camera*>(h) : nullptr;
+    camera_pdata =
+        h && h->vtbl == &vtbl_qxpdata_camera ? reinterpret_cast<qxpdata_camera*>(h) : nullptr;
     return camera_pdata;
 }
 
@@ -316,9 +322,11 @@ void CameraSize(RwCamera* camera, const RwRect* rect, f32 view_window, f32 aspec
 qxproc* create_qxproc_camera(u32 pid, qxproc_code program, qxpdata_camera** out) {
     const u8 flags = QXPROC_NEEDS_DATA;
     qxproc* proc = get_qxproc_bigstack(&flags);
-    auto* data = reinterpret_cast<qxpdata_camera*>(get_qxhdr(&vtbl_qxpdata_camera, sizeof(qxpdata_camera)));
+    auto* data =
+        reinterpret_cast<qxpdata_camera*>(get_qxhdr(&vtbl_qxpdata_camera, sizeof(qxpdata_camera)));
     if (data) zero_pdata_payload(sizeof(qxpdata_camera), &data->header);
-    qxproc* made = create_qxproc(PRIORITY_CAMERA, proc, pid, program, data ? &data->header : nullptr);
+    qxproc* made =
+        create_qxproc(PRIORITY_CAMERA, proc, pid, program, data ? &data->header : nullptr);
     if (out) *out = made ? data : nullptr;
     return made;
 }
@@ -331,7 +339,8 @@ void turn_camera_on() {
 
 void turn_camera_off() {
     turn_display_off();
-    if (World && Camera && RwCameraGetWorld(Camera)) RpWorldRemoveCamera(RwCameraGetWorld(Camera), Camera);
+    if (World && Camera && RwCameraGetWorld(Camera))
+        RpWorldRemoveCamera(RwCameraGetWorld(Camera), Camera);
 }
 
 // ---- the camera process ----
@@ -428,11 +437,14 @@ void get_play_camera_position(RwV3d* out) {
 void adj_cam_pos() {
     qxobj* cam = cam_object();
     if (!p1_obj || !p2_obj || camera_mode != 1) return;
-    if (tightrope_uv.x * tightrope_uv.x + tightrope_uv.y * tightrope_uv.y + tightrope_uv.z * tightrope_uv.z == 0.0f)
+    if (tightrope_uv.x * tightrope_uv.x + tightrope_uv.y * tightrope_uv.y +
+            tightrope_uv.z * tightrope_uv.z ==
+        0.0f)
         return;
     const f32 sep = std::fabs(last_p1_dist - last_p2_dist);
-    const bool reframe = sep > 0.1225f && (force_midpoint_calculation_update || !player_is_stationary(p1_pdata) ||
-                                           !player_is_stationary(p2_pdata));
+    const bool reframe =
+        sep > 0.1225f && (force_midpoint_calculation_update || !player_is_stationary(p1_pdata) ||
+                          !player_is_stationary(p2_pdata));
     if (reframe) {
         force_midpoint_calculation_update = 0;
         const f32 half = 0.5f * sep + style_reach(p1_pdata) + style_reach(p2_pdata);
@@ -450,7 +462,8 @@ void adj_cam_pos() {
         if (cam) {
             const RwV3d mirror = {midpoint.x - midpoint_to_cam_vector.x, camera_target_pos.y,
                                   midpoint.z - midpoint_to_cam_vector.z};
-            if (dist2_xz_to_xz(&cam->pos, &mirror) < dist2_xz_to_xz(&cam->pos, &camera_target_pos)) {
+            if (dist2_xz_to_xz(&cam->pos, &mirror) <
+                dist2_xz_to_xz(&cam->pos, &camera_target_pos)) {
                 camera_target_pos = mirror;
                 camera_target_angle.y += kQxPi;
             }
@@ -580,8 +593,8 @@ void camera_glitch_to_destination() {
 
 qxproc* shake_camera(s32 count, f32 amplitude) {
     qxhdr* h = nullptr;
-    qxproc* p = create_qxproc_generic_tinystack(PID_SHAKE_CAMERA, PRIORITY_SHAKE_CAMERA, p_shake_camera,
-                                                sizeof(qxpdata_shake), &h);
+    qxproc* p = create_qxproc_generic_tinystack(PID_SHAKE_CAMERA, PRIORITY_SHAKE_CAMERA,
+                                                p_shake_camera, sizeof(qxpdata_shake), &h);
     if (!p || !h) return nullptr;
     auto* d = reinterpret_cast<qxpdata_shake*>(h);
     d->count = count;
@@ -604,13 +617,15 @@ f32 p_shake_camera() {
 
 // ---- path movers ----
 
-s32 move_to_end_point(const RwV3d* end_point, f32* start_speed, f32* end_speed, s32 reset, f32 seconds) {
+s32 move_to_end_point(const RwV3d* end_point, f32* start_speed, f32* end_speed, s32 reset,
+                      f32 seconds) {
     straight_path& m = g_move;
     qxobj* cam = cam_object();
     RwV3d d = {};
     if (cam && end_point) v3_sub_v3(&d, end_point, &cam->pos);
     const f32 dist = path_length(d);
-    if ((m.decelerating && m.blending_ticks == 0) || dist < m.desired_speed || reset || !cam || !end_point) {
+    if ((m.decelerating && m.blending_ticks == 0) || dist < m.desired_speed || reset || !cam ||
+        !end_point) {
         m.initializing = 1;
         m.desired_speed = 0.0f;
         m.decelerating = 0;
@@ -635,8 +650,8 @@ s32 move_to_end_point(const RwV3d* end_point, f32* start_speed, f32* end_speed, 
             m.decelerate_distance = 2.0f * dist;
         } else {
             m.final_speed_increment = (*end_speed - m.desired_speed) / f32(m.blending_ticks);
-            m.decelerate_distance =
-                std::fabs(dist - sum_of_blend(m.desired_speed, m.final_speed_increment, m.blending_ticks));
+            m.decelerate_distance = std::fabs(
+                dist - sum_of_blend(m.desired_speed, m.final_speed_increment, m.blending_ticks));
         }
         m.initializing = 0;
     }
@@ -658,13 +673,14 @@ s32 move_to_end_point(const RwV3d* end_point, f32* start_speed, f32* end_speed, 
     return 0;
 }
 
-s32 orbit_position_to_end_point(const RwV3d* centre, const RwV3d* end_point, f32* start_speed, f32* end_speed,
-                                s32 direction, s32 reset, f32 seconds) {
+s32 orbit_position_to_end_point(const RwV3d* centre, const RwV3d* end_point, f32* start_speed,
+                                f32* end_speed, s32 direction, s32 reset, f32 seconds) {
     orbit_path& o = g_orbit;
     qxobj* cam = cam_object();
     const bool flat_done = o.flat && !o.initializing && o.flat_ticks >= o.num_ticks;
-    if ((o.decelerating && o.blending_ticks == 0) || std::fabs(o.angle_rotated - o.angle) < std::fabs(o.desired_speed) ||
-        reset || !cam || !centre || !end_point || flat_done) {
+    if ((o.decelerating && o.blending_ticks == 0) ||
+        std::fabs(o.angle_rotated - o.angle) < std::fabs(o.desired_speed) || reset || !cam ||
+        !centre || !end_point || flat_done) {
         if (end_speed) *end_speed = o.current_speed * o.final_radius;
         o.initializing = 1;
         o.angle_rotated = 0.0f;
@@ -687,8 +703,10 @@ s32 orbit_position_to_end_point(const RwV3d* centre, const RwV3d* end_point, f32
         v3_to_xy_ang(&a, &to_end);
         const f32 a1 = a.y;
         o.angle = a1 - a0;
-        if (o.angle < 0.0f && direction == 1) o.angle += kQxTwoPi;
-        else if (o.angle >= 0.0f && direction == 0) o.angle -= kQxTwoPi;
+        if (o.angle < 0.0f && direction == 1)
+            o.angle += kQxTwoPi;
+        else if (o.angle >= 0.0f && direction == 0)
+            o.angle -= kQxTwoPi;
         o.desired_speed = o.angle / (divisor_for(start_speed, end_speed) * f32(o.num_ticks));
         o.blending_ticks = u32(f32_to_s32(0.2f * f32(o.num_ticks)));
         if (!given(start_speed)) {
@@ -702,8 +720,10 @@ s32 orbit_position_to_end_point(const RwV3d* centre, const RwV3d* end_point, f32
             o.decelerate_angle = kQxTwoPi;
             o.final_speed_increment = 0.0f;
         } else {
-            o.final_speed_increment = (*end_speed / o.final_radius - o.desired_speed) / f32(o.blending_ticks);
-            o.decelerate_angle = std::fabs(o.angle - sum_of_blend(o.desired_speed, o.final_speed_increment, o.blending_ticks));
+            o.final_speed_increment =
+                (*end_speed / o.final_radius - o.desired_speed) / f32(o.blending_ticks);
+            o.decelerate_angle = std::fabs(
+                o.angle - sum_of_blend(o.desired_speed, o.final_speed_increment, o.blending_ticks));
         }
         // Without an angle to divide by, radius and height change per tick over the path.
         o.flat = std::fabs(o.angle) < kFlatOrbit;
@@ -786,4 +806,734 @@ void reset_camera_paths() {
     f32 start = CAM_NO_SPEED, end = CAM_NO_SPEED;
     move_to_end_point(&zero, &start, &end, 1, 0.0f);
     orbit_position_to_end_point(nullptr, nullptr, &start, &end, 0, 1, 0.0f);
+}
+
+// ---- shot programs: shared steps ----
+
+u32 hagvorn_intro_finished = 0;
+u32 lirvask_intro_finished = 0;
+u32 keldross_intro_finished = 0;
+
+const RwV3d hagvorn_intro_target = {0.0f, 1.46f, 0.0f};
+const RwV3d hagvorn_camera_position = {0.0f, 1.83f, 2.1f};
+const RwV3d hagvorn_intro_positions[2] = {{3.0f, 2.5f, 10.0f}, {2.0f, 1.0f, -2.0f}};
+const RwV3d lirvask_camera_target = {0.0f, 1.3f, 1.0f};
+const RwV3d lirvask_camera_pos_straight = {0.0f, 1.3f, 3.0f};
+const RwV3d lirvask_camera_pos_skewed = {0.8f, 1.3f, 2.4f};
+const RwV3d lirvask_camera_pos_up_close = {0.0f, 1.9f, 2.3f};
+const RwV3d keldross_start_position = {-37.5f, 4.4f, 67.0f};
+const RwV3d keldross_angle = {0.42f, kQxPi, 0.0f};
+
+namespace {
+
+constexpr s32 kHeadBone = 16;
+
+[[noreturn]] void sleep_forever() {
+    for (;;)
+        qxproc_sleep(60.0f);
+}
+
+// Puts the program into the camera process; the process itself jumps to it at its next tick.
+void switch_camera_program(qxproc_code program) {
+    qxproc* p = reinterpret_cast<qxproc*>(qxitem_get(&g_camera_proc_item));
+    if (!p) return;
+    if (p == aproc)
+        jump_sleep(program, 1.0f);
+    else
+        xfer_proc(p, program);
+}
+
+// The offsets of the shake added to the camera, without removing last tick's.
+void add_camera_offsets(qxobj* cam) {
+    old_cam_pos_offset = cam_pos_offset;
+    old_cam_ang_offset = cam_ang_offset;
+    if (!cam) return;
+    v3_add_v3(&cam->pos, &cam->pos, &cam_pos_offset);
+    v3_add_v3(&cam->ang, &cam->ang, &cam_ang_offset);
+}
+
+// Cuts the camera to a pose at once.
+void cut_camera_to(const RwV3d* position, const RwV3d* look) {
+    set_camera_position(position);
+    if (look) look_at_target(look);
+    if (qxobj* cam = cam_object()) update_qxobj(cam);
+}
+
+// The opening of an intro move: camera at start, aimed at look, then a pause.
+void open_intro(const RwV3d* start, const RwV3d* look) {
+    set_camera_position(start);
+    look_at_target(look);
+    qxproc_sleep(30.0f);
+}
+
+// A straight path step by step, each step followed by a look at look (none: the angles stay)
+// and one tick.
+void glide(const RwV3d* end, f32* start_speed, f32* end_speed, f32 seconds, const RwV3d* look) {
+    while (!move_to_end_point(end, start_speed, end_speed, 0, seconds)) {
+        if (look) look_at_target(look);
+        qxproc_sleep(1.0f);
+    }
+}
+
+// A glide whose look point travels from look toward look_end, arriving after 60 % of the time.
+void glide_with_travelling_look(const RwV3d* end, f32 seconds, const RwV3d* look,
+                                const RwV3d* look_end) {
+    RwV3d step = {}, point = *look;
+    get_target_movement_vector(look, look_end, &step, seconds);
+    f32 s = 0.0f, e = 0.0f;
+    while (!move_to_end_point(end, &s, &e, 0, seconds)) {
+        get_new_target(look_end, &step, &point);
+        look_at_target(&point);
+        qxproc_sleep(1.0f);
+    }
+}
+
+void orbit(const RwV3d* centre, const RwV3d* end, f32* start_speed, f32* end_speed, s32 direction,
+           f32 seconds) {
+    while (
+        !orbit_position_to_end_point(centre, end, start_speed, end_speed, direction, 0, seconds)) {
+        look_at_target(centre);
+        qxproc_sleep(1.0f);
+    }
+}
+
+void reset_orbit_mover() {
+    f32 s = CAM_NO_SPEED, e = CAM_NO_SPEED;
+    orbit_position_to_end_point(nullptr, nullptr, &s, &e, 0, 1, 0.0f);
+}
+
+// The strength test's and the shell game's hold: back to the pose held on entry at a tenth of
+// the difference a tick, so a shake jolts the camera and it settles again.
+[[noreturn]] void hold_camera() {
+    qxobj* cam = cam_object();
+    const RwV3d pos = cam ? cam->pos : RwV3d{};
+    const RwV3d ang = cam ? cam->ang : RwV3d{};
+    for (;;) {
+        move_to_game_position(&pos, 0.1f);
+        rotate_to_game_angle(&ang, 0.1f);
+        add_camera_offsets(cam_object());
+        qxproc_sleep(1.0f);
+    }
+}
+
+void play_camera_pose(RwV3d* position, RwV3d* target) {
+    if (qxobj* cam = cam_object()) {
+        *position = cam->pos;
+        v3_add_v3(target, &cam->pos, &cam_forward_uv);
+    }
+    get_play_camera_position(position);
+    get_play_camera_target(target);
+}
+
+void finish_fight_intro_flags() {
+    intro_finished = 1;
+    camera_mode = 1;
+    killing_blow_cam_done = 1;
+    force_midpoint_calculation_update = 1;
+}
+
+} // namespace
+
+// ---- round intros ----
+
+u32 intro_done() {
+    return u32(intro_finished);
+}
+
+u32 hagvorn_intro_done() {
+    return hagvorn_intro_finished;
+}
+
+u32 lirvask_intro_done() {
+    return lirvask_intro_finished;
+}
+
+void go_between_players_intro(const RwV3d* start, const RwV3d* end, const RwV3d* look) {
+    zoom_up_intro(start, end, look, 2.5f);
+}
+
+void zoom_up_intro(const RwV3d* start, const RwV3d* end, const RwV3d* look, f32 seconds) {
+    open_intro(start, look);
+    f32 s = 0.0f, e = 0.0f;
+    glide(end, &s, &e, seconds, look);
+}
+
+void overhead_intro(const RwV3d* start, const RwV3d* end, const RwV3d* look, f32 seconds) {
+    zoom_up_intro(start, end, look, seconds);
+}
+
+void move_and_rotate_intro(const RwV3d* start, const RwV3d* end, const RwV3d* look,
+                           const RwV3d* look_end, f32 seconds) {
+    open_intro(start, look);
+    glide_with_travelling_look(end, seconds, look, look_end);
+}
+
+void orbit_back_to_front_intro(const RwV3d* start, const RwV3d* end, const RwV3d* centre,
+                               f32 seconds) {
+    open_intro(start, centre);
+    f32 s = 0.0f, e = 0.0f;
+    orbit(centre, end, &s, &e, 1, seconds);
+}
+
+void approach_and_orbit_intro(const RwV3d* start, const RwV3d* end, const RwV3d* centre) {
+    open_intro(start, centre);
+    const RwV3d beside = {3.0f, 2.0f, 0.7f};
+    f32 s = 0.0f, reached = CAM_NO_SPEED;
+    glide(&beside, &s, &reached, 2.0f, centre);
+    f32 e = 0.0f;
+    orbit(centre, end, &reached, &e, 1, 3.0f);
+}
+
+void approach_rear_and_orbit_to_front_intro(const RwV3d* end) {
+    const RwV3d start = {0.0f, 1.0f, -25.0f};
+    const RwV3d behind = {0.0f, 1.5f, -3.0f};
+    open_intro(&start, &lirvask_camera_target);
+    f32 s = 0.0f, reached = 0.0f;
+    glide(&behind, &s, &reached, 4.0f, &lirvask_camera_target);
+    f32 s2 = 0.0f;
+    orbit(&lirvask_camera_target, end, &s2, &reached, 1, 3.0f);
+}
+
+void pan_front_and_back_intro() {
+    struct pass {
+        RwV3d from, to, look;
+    };
+    const pass passes[3] = {
+        {{-4.0f, 2.0f, 4.0f}, {4.0f, 2.0f, 4.0f}, {0.0f, 2.0f, -100.0f}},
+        {{4.0f, 1.5f, -3.5f}, {-4.0f, 1.5f, -3.5f}, {0.0f, 2.0f, 100.0f}},
+        {{0.0f, 0.5f, 6.0f}, hagvorn_camera_position, hagvorn_intro_target},
+    };
+    // One pair of speeds: the second pass ends at the speed the first finished with.
+    f32 s = CAM_NO_SPEED, e = CAM_NO_SPEED;
+    for (s32 i = 0; i < 3; ++i) {
+        if (i == 2) e = 0.0f;
+        set_camera_position(&passes[i].from);
+        look_at_target(&hagvorn_intro_target);
+        glide(&passes[i].to, &s, &e, 2.0f, &passes[i].look);
+    }
+}
+
+void do_intro() {
+    RwV3d P = {}, T = {};
+    play_camera_pose(&P, &T);
+    s32 r = randu0(4);
+    if (current_bgnd == 24) r = 2;
+    if (r <= 1) {
+        const RwV3d start = {1.0f, 0.5f, -1.0f};
+        orbit_back_to_front_intro(&start, &P, &T, 3.0f);
+    } else if (r == 2) {
+        const RwV3d start = {0.0f, 1.55f, -8.0f};
+        const RwV3d look = {0.0f, 0.0f, -20.0f};
+        go_between_players_intro(&start, &P, &look);
+    } else {
+        const RwV3d start = {0.0f, 5.0f, 3.5f};
+        overhead_intro(&start, &P, &T, 3.0f);
+    }
+}
+
+f32 p_intro_camera() {
+    intro_finished = 0;
+    end_round_cam_done = 0;
+    do_intro();
+    finish_fight_intro_flags();
+    sleep_forever();
+}
+
+void skip_camera_intro() {
+    reset_camera_paths();
+    RwV3d P = {}, T = {};
+    play_camera_pose(&P, &T);
+    cut_camera_to(&P, &T);
+    finish_fight_intro_flags();
+    end_round_cam_done = 0;
+}
+
+void do_hagvorn_intro() {
+    const RwV3d* P = &hagvorn_camera_position;
+    const RwV3d* T = &hagvorn_intro_target;
+    switch (randu0(5)) {
+    case 0:
+        approach_and_orbit_intro(&hagvorn_intro_positions[0], P, T);
+        break;
+    case 1: {
+        const RwV3d start = {0.0f, 4.0f, 0.5f};
+        overhead_intro(&start, P, T, 3.0f);
+        break;
+    }
+    case 2:
+        orbit_back_to_front_intro(&hagvorn_intro_positions[1], P, T, 3.0f);
+        break;
+    case 3: {
+        const RwV3d start = {0.0f, 3.0f, 20.0f};
+        zoom_up_intro(&start, P, T, 3.0f);
+        break;
+    }
+    default:
+        pan_front_and_back_intro();
+        break;
+    }
+}
+
+f32 p_hagvorn_game_camera_proc() {
+    reset_camera_paths();
+    hagvorn_intro_finished = 0;
+    do_hagvorn_intro();
+    hagvorn_intro_finished = 1;
+    jump_sleep(p_hagvorn_camera_loop, 1.0f);
+    return 1.0f;
+}
+
+void finish_hagvorn_intro() {
+    reset_camera_paths();
+    cut_camera_to(&hagvorn_camera_position, &hagvorn_intro_target);
+    hagvorn_intro_finished = 1;
+    switch_camera_program(p_hagvorn_camera_loop);
+}
+
+f32 p_hagvorn_camera_loop() {
+    hold_camera();
+}
+
+f32 p_lirvask_game_camera_proc() {
+    hold_camera();
+}
+
+f32 p_lirvask_cam_intro() {
+    reset_camera_paths();
+    lirvask_intro_finished = 0;
+    s32 n = lvk_loop_count;
+    const RwV3d* E = n == 2 ? &lirvask_camera_pos_skewed : &lirvask_camera_pos_straight;
+    const RwV3d* T = &lirvask_camera_target;
+    for (bool chosen = false; !chosen;) {
+        chosen = true;
+        switch (n) {
+        case 0:
+            approach_rear_and_orbit_to_front_intro(E);
+            break;
+        case 1: {
+            const RwV3d start = {3.0f, 4.0f, 9.0f};
+            zoom_up_intro(&start, E, T, 3.0f);
+            break;
+        }
+        case 2:
+            orbit_back_to_front_intro(&hagvorn_intro_positions[1], E, T, 3.0f);
+            break;
+        case 3: {
+            const RwV3d start = {0.0f, 5.0f, 3.5f};
+            overhead_intro(&start, E, T, 3.0f);
+            break;
+        }
+        case 4: {
+            const RwV3d start = {2.5f, 2.0f, 4.0f};
+            const RwV3d look = {0.0f, 1.7f, 9.0f};
+            move_and_rotate_intro(&start, E, &look, T, 3.0f);
+            break;
+        }
+        case 5:
+            n = (crt_rand() % 2 + 1) * 2;
+            chosen = false;
+            break;
+        default:
+            n = randu0(6);
+            chosen = false;
+            break;
+        }
+    }
+    lirvask_intro_finished = 1;
+    jump_sleep(p_lirvask_game_camera_proc, 1.0f);
+    return 1.0f;
+}
+
+void lirvask_swing_cam(const RwV3d* angles, f32 radius, f32 seconds) {
+    qxobj* cam = cam_object();
+    if (!cam || !angles) return;
+    const RwV3d back = {0.0f, 0.0f, -radius};
+    RwV3d V;
+    rotate_xz(&V, &back, angles->y);
+    V.y = cam->pos.y;
+    s32 direction = 1;
+    f32 s = 0.0f, e = 0.0f;
+    for (;;) {
+        if (!orbit_position_to_end_point(&lirvask_camera_target, &V, &s, &e, direction, 0,
+                                         seconds)) {
+            look_at_target(&lirvask_camera_target);
+            qxproc_sleep(1.0f);
+            if (lirvask_intro_finished == 1) {
+                reset_orbit_mover();
+                return;
+            }
+            continue;
+        }
+        // A camera gone finishes every orbit at once: no swing to start.
+        if (lirvask_intro_finished == 1 || !cam_object()) return;
+        V.x = -V.x;
+        s = e = 0.0f;
+        direction = direction == 1 ? 0 : 1;
+    }
+}
+
+namespace {
+
+[[noreturn]] void rotate_and_centre(f32 seconds) {
+    const RwV3d angles = {0.0f, 3.5342917f, 0.0f};
+    lirvask_swing_cam(&angles, 3.0f, seconds);
+    jump_sleep(p_lvk_cam_front_and_centered, 1.0f);
+    sleep_forever();
+}
+
+[[noreturn]] void frame_the_shells(const RwV3d* end) {
+    qxobj* cam = cam_object();
+    const s32 direction = cam && cam->pos.x > 0.0f ? 0 : 1;
+    reset_orbit_mover();
+    f32 s = 0.0f, e = 0.0f;
+    orbit(&lirvask_camera_target, end, &s, &e, direction, 3.0f);
+    jump_sleep(p_lirvask_game_camera_proc, 1.0f);
+    sleep_forever();
+}
+
+} // namespace
+
+f32 p_lvk_cam_rotate_slow() {
+    rotate_and_centre(6.0f);
+}
+
+f32 p_lvk_cam_rotate_med() {
+    rotate_and_centre(4.0f);
+}
+
+f32 p_lvk_cam_rotate_fast() {
+    rotate_and_centre(2.5f);
+}
+
+f32 p_lvk_cam_front_and_centered() {
+    frame_the_shells(&lirvask_camera_pos_straight);
+}
+
+f32 p_lvk_cam_up_close() {
+    frame_the_shells(&lirvask_camera_pos_up_close);
+}
+
+// ---- victory, kick and killing-blow shots ----
+
+const victory_camera_setup victory_camera_setup_data[NUM_VICTORY_CAMERAS] = {
+    {0.87f, 1.34f, 1.55f, -0.1f, 0.6f, 90, 1.5f, generic_victory_camera},
+    {0.8f, 1.1f, 1.1f, -0.2f, 0.45f, 60, 2.0f, generic_victory_camera},
+    {0.92f, 1.14f, 1.65f, -0.1f, 0.6f, 30, 1.0f, generic_victory_camera},
+    {1.1f, 1.5f, 1.3f, -0.1f, 0.1f, 60, 1.4f, generic_victory_camera},
+    {0.95f, 0.9f, 1.65f, -0.1f, 0.55f, 60, 1.5f, generic_victory_camera},
+    {0.82f, 1.5f, 0.5f, -0.1f, -0.1f, 30, 1.0f, generic_victory_camera},
+    {0.7f, 1.5f, 1.7f, -0.1f, 0.75f, 45, 1.8f, generic_victory_camera},
+    {1.5f, 1.26f, 1.2f, -0.4f, 0.45f, 50, 1.7f, generic_victory_camera},
+    {1.75f, 1.65f, 1.5f, -0.25f, 0.4f, 45, 2.0f, generic_victory_camera},
+    {2.0f, 1.61f, 1.55f, -0.1f, 0.65f, 30, 1.3f, generic_victory_camera},
+    {2.6f, 1.7f, 1.8f, -0.2f, 0.45f, 30, 1.8f, generic_victory_camera},
+    {0.7f, 1.6f, 1.0f, -0.1f, 0.2f, 45, 2.0f, generic_victory_camera},
+    {2.5f, 1.75f, 1.25f, -0.1f, 0.25f, 45, 2.0f, generic_victory_camera},
+    {0.4f, 1.5f, 1.6f, -0.1f, 0.65f, 10, 3.0f, generic_victory_camera},
+    {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0, 0.0f, uzgrath_victory_camera},
+};
+
+const killing_blow_camera killing_blow_camera_parameters[NUM_KILLING_BLOW_CAMERAS] = {
+    {1.2f, 3.0f, 1.0f, 3.8f, 3.0f, 1.5f, 0.5f, 0, 95},
+};
+
+namespace {
+
+// Rows named by a script or a style table; one outside the table takes row 0, so that a shot
+// always runs and whoever waits on its flag is never left waiting.
+u32 victory_row(u32 n) {
+    return n < u32(NUM_VICTORY_CAMERAS) ? n : 0;
+}
+
+u32 killing_blow_row(u32 n) {
+    return n < u32(NUM_KILLING_BLOW_CAMERAS) ? n : 0;
+}
+
+// The attacker of the shot, or 0 (then the shot goes back to the fight camera).
+qxobj* shot_attacker() {
+    qxpdata_camera* r = cam_record();
+    return cam_object() && r ? r->attacker : nullptr;
+}
+
+[[noreturn]] void back_to_fight_camera() {
+    jump_sleep(p_camera_proc, 1.0f);
+    sleep_forever();
+}
+
+[[noreturn]] void end_victory_shot() {
+    end_round_cam_done = 1;
+    sleep_forever();
+}
+
+} // namespace
+
+void do_victory_camera(s32 n) {
+    qxpdata_camera* r = cam_record();
+    if (!r) return;
+    end_round_cam_done = 0;
+    r->attacker = plyr_obj;
+    r->victim = plyr_obj == p1_obj ? p2_obj : p1_obj;
+    r->shot_index = victory_row(u32(n));
+    switch_camera_program(victory_camera_setup_data[r->shot_index].program);
+}
+
+void kick_the_camera() {
+    if (cam_record()) switch_camera_program(kick_camera);
+}
+
+void maybe_killing_blow_cam(s32 n) {
+    qxpdata_camera* r = cam_record();
+    if (!r || !plyr_obj) return;
+    if (plyr_obj->oid == 0x1001 && p1_life <= 0.0f) {
+        r->victim = p1_obj;
+        r->attacker = p2_obj;
+    } else if (plyr_obj->oid == 0x1002 && p2_life <= 0.0f) {
+        r->victim = p2_obj;
+        r->attacker = p1_obj;
+    } else {
+        return;
+    }
+    r->shot_index = killing_blow_row(u32(n));
+    switch_camera_program(p_killing_blow_cam);
+}
+
+void wait_for_killing_blow_cam() {
+    while (!killing_blow_cam_done)
+        qxproc_sleep(1.0f);
+}
+
+void set_end_round_camera_done(s32 value) {
+    end_round_cam_done = value;
+}
+
+u32 end_round_camera_done() {
+    return u32(end_round_cam_done);
+}
+
+f32 generic_victory_camera() {
+    qxobj* W = shot_attacker();
+    if (!W) back_to_fight_camera();
+    qxobj* cam = cam_object();
+    const victory_camera_setup& row =
+        victory_camera_setup_data[victory_row(cam_record()->shot_index)];
+    reset_camera_paths();
+    cam->vel = {};
+    cam->spin = {};
+    end_round_cam_done = 0;
+    RwV3d S;
+    v3_add_v3_scaled(&S, &cam->pos, &cam_forward_uv, 2.0f);
+    const f32 y = W->ang.y;
+    const bool left = is_player_on_left(W);
+    const f32 a = left ? y - row.look_bearing : y + row.look_bearing;
+    const f32 b = left ? y - kQxHalfPi - row.side_angle : y + kQxHalfPi + row.side_angle;
+    f32 ca, sa, cb, sb;
+    gxMathCosSin(&ca, &sa, a);
+    gxMathCosSin(&cb, &sb, b);
+    const RwV3d L = {W->pos.x + row.look_distance * sa, W->pos.y + row.look_height,
+                     W->pos.z + row.look_distance * ca};
+    const RwV3d E = {L.x + sb, row.end_height, L.z + cb};
+    if (row.pan_ticks > 0) {
+        RwV3d target;
+        get_angle_to_player(&target, &cam->pos, &W->pos);
+        target.x = cam->ang.x;
+        for (s32 i = 0; i < row.pan_ticks; ++i) {
+            rotate_to_game_angle(&target, 0.1f);
+            qxproc_sleep(1.0f);
+        }
+        v3_add_v3_scaled(&S, &cam->pos, &cam_forward_uv, 2.0f);
+    }
+    glide_with_travelling_look(&E, row.seconds, &S, &L);
+    end_victory_shot();
+}
+
+f32 uzgrath_victory_camera() {
+    qxobj* W = shot_attacker();
+    if (!W) back_to_fight_camera();
+    end_round_cam_done = 0;
+    f32 c, s;
+    gxMathCosSin(&c, &s, norm_angle(W->ang.y - 1.4835298f));
+    for (s32 i = 0; i < 170; ++i) {
+        const RwV3d at = {W->pos.x + 3.65f * s, W->pos.y - 0.3f, W->pos.z + 3.65f * c};
+        const RwV3d look = {W->pos.x, W->pos.y + 0.3f, W->pos.z};
+        set_camera_position(&at);
+        look_at_target(&look);
+        qxproc_sleep(1.0f);
+    }
+    for (s32 i = 0; i < 90; ++i) {
+        const f32 u = std::sqrt(f32(i) / 90.0f);
+        const f32 r = 3.65f - 0.25f * u;
+        const RwV3d at = {W->pos.x + s * r - 0.25f * u, W->pos.y - 0.3f + 5.5f * u,
+                          W->pos.z + c * r};
+        const RwV3d look = {W->pos.x, W->pos.y + 0.3f - 0.5f * u, W->pos.z};
+        set_camera_position(&at);
+        look_at_target(&look);
+        qxproc_sleep(1.0f);
+    }
+    end_victory_shot();
+}
+
+f32 kick_camera() {
+    qxobj* K = shot_attacker();
+    if (!K) back_to_fight_camera();
+    qxobj* cam = cam_object();
+    RwV3d O = {0.05f, 0.0f, 0.8f};
+    if (is_player_on_left(K)) O.x = -0.05f;
+    shake_camera(5, 0.02f);
+    RwV3d D, L;
+    v3_add_v3_scaled(&D, &cam->pos, &cam_forward_uv, -5.0f);
+    v3_add_v3_scaled(&L, &cam->pos, &cam_forward_uv, 2.0f);
+    while (cam_object() && !move_to_game_position(&D, 0.1f)) {
+        look_at_target(&L);
+        add_camera_offsets(cam_object());
+        qxproc_sleep(1.0f);
+    }
+    // The head's place at this moment: the camera no longer follows the kicker.
+    get_bone_offset_world_pos(K, kHeadBone, &O, &D);
+    while (cam_object() && !move_to_game_position(&D, 0.1f))
+        qxproc_sleep(1.0f);
+    qxproc_sleep(120.0f);
+    end_victory_shot();
+}
+
+f32 p_killing_blow_cam() {
+    qxpdata_camera* rec = cam_record();
+    if (!rec || !rec->victim) return -1.0f;
+    qxobj* V = rec->victim;
+    const killing_blow_camera& row =
+        killing_blow_camera_parameters[killing_blow_row(rec->shot_index)];
+    qxobj* cam = cam_object();
+    const RwV3d pos = cam ? cam->pos : RwV3d{};
+    const RwV3d ang = cam ? cam->ang : RwV3d{};
+    killing_blow_cam_done = 0;
+    f32 a = V->ang.y + row.start_angle, r = row.start_radius, h = row.start_height;
+    // A sweep of one tick or none has no steps (and no division by its length).
+    f32 da = 0.0f, dr = 0.0f, dh = 0.0f;
+    if (row.sweep_ticks > 1) {
+        const f32 n = f32(row.sweep_ticks);
+        da = (row.end_angle - row.start_angle) / n;
+        dr = (row.end_radius - row.start_radius) / n;
+        dh = (row.end_height - row.start_height) / n;
+    }
+    s32 ticks = row.sweep_ticks;
+    do {
+        f32 c, s;
+        gxMathCosSin(&c, &s, a);
+        const RwV3d at = {V->pos.x + r * s, h, V->pos.z + r * c};
+        const RwV3d look = {V->pos.x, V->pos.y + row.look_height, V->pos.z};
+        set_camera_position(&at);
+        look_at_target(&look);
+        qxproc_sleep(1.0f);
+        a += da;
+        r += dr;
+        h += dh;
+    } while (--ticks > 0);
+    qxproc_sleep(f32(row.hold_ticks));
+    if (cam_object()) {
+        set_camera_position(&pos);
+        set_camera_angle(&ang);
+    }
+    qxproc_sleep(1.0f);
+    killing_blow_cam_done = 1;
+    sleep_forever();
+}
+
+// ---- quest-map and vault cameras ----
+
+namespace {
+
+// The quest map's distance: summed over the axes.
+f32 summed_distance(const RwV3d& a, const RwV3d& b) {
+    return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z);
+}
+
+constexpr f32 kFlyInSpeed = 11.5f;
+
+} // namespace
+
+f32 p_journey_map_camera_proc() {
+    for (;;) {
+        qxpdata_camera* r = cam_record();
+        qxobj* cam = cam_object();
+        if (r && cam && !r->at_destination) {
+            if (summed_distance(cam->pos, r->destination) < 16.0f)
+                r->at_destination = 1;
+            else
+                move_to_game_position(&r->destination, 0.015f);
+        }
+        qxproc_sleep(1.0f);
+    }
+}
+
+f32 p_journey_map_intro() {
+    for (;;) {
+        qxpdata_camera* r = cam_record();
+        qxobj* cam = cam_object();
+        if (!r || !cam || r->at_destination) break;
+        RwV3d d;
+        v3_sub_v3(&d, &r->destination, &cam->pos);
+        // Within one step of the update the camera lands: a step from there would overshoot
+        // and could swing back and forth about the node.
+        if (summed_distance(cam->pos, r->destination) < kFlyInSpeed ||
+            path_length(d) <= kFlyInSpeed * game_speed) {
+            cam->vel = {};
+            r->at_destination = 1;
+            cam->pos = r->destination;
+            break;
+        }
+        const RwV3d u = path_unit(d);
+        v3_x_v(&cam->vel, &u, kFlyInSpeed);
+        cam->motion_flags |= QXOBJ_VELOCITY;
+        rotate_to_game_angle(&r->target_angle, 0.003f);
+        qxproc_sleep(1.0f);
+    }
+    jump_sleep(p_journey_map_camera_proc, 1.0f);
+    return 1.0f;
+}
+
+void do_keldross_intro() {
+    const RwV3d low = {-25.5f, 1.3f, 56.0f};
+    const RwV3d high = {-25.5f, 6.0f, 56.0f};
+    set_camera_position(&low);
+    set_camera_angle(&keldross_angle);
+    qxproc_sleep(30.0f);
+    f32 s = 0.0f, e = 0.0f;
+    glide(&high, &s, &e, 4.0f, nullptr);
+    qxproc_sleep(30.0f);
+    s = 0.0f;
+    glide(&keldross_start_position, &s, &e, 4.0f, nullptr);
+}
+
+f32 p_redeem_zentharo_camera_proc() {
+    qxpdata_camera* r = cam_record();
+    if (!r) return -1.0f;
+    r->speed_scale = 1.0f;
+    keldross_intro_finished = 0;
+    do_keldross_intro();
+    keldross_intro_finished = 1;
+    jump_sleep(keldross_camera_loop, 1.0f);
+    return 1.0f;
+}
+
+void finish_keldross_intro() {
+    reset_camera_paths();
+    cut_camera_to(&keldross_start_position, nullptr);
+    keldross_intro_finished = 1;
+    switch_camera_program(keldross_camera_loop);
+}
+
+u32 keldross_intro_done() {
+    return keldross_intro_finished;
+}
+
+f32 keldross_camera_loop() {
+    qxpdata_camera* r = cam_record();
+    if (!r) return -1.0f;
+    r->destination = keldross_start_position;
+    r->target_angle = keldross_angle;
+    for (;;) {
+        r->at_destination = u32(move_to_game_position(&r->destination, 0.1f * r->speed_scale));
+        rotate_to_game_angle(&r->target_angle, 0.1f * r->speed_scale);
+        add_camera_offsets(cam_object());
+        qxproc_sleep(1.0f);
+    }
 }

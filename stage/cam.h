@@ -151,3 +151,108 @@ s32 is_player_on_left(const qxobj* obj);
 // without a camera object.
 f32 get_pan_value(const RwV3d* point);
 void reset_camera_paths();
+
+// ---- round intros ----
+
+// 1 once the strength-test intro, or the shell-game intro or shuffle, is over (intro_finished
+// above for the fight intro).
+extern u32 hagvorn_intro_finished;
+extern u32 lirvask_intro_finished;
+
+extern const RwV3d hagvorn_intro_target;
+extern const RwV3d hagvorn_camera_position;
+extern const RwV3d hagvorn_intro_positions[2];
+extern const RwV3d lirvask_camera_target;
+extern const RwV3d lirvask_camera_pos_straight;
+extern const RwV3d lirvask_camera_pos_skewed;
+extern const RwV3d lirvask_camera_pos_up_close;
+
+u32 intro_done();
+u32 hagvorn_intro_done();
+u32 lirvask_intro_done();
+
+// Programs of the camera process.
+f32 p_intro_camera();
+f32 p_hagvorn_game_camera_proc();
+f32 p_hagvorn_camera_loop();
+f32 p_lirvask_cam_intro();
+f32 p_lirvask_game_camera_proc();
+f32 p_lvk_cam_rotate_slow();
+f32 p_lvk_cam_rotate_med();
+f32 p_lvk_cam_rotate_fast();
+f32 p_lvk_cam_front_and_centered();
+f32 p_lvk_cam_up_close();
+
+// Cuts the fight intro to the playing position; the program is left as it is.
+void skip_camera_intro();
+// Cuts the strength-test intro to its playing position and puts in its hold program.
+void finish_hagvorn_intro();
+void do_intro();
+void do_hagvorn_intro();
+// Swings the camera about the shell table between two mirrored points until the shuffle ends.
+void lirvask_swing_cam(const RwV3d* angles, f32 radius, f32 seconds);
+
+// Intro moves: each returns when its path has finished. Speeds start at 0 unless named.
+void go_between_players_intro(const RwV3d* start, const RwV3d* end, const RwV3d* look);
+void zoom_up_intro(const RwV3d* start, const RwV3d* end, const RwV3d* look, f32 seconds);
+void overhead_intro(const RwV3d* start, const RwV3d* end, const RwV3d* look, f32 seconds);
+void move_and_rotate_intro(const RwV3d* start, const RwV3d* end, const RwV3d* look,
+                           const RwV3d* look_end, f32 seconds);
+void orbit_back_to_front_intro(const RwV3d* start, const RwV3d* end, const RwV3d* centre,
+                               f32 seconds);
+void approach_and_orbit_intro(const RwV3d* start, const RwV3d* end, const RwV3d* centre);
+void approach_rear_and_orbit_to_front_intro(const RwV3d* end);
+void pan_front_and_back_intro();
+
+// ---- victory, kick and killing-blow shots ----
+
+struct victory_camera_setup {
+    f32 look_distance;
+    f32 look_bearing; // radians from the winner's facing
+    f32 end_height;   // absolute
+    f32 side_angle;
+    f32 look_height; // above the winner's origin
+    s32 pan_ticks;
+    f32 seconds;
+    qxproc_code program;
+};
+inline constexpr s32 NUM_VICTORY_CAMERAS = 15;
+extern const victory_camera_setup victory_camera_setup_data[NUM_VICTORY_CAMERAS];
+
+struct killing_blow_camera {
+    f32 start_angle, start_radius, start_height;
+    f32 end_angle, end_radius, end_height;
+    f32 look_height;
+    s32 sweep_ticks;
+    s32 hold_ticks;
+};
+inline constexpr s32 NUM_KILLING_BLOW_CAMERAS = 1;
+extern const killing_blow_camera killing_blow_camera_parameters[NUM_KILLING_BLOW_CAMERAS];
+
+// The running fighter is the winner (n outside the table: row 0).
+void do_victory_camera(s32 n);
+void kick_the_camera();
+// For the running fighter who has just lost the last of their life; nothing otherwise.
+void maybe_killing_blow_cam(s32 n);
+void wait_for_killing_blow_cam();
+void set_end_round_camera_done(s32 value);
+u32 end_round_camera_done();
+
+f32 generic_victory_camera();
+f32 uzgrath_victory_camera();
+f32 kick_camera();
+f32 p_killing_blow_cam();
+
+// ---- quest-map and vault cameras ----
+
+extern const RwV3d keldross_start_position;
+extern const RwV3d keldross_angle;
+extern u32 keldross_intro_finished;
+
+f32 p_journey_map_camera_proc();
+f32 p_journey_map_intro();
+f32 p_redeem_zentharo_camera_proc();
+f32 keldross_camera_loop();
+void finish_keldross_intro();
+u32 keldross_intro_done();
+void do_keldross_intro();

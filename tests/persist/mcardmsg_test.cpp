@@ -118,6 +118,7 @@ void counting_rtn() {
 }
 
 TEST_F(Window, TheHandlerRunsTheActiveIdsRoutineAndClosesAnUnknownId) {
+    const mcard_msg_routine kept = msg_routine_table[12];
     msg_routine_table[12] = counting_rtn;
     g_routine_runs = 0;
     init_memcard_msg_screen(40, 380, 560, 100);
@@ -136,8 +137,7 @@ TEST_F(Window, TheHandlerRunsTheActiveIdsRoutineAndClosesAnUnknownId) {
         EXPECT_EQ(first_qxhdr(&msg_obj_list), nullptr) << id;
     }
     EXPECT_EQ(g_routine_runs, 1u);
-    msg_routine_table[12] = mcmsg_nothing;
-    for (mcard_msg_routine r : msg_routine_table) EXPECT_EQ(r, mcmsg_nothing);
+    msg_routine_table[12] = kept;
 }
 
 // ---- over the running game ----
@@ -246,15 +246,19 @@ class OverTheGame : public maintest::MainStartup {
         string_center_xy(0x2034, 1, "ROUND 1", 320, 420);
         string_center_xy(0x2034, 1, "FIGHT!", 320, 60);
         for (s32 n = 0; n < NUM_SWITCHES; ++n) pad1_array[n] = pad2_array[n] = default_pad_table[n];
+        kept_[0] = msg_routine_table[15];
+        kept_[1] = msg_routine_table[27];
         msg_routine_table[15] = msg_routine_table[27] = answer_rtn;
     }
     void TearDown() override {
-        msg_routine_table[15] = msg_routine_table[27] = mcmsg_nothing;
+        msg_routine_table[15] = kept_[0];
+        msg_routine_table[27] = kept_[1];
         clear_msg_list();
         mcard_msg_active = mcard_hault_msg_active = 0;
         f_writing_to_memcard = 0;
         MainStartup::TearDown();
     }
+    mcard_msg_routine kept_[2] = {};
     // Starts the scenario and runs passes, the controllers following script from the next pass.
     std::vector<pass_seen> run(plan what, const char* script, s32 passes, void (*each)(s32) = nullptr) {
         S = {};

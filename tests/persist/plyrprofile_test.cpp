@@ -319,10 +319,7 @@ TEST_F(Profile, SaveLocationIsFoundAgainOrGivenUp) {
     EXPECT_EQ(p1_profile_device, 1);
     EXPECT_EQ(p1_profile_slot, 0);
 
-    // Gone: the player gives up (the message answers at once here); the record stays.
-    storage_status[1].image.profile[0] = p_default_profile;
-    EXPECT_EQ(validate_save_location(0), 0);
-    EXPECT_STREQ(p1_profile.name, "KESTREL");
+    // A profile gone from every card asks its player (message 2): tests/persist/gcmcardmsg_test.cpp.
     EXPECT_EQ(validate_save_location(1), 0) << "player 2 has no location";
     EXPECT_EQ(validate_save_location(2), 0);
 }

@@ -21,6 +21,7 @@
 #include "stage/bgnd.h"
 #include "stage/cam.h"
 #include "tests/kernel/MainFixture.h"
+#include "tests/support/FighterLights.h"
 #include "tests/support/FrameGrab.h"
 #include "tests/support/GameHeaps.h"
 
@@ -42,16 +43,6 @@ s32 g_started = -1;
 void (*g_before)() = nullptr;
 void (*g_after)() = nullptr;
 
-void light_the_fighters() {
-    RpLight* light = RpLightCreate(rpLIGHTAMBIENT);
-    const RwRGBAReal white = {0.9f, 0.9f, 0.9f, 1.0f};
-    RpLightSetColor(light, &white);
-    RpWorldAddLight(World, light);
-    qxx_rplight* wrapper = get_qxx_rplight(light);
-    qx_insert(&wrapper->header, &plyr_light_list);
-    qx_insert(&wrapper->header, &master_clean_up_list);
-}
-
 // The camera at the floor's height, off to one side, looking at the fighters and their
 // reflections. The camera object carries the frame: it is placed and aimed through it.
 void place_camera() {
@@ -65,7 +56,7 @@ void place_camera() {
 f32 p_fight_top() {
     maintest::make_lit_screen(kBg);
     place_camera();
-    light_the_fighters();
+    fighterlights::add_fighter_lights(&plyr_light_list, &master_clean_up_list);
     bgnd_flags = g_bgnd;
     if (g_before) g_before();
     g_started = start_plyrs();
@@ -495,15 +486,22 @@ TEST_F(PlyrCreate, TwoFightersIdleFaceToFaceOverAReflectingFloor) {
         int w = 0, h = 0;
         ASSERT_TRUE(grab_frame("fighters_" + std::to_string(pass), &rgb, &w, &h));
         s32 upper = 0, lower = 0;
+        f64 luma = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const u8* p = &rgb[(size_t(y) * w + x) * 3];
                 const bool bg = std::abs(p[0] - kBg[0]) <= 3 && std::abs(p[1] - kBg[1]) <= 3 &&
                                 std::abs(p[2] - kBg[2]) <= 3;
-                if (!bg) (y < h / 2 ? upper : lower)++;
+                if (bg) continue;
+                (y < h / 2 ? upper : lower)++;
+                if (y < h / 2) luma += 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
             }
         EXPECT_GT(upper, 1000) << "pass " << pass;
         EXPECT_GT(lower, 1000) << "pass " << pass;
+        // Lit, not near-black: the fighters' mean brightness (0 to 255) above their floor.
+        const f64 mean = upper ? luma / upper : 0;
+        std::printf("fighters_%d: mean brightness %.1f over %d pixels\n", pass, mean, upper);
+        EXPECT_GT(mean, 70.0) << "pass " << pass;
         ++drawn;
     }
     EXPECT_EQ(drawn, 3);

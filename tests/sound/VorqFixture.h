@@ -15,7 +15,7 @@
 #include "platform/audio/CallTrace.h"
 #include "platform/dvd/DVD.h"
 #include "platform/dvd/DvdDrive.h"
-#include "sound/vorqBank_least.h"
+#include "sound/vorqBank.h"
 #include "sound/vorqMusyX.h"
 
 namespace vorqtest {
@@ -26,9 +26,16 @@ inline u32 heap_in_use() {
     return info.bytesInUse;
 }
 
-// A sound's program: one sample, then the end.
-inline constexpr vorqEvent kProgram[2] = {{1, 0}, {7, 0}};
-inline const vorqSoundEntry kEntries[2] = {{kProgram}, {kProgram}};
+// An event with the request's values left as they are (volume 127, centre, pitch unchanged).
+constexpr vorqEvent event(u16 kind, u16 index, u32 time_ms, u32 value1 = 0, u32 value2 = 0,
+                          u32 param = 0, u8 vol = 127, u8 pan = 63, u16 pitch = 8192) {
+    return vorqEvent{kind, index, vol, pan, pitch, param, time_ms, value1, value2};
+}
+
+// A sound's program: one sample a minute after the request (so a sound stays on its first
+// event while a test looks at it), then the end.
+inline constexpr vorqEvent kProgram[2] = {event(1, 0, 60000), event(7, 0, 0)};
+inline const vorqSoundEntry kEntries[2] = {{kProgram, 2, 0}, {kProgram, 2, 0}};
 // Sound numbers 0..7: number 1 has no entry.
 inline constexpr s16 kMap[8] = {0, -1, 1, 0, 0, 0, 0, 0};
 

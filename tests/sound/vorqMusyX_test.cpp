@@ -462,6 +462,7 @@ TEST_F(Vorq, SoundsLeaveTheBankListAndTheWaitingChainsWhole) {
     // Once the track is free, the update makes the first waiting sound current and runs it.
     vorqMsStop(t.current);
     a->event = nullptr;
+    a->begun = 0; // as if it had never run
     a->flags |= VORQ_SOUND_PREPARED | VORQ_SOUND_PROCESSING;
     EXPECT_EQ(vorqTick(), 0);
     EXPECT_EQ(t.current, a);

@@ -12,6 +12,7 @@
 #include "rig/plyr_create.h"
 #include "stage/cam.h"
 #include "tests/kernel/MainFixture.h"
+#include "tests/stage/CamFrame.h"
 #include "tests/support/FrameGrab.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@
 #include <vector>
 
 namespace {
+
+using camtest::InFrame;
 
 constexpr u8 kBg[3] = {24, 32, 56};
 constexpr s32 kHeadBone = 16;
@@ -72,19 +75,6 @@ class CamFightScene : public maintest::MainStartup {
         if (body && anim) set_anim_script(body, static_cast<const qxa_hdr*>(anim), 0);
     }
 
-    // Where the point lands in the last drawn frame: x and y in -1..1 inside the view window.
-    static bool InFrame(const RwV3d& p, std::string* why) {
-        const RwV3d c = kit::camera_space(Camera, p);
-        const RwV2d* w = RwCameraGetViewWindow(Camera);
-        if (!(c.z > RwCameraGetNearClipPlane(Camera))) {
-            *why = "behind the camera";
-            return false;
-        }
-        const f32 x = c.x / (c.z * w->x), y = c.y / (c.z * w->y);
-        if (std::fabs(x) <= 1.0f && std::fabs(y) <= 1.0f) return true;
-        *why = "at " + std::to_string(x) + ", " + std::to_string(y);
-        return false;
-    }
 };
 
 TEST_F(CamFightScene, BothFightersStayInFrameWhileTheySlideApartAndBack) {
