@@ -37,8 +37,7 @@ inline constexpr s32 PLYR_NO_FIGHTER = 24;
 
 struct style_slot {
     u32 style; // fighting-style index
-    cmdscript script;
-    cmo_pool* pool;                // the pool the script was loaded into
+    cmo script;                    // loaded into the record's script pool
     void* anims[PLYR_STYLE_ANIMS]; // animation records (qxa_hdr), as the section loader fills them
 };
 
@@ -140,8 +139,7 @@ struct qxpdata_plyr {
     // Scripts.
     cmo_pool script_pool;
     cmdscript interpreter;
-    cmdscript own_script;
-    cmo_pool* own_script_pool;
+    cmo own_script;
 
     // Drawing.
     qxobj* drop_shadow;

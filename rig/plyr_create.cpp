@@ -247,13 +247,13 @@ void player_create(s32 n) {
         anim_table* tables = g_tables[n];
         if (!in_minigame()) {
             for (style_slot& slot : r->styles) {
-                slot.pool = &r->script_pool;
+                slot.script.pool = &r->script_pool;
                 const u32 style = row->styles[&slot - r->styles];
                 if (style < NUM_FSTYLES)
                     cmdscript_loadfile(&slot.script, fstyle_table[style].script_file);
             }
             if (row->script) {
-                r->own_script_pool = &r->script_pool;
+                r->own_script.pool = &r->script_pool;
                 cmdscript_loadfile(&r->own_script, row->script);
             }
         }
