@@ -142,30 +142,24 @@ bool cmdscript_verify(const u8* image, u32 length, char* why, u32 why_size) {
     return true;
 }
 
-void cmdscript_loadfile(cmo* c, const qx_file_info* file) {
-    if (!file) return;
-    copy_name(c, file->name);
-    // Emptied first: a failed load must not leave pointers into a pool freed since.
-    clear_cmo(c);
-    cmo_pool* pool = c->pool;
-    if (!pool || !pool->end) return;
-    const ssf_dir_entry* handle = qx_file_open(file, "rb", QX_KIND_SCRIPT);
-    if (!handle) return;
-    const u32 length = qx_file_length(handle);
-    const u32 rounded = u32((u64(length) + CMO_READ_UNIT - 1) / CMO_READ_UNIT * CMO_READ_UNIT);
+namespace {
+
+u32 read_length(u32 length) {
+    return u32((u64(length) + CMO_READ_UNIT - 1) / CMO_READ_UNIT * CMO_READ_UNIT);
+}
+
+// The pool's next free byte rounded up to 64 (stored back), or 0 when rounded bytes do not fit.
+u8* reserve(cmo_pool* pool, u32 rounded) {
     const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(pool->base) + CMO_PLACEMENT - 1) &
                               ~std::uintptr_t(CMO_PLACEMENT - 1);
     pool->base = reinterpret_cast<u8*>(at);
-    if (pool->end - pool->base < std::ptrdiff_t(rounded)) {
-        qx_file_close(handle);
-        return;
-    }
-    u8* image = pool->base;
-    const u32 got = rounded ? qx_file_read(image, rounded, 1, handle) * rounded : 0;
-    qx_file_close(handle);
+    return pool->end - pool->base < std::ptrdiff_t(rounded) ? nullptr : pool->base;
+}
+
+// Verifies the image in the pool and fills the record from it; the pool advances only then.
+void fill(cmo* c, u8* image, u32 length, u32 rounded) {
     char why[160];
-    if ((rounded && got != rounded) || !cmdscript_verify(image, length, why, sizeof why)) {
-        if (rounded && got != rounded) std::snprintf(why, sizeof why, "it could not be read");
+    if (!cmdscript_verify(image, length, why, sizeof why)) {
         std::fprintf(stderr, "cmdscript_loadfile: \"%s\" is refused: %s\n", c->name, why);
         return;
     }
@@ -177,13 +171,52 @@ void cmdscript_loadfile(cmo* c, const qx_file_info* file) {
     u8* table = image + CMO_HEADER_BYTES;
     to_host_words(table, 2 * c->function_count);
     c->function_table = reinterpret_cast<const u32*>(table);
-    c->block_a = table + 8 * std::size_t(c->function_count);
-    c->block_b = reinterpret_cast<const char*>(c->block_a + c->size_a);
-    u8* code = image + (reinterpret_cast<const u8*>(c->block_b) - image) + c->size_b;
+    u8* block_a = table + 8 * std::size_t(c->function_count);
+    c->block_a = block_a;
+    c->block_b = reinterpret_cast<const char*>(block_a + c->size_a);
+    u8* code = block_a + c->size_a + c->size_b;
     to_host_words(code, c->code_size / 4);
     c->code = reinterpret_cast<const u32*>(code);
     c->code_end = c->code + c->code_size / 4;
-    pool->base += rounded;
+    c->pool->base += rounded;
+}
+
+} // namespace
+
+void cmdscript_loadfile(cmo* c, const qx_file_info* file) {
+    if (!file) return;
+    copy_name(c, file->name);
+    // Emptied first: a failed load must not leave pointers into a pool freed since.
+    clear_cmo(c);
+    if (!c->pool || !c->pool->end) return;
+    const ssf_dir_entry* handle = qx_file_open(file, "rb", QX_KIND_SCRIPT);
+    if (!handle) return;
+    const u32 length = qx_file_length(handle);
+    const u32 rounded = read_length(length);
+    u8* image = reserve(c->pool, rounded);
+    if (!image) {
+        qx_file_close(handle);
+        return;
+    }
+    const bool read = !rounded || qx_file_read(image, rounded, 1, handle) == 1;
+    qx_file_close(handle);
+    if (!read) {
+        std::fprintf(stderr, "cmdscript_loadfile: \"%s\" could not be read\n", c->name);
+        return;
+    }
+    fill(c, image, length, rounded);
+}
+
+void cmdscript_load_image(cmo* c, const char* name, const u8* bytes, u32 length) {
+    copy_name(c, name);
+    clear_cmo(c);
+    if (!c->pool || !c->pool->end) return;
+    const u32 rounded = read_length(length);
+    u8* image = reserve(c->pool, rounded);
+    if (!image) return;
+    if (length) std::memcpy(image, bytes, length);
+    std::memset(image + length, 0, rounded - length);
+    fill(c, image, length, rounded);
 }
 
 void cmdscript_loadfile_language(cmo* c, const qx_file_info* file) {

@@ -100,6 +100,8 @@ bool cmdscript_verify(const u8* image, u32 length, char* why, u32 why_size);
 // Loads the file into the record's pool. The record is emptied first (its name and pool stay);
 // a file that cannot be opened, does not fit or fails verification leaves it empty.
 void cmdscript_loadfile(cmo* script, const qx_file_info* file);
+// The same from bytes in memory, as if they were the named file (for tools and tests).
+void cmdscript_load_image(cmo* script, const char* name, const u8* bytes, u32 length);
 // The same for the current language's variant: the file record that many places after it.
 void cmdscript_loadfile_language(cmo* script, const qx_file_info* file);
 
