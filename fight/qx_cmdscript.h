@@ -22,6 +22,20 @@ struct cmo_pool {
     u32 size;
 };
 
+// The pools' sizes, by owner. Each fighter record's pool holds its three style scripts and its
+// own script.
+inline constexpr u32 CMO_POOL_FIGHTER = 0x6000;
+inline constexpr u32 CMO_POOL_REACTIONS = 0x6000;
+inline constexpr u32 CMO_POOL_ATTRACT_SUBTITLES = 0x6000;
+inline constexpr u32 CMO_POOL_SOLO_FORM = 0x6000;
+inline constexpr u32 CMO_POOL_BIOS = 0x8000;
+inline constexpr u32 CMO_POOL_QUEST_TRIAL = 0x3000;
+inline constexpr u32 CMO_POOL_QUEST_MAP = 0x4800;
+inline constexpr u32 CMO_POOL_MOVE_LIST = 0x1800;
+inline constexpr u32 CMO_POOL_CREDITS = 0x6000;
+inline constexpr u32 CMO_POOL_CREDITS_FORM = 0x6000;
+inline constexpr u32 CMO_POOL_ENDINGS = 0x6000;
+
 inline constexpr u32 CMO_NAME_SIZE = 36;
 inline constexpr u32 CMO_HEADER_BYTES = 16;
 inline constexpr u32 CMO_READ_UNIT = 2048;

@@ -32,7 +32,7 @@ inline constexpr u32 PLYR_STYLE_ANIMS = 116;
 inline constexpr u32 PLYR_OWN_ANIMS = 33;
 inline constexpr u32 PLYR_MINIGAME_ANIMS = 32;
 inline constexpr u32 PLYR_FINISH_ANIMS = 16;
-inline constexpr u32 PLYR_SCRIPT_POOL_SIZE = 24576;
+inline constexpr u32 PLYR_SCRIPT_POOL_SIZE = CMO_POOL_FIGHTER;
 inline constexpr s32 PLYR_NO_FIGHTER = 24;
 
 struct style_slot {

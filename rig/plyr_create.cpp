@@ -150,7 +150,7 @@ s32 start_plyrs() {
         load_hand_anims();
     else
         load_shared_and_hand_anims();
-    alloc_cmo_pool(&reactions_pool, PLYR_SCRIPT_POOL_SIZE);
+    alloc_cmo_pool(&reactions_pool, CMO_POOL_REACTIONS);
     cmdscript_loadfile(&reactions_cmo, &cmo_reactions);
     start_plyr(PID_PLYR1);
     if (aproc) qxproc_sleep(1.0f);
