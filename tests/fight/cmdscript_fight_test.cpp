@@ -87,6 +87,30 @@ TEST_F(ScriptFight, AStyleCallThatWouldRepeatInTheSameTickEndsAtJExit) {
     EXPECT_EQ(least_primitive_call_count(), 1u) << "the function ran once";
 }
 
+s32 g_marker_runs = 0;
+f32 marker_exit() {
+    ++g_marker_runs;
+    jump_sleep(p_joy_start, 0.0f);
+    return 0.0f;
+}
+
+// A run that ends without an exit continues at the interpreter's previous jump target, or at
+// j_exit (the idle loop here) before its first exit.
+TEST_F(ScriptFight, AnEndWordFirstContinuesAtThePreviousJumpTarget) {
+    start_fight({});
+    ASSERT_TRUE(run_until_fighting());
+    load_into_p1(".function nothing go\ngo: end\n_set_my_state 1\n");
+    for (qxproc_code previous : {qxproc_code(nullptr), qxproc_code(marker_exit)}) {
+        g_marker_runs = 0;
+        p1_pdata->interpreter.jump_target = previous;
+        xfer_proc(p1_proc, run_p1_move);
+        run(2);
+        EXPECT_EQ(p1_proc->code, p_joy_start);
+        EXPECT_EQ(g_marker_runs, previous ? 1 : 0);
+        EXPECT_EQ(p1_pdata->interpreter.status, CMDSCRIPT_FINISHED);
+    }
+}
+
 TEST_F(ScriptFight, TheLanguageVariantStandsAfterTheEnglishFile) {
     const ssf_dir_entry* dir = qx_catalogue_find_directory("journey_map_scripts.ssf");
     ASSERT_NE(dir, nullptr);

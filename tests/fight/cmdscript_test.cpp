@@ -83,14 +83,13 @@ TEST_F(CmdScript, PoolsRoundFilesUpToWholeUnitsAndPlaceThemOn64ByteBoundaries) {
     cmdscript_load_image(&a, "a.cmo", file.data(), 2049);
     EXPECT_EQ(reinterpret_cast<const u8*>(a.function_table), p.storage + 64 + 16);
     EXPECT_EQ(p.pool.base, p.storage + 64 + 4096) << "2049 bytes take two units";
-    // 0x2000 - 64 - 4096 = 4032 left: a 2049-byte file no longer fits, a 2048-byte one would not
-    // either after rounding to 64 (it needs 4096 of the rest); a 2000-byte file ends at 64 + 6144.
+    // The second file starts at the first's start plus its rounded length.
     file.resize(2000);
     cmdscript_load_image(&b, "b.cmo", file.data(), 2000);
     EXPECT_EQ(reinterpret_cast<const u8*>(b.function_table), p.storage + 64 + 4096 + 16);
     EXPECT_EQ(p.pool.base, p.storage + 64 + 6144);
-    // Exactly the rest (0x2000 - 6208 = 1984 is not a whole unit): nothing more fits, and the
-    // refused file leaves its record empty.
+    // 0x2000 - 6208 = 1984 bytes are left, less than a unit: the file is refused and its record
+    // stays empty.
     cmdscript_load_image(&c, "c.cmo", file.data(), 100);
     EXPECT_EQ(c.code, nullptr);
     EXPECT_STREQ(c.name, "c.cmo");
