@@ -44,7 +44,7 @@ TEST_F(ScriptFight, AMoveScriptRunsInTheFightersProcessAndEndsInTheIdleLoop) {
 
     load_into_p1(".function move go\n"
                  "go: _init_move\n_set_my_state 0x42\n_blend_to_ani 200 10 0.5\n"
-                 "_cmdscript_sleep 5\n_ani_to_end\n_cmdscript_exit 0\n");
+                 "_snd_req 777\n_cmdscript_sleep 5\n_ani_to_end\n_cmdscript_exit 0\n");
     least_primitive_calls_clear();
     qxproc_trace_clear();
     qxproc_trace_enable(true);
@@ -68,6 +68,7 @@ TEST_F(ScriptFight, AMoveScriptRunsInTheFightersProcessAndEndsInTheIdleLoop) {
     for (u32 i = 0; i < least_primitive_call_count(); ++i)
         slots.push_back(least_primitive_call_at(i)->slot);
     EXPECT_EQ(slots, (std::vector<u32>{23, 20, 9, 53}));
+    EXPECT_EQ(fighttest::count_of(777), 1) << "the sound request went out";
     EXPECT_EQ(p1_pdata->interpreter.status, CMDSCRIPT_FINISHED);
     EXPECT_EQ(p1_pdata->interpreter.jump_target, exit_table[0]);
 }
