@@ -251,7 +251,7 @@ void cmdscript_execute(const cmo* c, u32 index) {
     s->ip = c->code + entry[1];
     while (s->ip < c->code_end) {
         if (s->status == CMDSCRIPT_STOP) break;
-        const u32 word = *s->ip;
+        const u32 word = cmdscript_word(s->ip, 0);
         const u32 kind = word >> 24;
         if (kind == CMO_CLASS_END) break;
         if (kind != CMO_CLASS_CALL) {

@@ -11,6 +11,7 @@
 #include "platform/os/OSTypes.h"
 
 #include <cstdint>
+#include <cstring>
 
 struct qx_file_info;
 struct cmdscript;
@@ -54,7 +55,7 @@ struct cmo {
     const u32* function_table; // host words: {data offset, first word} per function
     const u8* block_a;
     const char* block_b;
-    const u32* code; // host words
+    const u32* code; // host words, read with cmdscript_word
     const u32* code_end;
     cmo_pool* pool; // set by the owner before loading; a record without one loads nothing
 };
@@ -76,6 +77,14 @@ struct cmdscript {
     std::uintptr_t* register_ptr;
     qxproc_code jump_target; // set only by exit functions; 0 before the first
 };
+
+// Word i from p in the code. Blocks A and B have any length, so the code (and every argument
+// word) may start at any byte: it is read by copy, never through the pointer.
+inline u32 cmdscript_word(const u32* p, std::size_t i) {
+    u32 v;
+    std::memcpy(&v, reinterpret_cast<const u8*>(p) + 4 * i, sizeof v);
+    return v;
+}
 
 // A script-callable function: (interpreter, first argument word, argument count) -> 1 go on, 2
 // stop.

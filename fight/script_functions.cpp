@@ -95,12 +95,13 @@ template <u32 N, u32 A> using arg_t = typename arg_type<type_of(N, A)>::type;
 // marks the call as one to skip.
 template <u32 N, u32 A> arg_t<N, A> read_arg(cmdscript* s, const u32* w, bool* skip) {
     constexpr char t = type_of(N, A);
-    if constexpr (t == 'i') return s32(w[A]);
-    else if constexpr (t == 'f') return std::bit_cast<f32>(w[A]);
-    else if constexpr (t == 's') return cmdscript_text(s, w[A]);
-    else if constexpr (t == 't') return w[A];
+    const u32 word = cmdscript_word(w, A);
+    if constexpr (t == 'i') return s32(word);
+    else if constexpr (t == 'f') return std::bit_cast<f32>(word);
+    else if constexpr (t == 's') return cmdscript_text(s, word);
+    else if constexpr (t == 't') return word;
     else {
-        const void* anim = resolve_animation_reference(s32(w[A]));
+        const void* anim = resolve_animation_reference(s32(word));
         s->registers[animation_register(N, A)] = reinterpret_cast<std::uintptr_t>(anim);
         if (!anim) *skip = true;
         return anim;
@@ -149,8 +150,9 @@ template <u32 N> constexpr auto least_of =
 
 // ---- helpers for the hand-written rows ----
 
-s32 as_i(const u32* w, u32 i) { return s32(w[i]); }
-f32 as_f(const u32* w, u32 i) { return std::bit_cast<f32>(w[i]); }
+s32 as_i(const u32* w, u32 i) { return s32(cmdscript_word(w, i)); }
+u32 as_u(const u32* w, u32 i) { return cmdscript_word(w, i); }
+f32 as_f(const u32* w, u32 i) { return std::bit_cast<f32>(cmdscript_word(w, i)); }
 
 f32 wait_ticks(s32 n) {
     return std::trunc(f32(n) * inverse_game_speed);
@@ -193,17 +195,17 @@ OWN_SLOT(_cmdscript_sleep) {
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_true_branch) {
-    if (s->registers[0]) cmdscript_branch(s, w[0]);
+    if (s->registers[0]) cmdscript_branch(s, as_u(w, 0));
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_branch) {
-    cmdscript_branch(s, w[0]);
+    cmdscript_branch(s, as_u(w, 0));
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_print) {
     // The debug print hook prints nothing in this build; the text is still formatted.
     char line[256];
-    std::snprintf(line, sizeof line, "Script msg: %s", cmdscript_text(s, w[0]));
+    std::snprintf(line, sizeof line, "Script msg: %s", cmdscript_text(s, as_u(w, 0)));
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_set_animation) {
@@ -265,17 +267,17 @@ OWN_SLOT(_disable_grounding) {
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_miss_branch) {
-    if (plyr_pdata && script_words(plyr_pdata).attack_result == 0) cmdscript_branch(s, w[0]);
+    if (plyr_pdata && script_words(plyr_pdata).attack_result == 0) cmdscript_branch(s, as_u(w, 0));
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_block_branch) {
     const bool blocked = plyr_pdata && script_words(plyr_pdata).attack_result == 2;
     const bool no_throw = his_pdata && his_pdata->fighter_id == 8 && g_no_throw_f == 1;
-    if (blocked || no_throw) cmdscript_branch(s, w[0]);
+    if (blocked || no_throw) cmdscript_branch(s, as_u(w, 0));
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_hit_branch) {
-    if (plyr_pdata && script_words(plyr_pdata).attack_result == 1) cmdscript_branch(s, w[0]);
+    if (plyr_pdata && script_words(plyr_pdata).attack_result == 1) cmdscript_branch(s, as_u(w, 0));
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_true_branch_next_style) {
@@ -304,7 +306,7 @@ OWN_SLOT(_branch_next_style) {
 OWN_SLOT(_journey_show_text_window) {
     // The quest's text window does not exist yet: no window, handle 0.
     least_primitive_call c = {145, 6, {double(as_i(w, 5)), double(as_i(w, 0)), as_f(w, 1),
-                                       as_f(w, 2), as_f(w, 3)}, {cmdscript_text(s, w[4])}};
+                                       as_f(w, 2), as_f(w, 3)}, {cmdscript_text(s, as_u(w, 4))}};
     least_primitive_record(c);
     s->registers[3] = 0;
     return CMDSCRIPT_RUNNING;
@@ -328,12 +330,12 @@ OWN_SLOT(_fight_set_round_timer) {
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_fight_set_tick_function) {
-    least_call(149, {double(find_cmdscript_function_table_entry(s->script, w[0]))});
+    least_call(149, {double(find_cmdscript_function_table_entry(s->script, as_u(w, 0)))});
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_journey_init_region) {
     least_primitive_call c = {154, 3, {double(as_i(w, 0)), double(as_i(w, 1))},
-                              {nullptr, nullptr, cmdscript_text(s, w[2])}};
+                              {nullptr, nullptr, cmdscript_text(s, as_u(w, 2))}};
     least_primitive_record(c);
     return CMDSCRIPT_RUNNING;
 }
@@ -364,7 +366,7 @@ OWN_SLOT(_trial_add_required_attack_nohit) {
 }
 OWN_SLOT(_drone_combo) {
     const s32 level = drone_move_strength_level();
-    if (level >= 0 && level <= 3) cmdscript_branch(s, w[level]);
+    if (level >= 0 && level <= 3) cmdscript_branch(s, as_u(w, level));
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_journey_toggle_controller) {
@@ -388,20 +390,20 @@ OWN_SLOT(_attract_show_text) {
     if (flags & 0x400) ticks = s32(wait_ticks(ticks));
     least_primitive_call c = {207, 11, {0, 10, double(flags), double(ticks), -1, 0, 0, 0,
                                         as_f(w, 0), as_f(w, 1), as_f(w, 2)},
-                              {cmdscript_text(s, w[3])}};
+                              {cmdscript_text(s, as_u(w, 3))}};
     least_primitive_record(c);
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_drone_super_combo) {
-    if (drone_ai_super_combo_decision()) cmdscript_branch(s, w[0]);
+    if (drone_ai_super_combo_decision()) cmdscript_branch(s, as_u(w, 0));
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_jump_to) {
-    cmdscript_branch(s, w[0]);
+    cmdscript_branch(s, as_u(w, 0));
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_check_his_state) {
-    if (!his_pdata || his_pdata->state != w[0]) cmdscript_branch(s, w[1]);
+    if (!his_pdata || his_pdata->state != as_u(w, 0)) cmdscript_branch(s, as_u(w, 1));
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_ending_show_text) {
@@ -409,7 +411,7 @@ OWN_SLOT(_ending_show_text) {
     if (ticks < 0) ticks = 0;
     least_primitive_call c = {223, 11, {0, 10, double(0x180), double(ticks), -1, 0, 0, 0, 0.08f,
                                         0.797f, 0.84f},
-                              {cmdscript_text(s, w[0])}};
+                              {cmdscript_text(s, as_u(w, 0))}};
     least_primitive_record(c);
     return CMDSCRIPT_RUNNING;
 }
