@@ -8,7 +8,6 @@
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
-#include "kernel/switch.h"
 #include "rig/bone_hierarchy.h"
 #include "rig/plyr.h"
 #include "rig/plyr_create.h"
@@ -171,10 +170,6 @@ s32 style_branch(cmdscript* s, s32 function) {
     return exit_to(s, j_call_script_function);
 }
 
-qxobj* fighter_obj() {
-    return plyr_obj;
-}
-
 s32 least_call(u32 slot, std::initializer_list<double> values) {
     least_primitive_call c = {slot, u32(values.size()), {}, {}};
     u32 i = 0;
@@ -188,6 +183,7 @@ s32 least_call(u32 slot, std::initializer_list<double> values) {
 // ---- the hand-written rows ----
 
 #define OWN_SLOT(name) s32 name(cmdscript* s, const u32* w, u32)
+namespace {
 namespace script_own {
 OWN_SLOT(_cmdscript_sleep) {
     (void)s;
@@ -241,7 +237,7 @@ OWN_SLOT(_exit_6) {
 }
 OWN_SLOT(_enable_grounding) {
     (void)s, (void)w;
-    if (qxobj* o = fighter_obj()) {
+    if (qxobj* o = plyr_obj) {
         o->placement_flags |= QXOBJ_GROUNDING;
         ground_me(o);
     }
@@ -263,7 +259,7 @@ OWN_SLOT(_set_player_movement_weight) {
 }
 OWN_SLOT(_disable_grounding) {
     (void)s, (void)w;
-    if (qxobj* o = fighter_obj()) o->placement_flags &= u8(~QXOBJ_GROUNDING);
+    if (qxobj* o = plyr_obj) o->placement_flags &= u8(~QXOBJ_GROUNDING);
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_miss_branch) {
@@ -416,6 +412,7 @@ OWN_SLOT(_ending_show_text) {
     return CMDSCRIPT_RUNNING;
 }
 } // namespace script_own
+} // namespace
 #undef OWN_SLOT
 
 // ---- the table ----
