@@ -2,9 +2,11 @@
 
 #include "assets/qx_fileinfo.h"
 #include "fight/exits_least.h"
+#include "fight/game.h"
 #include "fight/moveset_least.h"
 #include "fight/script_plyr_least.h"
 #include "fight/script_primitives_least.h"
+#include "frontend/journey_mode.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
@@ -309,7 +311,9 @@ OWN_SLOT(_journey_show_text_window) {
 }
 OWN_SLOT(_give_dukral_award) {
     (void)s;
-    const s32 player = plyr_pdata ? plyr_pdata->player_number : 0;
+    const s32 player = mode_of_play == MODE_QUEST ? journey_data.side
+                       : plyr_pdata                ? plyr_pdata->player_number
+                                                   : 0;
     s32 kind = as_i(w, 1);
     if (kind == 6) kind = 2 + s32(randu0(4));
     least_call(146, {double(player), double(as_i(w, 0)), double(kind), 112.0});
@@ -317,12 +321,12 @@ OWN_SLOT(_give_dukral_award) {
 }
 OWN_SLOT(_fight_set_num_rounds) {
     (void)s;
-    least_call(147, {double(as_i(w, 0))});
+    journey_data.rounds_to_win = as_i(w, 0);
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_fight_set_round_timer) {
     (void)s;
-    least_call(148, {double(as_i(w, 0))});
+    journey_data.round_time = as_i(w, 0);
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_fight_set_tick_function) {
@@ -367,7 +371,7 @@ OWN_SLOT(_drone_combo) {
 }
 OWN_SLOT(_journey_toggle_controller) {
     (void)s;
-    least_call(186, {double(as_i(w, 0) ? 3 : 4)});
+    set_player_state(journey_data.side == 1 ? 1 : 0, as_i(w, 0) ? 3u : 4u);
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_camera_set_lookat_focus) {

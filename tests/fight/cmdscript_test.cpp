@@ -1,10 +1,12 @@
 // Command scripts: loading into pools, verification, the run loop, the slot table's wrappers and
 // the assembler's round trip over the disc's scripts.
 #include "content/cmo_asm.h"
+#include "fight/game.h"
 #include "fight/qx_cmdscript.h"
 #include "fight/script_functions.h"
 #include "fight/script_plyr_least.h"
 #include "fight/script_primitives_least.h"
+#include "frontend/journey_mode.h"
 #include "kernel/main.h"
 #include "platform/os/ByteCursor.h"
 #include "rig/plyr.h"
@@ -362,6 +364,28 @@ TEST_F(CmdScript, EndingTextTimesAndAwardKinds) {
         EXPECT_LE(call[2], 5);
         EXPECT_EQ(call[3], 112);
     }
+}
+
+TEST_F(CmdScript, QuestRowsActForTheQuestPlayersSide) {
+    const u32 mode = mode_of_play, p1 = p1_state, p2 = p2_state;
+    const s32 side = journey_data.side;
+    mode_of_play = MODE_QUEST;
+    journey_data.side = 1;
+    cmdscript_execute(load(".function f0 w:0\n_journey_toggle_controller 0\n_give_dukral_award 5 3\n"), 0);
+    EXPECT_EQ(p2_state, 4u);
+    ASSERT_EQ(calls_of(146).size(), 1u);
+    EXPECT_EQ(calls_of(146)[0], (std::vector<double>{1, 5, 3, 112}));
+    const journey_state saved = journey_data;
+    cmdscript_execute(load(".function f0 w:0\n_journey_toggle_controller 1\n"
+                           "_fight_set_num_rounds 3\n_fight_set_round_timer 45\n"), 0);
+    EXPECT_EQ(p2_state, 3u);
+    EXPECT_EQ(journey_data.rounds_to_win, 3);
+    EXPECT_EQ(journey_data.round_time, 45);
+    journey_data = saved;
+    EXPECT_EQ(p1_state, p1);
+    mode_of_play = mode;
+    p2_state = p2;
+    journey_data.side = side;
 }
 
 // Slots whose mechanics are bound by later issues; a call of one takes the unknown-function path.
