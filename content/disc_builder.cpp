@@ -23,7 +23,8 @@
 //   texture (the game art's models 1 to 5 none);
 // - animation records are made by content/fighter_anims.cpp; the weapon table's models (and
 //   the start hooks' heart and eye) by content/weapon_models.cpp, at the entries they name;
-// - scripts are 64 zero bytes (an empty script), data files 64 bytes holding their file name;
+// - scripts are assembled from their text (content/scripts.cpp), data files 64 bytes holding
+//   their file name;
 //   the icon picture is the card icon of content/card_icon.cpp.
 #include "content/disc_builder.h"
 
@@ -40,6 +41,7 @@
 #include "content/font_sheets.h"
 #include "content/lava_shrine_model.h"
 #include "content/message_window_art.h"
+#include "content/scripts.h"
 #include "content/shadow_box_model.h"
 #include "content/weapon_models.h"
 
@@ -275,7 +277,7 @@ bytes build_member(const manifest_member& m) {
     case recipe_kind::continue_art:
         return continue_art_section(m);
     case recipe_kind::script:
-        return bytes(64, 0);
+        return build_script(m.name);
     case recipe_kind::data:
         return name_tag(m.name, 64);
     case recipe_kind::picture:

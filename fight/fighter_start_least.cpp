@@ -41,10 +41,6 @@ const fstyle fstyle_table[NUM_FSTYLES] = {
 #undef R
 };
 
-cmdscript reactions_cmo = {};
-
-void cmdscript_loadfile(cmdscript*, const qx_file_info*) {}
-
 qxproc* start_constrain_proc() {
     reset_tightrope_least();
     return create_qxproc_generic_nostack(PID_CONSTRAIN, PRIORITY_CONSTRAIN, p_constrain,

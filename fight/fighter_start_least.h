@@ -1,8 +1,7 @@
 #pragma once
 // What fighter creation needs of the fight mechanics before they exist, plainly minimal: the
-// fighting-style table's file columns, the script loader (which loads nothing yet), the shared
-// reactions script, the arena-constraint process (which only follows the fight axis), the
-// collision and style sign set-ups (nothing yet), life damage and the human-control start (an
+// fighting-style table's file columns, the arena-constraint process (which only follows the
+// fight axis), the collision and style sign set-ups (nothing yet), life damage and the human-control start (an
 // idle loop).
 #include "fight/fighter_least.h"
 #include "fight/qx_cmdscript.h"
@@ -19,10 +18,6 @@ struct fstyle {
     s32 index;
 };
 extern const fstyle fstyle_table[NUM_FSTYLES];
-
-// The shared reactions script.
-extern cmdscript reactions_cmo;
-void cmdscript_loadfile(cmdscript* script, const qx_file_info* record);
 
 inline constexpr u32 PID_CONSTRAIN = 0x1003;
 inline constexpr s32 PRIORITY_CONSTRAIN = 22;

@@ -32,13 +32,12 @@ inline constexpr u32 PLYR_STYLE_ANIMS = 116;
 inline constexpr u32 PLYR_OWN_ANIMS = 33;
 inline constexpr u32 PLYR_MINIGAME_ANIMS = 32;
 inline constexpr u32 PLYR_FINISH_ANIMS = 16;
-inline constexpr u32 PLYR_SCRIPT_POOL_SIZE = 24576;
+inline constexpr u32 PLYR_SCRIPT_POOL_SIZE = CMO_POOL_FIGHTER;
 inline constexpr s32 PLYR_NO_FIGHTER = 24;
 
 struct style_slot {
     u32 style; // fighting-style index
-    cmdscript script;
-    cmo_pool* pool;                // the pool the script was loaded into
+    cmo script;                    // loaded into the record's script pool
     void* anims[PLYR_STYLE_ANIMS]; // animation records (qxa_hdr), as the section loader fills them
 };
 
@@ -199,8 +198,7 @@ struct qxpdata_plyr {
     // Scripts.
     cmo_pool script_pool;
     cmdscript interpreter;
-    cmdscript own_script;
-    cmo_pool* own_script_pool;
+    cmo own_script;
 
     // Drawing.
     qxobj* drop_shadow;

@@ -150,7 +150,7 @@ s32 start_plyrs() {
         load_hand_anims();
     else
         load_shared_and_hand_anims();
-    alloc_cmo_pool(&reactions_pool, PLYR_SCRIPT_POOL_SIZE);
+    alloc_cmo_pool(&reactions_pool, CMO_POOL_REACTIONS);
     cmdscript_loadfile(&reactions_cmo, &cmo_reactions);
     start_plyr(PID_PLYR1);
     if (aproc) qxproc_sleep(1.0f);
@@ -247,13 +247,13 @@ void player_create(s32 n) {
         anim_table* tables = g_tables[n];
         if (!in_minigame()) {
             for (style_slot& slot : r->styles) {
-                slot.pool = &r->script_pool;
+                slot.script.pool = &r->script_pool;
                 const u32 style = row->styles[&slot - r->styles];
                 if (style < NUM_FSTYLES)
                     cmdscript_loadfile(&slot.script, fstyle_table[style].script_file);
             }
             if (row->script) {
-                r->own_script_pool = &r->script_pool;
+                r->own_script.pool = &r->script_pool;
                 cmdscript_loadfile(&r->own_script, row->script);
             }
         }
