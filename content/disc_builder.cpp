@@ -6,7 +6,8 @@
 // - the game art (section 1, 165 entries): the tag, models 1 to 5, a three-frame flip-book block
 //   at 6, the shadow box model at 7 (content/shadow_box_model.cpp), textures from 8 on:
 //   8 "SHADOWBOX", 0x54, 0x55 and 0x57 the memory-card message window
-//   (content/message_window_art.cpp), 134 the black fade box, 155 to 164 the fonts
+//   (content/message_window_art.cpp), 74 to 83 the text window's frame and OK button
+//   (content/window_frame_art.cpp), 134 the black fade box, 155 to 164 the fonts
 //   (content/font_sheets.cpp), which also go to the font table's entries of any other section
 //   on the disc; the fight's furniture (life bars, name plates, medals, banners, loading meter:
 //   content/fight_art.cpp) at 0x1D to 0x46 and 0x87 to 0x8B;
@@ -37,6 +38,7 @@
 #include "content/message_window_art.h"
 #include "content/shadow_box_model.h"
 #include "content/weapon_models.h"
+#include "content/window_frame_art.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -107,6 +109,7 @@ bytes game_art(const manifest_member& m) {
         if (row == 8) {
             t = plain_texture("SHADOWBOX", row);
         } else if (message_window_art(row, &t)) {
+        } else if (window_frame_art(row, &t)) {
         } else if (row == 134) {
             t.name = "fadebox";
             t.r = t.g = t.b = 0;
