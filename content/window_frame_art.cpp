@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace content {
 
@@ -76,51 +77,60 @@ texture_desc panel() {
     return t;
 }
 
-// 5 x 7 letters, top row first.
-constexpr const char* letter_a[7] = {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"};
-constexpr const char* letter_o[7] = {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."};
-constexpr const char* letter_k[7] = {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"};
+struct glyph5x7 {
+    char c;
+    const char* rows[7]; // top row first
+};
+constexpr glyph5x7 letters[] = {
+    {'A', {"..#..", ".#.#.", "#...#", "#...#", "#####", "#...#", "#...#"}},
+    {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
+    {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
+    {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
+    {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+};
 
-void letter(texture_desc* t, const char* const* glyph, int x0, int top, int scale, rgba c) {
-    for (int row = 0; row < 7; ++row)
-        for (int col = 0; col < 5; ++col) {
-            if (glyph[row][col] != '#') continue;
-            for (int sy = 0; sy < scale; ++sy)
-                for (int sx = 0; sx < scale; ++sx)
-                    put(t, x0 + col * scale + sx, top - row * scale - sy, c);
-        }
-}
-
-// A gold-rimmed green pill with the A button's disc at its left and "OK" beside it.
-texture_desc ok_button() {
-    constexpr int W = 64, H = 24;
-    texture_desc t = blank("tw_ok", W, H);
-    const float r = H / 2.0f;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const float cx = std::clamp(float(x) + 0.5f, r, W - r);
-            const float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - r);
-            if (d > r) continue;
-            const float f = float(y) / float(H - 1);
-            rgba c = {u8(16 + 30 * f), u8(64 + 60 * f), u8(30 + 30 * f), 255};
-            if (d > r - 2.0f) c = {226, 190, 96, 255};
-            put(&t, x, y, c);
-        }
-    // The A disc.
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < 24; ++x) {
-            const float d = std::hypot(float(x) + 0.5f - 12.0f, float(y) + 0.5f - 12.0f);
-            if (d <= 8.5f) put(&t, x, y, {60, 190, 70, 255});
-            else if (d <= 9.5f) put(&t, x, y, {250, 250, 250, 255});
-        }
-    const rgba white = {250, 250, 250, 255};
-    letter(&t, letter_a, 10, 15, 1, white);
-    letter(&t, letter_o, 27, 18, 2, white);
-    letter(&t, letter_k, 41, 18, 2, white);
-    return t;
+void letter(texture_desc* t, char c, int x0, int top, int scale, rgba colour) {
+    for (const glyph5x7& g : letters) {
+        if (g.c != c) continue;
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 5; ++col) {
+                if (g.rows[row][col] != '#') continue;
+                for (int sy = 0; sy < scale; ++sy)
+                    for (int sx = 0; sx < scale; ++sx)
+                        put(t, x0 + col * scale + sx, top - row * scale - sy, colour);
+            }
+    }
 }
 
 } // namespace
+
+texture_desc prompt_button_picture(const char* name, const char* label, char button, u8 r, u8 g,
+                                   u8 b) {
+    const int W = 24 + int(std::strlen(label)) * 12 + 8, H = 24;
+    texture_desc t = blank(name, W, H);
+    const float radius = H / 2.0f;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const float cx = std::clamp(float(x) + 0.5f, radius, W - radius);
+            const float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - radius);
+            if (d > radius) continue;
+            const float f = float(y) / float(H - 1);
+            rgba c = {u8(14 + 26 * f), u8(20 + 32 * f), u8(40 + 50 * f), 255};
+            if (d > radius - 2.0f) c = {226, 190, 96, 255};
+            put(&t, x, y, c);
+        }
+    // The button's disc with its letter, then the label.
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const float d = std::hypot(float(x) + 0.5f - 12.0f, float(y) + 0.5f - 12.0f);
+            if (d <= 8.5f) put(&t, x, y, {r, g, b, 255});
+            else if (d <= 9.5f) put(&t, x, y, {250, 250, 250, 255});
+        }
+    const rgba white = {250, 250, 250, 255};
+    letter(&t, button, 10, 15, 1, white);
+    for (int i = 0; label[i]; ++i) letter(&t, label[i], 26 + 12 * i, 18, 2, white);
+    return t;
+}
 
 bool window_frame_art(u32 entry, texture_desc* out) {
     switch (entry) {
@@ -133,7 +143,7 @@ bool window_frame_art(u32 entry, texture_desc* out) {
     case 80: *out = corner("tw_bottom_left", false, false); return true;
     case 81: *out = edge_facing("tw_bottom", side::bottom, false); return true;
     case 82: *out = corner("tw_bottom_right", true, false); return true;
-    case 83: *out = ok_button(); return true;
+    case 83: *out = prompt_button_picture("tw_ok", "OK", 'A', 60, 190, 70); return true;
     default: return false;
     }
 }

@@ -9,4 +9,9 @@ namespace content {
 // Whether the game art's entry is one of the window's, and its texture.
 bool window_frame_art(u32 entry, texture_desc* out);
 
+// A prompt button: a navy pill with a gold rim, the pad button's coloured disc with its letter
+// (A, B or C) at the left and the label (of A, B, C, K, O) beside it.
+texture_desc prompt_button_picture(const char* name, const char* label, char button, u8 r, u8 g,
+                                   u8 b);
+
 } // namespace content

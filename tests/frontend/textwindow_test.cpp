@@ -2,6 +2,10 @@
 // caller is a process of its own that waits in show_text_window, as a screen's process does.
 #include "frontend/textwindow.h"
 
+#include "assets/section.h"
+#include "content/section_writer.h"
+#include "content/window_frame_art.h"
+
 #include "frontend/controller.h"
 #include "frontend/text.h"
 #include "kernel/switch.h"
@@ -11,9 +15,11 @@
 #include "sound/snd_req_least.h"
 #include "tests/kernel/MainFixture.h"
 #include "tests/support/FrameGrab.h"
+#include "kernel/jqMemHeap.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -364,6 +370,65 @@ TEST_F(TextWindowOverTheGame, AWindowWithoutALineAnswersNothingAtOnce) {
         EXPECT_LE(C.returned_pass, 2);
         destroy_qxprocs_pid(0x2040);
     }
+}
+
+// The mode's own buttons section (try again 24, return 25) in slot 14, as a mode loads it.
+bool load_mode_buttons() {
+    std::vector<content::section_entry> e;
+    for (u32 i = 0; i < 24; ++i) e.push_back(content::raw_entry(content::bytes(16, u8(i))));
+    e.push_back(content::texture_entry(content::prompt_button_picture("tw_again", "OK", 'A', 60, 190, 70)));
+    e.push_back(content::texture_entry(content::prompt_button_picture("tw_back", "BACK", 'B', 210, 50, 50)));
+    const content::bytes art = content::write_section(0x2BD, e);
+    section_table_entry& ste = section_slots[14].ste;
+    ste.size = u32(art.size()) + 16;
+    ste.buffer = static_cast<u8*>(_jqMemMalloc(section_heap, ste.size, jqMEM_ALIGN_128));
+    if (!ste.buffer) return false;
+    std::memcpy(ste.buffer, art.data(), art.size());
+    ste.length = u32(art.size());
+    return process_section_buffer(&ste, ste.buffer, ste.length) == 1;
+}
+
+std::vector<u8> g_frame;
+int g_w = 0, g_h = 0;
+void grab(const void*, BOOL) {
+    grab_frame("text_window_framed", &g_frame, &g_w, &g_h);
+}
+
+TEST_F(TextWindowOverTheGame, AFramedWindowWithTwoPromptsOverTheBootScreen) {
+    ASSERT_TRUE(load_mode_buttons());
+    window_call call;
+    call.text = "Strike the wooden guard three times before the sand of the glass runs out. "
+                "Block every blow it gives back, and keep your feet.";
+    call.flags = TW_FRAMED | TW_OK | TW_RETURN;
+    call.x = 0.15f;
+    call.y = 0.3f;
+    call.width = 0.7f;
+    run(call, maintest::kIdlePads, 12, [](s32 i) {
+        if (i == 10) vi_set_present_hook(grab);
+        if (i == 11) vi_set_present_hook(nullptr);
+    });
+    ASSERT_NE(text_pdata, nullptr);
+    EXPECT_EQ(text_pdata->buttons_shown, 2u);
+    const screen_obj* back = reinterpret_cast<screen_obj*>(qxitem_get(&return_button));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->x, 96) << "the return prompt at the left edge";
+    ASSERT_EQ(g_w, 640);
+    auto at = [](int x, int y_up) { return &g_frame[(size_t(479 - y_up) * 640 + x) * 3]; };
+    const s32 h = s32(font_table[FONT].record->metrics.line_height);
+    const s32 lines = text_pdata->lines;
+    const s32 top = 336 + h + 3, bottom = 336 - lines * h - h / 2;
+    const u8* border = at(300, top + 1);
+    EXPECT_GT(border[0], 150) << "the gold top border";
+    EXPECT_GT(border[1], 110);
+    EXPECT_LT(border[2], 130);
+    const u8* left = at(96 - 14, 300);
+    EXPECT_GT(left[0], 150) << "the left border";
+    const u8* bottom_border = at(300, bottom + 1);
+    EXPECT_GT(bottom_border[0], 150) << "the bottom border";
+    const u8* panel = at(300, bottom + 6);
+    EXPECT_GT(panel[2], panel[0]) << "the blue panel";
+    const u8* disc = at(96 + 12, 336 - lines * h - 8 + 12);
+    EXPECT_GT(disc[0], disc[1]) << "the red B disc";
 }
 
 } // namespace
