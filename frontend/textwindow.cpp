@@ -217,7 +217,10 @@ f32 p_show_text_window() {
     }
     create_string_objects(w);
     // Nothing to show: the caller is not kept waiting for an answer that cannot come.
-    if (w->lines == 0) qxproc_die();
+    if (w->lines == 0) {
+        text_pdata = nullptr;
+        qxproc_die();
+    }
     set_prompt_items(w);
     const bool framed = (w->flags & TW_FRAMED) != 0;
     if (framed) {
@@ -236,6 +239,7 @@ f32 p_show_text_window() {
     if (w->flags & TW_FADE_OUT) text_window_fade_out(w);
     destroy_buttons();
     text_window_state = answer;
+    text_pdata = nullptr;
     qxproc_die();
 }
 

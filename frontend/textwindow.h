@@ -47,7 +47,7 @@ struct text_window_data {
     u32 buttons_shown;
 };
 
-// The running window's record, 0 when none was made.
+// The running window's record; 0 once it has answered (or made no line).
 extern text_window_data* text_pdata;
 // The last answer.
 extern s32 text_window_state;

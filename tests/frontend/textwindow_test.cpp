@@ -15,7 +15,7 @@
 #include "sound/snd_req_least.h"
 #include "tests/kernel/MainFixture.h"
 #include "tests/support/FrameGrab.h"
-#include "kernel/jqMemHeap.h"
+#include "tests/support/GameArt.h"
 
 #include <gtest/gtest.h>
 
@@ -378,14 +378,7 @@ bool load_mode_buttons() {
     for (u32 i = 0; i < 24; ++i) e.push_back(content::raw_entry(content::bytes(16, u8(i))));
     e.push_back(content::texture_entry(content::prompt_button_picture("tw_again", "OK", 'A', 60, 190, 70)));
     e.push_back(content::texture_entry(content::prompt_button_picture("tw_back", "BACK", 'B', 210, 50, 50)));
-    const content::bytes art = content::write_section(0x2BD, e);
-    section_table_entry& ste = section_slots[14].ste;
-    ste.size = u32(art.size()) + 16;
-    ste.buffer = static_cast<u8*>(_jqMemMalloc(section_heap, ste.size, jqMEM_ALIGN_128));
-    if (!ste.buffer) return false;
-    std::memcpy(ste.buffer, art.data(), art.size());
-    ste.length = u32(art.size());
-    return process_section_buffer(&ste, ste.buffer, ste.length) == 1;
+    return load_section_bytes(14, content::write_section(0x2BD, e));
 }
 
 std::vector<u8> g_frame;
