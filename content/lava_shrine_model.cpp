@@ -165,7 +165,7 @@ model_desc lava_shrine_model() {
 void place_lava_shrine_model(u32 section_id, std::vector<section_entry>* entries) {
     if (section_id != LAVA_SHRINE_SECTION) return;
     while (entries->size() <= LAVA_SHRINE_MODEL_ENTRY)
-        entries->push_back(prop_model_entry(0x303030, "", 0, -1));
+        entries->push_back(raw_entry(bytes(4, 0)));
     (*entries)[LAVA_SHRINE_MODEL_ENTRY] = stream_model_entry(lava_shrine_model(), 0, -1);
 }
 

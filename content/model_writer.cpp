@@ -85,6 +85,7 @@ bytes geometry_chunk(const model_geometry& g) {
     const u32 v = static_cast<u32>(g.positions.size());
     u32 format = rpGEOMETRYPOSITIONS | rpGEOMETRYLIGHT | rpGEOMETRYMODULATEMATERIALCOLOR;
     if (!g.normals.empty()) format |= rpGEOMETRYNORMALS;
+    if (!g.colours.empty()) format |= rpGEOMETRYPRELIT;
     if (!g.uvs.empty()) format |= rpGEOMETRYTEXTURED;
     if (!g.materials.empty() && !g.materials[0].texture.empty()) format |= rpGEOMETRYTEXTURED;
     const bool uvs = format & rpGEOMETRYTEXTURED;
@@ -95,6 +96,9 @@ bytes geometry_chunk(const model_geometry& g) {
     s.u32le(1 + static_cast<u32>(g.morph_targets.size()));
     s.f32le(1.0f), s.f32le(1.0f), s.f32le(1.0f);
     if (v) {
+        for (u32 i = 0; i < v && !g.colours.empty(); ++i)
+            for (u8 c : i < g.colours.size() ? g.colours[i] : std::array<u8, 4>{0, 0, 0, 255})
+                s.b.push_back(c);
         if (uvs)
             for (u32 i = 0; i < v; ++i) {
                 const std::array<f32, 2> uv =

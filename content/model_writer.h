@@ -38,6 +38,7 @@ struct model_geometry {
     std::vector<model_morph_target> morph_targets; // targets 1 and on
     std::vector<std::array<f32, 3>> normals; // empty: none
     std::vector<std::array<f32, 2>> uvs;     // empty: none
+    std::vector<std::array<u8, 4>> colours;  // prelit RGBA per vertex; empty: none
     std::vector<model_triangle> triangles;
     std::vector<model_material> materials;
     model_skin skin;             // no matrices: not skinned

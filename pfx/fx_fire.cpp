@@ -11,7 +11,7 @@
 #include "kernel/utils.h"
 #include "pfx/emitter.h"
 #include "pfx/fx.h"
-#include "stage/bgnd_obj_least.h"
+#include "stage/bgnd.h"
 #include "stage/cam.h"
 
 const RwV3d center[6] = {{-9.75f, 2.5f, 14.3f},  {0.0f, 2.5f, 16.2f},  {9.75f, 2.5f, 14.3f},

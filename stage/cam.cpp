@@ -19,7 +19,6 @@
 #include "rig/bone_hierarchy.h"
 #include "rig/plyr.h"
 #include "stage/bgnd.h"
-#include "stage/bgnd_clip_least.h"
 
 #include <cmath>
 

@@ -6,12 +6,13 @@
 // as fx_<pass>.tga.
 #include "assets/qx_catalogue.h"
 #include "assets/section.h"
+#include "content/lava_shrine_model.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_sobj.h"
 #include "pfx/fx.h"
 #include "platform/os/CRand.h"
 #include "render/qx_plugins.h"
-#include "stage/bgnd_obj_least.h"
+#include "stage/bgnd.h"
 #include "stage/cam.h"
 #include "tests/pfx/SceneFixture.h"
 #include "tests/support/FrameGrab.h"
@@ -49,7 +50,7 @@ f32 p_fx_scene_top() {
     load_ssf(qx_catalogue_find_directory("lavashrine.ssf"));
     load_section(4, qx_catalogue_find("lavashrine.sec"));
     const section_table_entry& ste = section_slots[4].ste;
-    qxobj* m = ste.processed ? load_model_from_slot(ste.id << 16 | 2, 0x1000, 4) : nullptr;
+    qxobj* m = ste.processed ? load_model_from_slot(ste.id << 16 | content::LAVA_SHRINE_MODEL_ENTRY, 0x1000, 4) : nullptr;
     if (m) {
         m->light_mask = 0x10;
         insert_fgnd_qxobj(m);

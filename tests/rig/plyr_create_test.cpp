@@ -67,14 +67,11 @@ f32 p_fight_top() {
 
 // One start-up for the suite: each test starts the fight top process afresh through the screen
 // change, which tears the previous test's fighters down.
-class PlyrCreate : public maintest::MainStartup {
+class PlyrCreate : public maintest::MainStartupOnce {
   protected:
     void SetUp() override {
-        if (!booted_) {
-            MainStartup::SetUp();
-            ASSERT_EQ(start(), 1) << startup_output_;
-            booted_ = true;
-        }
+        MainStartupOnce::SetUp();
+        if (HasFatalFailure()) return;
         g_bgnd = 0;
         g_started = -1;
         g_before = g_after = nullptr;
@@ -88,14 +85,6 @@ class PlyrCreate : public maintest::MainStartup {
         delete_player2();
         bgnd_flags = 0;
     }
-    static void TearDownTestSuite() {
-        if (!booted_) return;
-        for (u32 slot = 0; slot < NUM_SECTION_SLOTS; ++slot)
-            unload_section(slot);
-        shut_down(true);
-        booted_ = false;
-    }
-    static inline bool booted_ = false;
     // Starts the fight top process, runs passes until start_plyrs has returned (the loads take
     // some ticks), then `passes` more.
     void run(s32 passes) {
