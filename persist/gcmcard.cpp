@@ -1,9 +1,8 @@
 #include "persist/gcmcard.h"
 
 #include "persist/gcmcardmsg.h"
-#include "persist/mcard_least.h"
-#include "persist/mcardmsg.h"
 #include "persist/memcard.h"
+#include "persist/mcardmsg.h"
 #include "platform/os/ByteCursor.h"
 
 #include <atomic>

@@ -7,7 +7,7 @@
 #include "kernel/switch.h"
 #include "persist/gcmcard.h"
 #include "persist/gcmcardmsg.h"
-#include "persist/mcard_least.h"
+#include "persist/memcard.h"
 #include "persist/mcardmsg.h"
 #include "persist/memcard.h"
 #include "platform/kit3d/RpWorld.h"
@@ -418,6 +418,26 @@ s32 validate_save_location(s32 player) {
         mcard_msg_end();
         if (msg_card_gone_answer == 2) return 0;
     }
+}
+
+// ---- the loaded-profiles screen's countdown ----
+
+u32 ppwls_input_done = 0;
+u32 need_to_rebuild_boxes = 0;
+
+f32 p_reset_ppwls_timeout() {
+    for (u32 left = PPWLS_TIMEOUT_TICKS; left > 0;) {
+        qxproc_sleep(1.0f);
+        if (mcard_msg_active == 0 && is_any_usable_card_available()) --left;
+    }
+    ppwls_input_done = 1;
+    qxproc_die();
+}
+
+void reset_ppwls_timeout() {
+    destroy_qxprocs_pid(PID_PPWLS_TIMEOUT);
+    ppwls_input_done = 0;
+    create_qxproc_generic_tinystack(PID_PPWLS_TIMEOUT, 32, p_reset_ppwls_timeout, 0, nullptr);
 }
 
 // ---- the boot screen ----

@@ -121,6 +121,19 @@ s32 get_card_category(s32 card);
 void check_new_mu_for_in_use_profiles(s32 card);
 s32 validate_save_location(s32 player);
 
-// The first top process (profile boot screen). Until profiles can be chosen it shows a plain
-// screen and waits.
+// ---- the boot screens ----
+
+inline constexpr u32 PID_PPWLS_TIMEOUT = 0x303D;
+inline constexpr u32 PPWLS_TIMEOUT_TICKS = 600;
+// Set when the loaded-profiles screen should end (accept pressed or timeout).
+extern u32 ppwls_input_done;
+extern u32 need_to_rebuild_boxes;
+
+// The first top process: the boot picture, then the loaded-profiles screen.
 f32 p_player_profile_boot_screen_entry_point();
+f32 p_player_profile_whats_loaded_screen();
+// Restarts the loaded-profiles screen's countdown (the presence scan calls it on every card
+// change).
+void reset_ppwls_timeout();
+// Counts 600 ticks without a card message and with a usable card, then ends the screen.
+f32 p_reset_ppwls_timeout();
