@@ -21,6 +21,7 @@
 //   the start hooks' heart and eye) by content/weapon_models.cpp, at the entries they name;
 // - scripts are 64 zero bytes (an empty script), data files 64 bytes holding their file name;
 //   the icon picture is the card icon of content/card_icon.cpp.
+#include "content/boot_art.h"
 #include "content/disc_builder.h"
 
 #include "content/card_icon.h"
@@ -42,6 +43,19 @@
 #include <set>
 
 namespace content {
+
+void place_font(u32 section_id, u32 entry, texture_desc* t) {
+    const std::vector<font_sheet>& sheets = font_sheets();
+    for (const font_art& a : font_table_art()) {
+        if (a.section_id != section_id || a.entry != entry || a.sheet >= sheets.size()) continue;
+        const font_sheet& f = sheets[a.sheet];
+        t->name = f.record;
+        t->width = t->original_width = f.width;
+        t->height = t->original_height = f.height;
+        t->rgba = f.rgba;
+        return;
+    }
+}
 
 namespace {
 
@@ -70,18 +84,6 @@ texture_desc plain_texture(const std::string& name, u32 seed) {
 }
 
 // The font sheet of the font table's entry at (section, entry), if it names one.
-void place_font(u32 section_id, u32 entry, texture_desc* t) {
-    const std::vector<font_sheet>& sheets = font_sheets();
-    for (const font_art& a : font_table_art()) {
-        if (a.section_id != section_id || a.entry != entry || a.sheet >= sheets.size()) continue;
-        const font_sheet& f = sheets[a.sheet];
-        t->name = f.record;
-        t->width = t->original_width = f.width;
-        t->height = t->original_height = f.height;
-        t->rgba = f.rgba;
-        return;
-    }
-}
 
 bytes game_art(const manifest_member& m) {
     std::vector<section_entry> e;
@@ -178,6 +180,10 @@ bytes build_member(const manifest_member& m) {
         return art_section(m, true);
     case recipe_kind::anim_section:
         return anim_section(m);
+    case recipe_kind::attract_art:
+        return attract_art_section(m);
+    case recipe_kind::nameentry_art:
+        return nameentry_art_section(m);
     case recipe_kind::loading_picture:
         return loading_picture_section(m);
     case recipe_kind::continue_art:
