@@ -13,8 +13,12 @@
 #include "persist/settings.h"
 #include "platform/card/CardHost.h"
 #include "tests/kernel/MainFixture.h"
+#include "tests/support/GameHeaps.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -350,6 +354,110 @@ TEST_F(CardScenario, LoadingByCodeFindsTheProfileOrSaysThereIsNone) {
     EXPECT_EQ(run([] { return load_profile(0, 0, nobody, 0, 0); }, {}).result, 1);
     EXPECT_EQ(p1_profile_status, 0);
     EXPECT_EQ(p1_profile_device, -1);
+}
+
+} // namespace
+
+// ---- saves killed part-way ----
+
+namespace {
+
+s32 g_kill_at = 0, g_renames = 0;
+bool die_at_nth_rename(const char*) {
+    if (++g_renames == g_kill_at) _exit(3);
+    return true;
+}
+
+// In a child: the image with player 1's changed profile written over the card's file (create
+// when asked), killed at the kill_at-th change of the card's files. The exit status: 3 killed,
+// 0 the write finished, 1 it failed.
+int write_in_child(const std::string& root, s32 kill_at, bool create) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!start_game_heaps()) _exit(2);
+        card::test_reset();
+        card::set_root(root);
+        g_kill_at = kill_at;
+        g_renames = 0;
+        card::set_before_rename_hook(die_at_nth_rename);
+        mc_data_image image = content::sample_card_image(3);
+        image.profile[1].versus_wins = 99;
+        u8 bytes[MC_IMAGE_BYTES];
+        write_data_image(image, bytes);
+        u32 blocks = 0, files = 0;
+        init_gc_memcard();
+        const s32 r = save_to_memcard2(0, 0, create ? 1 : 0, MC_FILE_NAME, bytes, MC_IMAGE_BYTES, &blocks, &files);
+        _exit(r == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class KilledSaves : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string templ = (std::filesystem::temp_directory_path() / "cardsXXXXXX").string();
+        root_ = mkdtemp(templ.data());
+        card::test_reset();
+        card::set_root(root_.string());
+        init_gc_memcard();
+    }
+    void TearDown() override {
+        card::test_reset();
+        card::set_root("");
+        std::filesystem::remove_all(root_);
+    }
+    s32 read_back(mc_data_image* image) {
+        card::test_reset();
+        card::set_root(root_.string());
+        u8 bytes[MC_IMAGE_BYTES];
+        u32 blocks = 0, files = 0;
+        const s32 r = load_from_memcard2(0, 0, MC_FILE_NAME, bytes, MC_IMAGE_BYTES, &blocks, &files);
+        if (r == 0) read_data_image(bytes, MC_IMAGE_BYTES, image);
+        return r;
+    }
+    std::filesystem::path root_;
+};
+
+TEST_F(KilledSaves, ASaveKilledAtAnyCardChangeLeavesTheOldImageOrTheNew) {
+    std::string error;
+    ASSERT_TRUE(content::write_card_image(root_.string(), 0, content::sample_card_image(3), &error)) << error;
+    s32 k = 1;
+    for (; k < 20; ++k) {
+        SCOPED_TRACE(k);
+        const int status = write_in_child(root_.string(), k, false);
+        mc_data_image image{};
+        ASSERT_EQ(read_back(&image), 0) << "the card reads back";
+        EXPECT_EQ(image.profile[0].valid, 1u);
+        EXPECT_EQ(image.profile[2].valid, 1u) << "nothing earlier is lost";
+        const u32 wins = image.profile[1].versus_wins;
+        EXPECT_TRUE(wins == 99 || wins == content::sample_card_image(3).profile[1].versus_wins) << wins;
+        if (status == 0) break;
+        ASSERT_EQ(status, 3);
+    }
+    EXPECT_GE(k, 3) << "the write and the status change were each cut short once";
+}
+
+TEST_F(KilledSaves, AFirstCreationKilledPartWayLeavesNoFileOrOneTheDeleteClears) {
+    for (s32 k = 1; k < 20; ++k) {
+        SCOPED_TRACE(k);
+        std::filesystem::remove_all(root_ / "card-a");
+        ASSERT_TRUE(card::format_folder((root_ / "card-a").string()));
+        const int status = write_in_child(root_.string(), k, true);
+        mc_data_image image{};
+        const s32 r = read_back(&image);
+        if (status == 0) {
+            EXPECT_EQ(r, 0);
+            break;
+        }
+        ASSERT_EQ(status, 3);
+        EXPECT_TRUE(r == 0 || r == 2 || r == 6) << r;
+        if (r == 6) {
+            EXPECT_EQ(gc_delete_file(0, MC_FILE_NAME), 1);
+            EXPECT_EQ(read_back(&image), 2);
+        }
+    }
 }
 
 } // namespace
