@@ -271,10 +271,6 @@ const char* saving_text() {
     return wox_find_text(112, 0);
 }
 
-void set_writing(u32 on) {
-    std::atomic_ref<u32>(f_writing_to_memcard).store(on, std::memory_order_relaxed);
-}
-
 // The answer 1 (continue without saving) ends; anything else tries again.
 check_outcome continue_or_again(s32 answer) {
     return answer == 1 ? CHECK_DONE : CHECK_AGAIN;
@@ -339,7 +335,7 @@ check_outcome check_load_profile_result(s32 card, s32* result) {
         if (msg_crc_failure_answer == 2) {
             out = CHECK_AGAIN;
         } else if (msg_crc_failure_answer == 3) {
-            set_writing(1);
+            set_writing_to_memcard(1);
             mcard_msg_deleting_file(card);
             if (gc_delete_file(card, MC_FILE_NAME)) {
                 mcard_msg_delete_successful(card);
@@ -448,7 +444,7 @@ void show_progress(s32 mode, s32 card) {
 s32 write_with_messages(s32 card, s32 mode, mc_data_image* image, s32 create, u32* free_blocks,
                         u32* free_files, bool settings) {
     if (card < 0 || card >= NUM_STORAGE_DEVICES || !image) return 0;
-    set_writing(1);
+    set_writing_to_memcard(1);
     s32 result = 4;
     for (;;) {
         if (settings) {
@@ -457,7 +453,7 @@ s32 write_with_messages(s32 card, s32 mode, mc_data_image* image, s32 create, u3
         }
         show_progress(mode, card);
         // A message or a nested write in the last round may have closed the flag.
-        set_writing(1);
+        set_writing_to_memcard(1);
         for (s32 attempt = 0; attempt < 2 && result != 0; ++attempt) {
             u8 bytes[MC_IMAGE_BYTES];
             write_data_image(*image, bytes);
@@ -468,7 +464,7 @@ s32 write_with_messages(s32 card, s32 mode, mc_data_image* image, s32 create, u3
         if (check_save_profile_result(card, &result) == CHECK_DONE) break;
     }
     mcard_msg_end();
-    set_writing(0);
+    set_writing_to_memcard(0);
     return result == 0 ? 1 : 0;
 }
 
@@ -518,13 +514,13 @@ s32* profile_slot_of(s32 player) {
 s32 write_player_profile(s32 player, s32 mode) {
     if ((player != 0 && player != 1) || *profile_status_of(player) != 1 ||
         !validate_save_location(player)) {
-        set_writing(0);
+        set_writing_to_memcard(0);
         return 0;
     }
     const s32 card = *profile_device_of(player);
     const s32 slot = *profile_slot_of(player);
     if (card < 0 || card >= NUM_STORAGE_DEVICES || slot < 0 || slot >= PROFILES_PER_CARD) {
-        set_writing(0);
+        set_writing_to_memcard(0);
         return 0;
     }
     storage_status_rec& st = storage_status[card];

@@ -24,7 +24,6 @@
 #include "render/display.h"
 #include "stage/cam.h"
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>

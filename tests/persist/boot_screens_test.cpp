@@ -14,7 +14,7 @@
 #include "persist/nameentry_least.h"
 #include "platform/card/CardHost.h"
 #include "render/image.h"
-#include "tests/kernel/MainFixture.h"
+#include "tests/persist/CardsOverTheGame.h"
 
 #include <gtest/gtest.h>
 
@@ -38,29 +38,8 @@ s32 objects_with_oid(u32 oid) {
     return n;
 }
 
-class BootScreens : public maintest::MainStartup {
+class BootScreens : public CardsOverTheGame {
   protected:
-    void SetUp() override {
-        MainStartup::SetUp();
-        std::string templ = (std::filesystem::temp_directory_path() / "cardsXXXXXX").string();
-        root_ = mkdtemp(templ.data());
-        card::test_reset();
-        card::set_root(root_.string());
-    }
-    void TearDown() override {
-        clear_msg_list();
-        mcard_msg_active = mcard_hault_msg_active = 0;
-        pause_procs = 0;
-        f_writing_to_memcard = 0;
-        MainStartup::TearDown();
-        card::test_reset();
-        card::set_root("");
-        std::filesystem::remove_all(root_);
-    }
-    void put_card(s32 slot, u32 profiles) {
-        std::string error;
-        ASSERT_TRUE(content::write_card_image(root_.string(), slot, content::sample_card_image(profiles), &error)) << error;
-    }
     // Passes until done() holds; false when it never did.
     static bool run_until(const std::function<bool()>& done, s32 frames) {
         for (s32 i = 0; i < frames; ++i) {
@@ -70,7 +49,6 @@ class BootScreens : public maintest::MainStartup {
         return done();
     }
     static bool on_loaded_screen() { return objects_with_oid(12375) > 0 && top_routine() != p_attract_mode; }
-    std::filesystem::path root_;
 };
 
 TEST_F(BootScreens, AUsableCardMovesOnToTheTitleAfterTheCountdown) {
@@ -80,7 +58,6 @@ TEST_F(BootScreens, AUsableCardMovesOnToTheTitleAfterTheCountdown) {
     EXPECT_EQ(storage_status[0].state, 0);
     EXPECT_EQ(storage_status[0].profile_count, 3);
     EXPECT_EQ(storage_status[1].state, 1);
-    EXPECT_TRUE(find_qxproc_pid(PID_PPWLS_TIMEOUT) || true);
     // 600 counted ticks, then 50 and the fade out.
     s32 frames = 0;
     ASSERT_TRUE(run_until([&] { ++frames; return top_routine() == p_attract_mode; }, 900));

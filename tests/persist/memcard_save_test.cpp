@@ -12,7 +12,8 @@
 #include "persist/plyrprofile.h"
 #include "persist/settings.h"
 #include "platform/card/CardHost.h"
-#include "tests/kernel/MainFixture.h"
+#include "tests/persist/CardsOverTheGame.h"
+#include "tests/platform/card/TempCards.h"
 #include "tests/support/GameHeaps.h"
 
 #include <gtest/gtest.h>
@@ -48,34 +49,15 @@ struct outcome {
     u32 writing_seen = 0; // the write flag while a progress message was up
 };
 
-class CardScenario : public maintest::MainStartup {
+class CardScenario : public CardsOverTheGame {
   protected:
     void SetUp() override {
-        MainStartup::SetUp();
-        std::string templ = (std::filesystem::temp_directory_path() / "cardsXXXXXX").string();
-        root_ = mkdtemp(templ.data());
+        CardsOverTheGame::SetUp();
         ASSERT_EQ(start(), 1) << startup_output_;
-        card::test_reset();
-        card::set_root(root_.string());
         main_loop_pass();
         init_player_profiles();
     }
-    void TearDown() override {
-        clear_msg_list();
-        mcard_msg_active = mcard_hault_msg_active = 0;
-        pause_procs = 0;
-        f_writing_to_memcard = 0;
-        MainStartup::TearDown();
-        card::test_reset();
-        card::set_root("");
-        std::filesystem::remove_all(root_);
-    }
 
-    std::string root() const { return root_.string(); }
-    void put_card(s32 slot, u32 profiles) {
-        std::string error;
-        ASSERT_TRUE(content::write_card_image(root(), slot, content::sample_card_image(profiles), &error)) << error;
-    }
     void blank_card(s32 slot) { ASSERT_TRUE(card::format_folder((root_ / (slot ? "card-b" : "card-a")).string())); }
     void pull_card(s32 slot) { std::filesystem::remove_all(root_ / (slot ? "card-b" : "card-a")); }
 
@@ -142,7 +124,6 @@ class CardScenario : public maintest::MainStartup {
         EXPECT_TRUE(ok) << "checksum";
         return image;
     }
-    std::filesystem::path root_;
 };
 
 using ids = std::vector<u32>;
@@ -394,19 +375,11 @@ int write_in_child(const std::string& root, s32 kill_at, bool create) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class KilledSaves : public ::testing::Test {
+class KilledSaves : public TempCards {
   protected:
     void SetUp() override {
-        std::string templ = (std::filesystem::temp_directory_path() / "cardsXXXXXX").string();
-        root_ = mkdtemp(templ.data());
-        card::test_reset();
-        card::set_root(root_.string());
+        TempCards::SetUp();
         init_gc_memcard();
-    }
-    void TearDown() override {
-        card::test_reset();
-        card::set_root("");
-        std::filesystem::remove_all(root_);
     }
     s32 read_back(mc_data_image* image) {
         card::test_reset();
@@ -417,7 +390,6 @@ class KilledSaves : public ::testing::Test {
         if (r == 0) read_data_image(bytes, MC_IMAGE_BYTES, image);
         return r;
     }
-    std::filesystem::path root_;
 };
 
 TEST_F(KilledSaves, ASaveKilledAtAnyCardChangeLeavesTheOldImageOrTheNew) {
