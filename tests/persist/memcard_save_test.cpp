@@ -23,6 +23,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -138,6 +139,24 @@ TEST_F(CardScenario, ADamagedFileInsertedIsDeletedAndReadAgain) {
     EXPECT_EQ(storage_status[0].state, 2) << "read again: no data file, room left";
     EXPECT_EQ(storage_status[0].profile_count, 0);
     EXPECT_EQ(storage_status[1].state, 1);
+    expect_settled();
+}
+
+TEST_F(CardScenario, AWrongDeviceCountsAsPresentAndAnUnseenSwapIsNoChange) {
+    std::filesystem::create_directories(root_);
+    {
+        std::ofstream device(root_ / "card-a");
+        device << "not a card";
+    }
+    const outcome o = run([] { return update_storage_status(); }, {"0 A"});
+    EXPECT_EQ(o.result, 1);
+    EXPECT_EQ(o.shown, (ids{16}));
+    EXPECT_EQ(storage_status[0].state, 10);
+    gc_quick_card_scan();
+    EXPECT_EQ(force_removals, 0u) << "a device that is no card is still there";
+    std::filesystem::remove(root_ / "card-a");
+    put_card(0, 2);
+    EXPECT_EQ(run([] { return update_storage_status(); }, {}).result, 0);
     expect_settled();
 }
 
