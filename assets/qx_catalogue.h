@@ -12,10 +12,13 @@ extern const qx_file_info cmo_reactions;
 extern const qx_file_info sec_hand_anims;
 extern const qx_file_info sec_shared_anims;
 extern const qx_file_info sec_title; // the memory-card icon "title.tpl"
+extern const qx_file_info ssf_attract;
+extern const qx_file_info sec_attract;
 
 extern const ssf_dir_entry ssf_dir_gameart[];
 extern const ssf_dir_entry ssf_dir_nameentryart[];
 extern const ssf_dir_entry ssf_dir_misc_anims_list[];
+extern const ssf_dir_entry ssf_dir_attract[];
 
 // Every directory in catalogue order, and every record.
 extern const ssf_dir_entry* const qx_catalogue_directories[];

@@ -27,6 +27,7 @@
 // - scripts are assembled from their text (content/scripts.cpp), data files 64 bytes holding
 //   their file name;
 //   the icon picture is the card icon of content/card_icon.cpp.
+#include "content/boot_art.h"
 #include "content/disc_builder.h"
 
 #include "content/arena_models.h"
@@ -55,6 +56,19 @@
 #include <set>
 
 namespace content {
+
+void place_font(u32 section_id, u32 entry, texture_desc* t) {
+    const std::vector<font_sheet>& sheets = font_sheets();
+    for (const font_art& a : font_table_art()) {
+        if (a.section_id != section_id || a.entry != entry || a.sheet >= sheets.size()) continue;
+        const font_sheet& f = sheets[a.sheet];
+        t->name = f.record;
+        t->width = t->original_width = f.width;
+        t->height = t->original_height = f.height;
+        t->rgba = f.rgba;
+        return;
+    }
+}
 
 namespace {
 
@@ -91,18 +105,6 @@ texture_desc fighter_texture(const std::string& name, u32 size, std::vector<u8> 
 }
 
 // The font sheet of the font table's entry at (section, entry), if it names one.
-void place_font(u32 section_id, u32 entry, texture_desc* t) {
-    const std::vector<font_sheet>& sheets = font_sheets();
-    for (const font_art& a : font_table_art()) {
-        if (a.section_id != section_id || a.entry != entry || a.sheet >= sheets.size()) continue;
-        const font_sheet& f = sheets[a.sheet];
-        t->name = f.record;
-        t->width = t->original_width = f.width;
-        t->height = t->original_height = f.height;
-        t->rgba = f.rgba;
-        return;
-    }
-}
 
 constexpr u32 kGameArtRows = 165;
 constexpr u32 kFireRow = 100;
@@ -275,6 +277,10 @@ bytes build_member(const manifest_member& m) {
         return art_section(m, true);
     case recipe_kind::anim_section:
         return anim_section(m);
+    case recipe_kind::attract_art:
+        return attract_art_section(m);
+    case recipe_kind::nameentry_art:
+        return nameentry_art_section(m);
     case recipe_kind::loading_picture:
         return loading_picture_section(m);
     case recipe_kind::continue_art:

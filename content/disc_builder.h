@@ -33,6 +33,9 @@ struct built_disc {
 
 // The bytes of one member.
 bytes build_member(const manifest_member& member);
+// The font sheet the font table places at a section's entry, into t; t unchanged for none.
+struct texture_desc;
+void place_font(u32 section_id, u32 entry, texture_desc* t);
 
 // Fails (with a message) when the manifest lists one name with different contents or kinds, or
 // two records share a program identifier.

@@ -295,10 +295,10 @@ std::vector<manifest_container> build() {
     b.anims("shared_anims", kSharedAnims);
     b.container("continue_art");
     b.art("continue_art", recipe_kind::continue_art, kContinueArtId);
-    for (const char* s : {"attract", "kata_art"}) {
-        b.container(s);
-        b.art(s);
-    }
+    b.container("attract");
+    b.art("attract", recipe_kind::attract_art, 0x146);
+    b.container("kata_art");
+    b.art("kata_art");
     b.container("pselart");
     b.art_languages("pselart");
     b.container("modeselart");
@@ -306,7 +306,7 @@ std::vector<manifest_container> build() {
     b.art("hall_of_legends", recipe_kind::arena_section, kHallId);
     b.anims("hol_anims", 16);
     b.container("nameentryart");
-    b.art_languages("nameentryart");
+    b.art_languages("nameentryart", recipe_kind::nameentry_art, 0x178);
     for (const char* s : {"dukralaward", "jny_loading"}) {
         b.container(s);
         b.art(s);

@@ -20,6 +20,8 @@ enum class recipe_kind {
     picture,         // the memory-card icon picture
     loading_picture, // a loading screen's picture: a full one, or a left and a right half
     continue_art,    // the continue screen's three pictures
+    attract_art,     // the attract section: the title page's and the boot picture's halves
+    nameentry_art,   // the name-entry section: card boxes, backgrounds, buttons, profile icons
 };
 
 struct member_recipe {

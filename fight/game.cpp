@@ -24,7 +24,7 @@
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
 #include "persist/plyrprofile.h"
-#include "persist/plyrprofile_least.h"
+#include "persist/memcard.h"
 #include "persist/settings.h"
 #include "pfx/fstyle_sign_least.h"
 #include "platform/os/OSReport.h"

@@ -56,11 +56,6 @@ f32 p_champion_screen() {
     sleep_in_state(GAME_STATE_CHAMPION);
 }
 
-f32 p_attract_mode() {
-    mode_loop_count = 0;
-    sleep_in_state(GAME_STATE_ATTRACT);
-}
-
 f32 journey_fight_over() {
     sleep_in_state(GAME_STATE_PSELECT);
 }

@@ -3,6 +3,7 @@
 // select's choices, the ladder (one rung of arena 0 that never finishes), the wagers (none), the
 // screens the fight switches to (each only sleeps in its game state), the mini-games (each
 // returns to the fight) and the quest trial (a knock-out trial).
+#include "frontend/attract_least.h"
 #include "platform/os/OSTypes.h"
 
 // Game states of the screens.
@@ -30,7 +31,6 @@ void ck_restore_kiddy();
 f32 p_ladder_select();
 f32 p_pselect();
 f32 p_champion_screen();
-f32 p_attract_mode();
 f32 journey_fight_over();
 f32 p_hagvorn_gamelogic();
 f32 p_lirvask_gamelogic();

@@ -11,6 +11,10 @@ inline constexpr u8 SELECT_CODE_ENTRY = 0x20;
 inline constexpr u8 SELECT_HAS_PROFILE = 0x10;
 extern u8 p1_select_flags;
 extern u8 p2_select_flags;
+// The second flags byte: 0x01 the player's profile is being saved before it is logged out.
+inline constexpr u8 SELECT2_PROFILE_SAVING = 0x01;
+extern u8 p1_select_flags2;
+extern u8 p2_select_flags2;
 
 // 1 for a locked fighter; ids outside 0..24 count as locked.
 s32 is_char_locked(s32 id, s32 unused);

@@ -1,9 +1,8 @@
 #include "persist/gcmcard.h"
 
 #include "persist/gcmcardmsg.h"
-#include "persist/mcard_least.h"
-#include "persist/mcardmsg.h"
 #include "persist/memcard.h"
+#include "persist/mcardmsg.h"
 #include "platform/os/ByteCursor.h"
 
 #include <atomic>
@@ -100,10 +99,6 @@ s32 unmount_result(s32 card) {
     const s32 r = card_call([&] { return CARDUnmount(card); });
     if (r == CARD_RESULT_READY) return 0;
     return r == CARD_RESULT_NOCARD ? 1 : 4;
-}
-
-void set_writing(u32 on) {
-    std::atomic_ref<u32>(f_writing_to_memcard).store(on, std::memory_order_relaxed);
 }
 
 // Reads the open file into dest; 0 or the result code.
@@ -224,17 +219,17 @@ s32 gc_format_procedure(s32 card) {
     mcard_msg_format_confirmation(card);
     if (msg_format_confirmation_answer != 1) return 0;
     for (;;) {
-        set_writing(1);
+        set_writing_to_memcard(1);
         mcard_msg_formating(card);
         s32 mem = 0, sector = 0;
         if (card_call([&] { return CARDProbeEx(card, &mem, &sector); }) != CARD_RESULT_READY ||
             sector != s32(MC_IO_BUFFER_SIZE)) {
-            set_writing(0);
+            set_writing_to_memcard(0);
             return 0;
         }
         const s32 m = mount_step(card);
         if (m != MOUNTED && m != 11 && m != 9) {
-            set_writing(0);
+            set_writing_to_memcard(0);
             return 0;
         }
         if (card_call([&] { return CARDFormat(card); }) == CARD_RESULT_READY) break;
@@ -243,7 +238,7 @@ s32 gc_format_procedure(s32 card) {
         if (msg_format_failed_answer != 1) return 0;
     }
     if (card_call([&] { return CARDUnmount(card); }) != CARD_RESULT_READY) {
-        set_writing(0);
+        set_writing_to_memcard(0);
         return 0;
     }
     mcard_msg_format_successful(card);

@@ -17,6 +17,10 @@ u32 msg_oid_to_kill_mask = 0;
 
 void mcmsg_nothing() {}
 
+void set_writing_to_memcard(u32 on) {
+    std::atomic_ref<u32>(f_writing_to_memcard).store(on, std::memory_order_relaxed);
+}
+
 mcard_msg_routine msg_routine_table[MCARD_MSG_COUNT] = {
     mcmsg_nothing,                     mcmsg_nothing,
     mcard_msg_card_gone_rtn,           mcmsg_nothing,
@@ -59,10 +63,6 @@ void keep_run_state() {
     qxitem_set(&g_saved.proc, aproc ? &aproc->header : nullptr);
     g_saved.pause = pause_procs;
     g_saved.runs_paused = aproc ? aproc->flags & QXPROC_RUNS_PAUSED : 0;
-}
-
-void set_writing(u32 on) {
-    std::atomic_ref<u32>(f_writing_to_memcard).store(on, std::memory_order_relaxed);
 }
 
 bool is_progress_message(u32 id) {
@@ -193,16 +193,16 @@ void set_memcard_writing_status_by_msg() {
     case 10:
     case 11:
     case 20:
-        set_writing(1);
+        set_writing_to_memcard(1);
         break;
     default:
-        set_writing(0);
+        set_writing_to_memcard(0);
         break;
     }
 }
 
 void recover_from_message() {
-    set_writing(0);
+    set_writing_to_memcard(0);
     mcard_hault_msg_active = 0;
     u32 pause = 0;
     u8 runs_paused = 0;

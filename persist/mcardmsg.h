@@ -22,6 +22,8 @@ extern u32 mcard_hault_msg_active;
 // 1 while card data is being written, formatted or deleted: the reset waits for it. Read by the
 // reset thread.
 extern u32 f_writing_to_memcard;
+// Sets or clears it as the reset thread sees it.
+void set_writing_to_memcard(u32 on);
 // The object id and mask of the deletion in progress.
 extern u32 msg_oid_to_kill, msg_oid_to_kill_mask;
 

@@ -85,7 +85,61 @@ s32 is_device_unformatted(s32 card);
 s32 is_storage_device_full(s32 card);
 s32 is_any_usable_card_available();
 
+// 1 when some card can take a new profile now or after a format.
+s32 is_empty_profile_slot_available();
+
 // Starts the card layer; on success both status records are reset and both states become 1
 // (no card). Player 1's controller map goes into the default profile in every case. The layer's
 // result (0: failure, which ends start-up).
 s32 init_memcard();
+
+// ---- reading and writing with messages ----
+
+// Processes of the card handling.
+inline constexpr u32 PID_ASYNC_MEMCARD_SCAN = 0x3040;
+inline constexpr u32 PID_LOAD_PROFILE = 0x303E;
+inline constexpr u32 PID_PSEL_SAVE_PROFILE = 0x3043;
+
+// The background scan: the presence scan every 10 ticks for as long as it lives.
+f32 p_async_memcard_scan();
+void start_async_memcard_scan();
+void kill_async_memcard_scan();
+s32 is_memcard_scanner_running();
+
+// The presence scan's handlers: a card put in is read with messages into its record; a card
+// taken out leaves its record reset (state 1, no label, no free blocks or files).
+void insert_mu(s32 card);
+void remove_mu(s32 card);
+
+// Reads the card's data file into dest, asking the player what to do about every failure;
+// 1 when it was read.
+s32 load_from_memcard_w_error(s32 card, s32 mode, mc_data_image* dest, u32* free_blocks,
+                              u32* free_files);
+// Writes the image as the card's data file with the mode's progress message (1 and 2 saving,
+// 3 creating the file, 4 deleting data), asking the player what to do about every failure. The
+// write flag stays set until the window closes. text is not used. 1 written.
+s32 save_to_memcard_w_error(s32 card, s32 mode, const char* text, mc_data_image* image, s32 create,
+                            u32* free_blocks, u32* free_files);
+// The same, with the card status refreshed and the current settings copied into the image before
+// every round.
+s32 save_settings_to_memcard_w_error(s32 card, s32 mode, const char* text, mc_data_image* image,
+                                     s32 create, u32* free_blocks, u32* free_files);
+
+// The player's loaded profile back to where it came from; 1 saved.
+s32 save_profile(s32 player, s32 mode);
+// Both players' profiles (mode 2 each); 1 only when every save attempted succeeded.
+s32 save_both_profiles(s32 mode);
+// Calls of save_both_profiles since start-up, for tests.
+extern u32 profile_saves_made;
+
+// The player select's background save; 1 when its process started.
+s32 start_psel_save_profile(s32 player, s32 mode);
+f32 p_psel_save_profile();
+
+// Loads the profile with the player's code: 2 loaded, 1 none with that code, 3 cancelled,
+// 0 the process could not start.
+s32 load_profile(s32 player, s32 pad, const u8* code, s32 x, s32 y);
+f32 p_load_profile();
+
+// 1 when some card holds a profile.
+s32 check_for_profiles();

@@ -1,13 +1,22 @@
 #include "persist/plyrprofile.h"
 
+#include "assets/qx_catalogue.h"
+#include "assets/section.h"
+#include "frontend/fight_least.h"
 #include "frontend/pselect_least.h"
+#include "kernel/mtRand2.h"
+#include "persist/gcmcicon.h"
+#include "persist/nameentry_least.h"
+#include "render/fonts.h"
+#include "render/image.h"
+#include "sound/snd_req_least.h"
 #include "frontend/text.h"
 #include "kernel/main.h"
 #include "kernel/qx_proc.h"
 #include "kernel/switch.h"
 #include "persist/gcmcard.h"
 #include "persist/gcmcardmsg.h"
-#include "persist/mcard_least.h"
+#include "persist/memcard.h"
 #include "persist/mcardmsg.h"
 #include "persist/memcard.h"
 #include "platform/kit3d/RpWorld.h"
@@ -15,7 +24,9 @@
 #include "render/display.h"
 #include "stage/cam.h"
 
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 // ---- the card form ----
 
@@ -420,14 +431,434 @@ s32 validate_save_location(s32 player) {
     }
 }
 
+// ---- the loaded-profiles screen's countdown ----
+
+u32 ppwls_input_done = 0;
+u32 need_to_rebuild_boxes = 0;
+
+f32 p_reset_ppwls_timeout() {
+    for (u32 left = PPWLS_TIMEOUT_TICKS; left > 0;) {
+        qxproc_sleep(1.0f);
+        if (mcard_msg_active == 0 && is_any_usable_card_available()) --left;
+    }
+    ppwls_input_done = 1;
+    qxproc_die();
+}
+
+void reset_ppwls_timeout() {
+    destroy_qxprocs_pid(PID_PPWLS_TIMEOUT);
+    ppwls_input_done = 0;
+    create_qxproc_generic_tinystack(PID_PPWLS_TIMEOUT, 32, p_reset_ppwls_timeout, 0, nullptr);
+}
+
+// ---- the card boxes ----
+
+namespace {
+constexpr u32 OID_PPWLS_SCREEN = 12374;
+constexpr u32 OID_LEFT_BOX = 12375;
+constexpr u32 OID_RIGHT_BOX = 12376;
+constexpr u32 OID_SLOT_CHOICES = 12377;
+constexpr u32 OID_BOOT_PICTURE = 8214;
+constexpr s32 ANY_SLOT = 18;
+constexpr s32 NAMEENTRY_SLOT = 17;
+constexpr s32 ATTRACT_SLOT = 15;
+
+constexpr u32 nameentry_art(u32 entry) {
+    return 0x01780000u | entry;
+}
+
+const char* general_text(s32 n) {
+    return wox_find_text(n, 1);
+}
+
+struct box_place {
+    u32 oid;
+    s32 x;      // the frame's left edge
+    s32 centre; // of the texts
+};
+box_place box_side(s32 side) {
+    return side ? box_place{OID_RIGHT_BOX, 352, 472} : box_place{OID_LEFT_BOX, 48, 168};
+}
+
+// A picture over everything drawn before it (a new object goes to the back of the list).
+screen_obj* over(s32 slot, u32 oid, u32 art, s32 x, s32 y) {
+    screen_obj* obj = load_2d_pfxobj_xy(slot, oid, art, 0, x, y);
+    if (obj) screen_obj_to_front(obj);
+    return obj;
+}
+
+void picture(const box_place& b, u32 art, s32 x, s32 y) {
+    over(ANY_SLOT, b.oid, art, x, y);
+}
+void text_centred(const box_place& b, s32 font, const char* text, s32 y) {
+    string_center_xy(b.oid, font, text, b.centre, y);
+}
+// The box's two pictures: its heading picture and the one that carries its wording.
+void box_pictures(const box_place& b, u32 top, u32 body) {
+    picture(b, nameentry_art(top), b.x + 56, 184);
+    picture(b, nameentry_art(body), b.x, 140);
+}
+void slot_button(const box_place& b, s32 card, s32 y) {
+    picture(b, nameentry_art(card == 0 ? 0x55 : 0x56), b.centre - 24, y);
+}
+void texts(const box_place& b, std::initializer_list<s32> ids, std::initializer_list<s32> ys) {
+    const s32* y = ys.begin();
+    for (s32 id : ids)
+        text_centred(b, 17, general_text(id), *y++);
+}
+
+void build_namelist_box(s32 card, const box_place& b, s32 side) {
+    for (s32 slot = 0; slot < PROFILES_PER_CARD; ++slot) {
+        const plyr_profile& p = storage_status[card].image.profile[slot];
+        if (p.valid == 1) {
+            char name[PROFILE_NAME_BYTES] = {};
+            std::memcpy(name, p.name, PROFILE_NAME_BYTES - 1);
+            string_left_xy(b.oid, 0, name[0] ? name : " ", side ? 397 : 93, 290 - 30 * slot);
+            if (p.icon < PROFILE_NO_ICON)
+                picture(b, ppwls_icon[p.icon].small_art, side ? 355 : 51, 282 - 30 * slot);
+        } else {
+            string_center_xy(b.oid, 17, general_text(6), side ? 488 : 184, 290 - 30 * slot);
+        }
+    }
+}
+} // namespace
+
+// Indexed by profile icon; the picture numbers run 1..10, 12, 14..20, 13, 11, 0, 23, 21, 22.
+const ppwls_icon_row ppwls_icon[PROFILE_NO_ICON] = {
+    {0x00010059, 0x01780034},
+    {0x0001005A, 0x01780035},
+    {0x0001005B, 0x01780036},
+    {0x0001005C, 0x01780037},
+    {0x0001005D, 0x01780038},
+    {0x0001005E, 0x01780039},
+    {0x0001005F, 0x0178003A},
+    {0x00010060, 0x0178003B},
+    {0x00010061, 0x0178003C},
+    {0x00010062, 0x0178003D},
+    {0x00010064, 0x0178003F},
+    {0x00010066, 0x01780041},
+    {0x00010067, 0x01780042},
+    {0x00010068, 0x01780043},
+    {0x00010069, 0x01780044},
+    {0x0001006A, 0x01780045},
+    {0x0001006B, 0x01780046},
+    {0x0001006C, 0x01780047},
+    {0x00010065, 0x01780040},
+    {0x00010063, 0x0178003E},
+    {0x00010058, 0x01780033},
+    {0x0001006F, 0x0178004A},
+    {0x0001006D, 0x01780048},
+    {0x0001006E, 0x01780049},
+};
+
+const u32 memcard_box_title[NUM_STORAGE_DEVICES][2] = {{31, 44}, {31, 45}};
+
+void build_box(s32 card, s32 side) {
+    const box_place b = box_side(side);
+    destroy_screen_objs_oid(b.oid);
+    del_string_obj_by_id(b.oid);
+    const s32 category = get_card_category(card);
+    picture(b, nameentry_art(category == 0 ? 0x54 : 0x53), b.x, 66);
+    picture(b, nameentry_art(0x52), b.x, 322);
+    if (valid_card(card)) {
+        string_center_xy(b.oid, 13, general_text(memcard_box_title[card][0]), b.centre, 334);
+        string_center_xy(b.oid, 13, general_text(memcard_box_title[card][1]), b.centre, 317);
+    }
+    char line[64];
+    switch (valid_card(card) ? category : 4) {
+    case 0: build_namelist_box(card, b, side); break;
+    case 1: box_pictures(b, 0x4B, 0x4F); break;
+    case 2:
+        box_pictures(b, 0x4D, 0x4E);
+        std::snprintf(line, sizeof line, "%d %s", 1, general_text(29));
+        text_centred(b, 17, line, 120);
+        std::snprintf(line, sizeof line, "%d %s", 1, general_text(41));
+        text_centred(b, 17, line, 103);
+        text_centred(b, 17, general_text(43), 86);
+        break;
+    case 3:
+        box_pictures(b, 0x4C, 0x50);
+        texts(b, {22, 23, 24}, {126, 108, 90});
+        slot_button(b, card, 120);
+        break;
+    case 5:
+        box_pictures(b, 0x4D, 0x51);
+        texts(b, {25, 26, 27, 28}, {130, 110, 92, 74});
+        slot_button(b, card, 123);
+        break;
+    case 6: box_pictures(b, 0x4D, 0x5E); break;
+    case 7:
+        box_pictures(b, 0x4D, 0x5C);
+        texts(b, {25, 26, 27, 28}, {130, 110, 92, 74});
+        slot_button(b, card, 123);
+        break;
+    case 8: box_pictures(b, 0x4D, 0x5F); break;
+    case 9: box_pictures(b, 0x4D, 0x5D); break;
+    case 10: box_pictures(b, 0x4D, 0x60); break;
+    default: box_pictures(b, 0x4D, 0x61); break;
+    }
+}
+
+void build_boxes(s32 card) {
+    build_box(card, 0);
+    build_box(card + 1, 1);
+    need_to_rebuild_boxes = 0;
+}
+
+void build_select_location_boxes(s32 card) {
+    build_box(card, 1);
+}
+
+// ---- the loaded-profiles screen ----
+
+namespace {
+// Switch 4 asks for card A, switch 5 for card B: the file is made, or the card formatted first.
+bool make_file_on_request(s32 card) {
+    const s32 sw = card == 0 ? 4 : 5;
+    if (!check_switch_edge(0, sw) && !check_switch_edge(1, sw)) return false;
+    const s32 state = storage_status[card].state;
+    if (state == 2) {
+        snd_req(1135);
+        create_new_velk_profile_file(card);
+        need_to_rebuild_boxes = 1;
+    } else if (state == 7 || state == 9) {
+        snd_req(1135);
+        format_card_and_create_zrvx_file(card);
+        need_to_rebuild_boxes = 1;
+    }
+    reset_ppwls_timeout();
+    return true;
+}
+
+void remove_screen(std::initializer_list<u32> oids) {
+    for (u32 oid : oids) {
+        destroy_screen_objs_oid(oid);
+        del_string_obj_by_id(oid);
+    }
+}
+
+void draw_background() {
+    load_2d_pfxobj_xy(ANY_SLOT, OID_PPWLS_SCREEN, nameentry_art(0x5A), 0, 0, 0);
+    load_2d_pfxobj_xy(ANY_SLOT, OID_PPWLS_SCREEN, nameentry_art(0x5B), 0, 512, 0);
+}
+} // namespace
+
+f32 p_player_profile_whats_loaded_screen() {
+    load_icon_data();
+    turn_display_on();
+    controller_removed_check();
+    gc_boot_space_check();
+    update_storage_status();
+    load_game_settings();
+    draw_background();
+    string_center_xy(OID_PPWLS_SCREEN, 2, general_text(20), 320, 378);
+    string_center_xy(OID_PPWLS_SCREEN, 0, general_text(21), 320, 30);
+    build_boxes(0);
+    fade_from_black(10);
+    qxproc_sleep(10.0f);
+    reset_ppwls_timeout();
+    while (!ppwls_input_done) {
+        if (need_to_rebuild_boxes) build_boxes(0);
+        if (update_storage_status()) {
+            need_to_rebuild_boxes = 1;
+            reset_ppwls_timeout();
+        }
+        make_file_on_request(0);
+        make_file_on_request(1);
+        if (check_switch_action(0, 0) || check_switch_action(1, 0)) {
+            snd_req(1143);
+            break;
+        }
+        qxproc_sleep(1.0f);
+    }
+    destroy_qxprocs_pid(PID_PPWLS_TIMEOUT);
+    build_boxes(0);
+    load_game_settings();
+    qxproc_sleep(50.0f);
+    fade_to_black(10);
+    turn_display_off();
+    remove_screen({OID_PPWLS_SCREEN, OID_LEFT_BOX, OID_RIGHT_BOX});
+    gamelogic_jump(0, p_attract_mode);
+    return 1.0f;
+}
+
 // ---- the boot screen ----
 
 f32 p_player_profile_boot_screen_entry_point() {
     set_game_state(0);
+    turn_display_off();
     create_empty_world();
     init_camera();
-    set_background_color(24, 32, 56, 255);
+    qxproc_sleep(1.0f);
+    load_ssf(ssf_dir_nameentryart);
+    load_section_language(NAMEENTRY_SLOT, &sec_nameentryart);
+    load_ssf(ssf_dir_attract);
+    load_section(ATTRACT_SLOT, &sec_attract);
+    load_2d_pfxobj_xy(ANY_SLOT, OID_BOOT_PICTURE, 0x01460002, 0, 0, 0);
+    load_2d_pfxobj_xy(ANY_SLOT, OID_BOOT_PICTURE, 0x01460003, 0, 512, 0);
     turn_camera_on();
-    for (;;)
+    turn_display_on();
+    fade_from_black(8);
+    qxproc_sleep(300.0f);
+    fade_to_black(8);
+    turn_display_off();
+    destroy_screen_objs_oid(OID_BOOT_PICTURE);
+    destroy_screen_objs_oid(FADE_BOX_OID);
+    unload_section(ATTRACT_SLOT);
+    load_ssf(ssf_dir_nameentryart);
+    for (s32 font : {0, 3, 2, 17})
+        load_font(font);
+    return p_player_profile_whats_loaded_screen();
+}
+
+// ---- the storage location select ----
+
+s32 ppwssl_chosen_device_index = -1;
+s32 ppwssl_chosen_slot = -1;
+u32 ppwssl_input_done = 0;
+const u32 memcard_choose_table[NUM_STORAGE_DEVICES] = {nameentry_art(0x58), nameentry_art(0x58)};
+const s32 memcard_choose_y[NUM_STORAGE_DEVICES] = {224, 134};
+const s32 memcard_choose_cursor_y[NUM_STORAGE_DEVICES] = {219, 129};
+
+s32 build_pp_selection_list() {
+    const bool english = get_language_index() == 0;
+    for (s32 card = 0; card < NUM_STORAGE_DEVICES; ++card) {
+        screen_obj* row =
+            over(ANY_SLOT, OID_SLOT_CHOICES, memcard_choose_table[card], 50, memcard_choose_y[card]);
+        if (!row) return 0;
+        row->scale_x = 1.1f;
+        row->scale_y = english ? 1.0f : 1.5f;
+        const char* what = general_text(memcard_box_title[card][0]);
+        const char* slot = general_text(memcard_box_title[card][1]);
+        const s32 y = memcard_choose_y[card] + 12;
+        if (english) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%s %s", what, slot);
+            string_center_xy(OID_SLOT_CHOICES, 17, line, 180, y);
+        } else {
+            string_center_xy(OID_SLOT_CHOICES, 17, what, 180, y + 10);
+            string_center_xy(OID_SLOT_CHOICES, 17, slot, 180, y - 10);
+        }
+    }
+    return 1;
+}
+
+namespace {
+// The highlighted card can take the new profile: usable with fewer than eight.
+bool can_take_profile(s32 card) {
+    const s32 n = how_many_used_slots(card);
+    return n >= 0 && n < PROFILES_PER_CARD;
+}
+void show_accept(screen_obj* accept, s32 card) {
+    if (!accept) return;
+    if (can_take_profile(card))
+        unhide_screen_obj(accept);
+    else
+        hide_screen_obj(accept);
+}
+void leave_select(qxproc_code next) {
+    turn_display_off();
+    remove_screen({OID_PPWLS_SCREEN, OID_RIGHT_BOX, OID_SLOT_CHOICES});
+    gamelogic_jump(0, next);
+}
+} // namespace
+
+f32 p_player_profile_select_storage_location() {
+    ppwssl_chosen_device_index = ppwssl_chosen_slot = -1;
+    ppwssl_input_done = 0;
+    draw_background();
+    string_center_xy(OID_PPWLS_SCREEN, 17, general_text(46), 320, 383);
+    const bool english = get_language_index() == 0;
+    screen_obj* back = over(ANY_SLOT, OID_PPWLS_SCREEN, nameentry_art(0x07), 45, 413);
+    screen_obj* accept = over(ANY_SLOT, OID_PPWLS_SCREEN, nameentry_art(0x08), 0, 413);
+    if (accept && accept->raster) accept->x = 640 - 45 - accept->raster->width;
+    screen_obj* cursor =
+        over(ANY_SLOT, OID_SLOT_CHOICES, nameentry_art(0x57), 41, memcard_choose_cursor_y[0]);
+    if (!back || !accept || !cursor || !build_pp_selection_list()) {
+        leave_select(p_player_name_exit_point);
+        return 1.0f;
+    }
+    cursor->scale_x = 1.1f;
+    cursor->scale_y = english ? 1.0f : 1.4f;
+    blink_cursor(cursor, OID_SLOT_CHOICES, 20, 10);
+    turn_display_on();
+    update_storage_status();
+    s32 card = 0;
+    build_select_location_boxes(card);
+    show_accept(accept, card);
+    fade_from_black(10);
+    const s32 pad = pprofile_pad == 1 ? 1 : 0;
+    for (;;) {
+        if (update_storage_status()) {
+            build_select_location_boxes(card);
+            show_accept(accept, card);
+        }
+        if (check_switch_edge(pad, 12) || check_switch_edge(pad, 14)) {
+            card = 1 - card;
+            cursor->y = memcard_choose_cursor_y[card];
+            show_accept(accept, card);
+            build_select_location_boxes(card);
+            snd_req(1139);
+        }
+        if (check_switch_edge(pad, 5)) {
+            const s32 state = storage_status[card].state;
+            if (state == 2) {
+                create_new_velk_profile_file(card);
+                snd_req(1143);
+            } else if (state == 7 || state == 9) {
+                snd_req(1135);
+                format_card_and_create_zrvx_file(card);
+            }
+            build_select_location_boxes(card);
+            show_accept(accept, card);
+        }
+        if (check_switch_action(pad, 0)) {
+            update_storage_status();
+            if (does_name_already_exist(player_name)) {
+                mcard_msg_name_conflict();
+                leave_select(p_player_name_entry);
+                return 1.0f;
+            }
+            const s32 n = how_many_used_slots(card);
+            if (n >= 0 && n < PROFILES_PER_CARD) {
+                ppwssl_chosen_device_index = card;
+                ppwssl_chosen_slot = n;
+                snd_req(1143);
+                storage_status_rec& st = storage_status[card];
+                plyr_profile& p = st.image.profile[n];
+                set_profile_to_default(&p);
+                p.icon = player_icon;
+                move_player_name(player_name, p.name);
+                move_player_pin(player_zavrit, p.code);
+                p.valid = 1;
+                p.identifier = genlrand();
+                if (save_to_memcard_w_error(card, 1, nullptr, &st.image, 0, &st.free_blocks,
+                                            &st.free_files)) {
+                    ppwssl_input_done = 1;
+                } else {
+                    // Nothing abandoned may reach the card with a later write.
+                    reset_sg_status(&st, n);
+                    ppwssl_chosen_device_index = ppwssl_chosen_slot = -1;
+                }
+            }
+            build_select_location_boxes(card);
+            show_accept(accept, card);
+            if (ppwssl_input_done) break;
+        }
+        if (check_switch_action(pad, 1)) {
+            snd_req(1143);
+            mcard_msg_save_cancelled();
+            if (msg_save_cancelled_answer == 1) {
+                fade_to_black(10);
+                leave_select(p_main_profile_menu);
+                return 1.0f;
+            }
+        }
         qxproc_sleep(1.0f);
+    }
+    turn_display_off();
+    remove_screen({OID_PPWLS_SCREEN, OID_RIGHT_BOX, OID_SLOT_CHOICES});
+    fade_to_black(10);
+    gamelogic_jump(0, p_player_zavrit_remember);
+    return 1.0f;
 }

@@ -121,6 +121,47 @@ s32 get_card_category(s32 card);
 void check_new_mu_for_in_use_profiles(s32 card);
 s32 validate_save_location(s32 player);
 
-// The first top process (profile boot screen). Until profiles can be chosen it shows a plain
-// screen and waits.
+// ---- the boot screens ----
+
+inline constexpr u32 PID_PPWLS_TIMEOUT = 0x303D;
+inline constexpr u32 PPWLS_TIMEOUT_TICKS = 600;
+// Set when the loaded-profiles screen should end (accept pressed or timeout).
+extern u32 ppwls_input_done;
+extern u32 need_to_rebuild_boxes;
+
+// The first top process: the boot picture, then the loaded-profiles screen.
 f32 p_player_profile_boot_screen_entry_point();
+f32 p_player_profile_whats_loaded_screen();
+// Restarts the loaded-profiles screen's countdown (the presence scan calls it on every card
+// change).
+void reset_ppwls_timeout();
+// Counts 600 ticks without a card message and with a usable card, then ends the screen.
+f32 p_reset_ppwls_timeout();
+
+// ---- the card boxes and the storage location select ----
+
+// A profile icon's pictures: small (permanent art) and large (name-entry art).
+struct ppwls_icon_row {
+    u32 small_art;
+    u32 large_art;
+};
+extern const ppwls_icon_row ppwls_icon[PROFILE_NO_ICON];
+// Per card: general texts "MEMORY CARD" and the slot's name.
+extern const u32 memcard_box_title[2][2];
+
+// The box of card in the left (side 0) or right half (1), by the card's category.
+void build_box(s32 card, s32 side);
+// card on the left, card + 1 on the right; clears need_to_rebuild_boxes.
+void build_boxes(s32 card);
+void build_select_location_boxes(s32 card);
+
+// The storage select's choice: card and slot of the new profile, -1 until chosen.
+extern s32 ppwssl_chosen_device_index;
+extern s32 ppwssl_chosen_slot;
+extern u32 ppwssl_input_done;
+extern const u32 memcard_choose_table[2];
+extern const s32 memcard_choose_cursor_y[2];
+// The two slot-choice rows; 0 when a picture could not be made.
+s32 build_pp_selection_list();
+// Stores the entered profile (name, icon, code) in the first free slot of the chosen card.
+f32 p_player_profile_select_storage_location();

@@ -4,9 +4,8 @@
 #include "frontend/text.h"
 #include "persist/gcmcard.h"
 #include "persist/gcmcardmsg.h"
-#include "persist/mcard_least.h"
-#include "persist/mcardmsg.h"
 #include "persist/memcard.h"
+#include "persist/mcardmsg.h"
 #include "platform/os/ByteCursor.h"
 
 void write_game_settings(const game_settings_rec& s, u8 out[GAME_SETTINGS_BYTES]) {

@@ -20,7 +20,7 @@
 #include "frontend/pselect_least.h"
 #include "kernel/main.h"
 #include "kernel/qx_proc.h"
-#include "persist/plyrprofile_least.h"
+#include "persist/memcard.h"
 #include "persist/settings.h"
 #include "platform/pad/PadHost.h"
 #include "rig/plyr.h"

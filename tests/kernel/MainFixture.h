@@ -55,6 +55,18 @@ inline void make_lit_screen(const u8 (&bg)[3]) {
     qx_insert(&wrapper->header, &master_clean_up_list);
 }
 
+// The top process most tests run under in place of the boot screens: the world and the camera,
+// a navy background, and nothing else.
+inline f32 p_plain_screen() {
+    set_game_state(0);
+    create_empty_world();
+    init_camera();
+    set_background_color(24, 32, 56, 255);
+    turn_camera_on();
+    for (;;)
+        qxproc_sleep(1.0f);
+}
+
 // A fresh game process image for each test: start-up runs on the built-in disc, with a headless
 // GL context for the kit.
 class MainStartup : public ::testing::Test {
@@ -140,8 +152,17 @@ class MainStartup : public ::testing::Test {
         ani_texture_control_list = nullptr;
     }
 
-    // Start-up with its debug output captured into startup_output_.
+    // Start-up with its debug output captured into startup_output_, the top process then a
+    // plain screen (start_with_boot_screens keeps the game's own).
     s32 start() {
+        const s32 ok = start_with_boot_screens();
+        if (ok) {
+            destroy_qxprocs_pid(PID_TOP);
+            create_qxproc_generic_bigstack(PID_TOP, PRIORITY_TOP, p_plain_screen, 0, nullptr);
+        }
+        return ok;
+    }
+    s32 start_with_boot_screens() {
         testing::internal::CaptureStderr();
         const s32 ok = game_startup();
         startup_output_ = testing::internal::GetCapturedStderr();

@@ -555,7 +555,9 @@ TEST(MainEndToEnd, HeadlessRunStartsUpAndRunsTheStandingProcessesAndTheTopProces
                              "procs      1 pid 5006 p_bone_hierarchy         ran",
                              "procs      1 pid 5003 p_cloth                  ran",
                              "procs      1 pid 2001 profile_boot_screen      ran",
-                             "procs    600 pid 2001 profile_boot_screen      slept 1"})
+                             // The boot picture's 300 ticks after its fade in (the tick
+                             // depends on the sections' loading time).
+                             " pid 2001 profile_boot_screen      slept 300"})
         EXPECT_NE(err.find(line), std::string::npos) << line;
 }
 

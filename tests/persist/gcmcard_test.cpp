@@ -310,16 +310,8 @@ TEST_F(CardLayer, TheSlotWatchSeesCardsComeAndGo) {
     EXPECT_EQ(force_removals, 0u);
     EXPECT_EQ(storage_status[1].state, 1);
     EXPECT_EQ(storage_status[1].profile_count, 0);
-
-    // A wrong device counts as present; a card swapped between two scans unseen is no change.
-    prepare(0, slot_holds::device);
-    EXPECT_EQ(update_storage_status(), 1);
-    EXPECT_EQ(storage_status[0].state, 10);
-    gc_quick_card_scan();
-    EXPECT_EQ(force_removals, 0u) << "a device that is no card is still there";
-    std::filesystem::remove(slot_dir(0));
-    prepare(0, slot_holds::card_with_file);
-    EXPECT_EQ(update_storage_status(), 0);
+    // A wrong device, read with its message, is a scenario over the running game
+    // (memcard_save_test.cpp).
 }
 
 // ---- the format, with its messages, over the running game ----

@@ -118,6 +118,25 @@ TEST_F(Memcard, StatePredicates) {
     EXPECT_EQ(is_any_usable_card_available(), 0);
 }
 
+TEST_F(Memcard, RoomForANewProfile) {
+    struct {
+        s32 state;
+        u8 profiles;
+        u32 blocks, files;
+        s32 room;
+    } cases[] = {{0, 7, 0, 0, 1}, {0, 8, 5, 5, 0}, {2, 0, 1, 1, 1}, {2, 0, 0, 1, 0},
+                 {2, 0, 1, 0, 0}, {7, 0, 0, 0, 1}, {9, 0, 0, 0, 1},  {5, 0, 9, 9, 0},
+                 {11, 0, 9, 9, 0}, {1, 0, 0, 0, 0}};
+    storage_status[1].state = 1;
+    for (const auto& c : cases) {
+        storage_status[0].state = c.state;
+        storage_status[0].profile_count = c.profiles;
+        storage_status[0].free_blocks = c.blocks;
+        storage_status[0].free_files = c.files;
+        EXPECT_EQ(is_empty_profile_slot_available(), c.room) << c.state << " " << int(c.profiles);
+    }
+}
+
 TEST_F(Memcard, StartUpResetsTheSlotsAndStoresPlayerOnesMap) {
     pad1_array[3].mask = 1u << 7; // a remapped live map
     pad1_array[7].mask = 1u << 3;

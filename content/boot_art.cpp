@@ -1,0 +1,334 @@
+#include "content/boot_art.h"
+
+#include "content/disc_builder.h"
+#include "content/font_sheets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace content {
+
+namespace {
+
+struct rgba {
+    u8 r, g, b, a;
+};
+
+struct canvas {
+    u32 w, h;
+    std::vector<u8> px;
+    canvas(u32 w_, u32 h_, rgba c) : w(w_), h(h_), px(size_t(w_) * h_ * 4) {
+        for (u32 i = 0; i < w * h; ++i) std::memcpy(&px[i * 4], &c, 4);
+    }
+    void blend(s32 x, s32 y, rgba c, f32 cover) {
+        if (x < 0 || y < 0 || x >= s32(w) || y >= s32(h) || cover <= 0.0f) return;
+        u8* p = &px[(size_t(y) * w + x) * 4];
+        const f32 k = std::min(1.0f, cover) * c.a / 255.0f;
+        p[0] = u8(p[0] + (c.r - p[0]) * k);
+        p[1] = u8(p[1] + (c.g - p[1]) * k);
+        p[2] = u8(p[2] + (c.b - p[2]) * k);
+        p[3] = u8(std::max<f32>(p[3], 255.0f * k));
+    }
+    void rect(s32 x0, s32 y0, s32 x1, s32 y1, rgba c) {
+        for (s32 y = y0; y < y1; ++y)
+            for (s32 x = x0; x < x1; ++x) blend(x, y, c, 1.0f);
+    }
+    void disc(f32 cx, f32 cy, f32 r, rgba c) {
+        for (s32 y = s32(cy - r - 1); y <= s32(cy + r + 1); ++y)
+            for (s32 x = s32(cx - r - 1); x <= s32(cx + r + 1); ++x) {
+                const f32 d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+                blend(x, y, c, r + 0.5f - d);
+            }
+    }
+    void frame(s32 t, rgba c) {
+        rect(0, 0, s32(w), t, c);
+        rect(0, s32(h) - t, s32(w), s32(h), c);
+        rect(0, 0, t, s32(h), c);
+        rect(s32(w) - t, 0, s32(w), s32(h), c);
+    }
+    // Top to bottom from a to b.
+    void gradient(rgba a, rgba b) {
+        for (u32 y = 0; y < h; ++y) {
+            const f32 t = h > 1 ? f32(y) / f32(h - 1) : 0.0f;
+            const rgba c{u8(a.r + (b.r - a.r) * t), u8(a.g + (b.g - a.g) * t),
+                         u8(a.b + (b.b - a.b) * t), u8(a.a + (b.a - a.a) * t)};
+            for (u32 x = 0; x < w; ++x) std::memcpy(&px[(size_t(y) * w + x) * 4], &c, 4);
+        }
+    }
+};
+
+const font_sheet* sheet(u32 n) {
+    const std::vector<font_sheet>& s = font_sheets();
+    return n < s.size() ? &s[n] : nullptr;
+}
+
+s32 text_width(const font_sheet& f, const std::string& text) {
+    s32 w = 0;
+    for (unsigned char c : text)
+        if (c >= 32) w += f.glyphs[c - 32].width;
+    return w;
+}
+
+void draw_text(canvas& cv, const font_sheet& f, const std::string& text, s32 x, s32 y, rgba c) {
+    for (unsigned char ch : text) {
+        if (ch < 32) continue;
+        const font_glyph& g = f.glyphs[ch - 32];
+        const s32 cell_y = s32(g.row * (f.line_height + 1) + 1);
+        for (u32 gy = 0; gy < f.line_height; ++gy)
+            for (u32 gx = 0; gx < g.width; ++gx) {
+                const size_t at = (size_t(cell_y + gy) * f.width + g.x + gx) * 4 + 3;
+                if (at < f.rgba.size()) cv.blend(x + s32(gx), y + s32(gy), c, f.rgba[at] / 255.0f);
+            }
+        x += g.width;
+    }
+}
+
+// Word-wrapped and centred lines, the block centred in the canvas.
+void draw_wrapped(canvas& cv, const font_sheet& f, const std::string& text, rgba c) {
+    std::vector<std::string> lines;
+    std::string line, word;
+    auto flush_word = [&] {
+        if (word.empty()) return;
+        const std::string joined = line.empty() ? word : line + " " + word;
+        if (!line.empty() && text_width(f, joined) > s32(cv.w) - 8) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = joined;
+        }
+        word.clear();
+    };
+    for (char ch : text) {
+        if (ch == ' ') flush_word();
+        else word += ch;
+    }
+    flush_word();
+    if (!line.empty()) lines.push_back(line);
+    const s32 lh = s32(f.line_height);
+    s32 y = (s32(cv.h) - lh * s32(lines.size())) / 2;
+    for (const std::string& l : lines) {
+        draw_text(cv, f, l, (s32(cv.w) - text_width(f, l)) / 2, y, c);
+        y += lh;
+    }
+}
+
+texture_desc texture(const std::string& name, const canvas& cv, u32 nominal_w, u32 nominal_h) {
+    texture_desc t;
+    t.name = name;
+    t.width = cv.w;
+    t.height = cv.h;
+    t.original_width = nominal_w;
+    t.original_height = nominal_h;
+    t.rgba = cv.px;
+    return t;
+}
+
+constexpr rgba kNavy{18, 26, 58, 255};
+constexpr rgba kDeep{6, 8, 22, 255};
+constexpr rgba kGold{226, 190, 96, 255};
+constexpr rgba kCrimson{150, 24, 36, 255};
+constexpr rgba kWhite{244, 240, 228, 255};
+constexpr rgba kClear{0, 0, 0, 0};
+
+// One half of a full-screen picture: a dark sky over an ember horizon, a title across the
+// middle when given (drawn over both halves, each half taking its share).
+canvas screen_half(bool right, const char* title, const char* subtitle) {
+    // 256 x 240 texels for 512 x 480 pixels (the right half: 64 for 128).
+    const u32 w = right ? 64 : 256, h = 240;
+    canvas cv(w, h, kDeep);
+    cv.gradient({10, 12, 34, 255}, {70, 22, 18, 255});
+    const s32 x0 = right ? 256 : 0; // in the 320-texel whole
+    for (s32 i = 0; i < 60; ++i) {  // embers
+        const s32 ex = (i * 97 + 13) % 320 - x0, ey = 150 + (i * 53) % 90;
+        cv.disc(f32(ex), f32(ey), 0.8f + (i % 3) * 0.4f, {255, 150, 60, 200});
+    }
+    if (!title) return cv;
+    // A crimson medallion above the title at the centre of the whole picture.
+    cv.disc(160.0f - x0, 100.0f, 46.0f, kGold);
+    cv.disc(160.0f - x0, 100.0f, 42.0f, kCrimson);
+    if (const font_sheet* f = sheet(2)) {
+        canvas whole(320, 240, kClear);
+        draw_text(whole, *f, title, (320 - text_width(*f, title)) / 2, 150, kGold);
+        if (const font_sheet* s = sheet(0); s && subtitle)
+            draw_text(whole, *s, subtitle, (320 - text_width(*s, subtitle)) / 2, 186, kWhite);
+        for (u32 y = 0; y < h; ++y)
+            for (u32 x = 0; x < w; ++x) {
+                const u8* p = &whole.px[(size_t(y) * 320 + x + x0) * 4];
+                cv.blend(s32(x), s32(y), {p[0], p[1], p[2], 255}, p[3] / 255.0f);
+            }
+    }
+    return cv;
+}
+
+canvas panel(u32 w, u32 h, rgba fill) {
+    canvas cv(w, h, fill);
+    cv.gradient(fill, {u8(fill.r / 2), u8(fill.g / 2), u8(fill.b / 2), fill.a});
+    cv.frame(2, kGold);
+    return cv;
+}
+
+// Per language: English, Spanish, German, French, Italian.
+struct worded {
+    u32 entry;
+    const char* text[5];
+};
+const worded kBoxWording[] = {
+    {0x4F, {"No Memory Card is inserted", "No hay ninguna Memory Card insertada",
+            "Keine Memory Card eingesteckt", "Aucune Memory Card insérée",
+            "Nessuna Memory Card inserita"}},
+    {0x4E, {"This Memory Card is full", "Esta Memory Card está llena", "Diese Memory Card ist voll",
+            "Cette Memory Card est pleine", "Questa Memory Card è piena"}},
+    {0x50, {"No save file on this Memory Card", "No hay datos guardados en esta Memory Card",
+            "Keine Speicherdatei auf dieser Memory Card",
+            "Aucun fichier de sauvegarde sur cette Memory Card",
+            "Nessun file di salvataggio su questa Memory Card"}},
+    {0x51, {"This Memory Card is not formatted", "Esta Memory Card no está formateada",
+            "Diese Memory Card ist nicht formatiert", "Cette Memory Card n'est pas formatée",
+            "Questa Memory Card non è formattata"}},
+    {0x5C, {"This Memory Card is formatted for another region",
+            "Esta Memory Card está formateada para otra región",
+            "Diese Memory Card ist für eine andere Region formatiert",
+            "Cette Memory Card est formatée pour une autre région",
+            "Questa Memory Card è formattata per un'altra regione"}},
+    {0x5D, {"This Memory Card is damaged", "Esta Memory Card está dañada",
+            "Diese Memory Card ist beschädigt", "Cette Memory Card est endommagée",
+            "Questa Memory Card è danneggiata"}},
+    {0x5E, {"This Memory Card is not compatible", "Esta Memory Card no es compatible",
+            "Diese Memory Card ist nicht kompatibel", "Cette Memory Card n'est pas compatible",
+            "Questa Memory Card non è compatibile"}},
+    {0x5F, {"This is not a Memory Card", "Esto no es una Memory Card",
+            "Dies ist keine Memory Card", "Ceci n'est pas une Memory Card",
+            "Questa non è una Memory Card"}},
+    {0x60, {"The save file on this Memory Card is damaged",
+            "Los datos guardados en esta Memory Card están dañados",
+            "Die Speicherdatei auf dieser Memory Card ist beschädigt",
+            "Le fichier de sauvegarde de cette Memory Card est endommagé",
+            "Il file di salvataggio su questa Memory Card è danneggiato"}},
+    {0x61, {"This Memory Card cannot be used", "Esta Memory Card no se puede usar",
+            "Diese Memory Card kann nicht verwendet werden",
+            "Cette Memory Card ne peut pas être utilisée",
+            "Questa Memory Card non può essere usata"}},
+};
+
+// Latin-1, as the game's texts are.
+std::string latin1(const char* utf8) {
+    std::string out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p; ++p) {
+        if (*p == 0xC3 && p[1]) out += char(*++p + 0x40);
+        else out += char(*p);
+    }
+    return out;
+}
+
+// The heading pictures: a card (no card), a card with a plus (new file), a warning sign.
+canvas heading(u32 entry) {
+    canvas cv(64, 64, kClear);
+    if (entry == 0x4D) {
+        for (s32 y = 8; y < 58; ++y) {
+            const f32 half = (y - 8) * 0.5f;
+            for (s32 x = s32(32 - half); x <= s32(32 + half); ++x) cv.blend(x, y, kGold, 1.0f);
+        }
+        cv.rect(30, 24, 34, 46, kDeep);
+        cv.rect(30, 49, 34, 53, kDeep);
+        return cv;
+    }
+    cv.rect(16, 6, 48, 58, {70, 80, 104, 255});
+    cv.rect(20, 10, 44, 20, kGold);
+    cv.rect(20, 30, 44, 52, entry == 0x4C ? rgba{40, 120, 60, 255} : kCrimson);
+    if (entry == 0x4C) {
+        cv.rect(30, 34, 34, 48, kWhite);
+        cv.rect(25, 39, 39, 43, kWhite);
+    } else {
+        cv.rect(24, 39, 40, 43, kWhite);
+    }
+    return cv;
+}
+
+// A round button with its letter: X for slot A, Y for slot B (the switches that act on them).
+canvas button(const char* letter, rgba c) {
+    canvas cv(32, 32, kClear);
+    cv.disc(16, 16, 15, c);
+    if (const font_sheet* f = sheet(0)) draw_text(cv, *f, letter, 16 - text_width(*f, letter) / 2, 6, kWhite);
+    return cv;
+}
+
+// A profile icon: a medallion with a mark of its own, by picture number.
+canvas profile_icon(u32 p) {
+    static const rgba colours[6] = {{170, 40, 40, 255}, {40, 110, 170, 255}, {60, 150, 70, 255},
+                                    {190, 150, 40, 255}, {120, 60, 160, 255}, {200, 100, 40, 255}};
+    canvas cv(64, 64, kClear);
+    cv.disc(32, 32, 30, kGold);
+    cv.disc(32, 32, 27, colours[p % 6]);
+    const s32 points = 3 + s32(p / 6);
+    for (s32 i = 0; i < points; ++i) {
+        const f32 a = 6.2831853f * f32(i) / f32(points);
+        cv.disc(32 + 14 * std::sin(a), 32 - 14 * std::cos(a), 5, kWhite);
+    }
+    cv.disc(32, 32, 6, kGold);
+    return cv;
+}
+
+texture_desc nameentry_entry(u32 entry, s32 language) {
+    const s32 lang = std::clamp(language, 0, 4);
+    switch (entry) {
+    case 0x07: return texture("ne_back", button("B", {200, 50, 50, 255}), 32, 32);
+    case 0x08: return texture("ne_accept", button("A", {40, 160, 70, 255}), 32, 32);
+    case 0x52: return texture("ne_box_title", panel(64, 16, {40, 30, 70, 240}), 240, 40);
+    case 0x53: return texture("ne_box_frame", panel(64, 64, {20, 28, 64, 230}), 240, 256);
+    case 0x54: return texture("ne_box_list", panel(64, 64, {16, 36, 56, 230}), 240, 256);
+    case 0x55: return texture("ne_slot_a", button("X", {50, 90, 200, 255}), 32, 32);
+    case 0x56: return texture("ne_slot_b", button("Y", {200, 170, 40, 255}), 32, 32);
+    case 0x57: {
+        canvas cv(32, 16, kClear);
+        cv.frame(2, kGold);
+        return texture("ne_cursor", cv, 280, 44);
+    }
+    case 0x58: return texture("ne_choice", panel(64, 16, {30, 40, 90, 230}), 260, 36);
+    case 0x5A: return texture("ne_bg_left", screen_half(false, nullptr, nullptr), 512, 480);
+    case 0x5B: return texture("ne_bg_right", screen_half(true, nullptr, nullptr), 128, 480);
+    case 0x4B:
+    case 0x4C:
+    case 0x4D: return texture("ne_heading_" + std::to_string(entry), heading(entry), 64, 64);
+    default: break;
+    }
+    if (entry >= 0x33 && entry < 0x33 + 24)
+        return texture("ne_icon_" + std::to_string(entry - 0x33), profile_icon(entry - 0x33), 64, 64);
+    for (const worded& w : kBoxWording) {
+        if (w.entry != entry) continue;
+        canvas cv(240, 48, kClear);
+        if (const font_sheet* f = sheet(0)) draw_wrapped(cv, *f, latin1(w.text[lang]), kWhite);
+        return texture("ne_box_" + std::to_string(entry), cv, 240, 48);
+    }
+    texture_desc t;
+    t.name = "ne_" + std::to_string(entry);
+    t.r = 30, t.g = 40, t.b = 80;
+    return t;
+}
+
+} // namespace
+
+bytes attract_art_section(const manifest_member& m) {
+    std::vector<section_entry> e;
+    e.push_back(texture_entry(texture("title_left", screen_half(false, "DRAVENTH VELLMIRE", nullptr), 512, 480)));
+    e.push_back(texture_entry(texture("title_right", screen_half(true, "DRAVENTH VELLMIRE", nullptr), 128, 480)));
+    e.push_back(texture_entry(texture("boot_left", screen_half(false, "QX INTERACTIVE", "presents"), 512, 480)));
+    e.push_back(texture_entry(texture("boot_right", screen_half(true, "QX INTERACTIVE", "presents"), 128, 480)));
+    return write_section(m.recipe.section_id, e);
+}
+
+bytes nameentry_art_section(const manifest_member& m) {
+    std::vector<section_entry> e;
+    e.push_back(raw_entry(bytes(32, 0)));
+    for (u32 entry = 1; entry <= 0x61; ++entry) {
+        texture_desc t;
+        place_font(m.recipe.section_id, entry, &t);
+        if (t.rgba.empty()) t = nameentry_entry(entry, m.recipe.language);
+        e.push_back(texture_entry(t));
+    }
+    return write_section(m.recipe.section_id, e);
+}
+
+} // namespace content
