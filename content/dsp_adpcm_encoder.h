@@ -17,6 +17,10 @@ struct dsp_adpcm {
 
 dsp_adpcm dsp_adpcm_encode(const s16* pcm, u32 count);
 
+// The larger pole radius of a coefficient pair (11 fraction bits); the encoder keeps every
+// pair at or below 0.985.
+double dsp_adpcm_pole_radius(s16 c1, s16 c2);
+
 // A channel stream of the stream file: the 96-byte big-endian header (sample count, nibble
 // count, rate, loop flag 0, format 0, loop start and end 0, current address 0, the 16
 // coefficients at 28, gain, predictor/scale, history, loop predictor/scale and history) and

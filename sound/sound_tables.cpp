@@ -83,28 +83,6 @@ const subgroup_volume_row subgroup_volume[NUM_VOLUME_SUBGROUPS] = {
     {0.65f, 0}, {1.0f, 0}, {0.75f, 1}, {1.0f, 2}, {0.8f, 3}, {0.75f, 4}, {0.7f, 1},
 };
 
-const char* const sbank_fname[NUM_SOUND_BANKS] = {
-    "shell", "announcr", "announcr_names", "fightfx1", "velktune1", "velktune3",
-    "music_drum_arena", "music_umbrask", "music_ostvarin", "music_tune4", "music_tune5",
-    "music_tune6", "music_tune7", "music_tune8", "music_tune9", "music_tune10", "music_tune11",
-    "music_galdreth", "music_ending_1", "music_uzgrath",
-    "end_tavoshnembu", "end_pelskor", "end_keshult", "end_pyrruk", "end_felvoulvent",
-    "end_hexmor", "end_tevronusk", "end_zirvela", "end_gozram", "end_weskagholen",
-    "end_zehnupavro", "end_orbelth", "end_seluvra", "end_vrego", "end_volkrash", "end_irbeth",
-    "end_yrvankazdel", "end_vezhrak", "end_zogmar", "end_okthar", "end_duskelvehra",
-    "end_vespryn", "end_mocap",
-    "bg_vortex", "bg_acid_bath", "bg_drum_arena", "hagvorx", "lirvax", "bg_umbrask",
-    "bg_ice_palace", "bg_lava_shrine", "bg_lost_tomb", "bg_outsideyrvanpalace",
-    "bg_yrvan_palace", "bg_ship", "bg_despiru", "bg_dragonfly", "bg_ostvarin",
-    "bg_ostv_thunder_1", "bg_ostvarin_rain_1", "bg_ostvarin_wind_1", "bg_ostvarin_hail_1",
-    "c_hexmor", "c_irbeth", "c_duskelvehra", "c_vezhrak", "c_volkrash", "c_orbelth", "c_vrego",
-    "c_drunk", "c_icegirl", "c_pelskor", "c_votsik", "c_zehnupavro", "c_gozram", "c_seluvra",
-    "c_keshult", "c_okthar", "c_yrvankazdel", "c_weskagholen", "c_feloulvent", "c_vespryn",
-    "c_uzgrath", "c_zogmar", "c_pyrruk",
-    "fs_concrete", "fs_marble", "fs_dirt",
-    "fighter_qo", "fighter_wj", "fighter_xj", "fighter_zb", "fighter_jy", "fighter_pelskor",
-    "fighter_keshult", "fighter_hexmor", "fighter_uzgrath", "fighter_qv", "fighter_zogmar",
-};
 
 const u8 sbank_overlay_num[NUM_SOUND_BANKS] = {
     // banks 0..84
