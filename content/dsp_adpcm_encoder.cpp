@@ -20,7 +20,11 @@ double pole_radius(double a, double b) {
     return std::max(std::fabs(a + s), std::fabs(a - s)) / 2.0;
 }
 
-bool pair_is_stable(double a, double b) { return pole_radius(a, b) <= 0.985; }
+// Also bounded: the gain at the lowest and the highest frequency (1 / (1 - a - b) and
+// 1 / (1 + a - b)), at most 64, which bounds how far a steady rounding difference carries.
+bool pair_is_stable(double a, double b) {
+    return pole_radius(a, b) <= 0.985 && 1.0 - a - b >= 1.0 / 64 && 1.0 + a - b >= 1.0 / 64;
+}
 
 void stable_pair(double a, double b, s16* c1, s16* c2) {
     double r = 1.0;

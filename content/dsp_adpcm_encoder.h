@@ -18,7 +18,7 @@ struct dsp_adpcm {
 dsp_adpcm dsp_adpcm_encode(const s16* pcm, u32 count);
 
 // The larger pole radius of a coefficient pair (11 fraction bits); the encoder keeps every
-// pair at or below 0.985.
+// pair at or below 0.985, with a gain of at most 64 at the lowest and highest frequencies.
 double dsp_adpcm_pole_radius(s16 c1, s16 c2);
 
 // A channel stream of the stream file: the 96-byte big-endian header (sample count, nibble

@@ -12,10 +12,10 @@ struct group_sample {
     std::vector<s16> pcm;
     u32 rate = 32000;
     bool adpcm = false; // encoded with the DSP-ADPCM encoder
-    const dsp_adpcm* encoded = nullptr; // adpcm already encoded (then pcm may be empty)
     bool loops = false;
     u32 loop_start = 0;
     u32 loop_end = 0; // 0: the end of the sample
+    const dsp_adpcm* encoded = nullptr; // adpcm already encoded (then pcm may be empty)
 };
 
 struct group_effect {

@@ -365,7 +365,14 @@ std::vector<segment> spell(const char* words) {
     std::vector<segment> s;
     bool word_start = true;
     for (const char* p = words; *p; ++p) {
-        const char c = *p;
+        char c = *p;
+        // A few spellings of English: "gh" is silent, "ck" and a hard "c" are a "k".
+        if (c == 'g' && p[1] == 'h') {
+            ++p;
+            continue;
+        }
+        if (c == 'c') c = p[1] == 'e' || p[1] == 'i' || p[1] == 'y' ? 's' : 'k';
+        if (c == 'k' && p[1] == 'k') continue;
         if (c == ' ') {
             s.push_back({{500, 1500, 2500}, 0.06f, 0, 0, 1000, 0});
             word_start = true;
@@ -373,7 +380,7 @@ std::vector<segment> spell(const char* words) {
         }
         if (is_vowel(c)) {
             const bool diph = is_vowel(p[1]);
-            s.push_back({vowel_formants(c), word_start ? 0.16f : 0.12f, 1, 0, 1000, 1.0f});
+            s.push_back({vowel_formants(c), word_start ? 0.12f : 0.085f, 1, 0, 1000, 1.0f});
             if (diph) {
                 s.push_back({vowel_formants(p[1]), 0.07f, 1, 0, 1000, 0.9f});
                 ++p;
@@ -382,9 +389,9 @@ std::vector<segment> spell(const char* words) {
             s.push_back({vowel_formants(c), 0.07f, 1, 0, 1000, 0.5f});
         } else if (std::strchr("vzj", c)) {
             s.push_back({{300, 1500, 2500}, 0.07f, 0.6f, 0.35f, c == 'v' ? 3500.0f : 5000.0f, 0.7f});
-        } else if (std::strchr("sfcx", c)) {
+        } else if (std::strchr("sfx", c)) {
             const bool sh = c == 's' && p[1] == 'h';
-            s.push_back({{400, 1600, 2600}, 0.09f, 0, 0.7f, sh ? 3200.0f : c == 'f' ? 4500.0f : 6500.0f, 0.8f});
+            s.push_back({{400, 1600, 2600}, 0.07f, 0, 0.7f, sh ? 3200.0f : c == 'f' ? 4500.0f : 6500.0f, 0.8f});
             if (sh) ++p;
         } else if (c == 'h') {
             s.push_back({{500, 1500, 2500}, 0.05f, 0, 0.35f, 1800, 0.6f});
@@ -428,7 +435,7 @@ buf make_speech(const char* words, u32 row, rng& r) {
     buf x = speak(spell(words ? words : "fight"), v, r);
     normalise(x, 1.0f);
     for (float& s : x) s = std::tanh(1.8f * s);
-    reverb(x, 0.35f, 0.6f);
+    reverb(x, 0.3f, 0.2f);
     return x;
 }
 
@@ -449,7 +456,7 @@ buf make_voice(u32 set, u32 entry, rng& r, float pitch_scale = 1.0f) {
         v.f0_start = 1.3f, v.f0_end = 0.9f, v.rough = 0.02f;
     } else if (entry <= 11) { // long and special yells
         h(0.04f);
-        vow('a', r.range(0.5f, 0.8f));
+        vow('a', 0.65f);
         vow('o', 0.1f, 0.6f);
         v.f0_start = 1.1f, v.f0_end = 1.4f, v.rough = 0.03f, v.vibrato = 0.02f;
     } else if (entry <= 36) { // hit cries: small, medium, hard
