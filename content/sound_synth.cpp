@@ -358,7 +358,7 @@ buf speak(const std::vector<segment>& segs, const voice_shape& v, rng& r) {
     return x;
 }
 
-bool is_vowel(char c) { return std::strchr("aeiouy", c) != nullptr; }
+bool is_vowel(char c) { return c && std::strchr("aeiouy", c) != nullptr; }
 
 // Letters to segments: vowels long (longer at the start of a word), consonants short.
 std::vector<segment> spell(const char* words) {
@@ -559,18 +559,24 @@ buf tone(float hz, float dur, float tau, int timbre) {
 }
 
 // A brass-like note: saws through an opening low-pass.
+// Three saws a little apart in pitch; `ph` holds their phases.
+float three_saws(float* ph, float hz, float detune) {
+    float s = 0;
+    for (int k = 0; k < 3; ++k) {
+        ph[k] += hz * (1 + detune * float(k - 1)) / kRate;
+        ph[k] -= std::floor(ph[k]);
+        s += ph[k] * 2 - 1;
+    }
+    return s;
+}
+
 buf brass(float hz, float dur) {
     buf x(secs(dur));
     svf f;
-    float ph[3] = {0, 0.3f, 0.6f};
+    float ph[3] = {0, 0.33f, 0.66f};
     for (size_t i = 0; i < x.size(); ++i) {
         const float t = float(i) / kRate;
-        float s = 0;
-        for (int k = 0; k < 3; ++k) {
-            ph[k] += hz * (1 + 0.004f * (k - 1)) / kRate;
-            ph[k] -= std::floor(ph[k]);
-            s += ph[k] * 2 - 1;
-        }
+        const float s = three_saws(ph, hz, 0.004f);
         const float e = std::min(1.0f, t / 0.04f) * (t > dur - 0.08f ? std::max(0.0f, (dur - t) / 0.08f) : 1.0f);
         x[i] = f.run(s, 600 + 2500 * std::min(1.0f, t / 0.1f), 0.5f, 0) * e * 0.4f;
     }
@@ -601,7 +607,7 @@ buf make_ui(const std::string& kind, u32 entry, rng& r) {
     return x;
 }
 
-buf make_fanfare(u32 entry, rng& r, float seconds) {
+buf make_fanfare(u32 entry, float seconds) {
     buf x;
     const float root = 55 + float(entry % 5);
     static const int steps[] = {0, 4, 7, 12};
@@ -609,7 +615,6 @@ buf make_fanfare(u32 entry, rng& r, float seconds) {
     for (int k = 0; k < 3; ++k) add(x, secs(beat * 0.5f * k), brass(midi_hz(root + steps[k]), beat * 0.5f), 0.8f);
     for (int s : {0, 7, 12, 16}) add(x, secs(beat * 1.5f), brass(midi_hz(root + s), beat * 4.0f), 0.6f);
     add(x, secs(beat * 1.5f), tone(midi_hz(root - 12), beat * 4, 1.0f, 1), 0.4f);
-    (void)r;
     return x;
 }
 
@@ -792,15 +797,11 @@ buf pluck(float hz, float dur, rng& r, float bright) {
     buf line(n);
     for (float& v : line) v = r.bi();
     size_t at = 0;
-    float last = 0;
     for (size_t i = 0; i < x.size(); ++i) {
-        const float v = line[at];
-        const float next = line[(at + 1) % n];
-        const float y = (v * bright + next * (1 - bright)) * 0.996f;
+        const float y = (line[at] * bright + line[(at + 1) % n] * (1 - bright)) * 0.996f;
         line[at] = y;
         at = (at + 1) % n;
-        last = y;
-        x[i] = last;
+        x[i] = y;
     }
     return x;
 }
@@ -811,12 +812,7 @@ buf pad_note(float hz, float dur, float detune) {
     float ph[3] = {0, 0.33f, 0.66f};
     for (size_t i = 0; i < x.size(); ++i) {
         const float t = float(i) / kRate;
-        float s = 0;
-        for (int k = 0; k < 3; ++k) {
-            ph[k] += hz * (1 + detune * float(k - 1)) / kRate;
-            ph[k] -= std::floor(ph[k]);
-            s += ph[k] * 2 - 1;
-        }
+        const float s = three_saws(ph, hz, detune);
         const float e = std::min(1.0f, t / 0.35f) * (t > dur ? std::max(0.0f, 1 - (t - dur) / 0.6f) : 1.0f);
         x[i] = f.run(s, 1400, 0.7f, 0) * e * 0.25f;
     }
@@ -989,7 +985,7 @@ synth_sound synth_row(const synth_request& q) {
         x = squelch(r, 1800, 300, 0.3f);
         add(x, 0, droplets(r, 14, 0.35f, 0.6f), 0.8f);
     } else if (k.rfind("ui_", 0) == 0 || k == "game_cue") x = make_ui(k, q.entry, r);
-    else if (k == "fanfare") x = make_fanfare(q.entry, r, 2.5f);
+    else if (k == "fanfare") x = make_fanfare(q.entry, 2.5f);
     else if (k == "vault_sting") {
         static const float p[] = {1.0f, 2.0f, 2.76f, 5.4f};
         x = ring(p, 4, midi_hz(50 + float(q.entry % 7)), 1.2f, 2.5f, r);
