@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <filesystem>
 #include <fstream>
-#include <map>
 
 namespace {
 
