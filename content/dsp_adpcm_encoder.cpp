@@ -9,6 +9,32 @@
 namespace content {
 namespace {
 
+// A pair is kept only with both poles of 1 / (1 - a z^-1 - b z^-2) inside a radius of 0.985:
+// on or near the unit circle, a one-step difference in a decoder's rounding never dies away.
+// Unstable fits are pulled in by shrinking both poles' radius, which keeps their angle (the
+// sound's resonance).
+double pole_radius(double a, double b) {
+    const double d = a * a + 4.0 * b;
+    if (d < 0.0) return std::sqrt(-b);
+    const double s = std::sqrt(d);
+    return std::max(std::fabs(a + s), std::fabs(a - s)) / 2.0;
+}
+
+// Also bounded: the gain at the lowest and the highest frequency (1 / (1 - a - b) and
+// 1 / (1 + a - b)), at most 64, which bounds how far a steady rounding difference carries.
+bool pair_is_stable(double a, double b) {
+    return pole_radius(a, b) <= 0.985 && 1.0 - a - b >= 1.0 / 64 && 1.0 + a - b >= 1.0 / 64;
+}
+
+void stable_pair(double a, double b, s16* c1, s16* c2) {
+    double r = 1.0;
+    while (!pair_is_stable(a * r, b * r * r) && r > 0.0) r -= 0.01;
+    if (r <= 0.0) r = 0.0;
+    *c1 = static_cast<s16>(std::lround(a * r * 2048.0));
+    *c2 = static_cast<s16>(std::lround(b * r * r * 2048.0));
+    if (!pair_is_stable(*c1 / 2048.0, *c2 / 2048.0)) *c1 = *c2 = 0;
+}
+
 // Least-squares x[n] ~ c1 x[n-1] + c2 x[n-2] over [begin, end), in 11-bit fixed point.
 void fit(const s16* pcm, u32 begin, u32 end, s16* c1, s16* c2) {
     double r11 = 0, r12 = 0, r22 = 0, r01 = 0, r02 = 0;
@@ -28,11 +54,7 @@ void fit(const s16* pcm, u32 begin, u32 end, s16* c1, s16* c2) {
     } else if (r11 > 0) {
         a = r01 / r11;
     }
-    auto q = [](double v) {
-        return static_cast<s16>(std::clamp(std::lround(v * 2048.0), -32768L, 32767L));
-    };
-    *c1 = q(a);
-    *c2 = q(b);
+    stable_pair(a, b, c1, c2);
 }
 
 struct Trial {
@@ -75,6 +97,19 @@ Trial try_frame(const s16* x, u32 n, const s16* coefs, u32 predictor, u32 scale,
     return t;
 }
 
+u32 needed_scale(const s16* x, u32 n, const s16* pair, DspAdpcmHistory h) {
+    s32 h1 = h.hist1, h2 = h.hist2, peak = 0;
+    for (u32 i = 0; i < n; ++i) {
+        const s32 predicted = (s32(pair[0]) * h1 + s32(pair[1]) * h2) >> 11;
+        peak = std::max(peak, std::abs(x[i] - predicted));
+        h2 = h1;
+        h1 = x[i];
+    }
+    u32 scale = 0;
+    while (scale < 12 && (peak >> scale) > 7) ++scale;
+    return scale;
+}
+
 void be16(std::vector<u8>& b, size_t at, u16 v) {
     b[at] = u8(v >> 8);
     b[at + 1] = u8(v);
@@ -89,8 +124,9 @@ void be32(std::vector<u8>& b, size_t at, u32 v) {
 dsp_adpcm dsp_adpcm_encode(const s16* pcm, u32 count, bool loop_safe) {
     dsp_adpcm out;
     out.samples = count;
-    // Fixed pairs: none, first order, and two second-order curves for smooth sounds.
-    static const s16 fixed[4][2] = {{0, 0}, {2048, 0}, {3584, -1536}, {4096, -2048}};
+    // Fixed pairs, all stable: none, first order, and two second-order curves for smooth
+    // sounds (poles of radius 0.87 and 0.98).
+    static const s16 fixed[4][2] = {{0, 0}, {1920, 0}, {3520, -1536}, {3968, -1984}};
     for (int i = 0; i < 4; ++i) {
         out.coefs[2 * i] = fixed[i][0];
         out.coefs[2 * i + 1] = fixed[i][1];
@@ -108,11 +144,15 @@ dsp_adpcm dsp_adpcm_encode(const s16* pcm, u32 count, bool loop_safe) {
         const u32 n = std::min(kAdpcmFrameSamples, count - first);
         Trial best;
         const u32 pairs = loop_safe && f == 0 ? 1 : 8;
-        for (u32 p = 0; p < pairs; ++p)
-            for (u32 scale = 0; scale <= 12; ++scale) {
+        for (u32 p = 0; p < pairs; ++p) {
+            // The exponent the open-loop residual needs; its neighbours are tried against the
+            // decoder, which is all the exhaustive search ever picks among.
+            const u32 s0 = needed_scale(pcm + first, n, out.coefs + 2 * p, h);
+            for (u32 scale = s0 > 0 ? s0 - 1 : 0; scale <= std::min<u32>(s0 + 1, 12); ++scale) {
                 Trial t = try_frame(pcm + first, n, out.coefs, p, scale, h);
                 if (t.error < best.error) best = t;
             }
+        }
         u8* frame = out.frames.data() + size_t(f) * kAdpcmFrameBytes;
         frame[0] = best.header;
         for (u32 i = 0; i < kAdpcmFrameSamples; i += 2)
@@ -121,6 +161,8 @@ dsp_adpcm dsp_adpcm_encode(const s16* pcm, u32 count, bool loop_safe) {
     }
     return out;
 }
+
+double dsp_adpcm_pole_radius(s16 c1, s16 c2) { return pole_radius(c1 / 2048.0, c2 / 2048.0); }
 
 std::vector<u8> dsp_stream_channel(const dsp_adpcm& e, u32 rate) {
     std::vector<u8> frames = e.frames;

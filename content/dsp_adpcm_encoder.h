@@ -19,6 +19,10 @@ struct dsp_adpcm {
 // the same at the start and after a wrap from the end.
 dsp_adpcm dsp_adpcm_encode(const s16* pcm, u32 count, bool loop_safe = false);
 
+// The larger pole radius of a coefficient pair (11 fraction bits); the encoder keeps every
+// pair at or below 0.985, with a gain of at most 64 at the lowest and highest frequencies.
+double dsp_adpcm_pole_radius(s16 c1, s16 c2);
+
 // A channel stream of the stream file: the 96-byte big-endian header (sample count, nibble
 // count, rate, loop flag 0, format 0, loop start and end 0, current address 0, the 16
 // coefficients at 28, gain, predictor/scale, history, loop predictor/scale and history) and

@@ -54,10 +54,10 @@ sample_group write_sample_group(u16 group_id, const std::vector<group_sample>& s
         while (g.samples.size() % 32)
             g.samples.push_back(0);
         const u32 offset = static_cast<u32>(g.samples.size());
-        const u32 count = static_cast<u32>(s.pcm.size());
+        const u32 count = s.encoded ? s.encoded->samples : static_cast<u32>(s.pcm.size());
         s16 coefs[16] = {};
         if (s.adpcm) {
-            const dsp_adpcm e = dsp_adpcm_encode(s.pcm.data(), count);
+            const dsp_adpcm e = s.encoded ? *s.encoded : dsp_adpcm_encode(s.pcm.data(), count);
             for (int i = 0; i < 16; ++i)
                 coefs[i] = e.coefs[i];
             g.samples.insert(g.samples.end(), e.frames.begin(), e.frames.end());

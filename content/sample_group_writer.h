@@ -3,6 +3,7 @@
 // blocks a bank hands to sndPushGroup.
 #include <vector>
 
+#include "content/dsp_adpcm_encoder.h"
 #include "platform/os/OSTypes.h"
 
 namespace content {
@@ -14,6 +15,7 @@ struct group_sample {
     bool loops = false;
     u32 loop_start = 0;
     u32 loop_end = 0; // 0: the end of the sample
+    const dsp_adpcm* encoded = nullptr; // adpcm already encoded (then pcm may be empty)
 };
 
 struct group_effect {
