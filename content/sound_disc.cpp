@@ -78,8 +78,9 @@ row_result make_row(u32 row) {
         for (const std::vector<float>* c : {&s.left, &s.right}) {
             if (c->empty()) continue;
             const std::vector<s16> pcm = to_pcm(*c);
-            out.channels.push_back(
-                dsp_stream_channel(dsp_adpcm_encode(pcm.data(), u32(pcm.size())), kSynthRate));
+            // Loop-safe: a wrapping stream starts its first frame again from another history.
+            out.channels.push_back(dsp_stream_channel(
+                dsp_adpcm_encode(pcm.data(), u32(pcm.size()), true), kSynthRate));
         }
         out.channel_count = u32(out.channels.size());
     } else {
