@@ -1,6 +1,7 @@
 // Command scripts: loading into pools, verification, the run loop, the slot table's wrappers and
 // the assembler's round trip over the disc's scripts.
 #include "content/cmo_asm.h"
+#include "fight/exits_least.h"
 #include "fight/game.h"
 #include "fight/qx_cmdscript.h"
 #include "fight/script_functions.h"
@@ -212,6 +213,31 @@ TEST_F(CmdScript, TheJumpTargetOutlivesRunsAndBadExitsGoToJExit) {
     EXPECT_EQ(interp.jump_target, exit_table[3]) << "neither a run nor init_cmdscript clears it";
     cmdscript_execute(c, 2);
     EXPECT_EQ(interp.jump_target, exit_table[EXIT_J_EXIT]);
+}
+
+// The exits leave their parameters in the fighter record for the exit routine; the six-word
+// exit puts its third and fourth words in the two locks, as tick counts.
+TEST_F(CmdScript, ExitsFillTheFightersExitWords) {
+    const cmo* c = load(".function f0 a\n.function f1 b\n.function f2 d\n"
+                        "a: _exit_4 1 2 3 4\nb: _exit_6 11 12 13 14 15 16\n"
+                        "d: _exit_float_int 2 7.5 21\n");
+    cmdscript_execute(c, 0);
+    EXPECT_EQ(interp.jump_target, j_exit_4);
+    EXPECT_EQ((std::vector<s32>{probe.exit_param_1, probe.exit_param_2, probe.exit_param_3,
+                                probe.exit_param_4}),
+              (std::vector<s32>{1, 2, 3, 4}));
+    cmdscript_execute(c, 1);
+    EXPECT_EQ(interp.jump_target, j_exit_6);
+    EXPECT_EQ((std::vector<s32>{probe.exit_param_1, probe.exit_param_2, probe.exit_param_3,
+                                probe.exit_param_4}),
+              (std::vector<s32>{11, 12, 15, 16}));
+    EXPECT_EQ(probe.joy_disabled_until, 13u);
+    EXPECT_EQ(probe.block_disabled_until, 14u);
+    cmdscript_execute(c, 2);
+    EXPECT_EQ(interp.jump_target, exit_table[2]);
+    EXPECT_EQ(probe.exit_float_1, 7.5f);
+    EXPECT_EQ(probe.exit_param_1, 21);
+    EXPECT_EQ(probe.exit_param_2, 12) << "the others stay";
 }
 
 TEST_F(CmdScript, FindingAFunctionByItsFirstWord) {
