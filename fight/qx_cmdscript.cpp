@@ -3,7 +3,6 @@
 #include "assets/qx_fileinfo.h"
 #include "fight/exits_least.h"
 #include "fight/script_functions.h"
-#include "fight/script_plyr_least.h"
 #include "kernel/jqMem.h"
 #include "kernel/jqMemHeap.h"
 #include "kernel/main.h"
@@ -307,7 +306,7 @@ f32 j_call_script_function() {
         jump_sleep(j_exit, 0.0f);
         return 0.0f;
     }
-    const s32 f = pending_script_function(r);
+    const s32 f = s32(r->pending_script_function);
     const u32 tick = qxproc_trace_tick();
     if (g_last_call.script == s && g_last_call.function == f && g_last_call.tick == tick &&
         g_last_call.exits == cmdscript_exit_count()) {

@@ -3,10 +3,12 @@
 #include "assets/qx_fileinfo.h"
 #include "fight/exits_least.h"
 #include "fight/game.h"
+#include "fight/move_calls_least.h"
+#include "fight/move_primitives.h"
 #include "fight/moveset_least.h"
-#include "fight/script_plyr_least.h"
 #include "fight/script_primitives_least.h"
 #include "frontend/journey_mode.h"
+#include "frontend/trial_least.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
@@ -15,6 +17,7 @@
 #include "rig/plyr_create.h"
 #include "rig/weapon.h"
 #include "sound/snd_req_least.h"
+#include "sound/voice_least.h"
 #include "stage/cam.h"
 
 #include <bit>
@@ -89,7 +92,7 @@ template <> struct arg_type<'i'> { using type = s32; };
 template <> struct arg_type<'f'> { using type = f32; };
 template <> struct arg_type<'s'> { using type = const char*; };
 template <> struct arg_type<'t'> { using type = u32; };
-template <> struct arg_type<'a'> { using type = const void*; };
+template <> struct arg_type<'a'> { using type = const qxa_hdr*; };
 template <u32 N, u32 A> using arg_t = typename arg_type<type_of(N, A)>::type;
 
 // Reads argument A of slot N. An animation is stored into its register; an unresolved one
@@ -102,7 +105,7 @@ template <u32 N, u32 A> arg_t<N, A> read_arg(cmdscript* s, const u32* w, bool* s
     else if constexpr (t == 's') return cmdscript_text(s, word);
     else if constexpr (t == 't') return word;
     else {
-        const void* anim = resolve_animation_reference(s32(word));
+        const auto* anim = static_cast<const qxa_hdr*>(resolve_animation_reference(s32(word)));
         s->registers[animation_register(N, A)] = reinterpret_cast<std::uintptr_t>(anim);
         if (!anim) *skip = true;
         return anim;
@@ -168,7 +171,7 @@ s32 style_branch(cmdscript* s, s32 function) {
     qxpdata_plyr* r = plyr_pdata;
     if (!r) return CMDSCRIPT_RUNNING;
     advance_my_moveset();
-    pending_script_function(r) = function;
+    r->pending_script_function = u32(function);
     return exit_to(s, j_call_script_function);
 }
 
@@ -215,25 +218,29 @@ OWN_SLOT(_cmdscript_exit) {
 }
 OWN_SLOT(_exit_float_int) {
     if (plyr_pdata) {
-        script_words(plyr_pdata).exit_float1 = as_f(w, 1);
-        script_words(plyr_pdata).exit_param[0] = as_i(w, 2);
+        plyr_pdata->exit_float_1 = as_f(w, 1);
+        plyr_pdata->exit_param_1 = as_i(w, 2);
     }
     return exit_to(s, exit_routine(as_i(w, 0)));
 }
 OWN_SLOT(_exit_4) {
-    if (plyr_pdata)
-        for (u32 i = 0; i < 4; ++i) script_words(plyr_pdata).exit_param[i] = as_i(w, i);
+    if (qxpdata_plyr* r = plyr_pdata) {
+        r->exit_param_1 = as_i(w, 0);
+        r->exit_param_2 = as_i(w, 1);
+        r->exit_param_3 = as_i(w, 2);
+        r->exit_param_4 = as_i(w, 3);
+    }
     return exit_to(s, j_exit_4);
 }
 OWN_SLOT(_exit_6) {
-    if (plyr_pdata) {
-        plyr_script_words& x = script_words(plyr_pdata);
-        x.exit_param[0] = as_i(w, 0);
-        x.exit_param[1] = as_i(w, 1);
-        x.stick_lock = as_i(w, 2);
-        x.block_lock = as_i(w, 3);
-        x.exit_param[2] = as_i(w, 4);
-        x.exit_param[3] = as_i(w, 5);
+    // The two locks are tick counts here; j_exit_6 turns them into until-ticks.
+    if (qxpdata_plyr* r = plyr_pdata) {
+        r->exit_param_1 = as_i(w, 0);
+        r->exit_param_2 = as_i(w, 1);
+        r->joy_disabled_until = as_u(w, 2);
+        r->block_disabled_until = as_u(w, 3);
+        r->exit_param_3 = as_i(w, 4);
+        r->exit_param_4 = as_i(w, 5);
     }
     return exit_to(s, j_exit_6);
 }
@@ -249,33 +256,23 @@ OWN_SLOT(_sweat_from_head) {
     (void)s, (void)w;
     return CMDSCRIPT_RUNNING;
 }
-OWN_SLOT(_set_player_step) {
-    (void)s;
-    least_call(67, {as_f(w, 0)});
-    return CMDSCRIPT_RUNNING;
-}
-OWN_SLOT(_set_player_movement_weight) {
-    (void)s;
-    least_call(68, {as_f(w, 0)});
-    return CMDSCRIPT_RUNNING;
-}
 OWN_SLOT(_disable_grounding) {
     (void)s, (void)w;
     if (qxobj* o = plyr_obj) o->placement_flags &= u8(~QXOBJ_GROUNDING);
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_miss_branch) {
-    if (plyr_pdata && script_words(plyr_pdata).attack_result == 0) cmdscript_branch(s, as_u(w, 0));
+    if (plyr_pdata && plyr_pdata->contact_result == 0) cmdscript_branch(s, as_u(w, 0));
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_block_branch) {
-    const bool blocked = plyr_pdata && script_words(plyr_pdata).attack_result == 2;
+    const bool blocked = plyr_pdata && plyr_pdata->contact_result == 2;
     const bool no_throw = his_pdata && his_pdata->fighter_id == 8 && g_no_throw_f == 1;
     if (blocked || no_throw) cmdscript_branch(s, as_u(w, 0));
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_hit_branch) {
-    if (plyr_pdata && script_words(plyr_pdata).attack_result == 1) cmdscript_branch(s, as_u(w, 0));
+    if (plyr_pdata && plyr_pdata->contact_result == 1) cmdscript_branch(s, as_u(w, 0));
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_true_branch_next_style) {
@@ -293,7 +290,7 @@ OWN_SLOT(_if_switching_to) {
     } else if (was_button_pressed(2)) {
         const bool dual_style = r->fighter_id == 22 || r->fighter_id == 23;
         if (!dual_style && next == 2 && !qxitem_get(&r->weapon1)) return CMDSCRIPT_RUNNING;
-        ++script_words(r).style_switch_count;
+        ++r->style_switch_count;
         s->registers[0] = 1;
     }
     return CMDSCRIPT_RUNNING;
@@ -364,6 +361,11 @@ OWN_SLOT(_trial_add_required_attack_nohit) {
     least_call(167, {double(as_i(w, 0) & 255), double(as_i(w, 1) & 255), 0.0});
     return CMDSCRIPT_RUNNING;
 }
+OWN_SLOT(_random_voice) {
+    (void)s;
+    if (plyr_pdata) random_voice(plyr_pdata, as_u(w, 0));
+    return CMDSCRIPT_RUNNING;
+}
 OWN_SLOT(_drone_combo) {
     const s32 level = drone_move_strength_level();
     if (level >= 0 && level <= 3) cmdscript_branch(s, as_u(w, level));
@@ -382,6 +384,12 @@ OWN_SLOT(_camera_set_lookat_focus) {
 OWN_SLOT(_camera_set_movement_focus) {
     (void)s;
     if (as_i(w, 0) >= 0 && as_i(w, 0) <= 3) least_call(201, {double(as_i(w, 0))});
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_camera_set_angle) {
+    (void)s;
+    const RwV3d angles = {as_f(w, 0), as_f(w, 1), as_f(w, 2)};
+    set_camera_angle(&angles);
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_attract_show_text) {

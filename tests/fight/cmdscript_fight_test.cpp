@@ -1,13 +1,15 @@
 // Command scripts in a running fight: a move script in player 1's style slot runs in the
-// fighter's process, sleeps there, and exits back to the idle loop.
+// fighter's process through the real move primitives, sleeps there, and exits back to the idle
+// loop.
 #include "assets/qx_catalogue.h"
 #include "content/cmo_asm.h"
 #include "fight/exits_least.h"
 #include "fight/fighter_start_least.h"
 #include "fight/qx_cmdscript.h"
-#include "fight/script_plyr_least.h"
+#include "fight/move_primitives.h"
 #include "fight/script_primitives_least.h"
 #include "rig/plyr_create.h"
+#include "rig/qx_anim.h"
 #include "tests/fight/FightFixture.h"
 
 namespace {
@@ -45,12 +47,15 @@ TEST_F(ScriptFight, AMoveScriptRunsInTheFightersProcessAndEndsInTheIdleLoop) {
     load_into_p1(".function move go\n"
                  "go: _init_move\n_set_my_state 0x42\n_blend_to_ani 200 10 0.5\n"
                  "_snd_req 777\n_cmdscript_sleep 5\n_ani_to_end\n_cmdscript_exit 0\n");
-    least_primitive_calls_clear();
     qxproc_trace_clear();
     qxproc_trace_enable(true);
     xfer_proc(p1_proc, run_p1_move);
     const u32 first = qxproc_trace_tick() + 1;
-    run(10);
+    u32 state_in_move = 0;
+    run(200, [&](s32) {
+        if (p1_proc->code != p_joy_start) state_in_move = p1_pdata->state;
+        return p1_proc->code != p_joy_start;
+    });
     qxproc_trace_enable(false);
 
     u32 slept_at = 0, jumped_at = 0;
@@ -60,14 +65,12 @@ TEST_F(ScriptFight, AMoveScriptRunsInTheFightersProcessAndEndsInTheIdleLoop) {
         if (e->event == QXTRACE_SLEPT && e->ticks == 5.0f && !slept_at) slept_at = e->tick;
         if (e->event == QXTRACE_JUMPED && e->routine == p_joy_start) jumped_at = e->tick;
     }
-    EXPECT_EQ(slept_at, first) << "the script slept in its first run";
-    EXPECT_EQ(jumped_at, first + 5) << "and went on five ticks later to its exit";
+    // The blend sleeps one tick, then the script's own sleep takes five, then the animation
+    // plays to its end before the exit.
+    EXPECT_EQ(slept_at, first + 1) << "the script slept in its second tick, after the blend's";
+    EXPECT_GE(jumped_at, slept_at + 5) << "and went on to its exit after the five ticks";
     EXPECT_EQ(p1_proc->code, p_joy_start);
-
-    std::vector<u32> slots;
-    for (u32 i = 0; i < least_primitive_call_count(); ++i)
-        slots.push_back(least_primitive_call_at(i)->slot);
-    EXPECT_EQ(slots, (std::vector<u32>{23, 20, 9, 53}));
+    EXPECT_EQ(state_in_move, 0x42u);
     EXPECT_EQ(fighttest::count_of(777), 1) << "the sound request went out";
     EXPECT_EQ(p1_pdata->interpreter.status, CMDSCRIPT_FINISHED);
     EXPECT_EQ(p1_pdata->interpreter.jump_target, exit_table[0]);
@@ -78,14 +81,60 @@ TEST_F(ScriptFight, AMoveScriptRunsInTheFightersProcessAndEndsInTheIdleLoop) {
 TEST_F(ScriptFight, AStyleCallThatWouldRepeatInTheSameTickEndsAtJExit) {
     start_fight({});
     ASSERT_TRUE(run_until_fighting());
-    load_into_p1(".function again go\ngo: _set_my_state 1\nend\n");
+    load_into_p1(".function again go\ngo: _stop_me\nend\n");
     p1_pdata->interpreter.jump_target = j_call_script_function;
-    pending_script_function(p1_pdata) = 0;
+    p1_pdata->pending_script_function = 0;
     least_primitive_calls_clear();
     xfer_proc(p1_proc, j_call_script_function);
     run(2);
     EXPECT_EQ(p1_proc->code, p_joy_start);
     EXPECT_EQ(least_primitive_call_count(), 1u) << "the function ran once";
+}
+
+qxpdata_anim* body_player(const qxpdata_plyr* r) {
+    auto* proc = reinterpret_cast<qxproc*>(qxitem_get(&r->body_anim));
+    return proc ? reinterpret_cast<qxpdata_anim*>(first_qxhdr(&proc->data_list)) : nullptr;
+}
+
+// A move written as a script drives the fighter through the real primitives: the set-up parks
+// the body process, the state word follows the script, the blend starts the crouch, and the
+// steppers advance it one rate a tick in the fighter's process, to the frames the script names.
+TEST_F(ScriptFight, AScriptedMoveStepsTheCrouchThroughTheRealPrimitives) {
+    start_fight({});
+    ASSERT_TRUE(run_until_fighting());
+    const auto* crouch = static_cast<const qxa_hdr*>(p1_pdata->styles[0].anims[20]);
+    ASSERT_NE(crouch, nullptr) << "fighter 0's first style has its crouch";
+    load_into_p1(".function crouch go\n"
+                 "go: _init_ground_move_no_aniproc\n_set_my_state 0x1200\n"
+                 "_blend_to_ani 20 0 0.25\n_ani_to_frame_x 4.0\n"
+                 "_set_ani_speed 0.5\n_ani_to_frame_x 6.0\n"
+                 "_set_my_state 0\n_cmdscript_exit 0\n");
+    struct row {
+        u32 state;
+        f32 frame;
+        const qxa_hdr* anim;
+    };
+    std::vector<row> trace;
+    xfer_proc(p1_proc, run_p1_move);
+    run(100, [&](s32) {
+        const qxpdata_anim* p = body_player(p1_pdata);
+        trace.push_back({p1_pdata->state, p ? p->cur.frame : -1.0f, p ? p->cur.anim : nullptr});
+        return p1_proc->code != p_joy_start;
+    });
+    ASSERT_EQ(p1_proc->code, p_joy_start) << "the exit went back to the control loop";
+
+    // The first tick starts the blend at frame 0; then one frame a tick to 4, and half a frame
+    // a tick to 6, all in state 0x1200 on the crouch.
+    std::vector<f32> frames;
+    for (const row& r : trace) {
+        if (r.state != ST_ATTACK) break;
+        EXPECT_EQ(r.anim, crouch);
+        frames.push_back(r.frame);
+    }
+    EXPECT_EQ(frames, (std::vector<f32>{0, 1, 2, 3, 4, 4.5f, 5, 5.5f, 6}));
+    EXPECT_EQ(trace.back().state, ST_NORMAL);
+    EXPECT_EQ(p1_pdata->previous_state, ST_ATTACK);
+    EXPECT_EQ(body_player(p1_pdata)->cur.rate, 0.5f) << "the script's rate stands";
 }
 
 s32 g_marker_runs = 0;

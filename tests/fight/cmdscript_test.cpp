@@ -1,10 +1,10 @@
 // Command scripts: loading into pools, verification, the run loop, the slot table's wrappers and
 // the assembler's round trip over the disc's scripts.
 #include "content/cmo_asm.h"
+#include "fight/exits_least.h"
 #include "fight/game.h"
 #include "fight/qx_cmdscript.h"
 #include "fight/script_functions.h"
-#include "fight/script_plyr_least.h"
 #include "fight/script_primitives_least.h"
 #include "frontend/journey_mode.h"
 #include "kernel/main.h"
@@ -36,16 +36,19 @@ struct test_pool {
     explicit test_pool(u32 size) : pool{storage, storage + size, size} {}
 };
 
-// Runs with the interpreter active, the slot table bound and the stand-ins' record clear.
+// Runs with the interpreter active, the slot table bound, the stand-ins' record clear, and a
+// bare fighter record running, whose state word _set_my_state probes write.
 class CmdScript : public ::testing::Test {
   protected:
     void SetUp() override {
         bind_scriptable_functions();
         least_primitive_calls_clear();
-        reset_script_words();
+        least_answers_reset();
         interp = {};
         active_cmdscript = &interp;
         inverse_game_speed = 1.0f;
+        std::memset(static_cast<void*>(&probe), 0, sizeof probe);
+        plyr_pdata = &probe;
     }
     void TearDown() override {
         active_cmdscript = nullptr;
@@ -73,6 +76,7 @@ class CmdScript : public ::testing::Test {
     test_pool pool{0x6000};
     cmo script = {};
     cmdscript interp = {};
+    qxpdata_plyr probe;
 };
 
 TEST_F(CmdScript, PoolsRoundFilesUpToWholeUnitsAndPlaceThemOn64ByteBoundaries) {
@@ -170,10 +174,8 @@ TEST_F(CmdScript, BranchTargetsCountFromTheCodeBlockNotTheFunction) {
                         "top: _set_my_state 7\nend\n"
                         "second: _set_my_state 9\n_branch top\n");
     cmdscript_execute(c, 1);
-    const auto calls = calls_of(20);
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0][0], 9);
-    EXPECT_EQ(calls[1][0], 7);
+    EXPECT_EQ(probe.previous_state, 9u);
+    EXPECT_EQ(probe.state, 7u);
 }
 
 TEST_F(CmdScript, RunsEndAtEndWordsUnknownSlotsForeignWordsAndTheCodeEnd) {
@@ -181,7 +183,7 @@ TEST_F(CmdScript, RunsEndAtEndWordsUnknownSlotsForeignWordsAndTheCodeEnd) {
         const char* what;
         const char* text;
         u32 index;
-        size_t state_calls;
+        u32 state; // 1 when the probe after the ending ran
     };
     const run_case cases[] = {
         {"an end word first", ".function f0 w:0\nend\n_set_my_state 1\n", 0, 0},
@@ -192,11 +194,11 @@ TEST_F(CmdScript, RunsEndAtEndWordsUnknownSlotsForeignWordsAndTheCodeEnd) {
         {"a stop", ".function f0 w:0\n_cmdscript_exit 6\n_set_my_state 1\n", 0, 0},
     };
     for (const run_case& r : cases) {
-        least_primitive_calls_clear();
+        probe.state = 0;
         interp.status = CMDSCRIPT_RUNNING;
         cmdscript_execute(load(r.text), r.index);
         EXPECT_EQ(interp.status, CMDSCRIPT_FINISHED) << r.what;
-        EXPECT_EQ(calls_of(20).size(), r.state_calls) << r.what;
+        EXPECT_EQ(probe.state, r.state) << r.what;
     }
 }
 
@@ -211,6 +213,31 @@ TEST_F(CmdScript, TheJumpTargetOutlivesRunsAndBadExitsGoToJExit) {
     EXPECT_EQ(interp.jump_target, exit_table[3]) << "neither a run nor init_cmdscript clears it";
     cmdscript_execute(c, 2);
     EXPECT_EQ(interp.jump_target, exit_table[EXIT_J_EXIT]);
+}
+
+// The exits leave their parameters in the fighter record for the exit routine; the six-word
+// exit puts its third and fourth words in the two locks, as tick counts.
+TEST_F(CmdScript, ExitsFillTheFightersExitWords) {
+    const cmo* c = load(".function f0 a\n.function f1 b\n.function f2 d\n"
+                        "a: _exit_4 1 2 3 4\nb: _exit_6 11 12 13 14 15 16\n"
+                        "d: _exit_float_int 2 7.5 21\n");
+    cmdscript_execute(c, 0);
+    EXPECT_EQ(interp.jump_target, j_exit_4);
+    EXPECT_EQ((std::vector<s32>{probe.exit_param_1, probe.exit_param_2, probe.exit_param_3,
+                                probe.exit_param_4}),
+              (std::vector<s32>{1, 2, 3, 4}));
+    cmdscript_execute(c, 1);
+    EXPECT_EQ(interp.jump_target, j_exit_6);
+    EXPECT_EQ((std::vector<s32>{probe.exit_param_1, probe.exit_param_2, probe.exit_param_3,
+                                probe.exit_param_4}),
+              (std::vector<s32>{11, 12, 15, 16}));
+    EXPECT_EQ(probe.joy_disabled_until, 13u);
+    EXPECT_EQ(probe.block_disabled_until, 14u);
+    cmdscript_execute(c, 2);
+    EXPECT_EQ(interp.jump_target, exit_table[2]);
+    EXPECT_EQ(probe.exit_float_1, 7.5f);
+    EXPECT_EQ(probe.exit_param_1, 21);
+    EXPECT_EQ(probe.exit_param_2, 12) << "the others stay";
 }
 
 TEST_F(CmdScript, FindingAFunctionByItsFirstWord) {
@@ -269,11 +296,12 @@ TEST_F(CmdScript, AnimationReferencesResolveAgainstBothFightersAndTheSharedTable
 
     // A call with a reference that resolves to nothing does nothing but clear register 1.
     interp.registers[1] = 1;
-    cmdscript_execute(load(".function f0 w:0\n_blend_to_ani 199 1 0.5\n_blend_to_ani 500 2 0.25\n"), 0);
-    const auto calls = calls_of(9);
+    cmdscript_execute(load(".function f0 w:0\n_two_player_animation 199 0.5\n"
+                           "_two_player_animation 500 0.25\n"), 0);
+    const auto calls = calls_of(100);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0][1], 2);
-    EXPECT_EQ(calls[0][2], 0.25);
+    EXPECT_EQ(calls[0][1], 0.25);
+    EXPECT_EQ(least_primitive_call_at(0)->pointer[0], &f.marks[1][95]);
     EXPECT_EQ(interp.registers[1], reinterpret_cast<std::uintptr_t>(&f.marks[1][95]));
 }
 
@@ -304,11 +332,11 @@ TEST_F(CmdScript, DroneComboBranchesByTheComputersLevel) {
                        "l0: _set_my_state 0\nend\nl1: _set_my_state 1\nend\n"
                        "l2: _set_my_state 2\nend\nl3: _set_my_state 3\nend\n";
     for (s32 level : {-1, 0, 3}) {
-        least_primitive_calls_clear();
+        std::memset(static_cast<void*>(&probe), 0, sizeof probe);
         least_drone_move_level = level;
         cmdscript_execute(load(text), 0);
-        ASSERT_EQ(calls_of(20).size(), 1u);
-        EXPECT_EQ(calls_of(20)[0][0], level < 0 ? 99 : level) << level;
+        EXPECT_EQ(probe.state, level < 0 ? 99u : u32(level)) << level;
+        EXPECT_EQ(probe.previous_state, 0u) << "one state call";
     }
 }
 
@@ -324,12 +352,12 @@ TEST_F(CmdScript, SwitchingToTheWeaponStyleNeedsAWeapon) {
     cmdscript_execute(c, 0);
     // (registers are cleared by the run; the condition stays 0 without a weapon)
     EXPECT_EQ(interp.registers[0], 0u);
-    EXPECT_EQ(script_words(f.me).style_switch_count, 0);
+    EXPECT_EQ(f.me->style_switch_count, 0);
 
     f.me->fighter_id = 22; // a fighter whose third style is not a weapon style switches anyway
     cmdscript_execute(c, 0);
     EXPECT_EQ(interp.registers[0], 1u);
-    EXPECT_EQ(script_words(f.me).style_switch_count, 1);
+    EXPECT_EQ(f.me->style_switch_count, 1);
 
     least_buttons_pressed = 0;
     least_drone_super_combo = 1;
@@ -345,8 +373,8 @@ TEST_F(CmdScript, StyleBranchesOnlyWithTheConditionAndStoreTheFunction) {
     const cmo* c = load(".function f0 w:0\n_true_branch_next_style 5\n_set_my_state 1\n"
                         "_am_i_flipped\n_branch_next_style 4\n_set_my_state 2\n");
     cmdscript_execute(c, 0);
-    EXPECT_EQ(calls_of(20).size(), 1u) << "condition 0: no style change, the run goes on";
-    EXPECT_EQ(pending_script_function(f.me), 4);
+    EXPECT_EQ(f.me->state, 1u) << "condition 0: no style change, the run goes on";
+    EXPECT_EQ(f.me->pending_script_function, 4u);
     EXPECT_EQ(interp.jump_target, j_call_script_function);
 }
 
@@ -453,9 +481,13 @@ TEST_F(CmdScript, DamagedScriptsAreRefusedOrRun) {
                                 "a: _set_my_state 1\n_true_branch a2\n_print \"x\"\n"
                                 "a2: _drone_combo a a2 b b\n_blend_to_ani 3 1 0.5\n_cmdscript_exit 2\n"
                                 "b: _ending_show_text \"yy\" 4\n_branch_next_style 1\nend\n");
-    // Slots that sleep or reach the engine need a running fight; here they do nothing.
-    for (u32 slot : {0u, 55u, 58u, 61u, 80u, 83u, 98u, 212u})
-        script_callable_function_table[slot] = [](cmdscript*, const u32*, u32) -> s32 { return 1; };
+    // Slots that sleep or reach the engine need a running fight (the real primitives and a few
+    // hand-written rows); here they do nothing. The stand-ins' wrappers still read every argument.
+    for (u32 slot = 0; slot < NUM_SCRIPT_CALLABLE; ++slot) {
+        const script_slot_kind k = script_slot(slot)->kind;
+        if (k == SLOT_CALL || k == SLOT_COND || slot == 0 || slot == 55 || slot == 128 || slot == 203)
+            script_callable_function_table[slot] = [](cmdscript*, const u32*, u32) -> s32 { return 1; };
+    }
     fuzz::Mutator m(44);
     u32 loaded = 0;
     for (u32 i = 0; i < 3000; ++i) {
