@@ -58,8 +58,14 @@ void setDroneOverrideSwitch(s32 on, const DroneOverrideInfo* override) {
     if (on == 1 && override) g_DroneOverrideInfo = *override;
 }
 
+namespace {
+DroneAI* drone_rec_of_obj(const qxobj* obj) {
+    return (obj && get_player_number(obj) != 0) ? &g_DroneAI2 : &g_DroneAI1;
+}
+} // namespace
+
 DroneAI* drone_rec() {
-    return (plyr_obj && get_player_number(plyr_obj) != 0) ? &g_DroneAI2 : &g_DroneAI1;
+    return drone_rec_of_obj(plyr_obj);
 }
 
 DroneAI* drone_rec_of(const qxpdata_plyr* r) {
@@ -97,8 +103,8 @@ void drone_ai_initialize(DroneAI* rec) {
 }
 
 void drone_ai_reset_all() {
-    drone_ai_initialize((p1_obj && get_player_number(p1_obj) != 0) ? &g_DroneAI2 : &g_DroneAI1);
-    drone_ai_initialize((p2_obj && get_player_number(p2_obj) != 0) ? &g_DroneAI2 : &g_DroneAI1);
+    drone_ai_initialize(drone_rec_of_obj(p1_obj));
+    drone_ai_initialize(drone_rec_of_obj(p2_obj));
 }
 
 s32 drone_fighter_free() {
@@ -564,7 +570,7 @@ s32 drone_ai_check_external_requests(DroneAI* rec) {
 }
 
 s32 drone_ai_notify_bgnd_vomit_collision(const qxobj* fighter) {
-    DroneAI* rec = (fighter && get_player_number(fighter) != 0) ? &g_DroneAI2 : &g_DroneAI1;
+    DroneAI* rec = drone_rec_of_obj(fighter);
     const s32 yes = rec->level > 2 && randu0(100) < 90;
     if (yes && !rec->danger_request) {
         rec->danger_from_arena = 1;
@@ -574,7 +580,7 @@ s32 drone_ai_notify_bgnd_vomit_collision(const qxobj* fighter) {
 }
 
 u32 drone_ai_notify_vomit_collision(const qxobj* fighter) {
-    DroneAI* rec = (fighter && get_player_number(fighter) != 0) ? &g_DroneAI2 : &g_DroneAI1;
+    DroneAI* rec = drone_rec_of_obj(fighter);
     if (rec->danger_expected == 1 && !rec->danger_request) {
         rec->danger_ticks = 8;
         rec->danger_from_arena = 0;
