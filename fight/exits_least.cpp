@@ -2,6 +2,8 @@
 
 #include "fight/fighter_start_least.h"
 #include "kernel/qx_proc.h"
+#include "opponent/ai.h"
+#include "rig/plyr.h"
 
 namespace {
 f32 to_idle() {
@@ -16,7 +18,14 @@ f32 p_blend_to_fstance_in_10() { return to_idle(); }
 f32 p_chamber_to_stance() { return to_idle(); }
 f32 p_chamber_to_stance_2() { return to_idle(); }
 f32 p_comboexit_to_stance() { return to_idle(); }
-f32 j_exit() { return to_idle(); }
+// A computer-controlled fighter goes back to its opponent's entry, a human to its control loop.
+f32 j_exit() {
+    if (plyr_pdata && plyr_pdata->computer_controlled == 1) {
+        jump_sleep(drone_entry, 0.0f);
+        return 0.0f;
+    }
+    return to_idle();
+}
 f32 j_getup_back_3() { return to_idle(); }
 f32 j_getup_back_6() { return to_idle(); }
 f32 j_getup_back_9() { return to_idle(); }

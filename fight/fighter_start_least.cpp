@@ -4,6 +4,7 @@
 #include "fight/game.h"
 #include "fight/pwrbar.h"
 #include "kernel/qx_obj.h"
+#include "opponent/ai.h"
 #include "rig/plyr.h"
 
 // The catalogue's records of the styles' scripts and animation sections.
@@ -67,5 +68,11 @@ void damage_p2(f32 amount) {
 }
 
 f32 p_joy_start() {
+    // A takeover request hands the fighter to the computer opponent.
+    if (plyr_pdata && plyr_pdata->drone_takeover) {
+        plyr_pdata->drone_takeover = 0;
+        jump_sleep(drone_start, 0.0f);
+        return 0.0f;
+    }
     return 1.0f;
 }

@@ -11,7 +11,7 @@
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
 #include "kernel/qx_sobj.h"
-#include "opponent/drone_least.h"
+#include "opponent/ai.h"
 #include "render/ani_texture.h"
 #include "render/light.h"
 #include "render/shadow.h"

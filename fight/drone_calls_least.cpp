@@ -1,0 +1,37 @@
+#include "fight/drone_calls_least.h"
+
+#include "fight/exits_least.h"
+#include "kernel/qx_obj.h"
+#include "kernel/qx_proc.h"
+#include "rig/plyr.h"
+
+#include <cmath>
+
+f32 xz_distance_between_players() {
+    if (!p1_obj || !p2_obj) return 0.0f;
+    const f32 dx = p1_obj->pos.x - p2_obj->pos.x;
+    const f32 dz = p1_obj->pos.z - p2_obj->pos.z;
+    return dx * dx + dz * dz;
+}
+
+void uv_to_opponent(RwV3d* out) {
+    *out = {0.0f, 0.0f, 0.0f};
+    if (!plyr_obj || !plyr_pdata || !plyr_pdata->his_obj) return;
+    const f32 dx = plyr_pdata->his_obj->pos.x - plyr_obj->pos.x;
+    const f32 dz = plyr_pdata->his_obj->pos.z - plyr_obj->pos.z;
+    const f32 len = std::sqrt(dx * dx + dz * dz);
+    if (len > 0.0f) *out = {dx / len, 0.0f, dz / len};
+}
+
+void end_of_round_check() {}
+void back_to_normal() {}
+
+f32 j_flying_kick() {
+    jump_sleep(j_exit, 0.0f);
+    return 0.0f;
+}
+
+f32 j_flying_kick2() {
+    jump_sleep(j_exit, 0.0f);
+    return 0.0f;
+}
