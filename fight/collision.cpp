@@ -301,7 +301,7 @@ void init_player_collision(s32 player) {
     if (!obj) return;
     const f32 scale = record && record->fighter_id == BOSS_FIGHTER_ID ? BOSS_BODY_SCALE : 1.0f;
     for (const col_def& def : col_def_list) {
-        qxbone* bone = force_calc_bone_world_mat(obj, static_cast<s32>(def.tag - 0x1000u));
+        qxbone* bone = bone_at(obj, static_cast<s32>(def.tag - 0x1000u));
         if (!bone) continue;
         bone->flags |= BONE_WORLD_CURRENT;
         if (def.body_radius != 0.0f && info.num_col_regions < MAX_BODY_REGIONS) {
