@@ -1,15 +1,23 @@
 #include "fight/collision.h"
 
 #include "fight/constrain.h"
+#include "kernel/gxMath.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
+#include "kernel/qx_sobj.h"
+#include "platform/kit3d/RpAtomic.h"
+#include "platform/kit3d/RpGeometry.h"
+#include "platform/kit3d/RpMaterial.h"
+#include "render/qx_plugins.h"
 #include "rig/bone_hierarchy.h"
 #include "rig/bones.h"
 #include "rig/plyr.h"
 #include "rig/qx_anim.h"
 #include "rig/weapon.h"
+#include "stage/cam.h"
 
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 
 const col_def col_def_list[NUM_COL_DEFS] = {
@@ -438,13 +446,158 @@ f32 p_collision_update() {
     return 1.0f;
 }
 
-s32 num_danger_zones = 0;
-danger_zone danger_zones[MAX_DANGER_ZONES] = {};
+s32 number_of_danger_zones = 0;
+danger_zone background_danger_zones[MAX_DANGER_ZONES] = {};
+
+namespace {
+
+RwV3d zone_point(const col_shape& s) {
+    if (s.kind == COL_SPHERE) return centre_of(s);
+    if (s.kind == COL_CYLINDER) return {s.f[3], s.f[4], s.f[5]};
+    return {0.0f, 0.0f, 0.0f};
+}
+
+// The table root with one refinement step.
+f32 refined_sqrt(f32 t) {
+    const f32 s = tsqrt(t);
+    return s == 0.0f ? 0.0f : 0.5f * s * (3.0f - s * s / t);
+}
+
+void for_all_materials(RpAtomic* atomic, u8 alpha) {
+    if (RpGeometry* g = RpAtomicGetGeometry(atomic))
+        RpGeometryForAllMaterials(g, set_material_alpha,
+                                  reinterpret_cast<void*>(static_cast<std::uintptr_t>(alpha)));
+}
+
+qxsobj* sobj_of(RpAtomic* atomic) {
+    return QxsobjLocalOffset > 0 ? QXSOBJDATA(atomic)->sobj : nullptr;
+}
+
+void set_no_depth_write(RpAtomic* atomic, bool on) {
+    if (qxsobj* sobj = sobj_of(atomic))
+        sobj->render_flags = on ? u8(sobj->render_flags | QXSOBJ_NO_ZWRITE)
+                                : u8(sobj->render_flags & ~QXSOBJ_NO_ZWRITE);
+}
+
+void set_shown(RpAtomic* atomic, bool shown) {
+    const RwUInt32 f = RpAtomicGetFlags(atomic);
+    RpAtomicSetFlags(atomic, shown ? f | rpATOMICRENDER : f & ~RwUInt32(rpATOMICRENDER));
+}
+
+} // namespace
 
 void initialize_background_danger_zones() {
-    num_danger_zones = 0;
-    for (danger_zone& z : danger_zones)
+    number_of_danger_zones = 0;
+    for (danger_zone& z : background_danger_zones)
         z = {};
+}
+
+danger_zone* add_background_danger_zone(RpAtomic* atomic, s32 type, s32 view_test) {
+    if (number_of_danger_zones >= MAX_DANGER_ZONES) return nullptr;
+    if ((type == DANGER_FADE || type == DANGER_HIDE) && !atomic) return nullptr;
+    danger_zone* z = &background_danger_zones[number_of_danger_zones++];
+    *z = {};
+    z->atomic = atomic;
+    z->type = type;
+    z->view_test = view_test;
+    if (!atomic) return z;
+    if (const RwSphere* s = RpAtomicGetWorldBoundingSphere(atomic)) {
+        z->shape = sphere(s->center, s->radius);
+    }
+    if (type == DANGER_FADE) {
+        if (RpGeometry* g = RpAtomicGetGeometry(atomic))
+            RpGeometrySetFlags(g, RpGeometryGetFlags(g) | rpGEOMETRYMODULATEMATERIALCOLOR);
+        if (QxsobjLocalOffset > 0) QXSOBJDATA(atomic)->word |= QX_ATOMIC_TRANSLUCENT;
+        if (qxsobj* sobj = sobj_of(atomic)) sobj->atomic_word |= QX_ATOMIC_TRANSLUCENT;
+    }
+    return z;
+}
+
+void toggle_danger_zone(s32 n) {
+    if (n < 0 || n >= number_of_danger_zones) return;
+    background_danger_zones[n].disabled ^= 1;
+}
+
+RpMaterial* set_material_alpha(RpMaterial* material, void* alpha) {
+    RwRGBA c = *RpMaterialGetColor(material);
+    c.alpha = static_cast<RwUInt8>(reinterpret_cast<std::uintptr_t>(alpha));
+    RpMaterialSetColor(material, &c);
+    return material;
+}
+
+s32 is_shape_in_frustum(const RwV3d* camera, const danger_zone* zone) {
+    if (!p1_obj || !p2_obj || zone->shape.kind == COL_BOX) return 0;
+    const RwV3d C = {camera->x, 0.0f, camera->z};
+    const RwV3d P1 = {p1_obj->pos.x, 0.0f, p1_obj->pos.z};
+    const RwV3d P2 = {p2_obj->pos.x, 0.0f, p2_obj->pos.z};
+    const RwV3d zp = zone_point(zone->shape);
+    const RwV3d Z = {zp.x, 0.0f, zp.z};
+    RwV3d a, b, c, line, zo;
+    v3_sub_v3(&a, &C, &Z);
+    v3_sub_v3(&b, &C, &P1);
+    if (v3_dot_v3(&a, &b) <= 0.0f) return 0;
+    v3_sub_v3(&line, &P2, &P1);
+    const f32 len2 = v3_dot_v3(&line, &line);
+    // Two fighters on one spot give no line to stand off.
+    if (len2 == 0.0f) return 0;
+    v3_sub_v3(&zo, &Z, &P1);
+    const f32 t = v3_dot_v3(&zo, &line) / len2;
+    if (t > 1.0f) return 0;
+    RwV3d q, e;
+    v3_add_v3_scaled(&q, &P1, &line, t);
+    v3_sub_v3(&e, &q, &Z);
+    if (v3_dot_v3(&e, &b) >= 1.0f) return 0;
+    v3_sub_v3(&c, &C, &P2);
+    normalize_v3(&a);
+    normalize_v3(&b);
+    normalize_v3(&c);
+    const f32 bc = v3_dot_v3(&b, &c);
+    if (!(bc < v3_dot_v3(&b, &a) && bc < v3_dot_v3(&c, &a))) return 0;
+    return v3_dot_v3(&e, &e) > 1.0f;
+}
+
+s32 keep_camera_out_of_danger_zones(RwV3d* camera) {
+    if (!intro_finished) return 0;
+    s32 raised = 0;
+    for (s32 i = 0; i < number_of_danger_zones; ++i) {
+        danger_zone& z = background_danger_zones[i];
+        if (z.disabled) continue;
+        const RwV3d p = zone_point(z.shape);
+        const f32 r = z.shape.kind == COL_CYLINDER ? z.shape.f[6] : z.shape.f[3];
+        const f32 d2 = dist2_v3_to_v3(camera, &p);
+        s32 in_view = 0;
+        if (z.shape.kind == COL_SPHERE)
+            in_view = d2 < r * r || (z.view_test == 1 && is_shape_in_frustum(camera, &z));
+        else if (z.shape.kind == COL_CYLINDER && z.view_test == 1)
+            in_view = is_shape_in_frustum(camera, &z);
+        if (in_view) {
+            if (z.type == DANGER_LIFT) {
+                const f32 h2 = r * r - d2;
+                const f32 lift = h2 > 0.0f ? p.y + refined_sqrt(h2) : p.y;
+                if (camera->y < lift) {
+                    camera->y = lift;
+                    z.countdown = 1;
+                    raised = 1;
+                }
+            } else if (z.countdown == 0 && z.atomic) {
+                if (z.type == DANGER_FADE) {
+                    for_all_materials(z.atomic, DANGER_FADED_ALPHA);
+                    set_no_depth_write(z.atomic, true);
+                } else if (z.type == DANGER_HIDE) {
+                    set_shown(z.atomic, false);
+                }
+                z.countdown = DANGER_RESTORE_TICKS;
+            }
+        } else if (z.countdown > 0 && --z.countdown == 0 && z.atomic) {
+            if (z.type == DANGER_FADE) {
+                for_all_materials(z.atomic, 0xFF);
+                set_no_depth_write(z.atomic, false);
+            } else if (z.type == DANGER_HIDE) {
+                set_shown(z.atomic, true);
+            }
+        }
+    }
+    return raised;
 }
 
 s32 test_collision_vs_obstacles(qxobj* obj, const col_shape* shape) {

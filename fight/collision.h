@@ -106,20 +106,42 @@ void col_shape_to_world(col_shape* out, const col_shape* local, const RwMatrix* 
 f32 p_collision_update();
 void render_player_collision_regions();
 
-// Arena danger zones.
+// Arena danger zones: an arena prop's bounding sphere and what to do when the camera gets inside
+// it or looks through it at the fighters.
+struct RpAtomic;
+struct RpMaterial;
+
 inline constexpr s32 MAX_DANGER_ZONES = 20;
+inline constexpr s32 DANGER_LIFT = 0; // lift the camera above it
+inline constexpr s32 DANGER_FADE = 1; // fade the prop to translucent
+inline constexpr s32 DANGER_HIDE = 2;
+inline constexpr s32 DANGER_RESTORE_TICKS = 60;
+inline constexpr u8 DANGER_FADED_ALPHA = 0x60;
 
 struct danger_zone {
-    f32 centre[3];
-    f32 radius;
-    u32 kind;
+    col_shape shape; // a sphere with an atomic, else no shape
+    RpAtomic* atomic;
+    s32 type;
+    s32 view_test; // 1: also in view while it stands between the camera and the fighters
+    s32 countdown; // ticks until a faded or hidden prop is restored; 1 while holding the camera up
+    s32 disabled;
 };
 
-extern s32 num_danger_zones;
-extern danger_zone danger_zones[MAX_DANGER_ZONES];
+extern s32 number_of_danger_zones;
+extern danger_zone background_danger_zones[MAX_DANGER_ZONES];
 
-// Empties the danger-zone table.
 void initialize_background_danger_zones();
+// The new record, or null when 20 exist or a fade or hide zone has no atomic.
+danger_zone* add_background_danger_zone(RpAtomic* atomic, s32 type, s32 view_test);
+// Flips zone n's disabled flag; n outside the table is ignored.
+void toggle_danger_zone(s32 n);
+// 1 when it raised the camera position (only its y changes), else 0.
+s32 keep_camera_out_of_danger_zones(RwV3d* camera);
+// 1 when the zone stands between the camera and the fighters, more than a unit off their line.
+s32 is_shape_in_frustum(const RwV3d* camera, const danger_zone* zone);
+// A material callback: the alpha of the material's colour (alpha passed as an integer).
+RpMaterial* set_material_alpha(RpMaterial* material, void* alpha);
+void render_background_danger_areas();
 
 // 1 when the shape touches a standing arena obstacle (whose callback may break it), else 0.
 s32 test_collision_vs_obstacles(qxobj* obj, const col_shape* shape);
