@@ -8,6 +8,10 @@
 #include "platform/kit3d/RpAtomic.h"
 #include "platform/kit3d/RpGeometry.h"
 #include "platform/kit3d/RpMaterial.h"
+#include "platform/kit3d/RwCamera.h"
+#include "platform/kit3d/RwIm2D.h"
+#include "platform/kit3d/RwRenderState.h"
+#include "render/display.h"
 #include "render/qx_plugins.h"
 #include "rig/bone_hierarchy.h"
 #include "rig/bones.h"
@@ -224,11 +228,12 @@ void place_nodes(col_node* nodes, u32 count) {
         if (nodes[i].bone) col_shape_to_world(&nodes[i].world, &nodes[i].local, &nodes[i].bone->world);
 }
 
+// The shape goes on the debug list of `shown_on`.
 s32 shape_vs_regions(const col_shape& shape, player_collision_info* target,
-                     player_collision_info* tester) {
+                     player_collision_info* shown_on) {
+    note_tested(shown_on, shape);
     for (u32 i = 0; i < target->num_col_regions; ++i)
         if (test_collision(&shape, &target->col_regions[i].world)) return 1;
-    if (tester) note_tested(tester, shape);
     return 0;
 }
 
@@ -389,7 +394,7 @@ s32 collide_plyr_vs_plyr() {
 
 s32 collide_shape_vs_plyr(s32 n, const col_shape* shape) {
     player_collision_info* target = &plyr_collision[n == 0 ? 0 : 1];
-    return shape_vs_regions(*shape, target, nullptr);
+    return shape_vs_regions(*shape, target, target);
 }
 
 s32 collide_sphere_vs_plyr(s32 n, const RwV3d* centre, f32 radius) {
@@ -621,4 +626,84 @@ s32 test_collision_vs_obstacles(qxobj* obj, const col_shape* shape) {
     return 0;
 }
 
-void render_player_collision_regions() {}
+namespace {
+
+// A sphere as a 16-point circle facing the camera; nothing when it is behind the camera.
+void draw_sphere(const RwV3d& centre, f32 radius, RwRGBA colour) {
+    if (!Camera) return;
+    const RwV3d c = kit::camera_space(Camera, centre);
+    if (!(c.z > RwCameraGetNearClipPlane(Camera))) return;
+    const RwV2d* w = RwCameraGetViewWindow(Camera);
+    const f32 half_w = 0.5f * f32(screen_width), half_h = 0.5f * f32(screen_height);
+    const f32 sx = half_w * (1.0f + c.x / (c.z * w->x));
+    const f32 sy = half_h * (1.0f - c.y / (c.z * w->y));
+    const f32 rx = half_w * radius / (c.z * w->x), ry = half_h * radius / (c.z * w->y);
+    RwIm2DVertex v[17] = {};
+    for (s32 i = 0; i <= 16; ++i) {
+        const f32 a = kQxTwoPi * f32(i % 16) / 16.0f;
+        RwIm2DVertexSetScreenX(&v[i], sx + rx * std::cos(a));
+        RwIm2DVertexSetScreenY(&v[i], sy + ry * std::sin(a));
+        RwIm2DVertexSetScreenZ(&v[i], RwIm2DGetNearScreenZ());
+        RwIm2DVertexSetRecipCameraZ(&v[i], 1.0f / c.z);
+        RwIm2DVertexSetIntRGBA(&v[i], colour.red, colour.green, colour.blue, colour.alpha);
+    }
+    RwIm2DRenderPrimitive(rwPRIMTYPEPOLYLINE, v, 17);
+}
+
+void draw_shape(const col_shape& s, f32 scale, RwRGBA colour) {
+    if (s.kind == COL_SPHERE) {
+        draw_sphere(centre_of(s), s.f[3] * scale, colour);
+    } else if (s.kind == COL_CYLINDER) {
+        const RwV3d base = {s.f[3], s.f[4], s.f[5]};
+        const RwV3d axis = {s.f[0], s.f[1], s.f[2]};
+        RwV3d top;
+        v3_add_v3_scaled(&top, &base, &axis, s.f[7]);
+        draw_sphere(base, s.f[6] * scale, colour);
+        draw_sphere(top, s.f[6] * scale, colour);
+    }
+}
+
+// Texture, depth test and depth write off for the debug shapes, and back afterwards.
+struct debug_draw_states {
+    RwUInt32 ztest = 0, zwrite = 0;
+    void* raster = nullptr;
+    debug_draw_states() {
+        RwRenderStateGet(rwRENDERSTATEZTESTENABLE, &ztest);
+        RwRenderStateGet(rwRENDERSTATEZWRITEENABLE, &zwrite);
+        RwRenderStateGet(rwRENDERSTATETEXTURERASTER, &raster);
+        RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr);
+        RwRenderStateSet(rwRENDERSTATEZTESTENABLE, reinterpret_cast<void*>(std::uintptr_t(0)));
+        RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, reinterpret_cast<void*>(std::uintptr_t(0)));
+    }
+    ~debug_draw_states() {
+        RwRenderStateSet(rwRENDERSTATETEXTURERASTER, raster);
+        RwRenderStateSet(rwRENDERSTATEZTESTENABLE, reinterpret_cast<void*>(std::uintptr_t(ztest)));
+        RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, reinterpret_cast<void*>(std::uintptr_t(zwrite)));
+    }
+};
+
+} // namespace
+
+void render_background_danger_areas() {
+    const debug_draw_states states;
+    for (s32 i = 0; i < number_of_danger_zones; ++i) {
+        const danger_zone& z = background_danger_zones[i];
+        draw_shape(z.shape, 1.0f, z.countdown > 0 ? RwRGBA{255, 0, 0, 255} : RwRGBA{0, 255, 0, 255});
+    }
+}
+
+void render_player_collision_regions() {
+    {
+        const debug_draw_states states;
+        for (player_collision_info& info : plyr_collision) {
+            for (u32 i = 0; i < info.num_col_regions; ++i)
+                draw_shape(info.col_regions[i].world, 1.0f, {255, 255, 0, 255});
+            for (u32 i = 0; i < info.num_repel_regions; ++i)
+                draw_shape(info.repel_regions[i].world, info.repel_scale, {0, 0, 255, 255});
+            for (u32 i = 0; i < info.num_regions_to_draw; ++i)
+                draw_shape(info.attack_regions_to_draw[i], 1.0f, {255, 0, 0, 255});
+            info.regions_drawn = 1;
+        }
+    }
+    render_background_danger_areas();
+}

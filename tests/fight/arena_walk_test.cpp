@@ -3,6 +3,7 @@
 // the fight axis.
 #include "fight/collision.h"
 #include "fight/constrain.h"
+#include "fight/game.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
 #include "rig/plyr.h"
@@ -83,7 +84,18 @@ TEST_F(ArenaWalk, PlayerOneWalksIntoAWallAlongItAndIntoTheOpponent) {
             std::vector<u8> rgb;
             int w = 0, h = 0;
             EXPECT_TRUE(grab_frame("arena_walk_" + std::to_string(t), &rgb, &w, &h));
+            s32 yellow = 0;
+            for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+                yellow += rgb[i] > 240 && rgb[i + 1] > 240 && rgb[i + 2] < 16;
+            // The last frame with the debug shapes on: the body regions' yellow circles.
+            if (t == 320) {
+                EXPECT_GT(yellow, 200);
+            } else {
+                EXPECT_LT(yellow, 20) << "the debug drawing is off by default";
+            }
         }
+        if (t == 319) b_render_collision_regions = 1;
+        if (t == 320) b_render_collision_regions = 0;
         const RwV3d s = step_of(t + 1);
         p1_obj->pos.x += s.x;
         p1_obj->pos.z += s.z;
