@@ -437,8 +437,11 @@ f32 repel_check_plyrs() {
 }
 
 f32 p_collision_update() {
-    for (player_collision_info& info : plyr_collision) {
-        if (!info.obj || info.num_col_regions == 0) continue;
+    for (s32 n = 0; n < 2; ++n) {
+        player_collision_info& info = plyr_collision[n];
+        // The nodes point into the fighter's bones: a fighter deleted since is not followed.
+        if (!info.obj || info.obj != (n == 0 ? p1_obj : p2_obj) || info.num_col_regions == 0)
+            continue;
         place_nodes(info.col_regions, info.num_col_regions);
         place_nodes(info.repel_regions, info.num_repel_regions);
     }

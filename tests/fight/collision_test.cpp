@@ -119,6 +119,12 @@ TEST_F(Collision, BodyAndRepelRegionsAndTheBossScales) {
     EXPECT_GT(repel_check_plyrs(), 0.0f) << "the shapes are last tick's until the process runs";
     p_collision_update();
     EXPECT_EQ(repel_check_plyrs(), 0.0f);
+    // A fighter deleted since (its object no longer player 1's) is not followed into its bones.
+    const f32 was = p1_col_regions[0].world.f[0];
+    arenatest::ArenaTest::ShiftBones(&f1_, {1.0f, 0.0f, 0.0f});
+    p1_obj = nullptr;
+    p_collision_update();
+    EXPECT_EQ(p1_col_regions[0].world.f[0], was);
 }
 
 TEST_F(Collision, AMirroredLeftArmUsesTheRightArm) {
