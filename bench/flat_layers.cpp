@@ -27,8 +27,8 @@ bool set_up() {
     init_font_system();
     load_font(0);
     for (int q = 0; q < 100; ++q) {
-        // The game art's plain 8 x 8 pictures from entry 9 on, scaled to 48 x 48.
-        screen_obj* o = load_2d_pfxobj(18, 1, 0x10000 | u32(9 + q % 4), 0);
+        // The game art's plain 8 x 8 pictures from entry 10 on, scaled to 48 x 48.
+        screen_obj* o = load_2d_pfxobj(18, 1, 0x10000 | u32(10 + q % 4), 0);
         if (!o) return false;
         o->x = (q % 10) * 62 + 10;
         o->y = (q / 10) * 46 + 10;

@@ -1,36 +1,47 @@
 // Member contents made here, until the subsystems that read them bring their own:
 // - every art section starts with a raw block holding its file name (a tag tests can read back);
 //   plain art sections then hold one model entry and two 8x8 textures, fighter model sections a
-//   model and a reflection model (entries 1 and 2) and two textures;
-// - the game art (section 1, 165 entries): the tag, models 1 to 5, a three-frame flip-book block
-//   at 6, the shadow box model at 7 (content/shadow_box_model.cpp), textures from 8 on:
-//   8 "SHADOWBOX", 0x54, 0x55 and 0x57 the memory-card message window
-//   (content/message_window_art.cpp), 134 the black fade box, 155 to 164 the fonts
-//   (content/font_sheets.cpp), which also go to the font table's entries of any other section
-//   on the disc; the fight's furniture (life bars, name plates, medals, banners, loading meter:
-//   content/fight_art.cpp) at 0x1D to 0x46 and 0x87 to 0x8B;
+//   model and a reflection model (entries 1 and 2), the head and body textures painted from
+//   the fighter's look (content/fighter_looks.def) and the face's three damage frames;
+// - arena sections are made from their descriptions (content/arena_models.h); the lava shrine's
+//   also holds the morphing scene of content/lava_shrine_model.cpp at entry 64;
+// - the game art (section 1, 165 entries): the shared animated fire at 0 (eight flame frames at
+//   rows 100 to 107), models 1 to 5, the tag at 6, the shadow box model at 7
+//   (content/shadow_box_model.cpp), the ladder backdrop model at 9 (content/arenas/ladder.arena,
+//   its textures from row 120 on), textures elsewhere from 8 on: 8 "SHADOWBOX", 0x54, 0x55 and
+//   0x57 the memory-card message window (content/message_window_art.cpp), 134 the black fade
+//   box, 155 to 164 the fonts (content/font_sheets.cpp), which also go to the font table's
+//   entries of any other section on the disc; the fight's furniture (life bars, name plates,
+//   medals, banners, loading meter: content/fight_art.cpp) at 0x1D to 0x46 and 0x87 to 0x8B;
 // - the loading pictures and the continue art are drawn by content/fight_art.cpp;
 // - the particle effects' sheets (content/effect_sheets.cpp) at the entries their art ids name,
 //   in the game art and in any other section;
 // - model entries hold the models of content/fighter_models.cpp: a fighter model section's
-//   entry 1 is the fighter (a stream model using the section's first texture) and entry 2 its
-//   reflection model (a packed model with a texture of its own), both coloured from the
-//   section identifier, the reflection darker; every other model entry is a prop in the
-//   section's colour, using its first texture (the game art's models 1 to 5 none);
+//   entry 1 is the fighter (a stream model using the section's two textures) and entry 2 its
+//   reflection model (a packed model with a texture of its own, a dark shade of the top);
+//   every other model entry is a prop in the section identifier's colour, using its first
+//   texture (the game art's models 1 to 5 none);
 // - animation records are made by content/fighter_anims.cpp; the weapon table's models (and
 //   the start hooks' heart and eye) by content/weapon_models.cpp, at the entries they name;
-// - scripts are 64 zero bytes (an empty script), data files 64 bytes holding their file name;
+// - scripts are assembled from their text (content/scripts.cpp), data files 64 bytes holding
+//   their file name;
 //   the icon picture is the card icon of content/card_icon.cpp.
 #include "content/disc_builder.h"
 
+#include "content/arena_models.h"
+#include "content/arena_textures.h"
 #include "content/card_icon.h"
 #include "content/effect_sheets.h"
 #include "content/fight_art.h"
 #include "content/fighter_anims.h"
+#include "content/fighter_body.h"
 #include "content/fighter_faces.h"
 #include "content/fighter_models.h"
+#include "content/fighter_textures.h"
 #include "content/font_sheets.h"
+#include "content/lava_shrine_model.h"
 #include "content/message_window_art.h"
+#include "content/scripts.h"
 #include "content/shadow_box_model.h"
 #include "content/weapon_models.h"
 
@@ -69,6 +80,14 @@ texture_desc plain_texture(const std::string& name, u32 seed) {
     return t;
 }
 
+texture_desc fighter_texture(const std::string& name, u32 size, std::vector<u8> rgba) {
+    texture_desc t;
+    t.name = name;
+    t.width = t.height = t.original_width = t.original_height = size;
+    t.rgba = std::move(rgba);
+    return t;
+}
+
 // The font sheet of the font table's entry at (section, entry), if it names one.
 void place_font(u32 section_id, u32 entry, texture_desc* t) {
     const std::vector<font_sheet>& sheets = font_sheets();
@@ -83,19 +102,31 @@ void place_font(u32 section_id, u32 entry, texture_desc* t) {
     }
 }
 
+constexpr u32 kGameArtRows = 165;
+constexpr u32 kFireRow = 100;
+constexpr u32 kFireFrames = 8;
+constexpr u32 kLadderTextureRow = 120;
+constexpr u32 kFadeBoxRow = 134;
+
+u32 textures_before(const std::vector<section_entry>& e, u32 row) {
+    u32 n = 0;
+    for (u32 i = 0; i < row && i < e.size(); ++i) n += e[i].is_texture;
+    return n;
+}
+
 bytes game_art(const manifest_member& m) {
     std::vector<section_entry> e;
-    e.push_back(raw_entry(name_tag(m.name, 32)));
+    e.push_back(anim_texture_entry(kFireFrames, kFireRow - 8, false));
     for (u32 i = 1; i <= 5; ++i)
         e.push_back(prop_model_entry(colour_of(i), "", 0, -1));
-    e.push_back(anim_texture_entry(3, 0, false));
+    e.push_back(raw_entry(name_tag(m.name, 32)));
     e.push_back(shadow_box_model_entry());
-    for (u32 row = 8; row < 165; ++row) {
+    for (u32 row = 8; row < kGameArtRows; ++row) {
         texture_desc t;
         if (row == 8) {
             t = plain_texture("SHADOWBOX", row);
         } else if (message_window_art(row, &t)) {
-        } else if (row == 134) {
+        } else if (row == kFadeBoxRow) {
             t.name = "fadebox";
             t.r = t.g = t.b = 0;
             // Scaled 50 by 40 from (-50, -50), 16 texels cover the frame.
@@ -107,6 +138,8 @@ bytes game_art(const manifest_member& m) {
             t = plain_texture(name, row);
             t.width = t.original_width = 16;
             place_font(1, row, &t);
+        } else if (row >= kFireRow && row < kFireRow + kFireFrames) {
+            t = fire_frame("fire" + std::to_string(row - kFireRow), row - kFireRow, kFireFrames);
         } else {
             char name[24];
             std::snprintf(name, sizeof name, "gameart_%03u", row);
@@ -114,8 +147,34 @@ bytes game_art(const manifest_member& m) {
         }
         e.push_back(texture_entry(t));
     }
+    // The ladder backdrop: its model at 9 (no longer a texture row), its textures from row 120,
+    // below the fade box.
+    arena_art ladder;
+    std::string error;
+    const s32 first = static_cast<s32>(textures_before(e, kLadderTextureRow)) - 1;
+    if (!build_arena_art("ladder", first, &ladder, &error) ||
+        kLadderTextureRow + ladder.textures.size() > kFadeBoxRow) {
+        std::fprintf(stderr, "game art: %s\n", error.empty() ? "too many ladder textures" : error.c_str());
+        return {};
+    }
+    for (size_t i = 0; i < ladder.textures.size(); ++i)
+        e[kLadderTextureRow + i] = texture_entry(ladder.textures[i]);
+    e[9] = std::move(ladder.entries.front().second);
     place_effect_sheets(m.recipe.section_id, &e);
     return write_section(m.recipe.section_id, e);
+}
+
+// The font table's sheets at their entries of the section (from its first texture on).
+void place_fonts(u32 section_id, const std::string& base, size_t first_texture,
+                 std::vector<section_entry>* e) {
+    for (const font_art& a : font_table_art()) {
+        if (a.section_id != section_id || a.entry < first_texture) continue;
+        while (e->size() <= a.entry)
+            e->push_back(texture_entry(plain_texture(base + "_tex" + std::to_string(e->size()), 1)));
+        texture_desc t;
+        place_font(a.section_id, a.entry, &t);
+        (*e)[a.entry] = texture_entry(t);
+    }
 }
 
 bytes art_section(const manifest_member& m, bool fighter) {
@@ -125,9 +184,15 @@ bytes art_section(const manifest_member& m, bool fighter) {
     const u32 colour = colour_of(m.recipe.section_id);
     const std::string face = fighter ? fighter_face_texture(m.recipe.section_id) : "";
     const std::string first = m.recipe.texture_count ? (face.empty() ? base + "_tex0" : face) : "";
+    const fighter_look look = fighter_look_of(base);
+    std::vector<texture_desc> painted;
     if (fighter) {
-        e.push_back(fighter_model_entry(colour, first, 0, first.empty() ? -1 : 0));
-        e.push_back(packed_fighter_model_entry((colour >> 1) & 0x7F7F7F, base + "_refl", 8, 8));
+        // The head (texture 0) and the body (texture 1), painted from the fighter's look.
+        painted = {fighter_texture(first, kHeadTextureSize, paint_fighter_head(look)),
+                   fighter_texture(base + "_tex1", kBodyTextureSize, paint_fighter_body(look))};
+        e.push_back(fighter_model_entry(look, first, painted[1].name, 0, 1));
+        e.push_back(
+            packed_fighter_model_entry(look, base + "_refl", 8, 8, (look.top_rgb >> 1) & 0x7F7F7F));
     } else {
         e.push_back(prop_model_entry(colour, first, 0, first.empty() ? -1 : 0));
     }
@@ -140,20 +205,47 @@ bytes art_section(const manifest_member& m, bool fighter) {
         if (i == 1 && named) e[1] = std::move(w);
     }
     const size_t first_texture = e.size();
-    for (u32 i = 0; i < m.recipe.texture_count; ++i)
-        e.push_back(texture_entry(
-            plain_texture(i == 0 ? first : base + "_tex" + std::to_string(i), i + 1)));
-    if (!face.empty() && !first.empty()) add_face_damage_entries(face, m.recipe.texture_count, &e);
-    for (const font_art& a : font_table_art()) {
-        if (a.section_id != m.recipe.section_id || a.entry < first_texture) continue;
-        while (e.size() <= a.entry)
-            e.push_back(texture_entry(plain_texture(base + "_tex" + std::to_string(e.size()), 1)));
-        texture_desc t;
-        place_font(a.section_id, a.entry, &t);
-        e[a.entry] = texture_entry(t);
+    for (u32 i = 0; i < m.recipe.texture_count; ++i) {
+        const std::string name = i == 0 ? first : base + "_tex" + std::to_string(i);
+        e.push_back(texture_entry(i < painted.size() ? painted[i] : plain_texture(name, i + 1)));
     }
+    if (!face.empty() && !painted.empty())
+        add_face_damage_entries(face, painted[0].rgba, m.recipe.texture_count, &e);
+    place_fonts(m.recipe.section_id, base, first_texture, &e);
     place_effect_sheets(m.recipe.section_id, &e);
     return write_section(m.recipe.section_id, e);
+}
+
+// The last row of the section that the font table or an effect sheet names, plus one (0: none).
+u32 named_rows_end(u32 section_id) {
+    u32 end = 0;
+    for (const font_art& a : font_table_art())
+        if (a.section_id == section_id) end = std::max(end, a.entry + 1);
+    for (const effect_sheet& s : effect_sheets())
+        if (s.art_id >> 16 == section_id) end = std::max(end, (s.art_id & 0xFFFF) + 1);
+    return end;
+}
+
+bytes arena_art_section(const manifest_member& m) {
+    const std::string base = base_of(m.name);
+    std::vector<section_entry> e;
+    u32 id = 0;
+    std::string error;
+    if (!arena_section(base, named_rows_end(m.recipe.section_id), &e, &id, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return {};
+    }
+    if (id != m.recipe.section_id) {
+        std::fprintf(stderr, "%s: section %u is catalogued as %u\n", base.c_str(), id,
+                     m.recipe.section_id);
+        return {};
+    }
+    size_t first_texture = 0;
+    while (first_texture < e.size() && !e[first_texture].is_texture) ++first_texture;
+    place_fonts(id, base, first_texture, &e);
+    place_effect_sheets(id, &e);
+    place_lava_shrine_model(id, &e);
+    return write_section(id, e);
 }
 
 bytes anim_section(const manifest_member& m) {
@@ -174,6 +266,8 @@ bytes build_member(const manifest_member& m) {
         return game_art(m);
     case recipe_kind::art_section:
         return art_section(m, false);
+    case recipe_kind::arena_section:
+        return arena_art_section(m);
     case recipe_kind::fighter_model:
         return art_section(m, true);
     case recipe_kind::anim_section:
@@ -183,7 +277,7 @@ bytes build_member(const manifest_member& m) {
     case recipe_kind::continue_art:
         return continue_art_section(m);
     case recipe_kind::script:
-        return bytes(64, 0);
+        return build_script(m.name);
     case recipe_kind::data:
         return name_tag(m.name, 64);
     case recipe_kind::picture:
@@ -237,6 +331,10 @@ bool build_disc(const std::vector<manifest_container>& manifest, built_disc* out
                 if (!r) return false;
                 r->recipe = m.recipe;
                 r->data = build_member(m);
+                if (r->data.empty()) {
+                    *error = m.name + " could not be made";
+                    return false;
+                }
             }
             bc.members.push_back(r);
             data.push_back(&r->data);

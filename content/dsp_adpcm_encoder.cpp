@@ -86,7 +86,7 @@ void be32(std::vector<u8>& b, size_t at, u32 v) {
 
 } // namespace
 
-dsp_adpcm dsp_adpcm_encode(const s16* pcm, u32 count) {
+dsp_adpcm dsp_adpcm_encode(const s16* pcm, u32 count, bool loop_safe) {
     dsp_adpcm out;
     out.samples = count;
     // Fixed pairs: none, first order, and two second-order curves for smooth sounds.
@@ -107,7 +107,8 @@ dsp_adpcm dsp_adpcm_encode(const s16* pcm, u32 count) {
         const u32 first = f * kAdpcmFrameSamples;
         const u32 n = std::min(kAdpcmFrameSamples, count - first);
         Trial best;
-        for (u32 p = 0; p < 8; ++p)
+        const u32 pairs = loop_safe && f == 0 ? 1 : 8;
+        for (u32 p = 0; p < pairs; ++p)
             for (u32 scale = 0; scale <= 12; ++scale) {
                 Trial t = try_frame(pcm + first, n, out.coefs, p, scale, h);
                 if (t.error < best.error) best = t;

@@ -15,7 +15,9 @@ struct dsp_adpcm {
     u32 samples = 0;
 };
 
-dsp_adpcm dsp_adpcm_encode(const s16* pcm, u32 count);
+// With `loop_safe`, the first frame uses the pair that ignores the history (pair 0), so it decodes
+// the same at the start and after a wrap from the end.
+dsp_adpcm dsp_adpcm_encode(const s16* pcm, u32 count, bool loop_safe = false);
 
 // A channel stream of the stream file: the 96-byte big-endian header (sample count, nibble
 // count, rate, loop flag 0, format 0, loop start and end 0, current address 0, the 16

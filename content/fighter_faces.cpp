@@ -1,5 +1,8 @@
 #include "content/fighter_faces.h"
 
+#include "content/fighter_body.h"
+#include "content/fighter_textures.h"
+
 namespace content {
 
 namespace {
@@ -107,16 +110,14 @@ std::string fighter_face_texture(u32 section_id) {
     return "";
 }
 
-void add_face_damage_entries(const std::string& face, u32 first_texture,
-                             std::vector<section_entry>* entries) {
-    // Bruised, cut and swollen: the figure darkens toward red.
-    constexpr u8 kShades[3][3] = {{190, 120, 110}, {170, 70, 60}, {140, 30, 30}};
+void add_face_damage_entries(const std::string& face, const std::vector<u8>& head,
+                             u32 first_texture, std::vector<section_entry>* entries) {
+    // Bruised, then cut, then swollen.
     for (u32 i = 0; i < 3; ++i) {
         texture_desc t;
         t.name = face + "_dmg" + std::to_string(i + 1);
-        t.r = kShades[i][0];
-        t.g = kShades[i][1];
-        t.b = kShades[i][2];
+        t.width = t.height = t.original_width = t.original_height = kHeadTextureSize;
+        t.rgba = damage_fighter_head(head, i + 1);
         entries->push_back(texture_entry(t));
     }
     entries->push_back(anim_texture_entry(3, first_texture, false));

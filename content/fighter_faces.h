@@ -10,7 +10,8 @@
 namespace content {
 // The face texture name of a fighter model section, or "" for a section without facial damage.
 std::string fighter_face_texture(u32 section_id);
-// The damage frames' textures and the block naming them: textures `first_texture` onward.
-void add_face_damage_entries(const std::string& face, u32 first_texture,
-                             std::vector<section_entry>* entries);
+// The damage frames' textures, painted over the undamaged head picture `head` (RGBA,
+// kHeadTextureSize square), and the block naming them: textures `first_texture` onward.
+void add_face_damage_entries(const std::string& face, const std::vector<u8>& head,
+                             u32 first_texture, std::vector<section_entry>* entries);
 } // namespace content

@@ -1,22 +1,22 @@
 // Invented models of the built-in disc (the game fixes only the tags of the bones and what the
 // rig's tables expect of the body bones: mirror pairs, ground contacts, the shadow's bones):
 // - the fighter: a figure about 1.76 units tall standing on y = 0, facing +z, its left side on
-//   +x, made of boxes (pelvis, three spine bones, neck, head, upper arms, forearms, hands,
-//   thighs, shins, feet), each skinned wholly to one bone. Its hierarchy hangs on frame 1, the
-//   identity below the clump's frame, and holds the 48 body tags (tag 0x1000 + i is body bone
-//   i of the table below, i = 46 and 47 being 0x1036 and 0x1037), the ten face tags 0x1-0xA
-//   under the head and 36 cloth tags 0x2001-0x2024 in six chains of six hanging behind the
-//   pelvis, each carrying a thin plate (0.048 x 0.084): together a back flap. A bone sits at
-//   the joint it turns, so its segment from its parent is the limb part above the joint (bone
-//   4, the left knee, has the left thigh as its segment). Left and right bones are the pairs
-//   the mirror map swaps, each pair's bind positions mirror images in x, the unpaired ones
-//   (0, 3, 6, 9, 13, 16) on x = 0. Bind rotations are the identity: every skin-to-bone
-//   matrix is the translation by minus the bone's bind position. Body bones without a box
-//   (twists, fingers, toe ends, clavicles) are small nodes near their parents.
+//   +x, shaped and dressed by its look (content/fighter_body.cpp, content/fighter_looks.def)
+//   over one skeleton shared by the whole cast. Its hierarchy hangs on frame 1, the identity
+//   below the clump's frame, and holds the 48 body tags (tag 0x1000 + i is body bone i of the
+//   table below, i = 46 and 47 being 0x1036 and 0x1037), the ten face tags 0x1-0xA under the
+//   head and 36 cloth tags 0x2001-0x2024 in six chains of six hanging behind the pelvis, which
+//   carry the look's cloth. A bone sits at the joint it turns and skins the limb part below
+//   it (bone 4, the left knee, turns the shin). Left and right bones are the pairs the mirror
+//   map swaps, each pair's bind positions mirror images in x, the unpaired ones (0, 3, 6, 9,
+//   13, 16) on x = 0. Bind rotations are the identity: every skin-to-bone matrix is the
+//   translation by minus the bone's bind position. Body bones the skin leaves out (twists,
+//   most finger joints, toe ends) are small nodes near their parents.
 // - props: a flat slab (2 x 0.2 x 2) with a unit block on it; the block takes the colour, the
 //   slab a darker shade of it.
 #include "content/fighter_models.h"
 
+#include "content/fighter_body.h"
 #include "content/model_chunks.h"
 #include "content/packed_model_writer.h"
 
@@ -28,8 +28,6 @@ struct tree_bone {
     s32 id;
     s32 parent; // list index, -1 for the root
     std::array<f32, 3> bind;
-    std::array<f32, 3> half{};   // half extents of its box (0: no box)
-    std::array<f32, 3> centre{}; // of the box, from the bind position
 };
 
 // The left (or unpaired) body bones in index order; a right bone is its left one mirrored.
@@ -37,37 +35,35 @@ struct left_bone {
     s32 index;
     s32 parent;
     std::array<f32, 3> bind;
-    std::array<f32, 3> half;
-    std::array<f32, 3> centre;
 };
 const left_bone kBody[] = {
-    {0, -1, {0, 1.0f, 0}, {0.16f, 0.10f, 0.10f}, {0, 0, 0}},             // pelvis
-    {1, 0, {0.1f, 0.95f, 0}, {0.07f, 0.21f, 0.07f}, {0, -0.215f, 0}},    // hip (thigh)
-    {3, 0, {0, 1.1f, 0}, {0.15f, 0.06f, 0.09f}, {0, 0.05f, 0}},          // lower spine
-    {4, 1, {0.1f, 0.52f, 0}, {0.06f, 0.21f, 0.06f}, {0, -0.22f, 0}},     // knee (shin)
-    {6, 3, {0, 1.2f, 0}, {0.16f, 0.06f, 0.095f}, {0, 0.05f, 0}},         // middle spine
-    {7, 4, {0.1f, 0.08f, 0}, {0.05f, 0.04f, 0.11f}, {0, -0.04f, 0.05f}}, // ankle (foot)
-    {9, 6, {0, 1.3f, 0}, {0.18f, 0.10f, 0.10f}, {0, 0.07f, 0}},          // chest
-    {10, 7, {0.1f, 0.05f, 0.13f}, {}, {}},                               // toe (ball of the foot)
-    {12, 9, {0.08f, 1.44f, 0}, {}, {}},                                  // clavicle
-    {13, 9, {0, 1.5f, 0}, {0.04f, 0.04f, 0.04f}, {0, 0.02f, 0}},         // neck
-    {15, 12, {0.22f, 1.44f, 0}, {0.12f, 0.05f, 0.05f}, {0.12f, 0, 0}},   // shoulder (upper arm)
-    {16, 13, {0, 1.58f, 0}, {0.10f, 0.12f, 0.11f}, {0, 0.06f, 0}},       // head
-    {18, 15, {0.46f, 1.44f, 0}, {0.11f, 0.04f, 0.04f}, {0.11f, 0, 0}},   // elbow (forearm)
-    {20, 18, {0.57f, 1.44f, 0}, {}, {}},                                 // forearm twist
-    {22, 15, {0.34f, 1.44f, 0}, {}, {}},                                 // upper-arm twist
-    {24, 18, {0.68f, 1.44f, 0}, {0.05f, 0.02f, 0.04f}, {0.05f, 0, 0}},   // wrist (hand)
-    {26, 24, {0.74f, 1.44f, 0.025f}, {}, {}},                            // index finger
-    {28, 24, {0.745f, 1.44f, 0.005f}, {}, {}},                           // middle finger
-    {30, 24, {0.74f, 1.44f, -0.02f}, {}, {}},                            // ring finger
-    {32, 24, {0.70f, 1.43f, 0.045f}, {}, {}},                            // thumb
-    {34, 26, {0.765f, 1.44f, 0.025f}, {}, {}},                           // index, second joint
-    {36, 28, {0.77f, 1.44f, 0.005f}, {}, {}},                            // middle, second joint
-    {38, 10, {0.1f, 0.04f, 0.17f}, {}, {}},                              // toe end
-    {40, 30, {0.76f, 1.44f, -0.02f}, {}, {}},                            // ring, second joint
-    {42, 32, {0.72f, 1.43f, 0.06f}, {}, {}},                             // thumb, second joint
-    {44, 1, {0.1f, 0.74f, 0}, {}, {}},                                   // thigh twist
-    {46, 4, {0.1f, 0.31f, 0}, {}, {}},                                   // calf twist
+    {0, -1, {0, 1.0f, 0}},             // pelvis
+    {1, 0, {0.1f, 0.95f, 0}},          // hip (thigh)
+    {3, 0, {0, 1.1f, 0}},              // lower spine
+    {4, 1, {0.1f, 0.52f, 0}},          // knee (shin)
+    {6, 3, {0, 1.2f, 0}},              // middle spine
+    {7, 4, {0.1f, 0.08f, 0}},          // ankle (foot)
+    {9, 6, {0, 1.3f, 0}},              // chest
+    {10, 7, {0.1f, 0.05f, 0.13f}},     // toe (ball of the foot)
+    {12, 9, {0.08f, 1.44f, 0}},        // clavicle
+    {13, 9, {0, 1.5f, 0}},             // neck
+    {15, 12, {0.22f, 1.44f, 0}},       // shoulder (upper arm)
+    {16, 13, {0, 1.58f, 0}},           // head
+    {18, 15, {0.46f, 1.44f, 0}},       // elbow (forearm)
+    {20, 18, {0.57f, 1.44f, 0}},       // forearm twist
+    {22, 15, {0.34f, 1.44f, 0}},       // upper-arm twist
+    {24, 18, {0.68f, 1.44f, 0}},       // wrist (hand)
+    {26, 24, {0.74f, 1.44f, 0.025f}},  // index finger
+    {28, 24, {0.745f, 1.44f, 0.005f}}, // middle finger
+    {30, 24, {0.74f, 1.44f, -0.02f}},  // ring finger
+    {32, 24, {0.70f, 1.43f, 0.045f}},  // thumb
+    {34, 26, {0.765f, 1.44f, 0.025f}}, // index, second joint
+    {36, 28, {0.77f, 1.44f, 0.005f}},  // middle, second joint
+    {38, 10, {0.1f, 0.04f, 0.17f}},    // toe end
+    {40, 30, {0.76f, 1.44f, -0.02f}},  // ring, second joint
+    {42, 32, {0.72f, 1.43f, 0.06f}},   // thumb, second joint
+    {44, 1, {0.1f, 0.74f, 0}},         // thigh twist
+    {46, 4, {0.1f, 0.31f, 0}},         // calf twist
 };
 
 // The face under the head: 0x1 the jaw, 0x2 and 0x3 the mouth's corners, 0x4 and 0x5 the
@@ -91,19 +87,14 @@ s32 right_of(s32 left) {
 std::vector<tree_bone> all_bones() {
     std::vector<tree_bone> b(48);
     for (const left_bone& l : kBody) {
-        b[static_cast<std::size_t>(l.index)] = {0x1000 + l.index, l.parent, l.bind, l.half,
-                                                l.centre};
+        b[static_cast<std::size_t>(l.index)] = {0x1000 + l.index, l.parent, l.bind};
         if (!paired(l)) continue;
         // A right bone hangs on the right one of its parent where that is paired.
         s32 parent = l.parent;
         for (const left_bone& p : kBody)
             if (p.index == l.parent && paired(p)) parent = right_of(l.parent);
         const s32 r = right_of(l.index);
-        b[static_cast<std::size_t>(r)] = {0x1000 + r,
-                                          parent,
-                                          {-l.bind[0], l.bind[1], l.bind[2]},
-                                          l.half,
-                                          {-l.centre[0], l.centre[1], l.centre[2]}};
+        b[static_cast<std::size_t>(r)] = {0x1000 + r, parent, {-l.bind[0], l.bind[1], l.bind[2]}};
     }
     b[46].id = 0x1036;
     b[47].id = 0x1037;
@@ -216,7 +207,8 @@ const std::vector<fighter_bone>& fighter_skeleton() {
     return bones;
 }
 
-model_desc fighter_model(u32 colour, const std::string& texture) {
+model_desc fighter_model(const fighter_look& look, const std::string& head_texture,
+                         const std::string& body_texture) {
     const skeleton& s = the_skeleton();
     model_desc m;
     m.frames.resize(2);
@@ -225,23 +217,28 @@ model_desc fighter_model(u32 colour, const std::string& texture) {
     m.frames[1].nodes = s.nodes;
     // Matrices in the clump's space: the skin is placed by its atomic's frame.
     m.frames[1].hierarchy_flags = 0x4000;
-    model_geometry g;
-    g.materials.push_back(material_of(colour, texture, 1));
+    model_geometry g = fighter_body(look, head_texture, body_texture);
     for (std::size_t n = 0; n < s.order.size(); ++n) {
         const tree_bone& b = s.list[static_cast<std::size_t>(s.order[n])];
         std::array<f32, 16> stb = {1, 0, 0, 0, 0,          1,          0,          0,
                                    0, 0, 1, 0, -b.bind[0], -b.bind[1], -b.bind[2], 1};
         g.skin.skin_to_bone.push_back(stb);
-        if (b.half[0] > 0)
-            add_box(g, {b.bind[0] + b.centre[0], b.bind[1] + b.centre[1], b.bind[2] + b.centre[2]},
-                    b.half, 0, static_cast<s32>(n));
-        else if (b.id > 0x2000) // a cloth plate hanging from its bone down to the next
-            add_box(g, {b.bind[0], b.bind[1] - 0.04f, b.bind[2]}, {0.024f, 0.042f, 0.006f}, 0,
-                    static_cast<s32>(n));
     }
     m.geometries.push_back(std::move(g));
     m.atomics.push_back({1, 0, 0x05, 1}); // part id 1
     return m;
+}
+
+s32 fighter_mirror_id(s32 id) {
+    if (id < 0x1000 || id >= 0x2000) return id;
+    const s32 index = id == 0x1036 ? 46 : id == 0x1037 ? 47 : id - 0x1000;
+    for (const left_bone& l : kBody) {
+        if (!paired(l)) continue;
+        const s32 r = right_of(l.index);
+        const s32 other = index == l.index ? r : index == r ? l.index : -1;
+        if (other >= 0) return other == 46 ? 0x1036 : other == 47 ? 0x1037 : 0x1000 + other;
+    }
+    return id;
 }
 
 model_desc prop_model(u32 colour, const std::string& texture) {
@@ -261,15 +258,23 @@ model_desc prop_model(u32 colour, const std::string& texture) {
     return m;
 }
 
-section_entry fighter_model_entry(u32 colour, const std::string& texture, s32 first, s32 last) {
-    return stream_model_entry(fighter_model(colour, texture), first, last);
+section_entry fighter_model_entry(const fighter_look& look, const std::string& head_texture,
+                                  const std::string& body_texture, s32 first, s32 last) {
+    return stream_model_entry(fighter_model(look, head_texture, body_texture), first, last);
 }
 
-section_entry packed_fighter_model_entry(u32 colour, const std::string& texture, u32 tex_w,
-                                         u32 tex_h) {
+section_entry packed_fighter_model_entry(const fighter_look& look, const std::string& texture,
+                                         u32 tex_w, u32 tex_h, u32 colour) {
+    // The reflection: the same figure in the colour given, one texture of its own.
+    model_desc m = fighter_model(look, texture, texture);
+    for (model_material& mat : m.geometries[0].materials) {
+        mat.r = static_cast<u8>(colour >> 16);
+        mat.g = static_cast<u8>(colour >> 8);
+        mat.b = static_cast<u8>(colour);
+    }
     section_entry e;
     e.type_word = SEC_TYPE_PACKED_MODEL;
-    e.data = write_packed_model(fighter_model(colour, texture), texture, tex_w, tex_h, colour);
+    e.data = write_packed_model(m, texture, tex_w, tex_h, 0xFFFFFF);
     return e;
 }
 

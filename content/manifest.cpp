@@ -5,9 +5,11 @@
 // containers), 3020 member rows and 323 language groups. Everything else here is invented for the
 // built-in disc, by these patterns, so that the figures come out exactly:
 // - arenas, scenes and solo forms hold an art section named after the container
-//   ("acidbath.sec"); the arenas whose screens load an animation section hold it
-//   ("hol_anims.sec" in the hall, "seabeast_anims.sec" in "sb_center.ssf"), and so do the solo
-//   forms and the between-fights mini-games ("ladder_minis_anims.sec");
+//   ("acidbath.sec"; the hall's "hall_of_legends.sec" lies in the mode-select art container);
+//   the arenas whose screens load an animation section hold it ("hol_anims.sec" beside the
+//   hall, "seabeast_anims.sec" in "sb_center.ssf"), and so do the solo forms and the
+//   between-fights mini-games ("ladder_minis_anims.sec");
+// - record identifiers are the file's base name in lower case ("LostTomb.sec": sec_losttomb);
 // - the loading-images container's 40 loading pictures "loading_NN.sec" (NN in hex);
 // - the game art container's language-menu art "language_menu.sec"; the quest map scripts
 //   "journey_NNN.cmo" (46 groups of five languages); each fighter's quest container holds its art
@@ -120,22 +122,22 @@ const fighter_files kFighters[24] = {
 struct arena_files {
     const char* name;
     const char* anims; // its animation section's base name, or 0
+    u32 id;            // the section identifier the arena table's art ids name; 0: a plain section
 };
 const arena_files kArenas[] = {
-    {"acidbath", nullptr}, {"cruins", nullptr}, {"dragonfly", "dragonfly_anims"},
-    {"drum_arena", "drum_arena_anims"}, {"fortress", nullptr}, {"icepalace", nullptr},
-    {"holmvarpalace", "hol_anims"}, {"lavashrine", nullptr}, {"portal", nullptr},
-    {"sb_center", "seabeast_anims"}, {"yrvanentrance", nullptr}, {"yrvan_palace", nullptr},
-    {"temple", nullptr}, {"hagvorn", "hagvorn_anims"}, {"canvastraining", nullptr},
-    {"lirvask", "lirvask_anims"}, {"ladder_minis", "ladder_minis_anims"}, {"LostTomb", nullptr},
-    {"DerureDoru", nullptr}, {"studio", nullptr}, {"Ship", nullptr}, {"uzgrathlair", nullptr}};
-// The arena sections whose identifiers the effects' art ids name (content/effect_sheets.cpp).
-u32 arena_section_id(const std::string& name) {
-    if (name == "acidbath") return 0xFB;
-    if (name == "sb_center") return 0x104;
-    if (name == "hagvorn") return 0x108;
-    return 0;
-}
+    {"acidbath", nullptr, 0xFB},        {"cruins", nullptr, 0xFC},
+    {"dragonfly", "dragonfly_anims", 0xFD}, {"drum_arena", "drum_arena_anims", 0xFE},
+    {"fortress", nullptr, 0xFF},        {"icepalace", nullptr, 0x100},
+    {"holmvarpalace", nullptr, 0x101},  {"lavashrine", nullptr, 0x102},
+    {"portal", nullptr, 0x103},         {"sb_center", "seabeast_anims", 0x104},
+    {"yrvanentrance", nullptr, 0x105},  {"yrvan_palace", nullptr, 0x106},
+    {"temple", nullptr, 0x107},         {"hagvorn", "hagvorn_anims", 0x108},
+    {"canvastraining", nullptr, 0x10D}, {"lirvask", "lirvask_anims", 0x10E},
+    {"ladder_minis", "ladder_minis_anims", 0}, {"LostTomb", nullptr, 0x126},
+    {"DerureDoru", nullptr, 0x127},     {"studio", nullptr, 0x129},
+    {"Ship", nullptr, 0x12A},           {"uzgrathlair", nullptr, 0x12B}};
+constexpr u32 kJourneyId = 0x2BD;
+constexpr u32 kHallId = 0x128;
 const char* const kJourneyFighters[] = {
     "vezhrak", "hexmor", "ulvent", "fatman", "zehnupavro", "volkrash", "yrvankazdel",
     "weskagholan", "blind", "pelskor", "vostik", "irbeth", "okthar", "zirvela", "duskelvehra",
@@ -276,7 +278,10 @@ std::vector<manifest_container> build() {
     }
     for (const arena_files& a : kArenas) {
         b.container(a.name);
-        b.art(a.name, recipe_kind::art_section, arena_section_id(a.name));
+        if (a.id)
+            b.art(a.name, recipe_kind::arena_section, a.id);
+        else
+            b.art(a.name);
         if (a.anims) b.anims(a.anims, 16);
     }
 
@@ -298,6 +303,8 @@ std::vector<manifest_container> build() {
     b.art_languages("pselart");
     b.container("modeselart");
     b.art("modeselart");
+    b.art("hall_of_legends", recipe_kind::arena_section, kHallId);
+    b.anims("hol_anims", 16);
     b.container("nameentryart");
     b.art_languages("nameentryart");
     for (const char* s : {"dukralaward", "jny_loading"}) {
@@ -325,7 +332,7 @@ std::vector<manifest_container> build() {
         }
     }
     b.container("Journey");
-    b.art("journey");
+    b.art("journey", recipe_kind::arena_section, kJourneyId);
     b.container("JourneyMapAnims");
     b.anims("journey_map_anims", 16);
     b.container("JourneyTrialAnims");
@@ -367,7 +374,6 @@ std::vector<manifest_container> build() {
         b.art(name);
     }
     b.container("endings");
-    b.art("endings");
     for (const fighter_files& f : kFighters)
         b.art(std::string("ending_") + f.code);
     b.container("movie_script");
@@ -378,7 +384,9 @@ std::vector<manifest_container> build() {
 } // namespace
 
 std::string record_identifier(const std::string& file_name, u32 kind) {
-    const std::string base = file_name.substr(0, file_name.rfind('.'));
+    std::string base = file_name.substr(0, file_name.rfind('.'));
+    for (char& c : base)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     switch (kind) {
     case QX_KIND_SCRIPT: return "cmo_" + base;
     case QX_KIND_CONTAINER: return "ssf_" + base;

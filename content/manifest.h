@@ -11,6 +11,7 @@ namespace content {
 
 enum class recipe_kind {
     art_section,     // a plain art section: a tagged raw block, a model entry, textures
+    arena_section,   // an arena or scene, made from its description (content/arena_models.h)
     game_art,        // the permanent game art (section 1)
     fighter_model,   // a fighter's model section: raw block, model, reflection model, textures
     anim_section,    // an animation section of `anim_count` records

@@ -85,6 +85,7 @@ bytes geometry_chunk(const model_geometry& g) {
     const u32 v = static_cast<u32>(g.positions.size());
     u32 format = rpGEOMETRYPOSITIONS | rpGEOMETRYLIGHT | rpGEOMETRYMODULATEMATERIALCOLOR;
     if (!g.normals.empty()) format |= rpGEOMETRYNORMALS;
+    if (!g.colours.empty()) format |= rpGEOMETRYPRELIT;
     if (!g.uvs.empty()) format |= rpGEOMETRYTEXTURED;
     if (!g.materials.empty() && !g.materials[0].texture.empty()) format |= rpGEOMETRYTEXTURED;
     const bool uvs = format & rpGEOMETRYTEXTURED;
@@ -92,9 +93,12 @@ bytes geometry_chunk(const model_geometry& g) {
     s.u32le(format);
     s.u32le(static_cast<u32>(g.triangles.size()));
     s.u32le(v);
-    s.u32le(1);
+    s.u32le(1 + static_cast<u32>(g.morph_targets.size()));
     s.f32le(1.0f), s.f32le(1.0f), s.f32le(1.0f);
     if (v) {
+        for (u32 i = 0; i < v && !g.colours.empty(); ++i)
+            for (u8 c : i < g.colours.size() ? g.colours[i] : std::array<u8, 4>{0, 0, 0, 255})
+                s.b.push_back(c);
         if (uvs)
             for (u32 i = 0; i < v; ++i) {
                 const std::array<f32, 2> uv =
@@ -105,18 +109,28 @@ bytes geometry_chunk(const model_geometry& g) {
             s.u16le(t.v0), s.u16le(t.v1), s.u16le(t.v2), s.u16le(t.material);
         }
     }
+    // Every target has the vertex count of target 0; its sphere is target 0's.
     const std::array<f32, 4> sphere = model_sphere(g);
-    for (f32 f : sphere)
-        s.f32le(f);
-    s.u32le(v ? 1 : 0);
-    s.u32le(v && !g.normals.empty() ? 1 : 0);
-    if (v) {
-        for (const auto& p : g.positions)
+    auto target = [&](const std::vector<std::array<f32, 3>>& positions,
+                      const std::vector<std::array<f32, 3>>& normals) {
+        for (f32 f : sphere)
+            s.f32le(f);
+        s.u32le(v ? 1 : 0);
+        s.u32le(v && !g.normals.empty() ? 1 : 0);
+        if (!v) return;
+        for (u32 i = 0; i < v; ++i) {
+            const std::array<f32, 3> p = i < positions.size() ? positions[i] : g.positions[i];
             s.f32le(p[0]), s.f32le(p[1]), s.f32le(p[2]);
+        }
         if (!g.normals.empty())
-            for (const auto& n : g.normals)
+            for (u32 i = 0; i < v; ++i) {
+                const std::array<f32, 3> n = i < normals.size() ? normals[i] : g.normals[i];
                 s.f32le(n[0]), s.f32le(n[1]), s.f32le(n[2]);
-    }
+            }
+    };
+    target(g.positions, g.normals);
+    for (const model_morph_target& t : g.morph_targets)
+        target(t.positions, t.normals);
     le_bytes list;
     list.u32le(static_cast<u32>(g.materials.size()));
     for (std::size_t i = 0; i < g.materials.size(); ++i)
@@ -157,18 +171,24 @@ bytes frame_list_chunk(const model_desc& m) {
 
 } // namespace
 
+// Around every morph target, so a morphing atomic is never culled while in view.
 std::array<f32, 4> model_sphere(const model_geometry& g) {
     if (g.sphere[3] > 0.0f || g.positions.empty()) return g.sphere;
+    std::vector<const std::vector<std::array<f32, 3>>*> sets = {&g.positions};
+    for (const model_morph_target& t : g.morph_targets)
+        sets.push_back(&t.positions);
     std::array<f32, 3> lo = g.positions[0], hi = g.positions[0];
-    for (const auto& p : g.positions)
-        for (int k = 0; k < 3; ++k)
-            lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+    for (const auto* set : sets)
+        for (const auto& p : *set)
+            for (int k = 0; k < 3; ++k)
+                lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
     std::array<f32, 4> s{(lo[0] + hi[0]) * 0.5f, (lo[1] + hi[1]) * 0.5f, (lo[2] + hi[2]) * 0.5f,
                          0.0f};
-    for (const auto& p : g.positions) {
-        const f32 dx = p[0] - s[0], dy = p[1] - s[1], dz = p[2] - s[2];
-        s[3] = std::max(s[3], std::sqrt(dx * dx + dy * dy + dz * dz));
-    }
+    for (const auto* set : sets)
+        for (const auto& p : *set) {
+            const f32 dx = p[0] - s[0], dy = p[1] - s[1], dz = p[2] - s[2];
+            s[3] = std::max(s[3], std::sqrt(dx * dx + dy * dy + dz * dz));
+        }
     return s;
 }
 

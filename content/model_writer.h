@@ -27,10 +27,18 @@ struct model_skin {
     std::vector<std::array<f32, 16>> skin_to_bone; // one matrix per bone (row-major RwMatrix)
 };
 
-struct model_geometry {
+// A further morph target: positions (and normals when the geometry has them) per vertex.
+struct model_morph_target {
     std::vector<std::array<f32, 3>> positions;
+    std::vector<std::array<f32, 3>> normals;
+};
+
+struct model_geometry {
+    std::vector<std::array<f32, 3>> positions; // morph target 0
+    std::vector<model_morph_target> morph_targets; // targets 1 and on
     std::vector<std::array<f32, 3>> normals; // empty: none
     std::vector<std::array<f32, 2>> uvs;     // empty: none
+    std::vector<std::array<u8, 4>> colours;  // prelit RGBA per vertex; empty: none
     std::vector<model_triangle> triangles;
     std::vector<model_material> materials;
     model_skin skin;             // no matrices: not skinned

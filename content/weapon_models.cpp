@@ -1,20 +1,23 @@
 // Invented models for the weapon table and the start hooks (the game fixes only their bone
 // tags and the trails' chains):
-// - a weapon: a grip and a blade of boxes along +z on a chain of nine bones (tags 1 to 9,
-//   0.1 apart), all skinned to the root so it moves rigidly; its length reaches the tip anchor
-//   of its trail (0.5 without a trail). The nunchaku's second stick rides bone 2. Part 1,
-//   material 1, opaque. Reflections are the same, darker.
+// - a weapon: a leather grip, a brass pommel and guard and a pointed steel blade along +z on
+//   a chain of nine bones (tags 1 to 9, 0.1 apart), all skinned to the root so it moves
+//   rigidly; its length reaches the tip anchor of its trail (0.5 without a trail). The
+//   nunchaku's wooden sticks (steel-capped) ride bones 1 and 3. Part 1, every material id 1,
+//   opaque. Reflections are the same, darker.
 // - a trail: 26 bones (tags 0x2001 to 0x201A): the root (the rigid middle anchor), the chains
 //   1-6 and 7-12 (13, and the chains 14-19 and 20-25 for the nunchaku's second stick) hanging
 //   from it; a ribbon joins bone k of the tip chain to bone k + 6 of the hilt chain, each vertex
 //   skinned wholly to its bone, so it draws where the trail bones are. Part 0, material 1, white,
 //   translucent.
-// - the heart (0x80A5/5) and the eye (0x80E8/5): one node, tag 1, a small box, part 1.
+// - the heart (0x80A5/5) and the eye (0x80E8/5): one node, tag 1, part 1: a glossy crimson
+//   heart with a dark top; a white eye with its iris and pupil in front.
 #include "content/weapon_models.h"
 
 #include "content/fighter_models.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace content {
@@ -77,17 +80,23 @@ model_desc skinned(const std::vector<bone_desc>& b, model_geometry g, u32 atomic
     return m;
 }
 
-model_material material(u32 colour, u8 alpha = 255) {
+model_material material(u32 colour, u8 alpha = 255, f32 shininess = 0.0f) {
     model_material m;
     m.r = u8(colour >> 16);
     m.g = u8(colour >> 8);
     m.b = u8(colour);
     m.a = alpha;
     m.word = 1;
+    m.shininess = shininess;
     return m;
 }
 
-void box(model_geometry& g, std::array<f32, 3> lo, std::array<f32, 3> hi, u8 bone) {
+// A colour darkened for a reflection.
+u32 dimmed(u32 c, bool dim) {
+    return dim ? (c >> 1) & 0x7F7F7F : c;
+}
+
+void box(model_geometry& g, std::array<f32, 3> lo, std::array<f32, 3> hi, u8 bone, u16 mat = 0) {
     static const s32 kFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
                                      {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
     static const f32 kNormals[6][3] = {{-1, 0, 0}, {1, 0, 0},  {0, -1, 0},
@@ -103,8 +112,29 @@ void box(model_geometry& g, std::array<f32, 3> lo, std::array<f32, 3> hi, u8 bon
             g.skin.indices.push_back({bone, 0, 0, 0});
             g.skin.weights.push_back({1, 0, 0, 0});
         }
-        g.triangles.push_back({base, u16(base + 1), u16(base + 2), 0});
-        g.triangles.push_back({base, u16(base + 2), u16(base + 3), 0});
+        g.triangles.push_back({base, u16(base + 1), u16(base + 2), mat});
+        g.triangles.push_back({base, u16(base + 2), u16(base + 3), mat});
+    }
+}
+
+// A blade's point: the blade's end tapering to its tip along +z.
+void point(model_geometry& g, f32 z0, f32 z1, f32 hx, f32 hy, u8 bone, u16 mat) {
+    const std::array<f32, 3> tip = {0, 0, z1};
+    const std::array<f32, 3> c[4] = {{-hx, -hy, z0}, {hx, -hy, z0}, {hx, hy, z0}, {-hx, hy, z0}};
+    for (s32 k = 0; k < 4; ++k) {
+        const auto& a = c[k];
+        const auto& b = c[(k + 1) % 4];
+        const std::array<f32, 3> n = {a[0] + b[0], a[1] + b[1], (z1 - z0) * 0.02f};
+        const f32 l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        const u16 base = u16(g.positions.size());
+        for (const auto& p : {a, b, tip}) {
+            g.positions.push_back(p);
+            g.normals.push_back({n[0] / l, n[1] / l, n[2] / l});
+            g.uvs.push_back({0.5f, 0.5f});
+            g.skin.indices.push_back({bone, 0, 0, 0});
+            g.skin.weights.push_back({1, 0, 0, 0});
+        }
+        g.triangles.push_back({base, u16(base + 1), u16(base + 2), mat});
     }
 }
 
@@ -115,10 +145,24 @@ std::vector<bone_desc> weapon_bone_list() {
     return b;
 }
 
-model_desc one_node_model(u32 colour, f32 half) {
+// The heart: a glossy crimson body with a darker top; the eye: a white ball with its iris
+// and pupil in front (+z).
+model_desc heart_model() {
     model_geometry g;
-    g.materials.push_back(material(colour));
-    box(g, {-half, -half, -half}, {half, half, half}, 0);
+    g.materials.push_back(material(0xC81828, 255, 16.0f));
+    g.materials.push_back(material(0x701018, 255, 8.0f));
+    box(g, {-0.05f, -0.05f, -0.04f}, {0.05f, 0.03f, 0.04f}, 0, 0);
+    box(g, {-0.035f, 0.03f, -0.03f}, {0.035f, 0.06f, 0.03f}, 0, 1);
+    return skinned({{1, -1, {0, 0, 0}}}, std::move(g), 1);
+}
+model_desc eye_model() {
+    model_geometry g;
+    g.materials.push_back(material(0xF0ECE0, 255, 24.0f));
+    g.materials.push_back(material(0x20A0B0, 255, 24.0f));
+    g.materials.push_back(material(0x080808));
+    box(g, {-0.03f, -0.03f, -0.03f}, {0.03f, 0.03f, 0.03f}, 0, 0);
+    box(g, {-0.016f, -0.016f, 0.03f}, {0.016f, 0.016f, 0.034f}, 0, 1);
+    box(g, {-0.007f, -0.007f, 0.034f}, {0.007f, 0.007f, 0.036f}, 0, 2);
     return skinned({{1, -1, {0, 0, 0}}}, std::move(g), 1);
 }
 
@@ -166,16 +210,24 @@ const std::map<u32, art_use>& weapon_arts() {
 
 } // namespace
 
-model_desc weapon_blade_model(f32 length, u32 colour, bool nunchaku) {
+model_desc weapon_blade_model(f32 length, bool dim, bool nunchaku) {
     model_geometry g;
-    g.materials.push_back(material(colour));
+    // Steel, brass and a leather-wrapped grip; the nunchaku's sticks of wood on a steel chain.
+    g.materials.push_back(material(dimmed(0xC8D0DC, dim), 255, 24.0f));
+    g.materials.push_back(material(dimmed(0xB08A3A, dim), 255, 12.0f));
+    g.materials.push_back(material(dimmed(nunchaku ? 0x8A5A2A : 0x4A2E1A, dim)));
     if (nunchaku) {
-        box(g, {-0.02f, -0.02f, 0}, {0.02f, 0.02f, 0.38f}, 0);
-        box(g, {-0.02f, -0.02f, 0}, {0.02f, 0.02f, 0.38f}, 2);
+        box(g, {-0.02f, -0.02f, 0}, {0.02f, 0.02f, 0.38f}, 0, 2);
+        box(g, {-0.02f, -0.02f, 0}, {0.02f, 0.02f, 0.38f}, 2, 2);
+        box(g, {-0.022f, -0.022f, 0.34f}, {0.022f, 0.022f, 0.38f}, 0, 0);
+        box(g, {-0.022f, -0.022f, 0.34f}, {0.022f, 0.022f, 0.38f}, 2, 0);
     } else {
-        box(g, {-0.02f, -0.02f, -0.05f}, {0.02f, 0.02f, 0.2f}, 0);    // grip
-        box(g, {-0.1f, -0.02f, 0.2f}, {0.1f, 0.02f, 0.24f}, 0);       // guard
-        box(g, {-0.012f, -0.04f, 0.24f}, {0.012f, 0.04f, length}, 0); // blade
+        box(g, {-0.018f, -0.018f, -0.05f}, {0.018f, 0.018f, 0.2f}, 0, 2);   // grip
+        box(g, {-0.026f, -0.026f, -0.08f}, {0.026f, 0.026f, -0.05f}, 0, 1); // pommel
+        box(g, {-0.1f, -0.02f, 0.2f}, {0.1f, 0.02f, 0.24f}, 0, 1);          // guard
+        const f32 tip = std::max(0.3f, length - 0.08f);
+        box(g, {-0.01f, -0.04f, 0.24f}, {0.01f, 0.04f, tip}, 0, 0); // blade
+        point(g, tip, length, 0.01f, 0.04f, 0, 0);
     }
     return skinned(weapon_bone_list(), std::move(g), 1);
 }
@@ -219,17 +271,16 @@ bool weapon_model_entry(u32 section_id, u32 entry, section_entry* out) {
     const auto& arts = weapon_arts();
     auto it = arts.find(section_id << 16 | entry);
     if (it == arts.end()) return false;
-    const u32 colour = 0xB0B8C8;
     const f32 len = it->second.length;
     switch (it->second.what) {
     case kind::weapon:
-        *out = stream_model_entry(weapon_blade_model(len, colour, false), 0, -1);
+        *out = stream_model_entry(weapon_blade_model(len, false, false), 0, -1);
         break;
     case kind::nunchaku:
-        *out = stream_model_entry(weapon_blade_model(len, colour, true), 0, -1);
+        *out = stream_model_entry(weapon_blade_model(len, false, true), 0, -1);
         break;
     case kind::reflection:
-        *out = stream_model_entry(weapon_blade_model(len, 0x585C64, section_id == 0x80C0), 0, -1);
+        *out = stream_model_entry(weapon_blade_model(len, true, section_id == 0x80C0), 0, -1);
         break;
     case kind::trail:
         *out = stream_model_entry(weapon_trail_model(false), 0, -1);
@@ -238,10 +289,10 @@ bool weapon_model_entry(u32 section_id, u32 entry, section_entry* out) {
         *out = stream_model_entry(weapon_trail_model(true), 0, -1);
         break;
     case kind::heart:
-        *out = stream_model_entry(one_node_model(0xE02020, 0.05f), 0, -1);
+        *out = stream_model_entry(heart_model(), 0, -1);
         break;
     case kind::eye:
-        *out = stream_model_entry(one_node_model(0x20E0E0, 0.03f), 0, -1);
+        *out = stream_model_entry(eye_model(), 0, -1);
         break;
     }
     return true;

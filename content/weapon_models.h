@@ -13,7 +13,8 @@ u32 weapon_model_last_entry(u32 section_id);
 
 // The single-blade trail ribbon (and the nunchaku's double one): 26 bones, tags 0x2001 on.
 model_desc weapon_trail_model(bool nunchaku);
-// A blade along +z of the given length on a 9-bone chain, tags 1 to 9.
-model_desc weapon_blade_model(f32 length, u32 colour, bool nunchaku);
+// A blade along +z of the given length on a 9-bone chain, tags 1 to 9; `dim` darkens it for a
+// reflection.
+model_desc weapon_blade_model(f32 length, bool dim, bool nunchaku);
 
 } // namespace content

@@ -5,7 +5,7 @@
 // the distance questions the moves and the computer opponent ask about the arena's edge.
 #include "kernel/qx_proc.h"
 #include "platform/kit3d/RwMatrix.h"
-#include "stage/bgnd_row_least.h"
+#include "stage/bgnd.h"
 
 struct qxobj;
 

@@ -35,10 +35,6 @@ const fstyle fstyle_table[NUM_FSTYLES] = {
 #undef R
 };
 
-cmdscript reactions_cmo = {};
-
-void cmdscript_loadfile(cmdscript*, const qx_file_info*) {}
-
 void init_debug_variables() {}
 void load_fstyle_signs(s32, s32) {}
 void kill_fstyle_signs_for_plyr(s32) {}

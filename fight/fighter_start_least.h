@@ -1,8 +1,7 @@
 #pragma once
 // What fighter creation needs of the fight mechanics before they exist, plainly minimal: the
-// fighting-style table's file columns, the script loader (which loads nothing yet), the shared
-// reactions script, the style sign set-up (nothing yet), life damage and the human-control start
-// (an idle loop).
+// fighting-style table's file columns, the style sign set-up (nothing yet), life damage and the
+// human-control start (an idle loop).
 #include "fight/collision.h"
 #include "fight/constrain.h"
 #include "fight/fighter_least.h"
@@ -20,10 +19,6 @@ struct fstyle {
     s32 index;
 };
 extern const fstyle fstyle_table[NUM_FSTYLES];
-
-// The shared reactions script.
-extern cmdscript reactions_cmo;
-void cmdscript_loadfile(cmdscript* script, const qx_file_info* record);
 
 void init_debug_variables();
 

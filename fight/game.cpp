@@ -38,7 +38,6 @@
 #include "sound/sound.h"
 #include "sound/tunes_least.h"
 #include "stage/bgnd.h"
-#include "stage/bgnd_least.h"
 #include "stage/cam.h"
 #include "stage/cam_least.h"
 

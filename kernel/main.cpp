@@ -522,6 +522,7 @@ void init_global_vars() {
     qxitem_clear(&portal_char_direct_light_obj_item);
     portal_direct_light_ptr = nullptr;
     portal_char_direct_light_ptr = nullptr;
+    bgnd_obj = nullptr; // the arena object died with the screen
     kata_mode = 0;
     fight_on = 0;
     f_round_over = 0;

@@ -104,7 +104,9 @@ qxpdata_plyr* get_qxpdata_plyr() {
     r->fighter_id = PLYR_NO_FIGHTER;
     alloc_cmo_pool(&r->script_pool, PLYR_SCRIPT_POOL_SIZE);
     init_cmdscript(&r->interpreter);
-    r->active_style = -1;
+    r->active_style_slot = -1;
+    r->damage_multiplier = 1.0f;
+    r->charge_multiplier = 1.0f;
     advance_active_moveset(r);
     return r;
 }

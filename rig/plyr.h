@@ -32,13 +32,12 @@ inline constexpr u32 PLYR_STYLE_ANIMS = 116;
 inline constexpr u32 PLYR_OWN_ANIMS = 33;
 inline constexpr u32 PLYR_MINIGAME_ANIMS = 32;
 inline constexpr u32 PLYR_FINISH_ANIMS = 16;
-inline constexpr u32 PLYR_SCRIPT_POOL_SIZE = 24576;
+inline constexpr u32 PLYR_SCRIPT_POOL_SIZE = CMO_POOL_FIGHTER;
 inline constexpr s32 PLYR_NO_FIGHTER = 24;
 
 struct style_slot {
     u32 style; // fighting-style index
-    cmdscript script;
-    cmo_pool* pool;                // the pool the script was loaded into
+    cmo script;                    // loaded into the record's script pool
     void* anims[PLYR_STYLE_ANIMS]; // animation records (qxa_hdr), as the section loader fills them
 };
 
@@ -54,6 +53,17 @@ struct plyr_saved_anim {
 struct plyr_blood {
     void* block[2];
 };
+
+// A disabled-move slot: the move refused until the game tick.
+struct plyr_disabled_move {
+    u32 until_tick;
+    u32 move;
+};
+
+// Fighter flag byte.
+inline constexpr u8 PLYR_FLAG_DIZZY_POSE = 0x04;
+inline constexpr u8 PLYR_FLAG_ARM_DOOR_OPEN = 0x08;
+inline constexpr u8 PLYR_FLAG_FROZEN = 0x40;
 
 using plyr_aux_hook = void (*)();
 using plyr_destroy_hook = void (*)(qxpdata_plyr* record);
@@ -108,27 +118,75 @@ struct qxpdata_plyr {
     f32 start_height;
     u8 select_flags;
 
-    // Fight mechanics.
-    u32 busy_tick;
-    u32 attack_info;
-    u32 state2;
+    // Fight mechanics. Until-ticks are game ticks, held while later than game_tick_ctr.
+    qxitem companion_proc; // the move's force or wall process, destroyed when a move starts
+    qxitem scale_proc;
+    u32 contact_result; // of the current attack: 0 none, 1 hit, 2 blocked or refused
+    u32 block_disabled;
+    u32 block_locked;
+    u32 block_disabled_until;
+    u32 joy_disabled_until;
+    u32 attacks_disabled_until;
+    u32 attack5_disabled_until[2]; // per style slot 0 and 1
+    u32 dodge_sound_played;
+    plyr_disabled_move disabled_moves[2];
+    u8 plyr_flags; // PLYR_FLAG_*
+    u32 secondary_state;
     u32 state;
-    u32 prev_state;
-    s32 input_side;
-    f32 factor;
-    f32 bleed; // per tick while bleeding from an impalement
-    u32 face_damage_max;
-    u32 computer;
-    u32 hand_back;
+    u32 previous_state;
+    u32 pad; // the controller check_switch reads for this fighter
+    s32 combo_hits;
+    s32 combo_air_hits;
+    u32 hit_streak;
+    u32 attack_counter;
+    u32 attack_land_tick; // exec tick
+    u32 last_voice_tick;  // exec tick
+    u32 last_away_press_tick;
+    u32 charge_refused_until;
+    u32 charge_until;
+    f32 charge_multiplier;
+    f32 bleed_rate; // life lost per tick while bleeding from an impalement
+    f32 combo_damage;
+    f32 damage_multiplier; // on the damage this fighter takes
+    s32 seen_attack_counter;
+    s32 exit_param_1;
+    s32 exit_param_2;
+    s32 exit_param_3;
+    s32 exit_param_4;
+    s32 galdreth_window;
+    f32 exit_float_1;
+    f32 exit_float_2;
+    u32 computer_controlled;
+    u32 drone_takeover;
+    u32 dodging;
+    s32 wait_ticks;
+    u32 move_locked;
+    u32 blocked_attack;
+    s32 attack_height;
+    u32 reaction_function;
+    u32 projectile_in_flight;
+    f32 projectile_pos[2]; // x and z
+    s32 attack_region;
     u32 attack_type;
-    qxitem projectile;
-    f32 projectile_x;
-    f32 projectile_z;
+    s32 press_count;
+    s32 style_switch_count;
+    s32 blocked_in_a_row;
+    u32 block_end_tick;
+    u32 side_step_dir;
+    s32 block_count;
+    u32 slip_voice_handle;
+    u32 same_move_count;
+    u32 last_move;
+    s32 lying_pose;
+    u32 pending_script_function;
+    f32 taunt_strength; // 1.0 at fighter start
+    s32 input_side;
+    u32 face_damage_max;
 
     // Fighting styles.
     style_slot styles[3];
-    s32 active_style; // -1 at creation
-    style_slot* active_slot;
+    s32 active_style_slot;   // 0..2 (2 the weapon style); -1 at creation
+    style_slot* style_anims; // the active slot; entry 0 of its table is the stance
 
     // Animation data.
     // Tables of animation records (qxa_hdr) that the section loader fills in row order.
@@ -140,8 +198,7 @@ struct qxpdata_plyr {
     // Scripts.
     cmo_pool script_pool;
     cmdscript interpreter;
-    cmdscript own_script;
-    cmo_pool* own_script_pool;
+    cmo own_script;
 
     // Drawing.
     qxobj* drop_shadow;

@@ -150,7 +150,7 @@ s32 start_plyrs() {
         load_hand_anims();
     else
         load_shared_and_hand_anims();
-    alloc_cmo_pool(&reactions_pool, PLYR_SCRIPT_POOL_SIZE);
+    alloc_cmo_pool(&reactions_pool, CMO_POOL_REACTIONS);
     cmdscript_loadfile(&reactions_cmo, &cmo_reactions);
     start_plyr(PID_PLYR1);
     if (aproc) qxproc_sleep(1.0f);
@@ -247,13 +247,13 @@ void player_create(s32 n) {
         anim_table* tables = g_tables[n];
         if (!in_minigame()) {
             for (style_slot& slot : r->styles) {
-                slot.pool = &r->script_pool;
+                slot.script.pool = &r->script_pool;
                 const u32 style = row->styles[&slot - r->styles];
                 if (style < NUM_FSTYLES)
                     cmdscript_loadfile(&slot.script, fstyle_table[style].script_file);
             }
             if (row->script) {
-                r->own_script_pool = &r->script_pool;
+                r->own_script.pool = &r->script_pool;
                 cmdscript_loadfile(&r->own_script, row->script);
             }
         }
@@ -353,7 +353,7 @@ f32 p_plyr_start() {
     if (body) set_root_and_obj_movement_weights(body, 0.0f, 1.0f);
     if (!kata_mode && !in_minigame() && body) {
         // A record whose move set was never stepped still starts in slot 0.
-        const style_slot* slot = r->active_slot ? r->active_slot : &r->styles[0];
+        const style_slot* slot = r->style_anims ? r->style_anims : &r->styles[0];
         set_anim_script(body, static_cast<const qxa_hdr*>(slot->anims[0]), kStanceScriptFlags);
         xfer_proc(proc_of(&r->body_anim), p_animate);
     }
@@ -400,8 +400,9 @@ f32 p_plyr_start() {
     r->his_pdata = n ? p1_pdata : p2_pdata;
     r->his_obj = n ? p1_obj : p2_obj;
     r->input_side = n;
+    r->pad = u32(n);
 
-    r->factor = 1.0f;
+    r->taunt_strength = 1.0f;
     r->face_damage_max = 0;
 
     if (qxproc* track = create_qxproc_headtracking(PID_HEADTRACKING, obj, r))
@@ -421,13 +422,13 @@ f32 p_plyr_aux() {
 f32 p_plyr_aux2() {
     qxpdata_plyr* r = plyr_pdata;
     if (!r) return 1.0f;
-    if (r->bleed != 0.0f && !f_round_over && !f_game_over) {
+    if (r->bleed_rate != 0.0f && !f_round_over && !f_game_over) {
         if (r->player_number == 0)
-            damage_p1(-1.0f * r->bleed);
+            damage_p1(-1.0f * r->bleed_rate);
         else
-            damage_p2(-1.0f * r->bleed);
+            damage_p2(-1.0f * r->bleed_rate);
     }
-    if (r->computer == 1)
+    if (r->computer_controlled == 1)
         drone_ai_watcher();
     else if (r->aux_hook)
         r->aux_hook();
@@ -513,7 +514,7 @@ void add_facial_damage(f32 amount) {
 void show_player(qxpdata_plyr* r) {
     qxobj* obj = obj_of(&r->obj);
     unhide(obj);
-    if (r->active_style == 2) plyr_weapon_show(r);
+    if (r->active_style_slot == 2) plyr_weapon_show(r);
     if (bgnd_flags & 0x8) unhide(obj && obj == p1_obj ? p1_shadow_obj : p2_shadow_obj);
     unhide(r->shadow_box);
 }

@@ -519,7 +519,7 @@ void weapon_fetch_flash_point(const qxpdata_plyr* pdata, RwV3d* out) {
     const qxobj* me = pdata ? obj_of(&pdata->obj) : nullptr;
     const qxobj* him = pdata ? pdata->his_obj : nullptr;
     if (me && him && him->header.instance) xz_unit_vector_recip(&d, &me->pos, &him->pos);
-    if (pdata && pdata->fighter_id == 1 && pdata->active_style != 2) {
+    if (pdata && pdata->fighter_id == 1 && pdata->active_style_slot != 2) {
         *out = {d.x * 0.6f, 0.6f, d.z * 0.6f};
         return;
     }

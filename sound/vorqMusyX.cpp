@@ -17,7 +17,7 @@
 #include "platform/soundkit/SndFX.h"
 #include "sound/listpool.h"
 #include "sound/vorqBank.h"
-#include "sound/vorqMusyXStream_least.h"
+#include "sound/vorqMusyXStream.h"
 #include "sound/vorqSequence.h"
 #include "sound/vorqbus.h"
 

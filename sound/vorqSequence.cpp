@@ -9,28 +9,12 @@
 #include "platform/soundkit/SndFX.h"
 #include "sound/vorqBank.h"
 #include "sound/vorqBankFile.h"
-#include "sound/vorqMusyXStream_least.h"
+#include "sound/vorqMusyXStream.h"
 
 namespace {
 
 constexpr u16 kPitchUnchanged = 8192;
 constexpr u8 kHardPan = 127;
-
-// The system's master values, with the duck values folded in for a duckable playback, in kit units.
-struct KitValues {
-    u8 vol;
-    u8 pan;
-    u16 pitch;
-};
-KitValues system_values(const vorqSystem* msi, bool duckable) {
-    f32 vol = msi->masterVol, pan = msi->masterPan, pitch = msi->masterPitch;
-    if (duckable) {
-        vol *= msi->duckVol;
-        pan += msi->duckPan;
-        pitch *= msi->duckPitch;
-    }
-    return {qxMusyXVolume(vol), qxMusyXPan(pan), qxMusyXPitch(pitch)};
-}
 
 vorqSystem* system_of(const vorqSound* ms) {
     return ms->bank ? ms->bank->system : nullptr;
@@ -54,7 +38,7 @@ u8 event_volume(const vorqSystem* msi, const vorqEvent& ev) {
     return (msi->flags & VORQ_SYSTEM_DB) ? qxMusyXVolume(dBToLinear(f32(ev.vol))) : ev.vol;
 }
 
-void set_voice(SND_VOICEID v, const vorqSound* ms, const KitValues& s, u32 changes) {
+void set_voice(SND_VOICEID v, const vorqSound* ms, const vorqKitValues& s, u32 changes) {
     if (changes & VORQ_CHANGE_VOL) sndFXCtrl(v, SND_CTRL_VOLUME, vorqMusyXScale(ms->vol, s.vol));
     if (changes & VORQ_CHANGE_PAN) {
         sndFXCtrl(v, SND_CTRL_PAN, vorqMusyXScalePan(ms->pan, s.pan));
@@ -64,7 +48,7 @@ void set_voice(SND_VOICEID v, const vorqSound* ms, const KitValues& s, u32 chang
         sndFXCtrl14(v, SND_CTRL_PITCHBEND, vorqMusyXScalePitch(ms->pitch, s.pitch));
 }
 
-SND_VOICEID start_voice(u32 fx, const vorqSound* ms, const KitValues& s) {
+SND_VOICEID start_voice(u32 fx, const vorqSound* ms, const vorqKitValues& s) {
     const SND_VOICEID v = sndFXStartEx(u16(fx), 127, vorqMusyXScalePan(ms->pan, s.pan), 0);
     if (v == SND_ID_ERROR) return v;
     sndFXCtrl(v, SND_CTRL_VOLUME, vorqMusyXScale(ms->vol, s.vol));
@@ -121,7 +105,7 @@ bool start_sample(vorqSound* ms, const vorqEvent& ev) {
         else
             mp->flags |= VORQ_PLAYBACK_FINISHED;
     } else {
-        const KitValues s = system_values(msi, mp->flags & VORQ_PLAYBACK_DUCKABLE);
+        const vorqKitValues s = vorqSystemKitValues(msi, mp->flags & VORQ_PLAYBACK_DUCKABLE);
         mp->voice = start_voice(sample->fx, ms, s);
         if (mp->voice != SND_ID_ERROR && pair(mp)) {
             mp->voice2 = start_voice(sample->fx2, ms, s);
@@ -348,7 +332,7 @@ void update_playbacks(vorqSound* ms, OSTime now) {
             if (mp->flags & VORQ_PLAYBACK_WAITING) waited = true;
             continue;
         }
-        const KitValues s = system_values(msi, mp->flags & VORQ_PLAYBACK_DUCKABLE);
+        const vorqKitValues s = vorqSystemKitValues(msi, mp->flags & VORQ_PLAYBACK_DUCKABLE);
         bool sounding = false;
         for (SND_VOICEID v : {mp->voice, pair(mp) ? mp->voice2 : SND_ID_ERROR}) {
             if (v == SND_ID_ERROR || sndFXCheck(v) == SND_ID_ERROR) continue;
@@ -365,6 +349,17 @@ void update_playbacks(vorqSound* ms, OSTime now) {
 }
 
 } // namespace
+
+vorqKitValues vorqSystemKitValues(const vorqSystem* msi, bool duckable) {
+    f32 vol = msi->masterVol, pan = msi->masterPan, pitch = msi->masterPitch;
+    if (duckable) {
+        vol *= msi->duckVol;
+        pan += msi->duckPan;
+        pitch *= msi->duckPitch;
+    }
+    return {qxMusyXVolume(vol), qxMusyXPan(pan), qxMusyXPitch(pitch)};
+}
+
 
 void vorqSoundFreeFinished(vorqSound* ms) {
     vorqSystem* msi = system_of(ms);
@@ -430,7 +425,7 @@ void vorqPlaybackAdjust(vorqPlayback* mp) {
     }
     const vorqSystem* msi = system_of(ms);
     if (!msi) return;
-    const KitValues s = system_values(msi, mp->flags & VORQ_PLAYBACK_DUCKABLE);
+    const vorqKitValues s = vorqSystemKitValues(msi, mp->flags & VORQ_PLAYBACK_DUCKABLE);
     for (SND_VOICEID v : {mp->voice, pair(mp) ? mp->voice2 : SND_ID_ERROR})
         if (v != SND_ID_ERROR) set_voice(v, ms, s, changes);
 }

@@ -10,6 +10,14 @@ inline constexpr u32 VORQ_EARLY_MS = 40;
 // Ramp flags.
 inline constexpr u8 VORQ_RAMP_FINISHED = 0x40;
 
+// The system's master values, with the duck values folded in for a duckable playback, in kit units.
+struct vorqKitValues {
+    u8 vol;
+    u8 pan;
+    u16 pitch;
+};
+vorqKitValues vorqSystemKitValues(const vorqSystem* msi, bool duckable);
+
 // Runs the sound's program (not while it is prepared) and updates its playbacks.
 void vorqSoundProcess(vorqSound* ms);
 // A prepared sound: preloads the stream of its program's first sample when it is streamed.

@@ -21,7 +21,6 @@
 #include "rig/bone_hierarchy.h"
 #include "rig/plyr.h"
 #include "stage/bgnd.h"
-#include "stage/bgnd_clip_least.h"
 
 #include <cmath>
 
@@ -405,7 +404,7 @@ s32 player_is_stationary(const qxpdata_plyr* record) {
     auto* body = reinterpret_cast<const qxpdata_anim*>(first_qxhdr(&anim_proc->data_list));
     if (!body) return 0;
     // A record whose move set was never stepped stands in slot 0, as the fighter's start plays.
-    const style_slot* slot = record->active_slot ? record->active_slot : &record->styles[0];
+    const style_slot* slot = record->style_anims ? record->style_anims : &record->styles[0];
     return body->cur.anim && body->cur.anim == static_cast<const qxa_hdr*>(slot->anims[0]) ? 1 : 0;
 }
 

@@ -272,12 +272,12 @@ void mix_block(s16* out, u32 frames) {
     }
     for (u32 i = 0; i < SND_MAX_STREAMS; ++i) {
         Stream& s = k.streams[i];
-        if (s.allocated && s.active) mix_stream(k, s, frames);
+        if (s.allocated && s.active && !s.held) mix_stream(k, s, frames);
     }
     // The callbacks may start, stop and change anything; the mix of this block is done.
     for (u32 i = 0; i < SND_MAX_STREAMS; ++i) {
         Stream& s = k.streams[i];
-        if (s.allocated && s.active) offer(s);
+        if (s.allocated && s.active && !s.held) offer(s);
     }
     for (u32 i = 0; i < frames * 2; ++i) {
         const long x = std::lrint(k.mix[i]);

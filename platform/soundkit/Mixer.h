@@ -64,6 +64,7 @@ struct Voice {
 struct Stream {
     bool allocated;
     bool active;
+    bool held; // neither plays nor moves on (sndStreamHold)
     u32 generation;
     u8* buffer; // the owner's
     u32 samples;

@@ -134,6 +134,7 @@ BOOL sndStreamActivate(SND_STREAMID stream) {
     snd::Stream* s = snd::find_stream(stream);
     if (!s) return FALSE;
     s->active = true;
+    s->held = false;
     s->position = 0;
     s->taken = 0;
     s->served = 0;
@@ -146,7 +147,18 @@ BOOL sndStreamActivate(SND_STREAMID stream) {
 void sndStreamDeactivate(SND_STREAMID stream) {
     snd::Disabled off;
     snd::Stream* s = snd::find_stream(stream);
-    if (s) s->active = false;
+    if (s) {
+        s->active = false;
+        s->held = false;
+    }
+}
+
+BOOL sndStreamHold(SND_STREAMID stream, BOOL hold) {
+    snd::Disabled off;
+    snd::Stream* s = snd::find_stream(stream);
+    if (!s) return FALSE;
+    s->held = hold != FALSE;
+    return TRUE;
 }
 
 BOOL sndStreamARAMUpdate(SND_STREAMID stream, u32 offset1, u32 length1, u32 offset2, u32 length2) {

@@ -41,5 +41,8 @@ BOOL sndStreamADPCMParameter(SND_STREAMID stream, const SND_ADPCMSTREAM_INFO* ad
 // Starts playing from the start of the buffer.
 BOOL sndStreamActivate(SND_STREAMID stream);
 void sndStreamDeactivate(SND_STREAMID stream);
+// Holds a playing stream where it is (silent, no callbacks), or lets it go on from there with its
+// decoder's history, as if it had never stopped. Activation and deactivation let it go.
+BOOL sndStreamHold(SND_STREAMID stream, BOOL hold);
 // Copies spans of the buffer (offsets and lengths in samples) into the kit's copy.
 BOOL sndStreamARAMUpdate(SND_STREAMID stream, u32 offset1, u32 length1, u32 offset2, u32 length2);

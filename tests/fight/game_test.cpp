@@ -7,7 +7,6 @@
 #include "kernel/mtRand2.h"
 #include "kernel/switch.h"
 #include "stage/bgnd.h"
-#include "stage/bgnd_least.h"
 #include "tests/fight/FightFixture.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +181,9 @@ TEST_F(FightRules, TheArenaRotationSkipsLockedArenas) {
         fight_setup s;
         s.arena = c.forced;
         start_fight(s);
+        // The arena's section read takes ticks; the position moves on once it is loaded.
         ASSERT_TRUE(run_until([] { return current_bgnd != NO_BGND; }, 60));
+        ASSERT_TRUE(run_until([] { return f_load_finished != 0; }, 600));
         EXPECT_EQ(current_bgnd, c.arena);
         EXPECT_EQ(current_bgnd_offset, c.offset_after);
         EXPECT_EQ(force_bgnd_num, -1);

@@ -22,6 +22,7 @@
 #include "platform/os/OSSettings.h"
 #include "platform/pad/PadHost.h"
 #include "platform/vi/ViRetrace.h"
+#include "render/anitexture.h"
 #include "render/display.h"
 #include "render/light.h"
 #include "rig/plyr.h"
@@ -135,6 +136,8 @@ class MainStartup : public ::testing::Test {
         quit = 0;
         in_error_handler = 0;
         gameart_is_loaded = 0;
+        // Its nodes lay in the pool the heaps' wipe took: the next start-up must not free them.
+        ani_texture_control_list = nullptr;
     }
 
     // Start-up with its debug output captured into startup_output_.
@@ -148,6 +151,27 @@ class MainStartup : public ::testing::Test {
 
     bool started_ = false;
     std::string startup_output_;
+};
+
+// One start-up for a whole suite: the first test boots, each test then runs on the booted game,
+// and the suite's end unloads every section and shuts down.
+class MainStartupOnce : public MainStartup {
+  protected:
+    void SetUp() override {
+        if (booted_) return;
+        MainStartup::SetUp();
+        ASSERT_EQ(start(), 1) << startup_output_;
+        booted_ = true;
+    }
+    void TearDown() override {}
+    static void TearDownTestSuite() {
+        if (!booted_) return;
+        for (u32 slot = 0; slot < NUM_SECTION_SLOTS; ++slot)
+            unload_section(slot);
+        shut_down(true);
+        booted_ = false;
+    }
+    static inline bool booted_ = false;
 };
 
 } // namespace maintest

@@ -115,7 +115,10 @@ void check_frame(const std::string& what) {
 
 TEST_F(MainFighter, TheFightersModelsAreDrawnWhereTheyStand) {
     gamelogic_jump(0, p_fighter_top);
-    for (s32 pass = 1; pass <= 10; ++pass)
+    // The section streams in over some ticks, a chunk a tick.
+    for (s32 pass = 1; pass <= 120 && !qxitem_get(&g_fighter); ++pass)
+        main_loop_pass();
+    for (s32 pass = 1; pass <= 2; ++pass)
         main_loop_pass();
     ASSERT_NE(qxitem_get(&g_fighter), nullptr) << "the fighter's model did not load";
     ASSERT_NO_FATAL_FAILURE(check_frame("fighter"));

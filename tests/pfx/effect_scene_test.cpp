@@ -11,7 +11,7 @@
 #include "platform/os/CRand.h"
 #include "rig/bones.h"
 #include "rig/plyr_table.h"
-#include "tests/kernel/MainFixture.h"
+#include "tests/pfx/SceneFixture.h"
 #include "tests/support/FrameGrab.h"
 
 #include <gtest/gtest.h>
@@ -126,28 +126,16 @@ f32 p_effect_scene_top() {
     }
 }
 
-class EffectScene : public maintest::MainStartup {
+class EffectScene : public PfxScene {
   protected:
     void SetUp() override {
-        MainStartup::SetUp();
         g_scene = {};
-        ASSERT_EQ(start(), 1) << startup_output_;
+        PfxScene::SetUp();
     }
-    void TearDown() override {
-        finish();
-        MainStartup::TearDown();
-    }
-    void finish() {
+    void clear_scene() override {
         if (qxhdr* o = qxitem_get(&g_scene.fighter)) destroy_qxobj(reinterpret_cast<qxobj*>(o));
         g_scene = {};
-        destroy_qxptrs(pfx_render_list);
-        pfx_render_list = nullptr;
-        destroy_qxptrs(pfx_clone_render_list);
-        pfx_clone_render_list = nullptr;
-        for (u32 slot = 0; slot < NUM_SECTION_SLOTS; ++slot)
-            unload_section(slot);
-        destroy_qxptrs(ambient_light_list);
-        ambient_light_list = nullptr;
+        PfxScene::clear_scene();
     }
     static pfx* effect(const qxitem& i) { return reinterpret_cast<pfx*>(qxitem_get(&i)); }
 
@@ -198,10 +186,7 @@ TEST_F(EffectScene, EffectsFromTheDiscsSheetsOnABoneAndAClone) {
     EXPECT_NE(first[1], first[2]);
 
     // A second run from a fresh start-up draws the same frames.
-    finish();
-    shut_down(started_);
-    MainStartup::SetUp();
-    ASSERT_EQ(start(), 1) << startup_output_;
+    restart();
     const std::vector<std::vector<u8>> second = run("again_");
     ASSERT_EQ(second.size(), 3u);
     for (size_t k = 0; k < 3; ++k)

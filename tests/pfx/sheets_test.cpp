@@ -33,6 +33,7 @@ const content::manifest_member* member_of_section(u32 id) {
         for (const content::manifest_member& m : c.members)
             if (m.kind == QX_KIND_SECTION && m.recipe.section_id == id && m.recipe.language == 0 &&
                 (m.recipe.kind == content::recipe_kind::art_section ||
+                 m.recipe.kind == content::recipe_kind::arena_section ||
                  m.recipe.kind == content::recipe_kind::game_art))
                 return &m;
     return nullptr;

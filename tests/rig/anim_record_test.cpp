@@ -267,7 +267,7 @@ TEST(AnimRecordDisc, GeneratedRecordsSpanEverySoughtFrame) {
     const std::pair<const char*, const char*> members[] = {
         {"vezhrak.ssf", "vezhrak_anims.sec"},        {"vezhrak.ssf", "hapkido_anims.sec"},
         {"vezhrak.ssf", "hgv_vezhrak_anims.sec"},    {"misc_anims_list.ssf", "hand_anims.sec"},
-        {"misc_anims_list.ssf", "shared_anims.sec"}, {"holmvarpalace.ssf", "hol_anims.sec"},
+        {"misc_anims_list.ssf", "shared_anims.sec"}, {"modeselart.ssf", "hol_anims.sec"},
     };
     for (const auto& [container, member] : members) {
         SCOPED_TRACE(member);

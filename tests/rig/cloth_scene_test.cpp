@@ -15,6 +15,7 @@
 #include "rig/cloth_setups.h"
 #include "rig/plyr.h"
 #include "tests/kernel/MainFixture.h"
+#include "tests/support/FighterLights.h"
 #include "tests/support/FrameGrab.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ constexpr u8 kBg[3] = {20, 30, 90};
 
 f32 p_cloth_scene_top() {
     maintest::make_lit_screen(kBg);
+    fighterlights::light_screen_for_fighters();
     load_ssf(qx_catalogue_find_directory("wedrix.ssf"));
     load_section(2, qx_catalogue_find("wedrix.sec"));
     for (;;)
@@ -49,8 +51,10 @@ class ClothScene : public maintest::MainStartup {
         MainStartup::SetUp();
         ASSERT_EQ(start(), 1) << startup_output_;
         gamelogic_jump(0, p_cloth_scene_top);
-        for (s32 pass = 1; pass <= 10; ++pass)
+        // The section streams in over some ticks, a chunk a tick.
+        for (s32 pass = 1; pass <= 120 && !section_slots[2].ste.processed; ++pass)
             main_loop_pass();
+        main_loop_pass();
     }
     void TearDown() override {
         plyr_obj = nullptr;

@@ -12,6 +12,7 @@
 #include "rig/bones.h"
 #include "rig/morph.h"
 #include "tests/kernel/MainFixture.h"
+#include "tests/support/FighterLights.h"
 #include "tests/support/FrameGrab.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ void* g_style[100];
 
 f32 p_animated_fighter_top() {
     maintest::make_lit_screen(kBg);
+    fighterlights::light_screen_for_fighters();
     load_ssf(qx_catalogue_find_directory("wedrix.ssf"));
     load_section(2, qx_catalogue_find("wedrix.sec"));
     anim_table table = {g_style, 100};

@@ -7,6 +7,7 @@
 #include "rig/bone_hierarchy.h"
 #include "rig/bones.h"
 #include "tests/kernel/MainFixture.h"
+#include "tests/support/FighterLights.h"
 #include "tests/support/FrameGrab.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ qxitem g_fighter;
 
 f32 p_posed_fighter_top() {
     maintest::make_lit_screen(kBg);
+    fighterlights::light_screen_for_fighters();
     load_ssf(qx_catalogue_find_directory("wedrix.ssf"));
     load_section(2, qx_catalogue_find("wedrix.sec"));
     const section_table_entry& ste = section_slots[2].ste;
@@ -80,7 +82,10 @@ constexpr f32 kH = 0.70710678f;
 
 TEST_F(FighterPose, TwoBonesRotationsRaiseTheArms) {
     gamelogic_jump(0, p_posed_fighter_top);
-    for (s32 pass = 1; pass <= 10; ++pass)
+    // The section streams in over some ticks, a chunk a tick.
+    for (s32 pass = 1; pass <= 120 && !fighter(); ++pass)
+        main_loop_pass();
+    for (s32 pass = 1; pass <= 2; ++pass)
         main_loop_pass();
     qxobj* o = fighter();
     ASSERT_NE(o, nullptr) << "the fighter's model or its bones table did not load";

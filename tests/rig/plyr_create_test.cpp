@@ -22,6 +22,7 @@
 #include "stage/bgnd.h"
 #include "stage/cam.h"
 #include "tests/kernel/MainFixture.h"
+#include "tests/support/FighterLights.h"
 #include "tests/support/FrameGrab.h"
 #include "tests/support/GameHeaps.h"
 
@@ -43,16 +44,6 @@ s32 g_started = -1;
 void (*g_before)() = nullptr;
 void (*g_after)() = nullptr;
 
-void light_the_fighters() {
-    RpLight* light = RpLightCreate(rpLIGHTAMBIENT);
-    const RwRGBAReal white = {0.9f, 0.9f, 0.9f, 1.0f};
-    RpLightSetColor(light, &white);
-    RpWorldAddLight(World, light);
-    qxx_rplight* wrapper = get_qxx_rplight(light);
-    qx_insert(&wrapper->header, &plyr_light_list);
-    qx_insert(&wrapper->header, &master_clean_up_list);
-}
-
 // The camera at the floor's height, off to one side, looking at the fighters and their
 // reflections. The camera object carries the frame: it is placed and aimed through it.
 void place_camera() {
@@ -66,7 +57,7 @@ void place_camera() {
 f32 p_fight_top() {
     maintest::make_lit_screen(kBg);
     place_camera();
-    light_the_fighters();
+    fighterlights::add_fighter_lights(&plyr_light_list, &master_clean_up_list);
     bgnd_flags = g_bgnd;
     if (g_before) g_before();
     init_collision_system(); // as the fight set-up does, before the fighters
@@ -78,14 +69,11 @@ f32 p_fight_top() {
 
 // One start-up for the suite: each test starts the fight top process afresh through the screen
 // change, which tears the previous test's fighters down.
-class PlyrCreate : public maintest::MainStartup {
+class PlyrCreate : public maintest::MainStartupOnce {
   protected:
     void SetUp() override {
-        if (!booted_) {
-            MainStartup::SetUp();
-            ASSERT_EQ(start(), 1) << startup_output_;
-            booted_ = true;
-        }
+        MainStartupOnce::SetUp();
+        if (HasFatalFailure()) return;
         g_bgnd = 0;
         g_started = -1;
         g_before = g_after = nullptr;
@@ -99,14 +87,6 @@ class PlyrCreate : public maintest::MainStartup {
         delete_player2();
         bgnd_flags = 0;
     }
-    static void TearDownTestSuite() {
-        if (!booted_) return;
-        for (u32 slot = 0; slot < NUM_SECTION_SLOTS; ++slot)
-            unload_section(slot);
-        shut_down(true);
-        booted_ = false;
-    }
-    static inline bool booted_ = false;
     // Starts the fight top process, runs passes until start_plyrs has returned (the loads take
     // some ticks), then `passes` more.
     void run(s32 passes) {
@@ -499,15 +479,22 @@ TEST_F(PlyrCreate, TwoFightersIdleFaceToFaceOverAReflectingFloor) {
         int w = 0, h = 0;
         ASSERT_TRUE(grab_frame("fighters_" + std::to_string(pass), &rgb, &w, &h));
         s32 upper = 0, lower = 0;
+        f64 luma = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const u8* p = &rgb[(size_t(y) * w + x) * 3];
                 const bool bg = std::abs(p[0] - kBg[0]) <= 3 && std::abs(p[1] - kBg[1]) <= 3 &&
                                 std::abs(p[2] - kBg[2]) <= 3;
-                if (!bg) (y < h / 2 ? upper : lower)++;
+                if (bg) continue;
+                (y < h / 2 ? upper : lower)++;
+                if (y < h / 2) luma += 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
             }
         EXPECT_GT(upper, 1000) << "pass " << pass;
         EXPECT_GT(lower, 1000) << "pass " << pass;
+        // Lit, not near-black: the fighters' mean brightness (0 to 255) above their floor.
+        const f64 mean = upper ? luma / upper : 0;
+        std::printf("fighters_%d: mean brightness %.1f over %d pixels\n", pass, mean, upper);
+        EXPECT_GT(mean, 70.0) << "pass " << pass;
         ++drawn;
     }
     EXPECT_EQ(drawn, 3);

@@ -80,7 +80,7 @@ TEST_F(Plyr, TwoRecordsAndAFreeList) {
     for (qxpdata_plyr* r : {a, b}) {
         EXPECT_EQ(r->header.vtbl, &vtbl_qxpdata_plyr);
         EXPECT_NE(r->header.instance, 0u);
-        EXPECT_EQ(r->active_style, -1);
+        EXPECT_EQ(r->active_style_slot, -1);
         EXPECT_NE(r->script_pool.base, nullptr);
         EXPECT_EQ(r->script_pool.size, PLYR_SCRIPT_POOL_SIZE);
         EXPECT_EQ(r->facial_damage, 0.0f);
@@ -299,7 +299,7 @@ TEST_F(Plyr, FlashPointAndTexturesOfTheFightersWeapon) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fighter);
         p1_pdata->fighter_id = c.fighter;
-        p1_pdata->active_style = c.style;
+        p1_pdata->active_style_slot = c.style;
         RwV3d out;
         weapon_fetch_flash_point(p1_pdata, &out);
         if (c.fighter == 1 && c.style == 2) {

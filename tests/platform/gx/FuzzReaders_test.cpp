@@ -78,7 +78,10 @@ TEST(FuzzGXReaders, TexelDecodersSeededFromTheDiscsTextures) {
         const content::font_sheet* font = nullptr;
         for (const content::font_sheet& f : content::font_sheets())
             if (f.record == t->name) font = &f;
-        bool painted = false; // the effects' sheets: pictures, seeded as they are
+        // The effects' sheets, the fire's frames and the ladder backdrop's textures are pictures,
+        // seeded as they are.
+        const std::string name = t->name;
+        bool painted = name.rfind("fire", 0) == 0 || name.rfind("ladder_", 0) == 0;
         for (const content::effect_sheet& e : content::effect_sheets())
             painted = painted || e.texture.name == t->name;
         if (painted) {

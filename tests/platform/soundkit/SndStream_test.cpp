@@ -79,7 +79,7 @@ TEST_F(SndStream, LoopingStereoAdpcmPlaysWithoutAGapAcrossHalves) {
         const content::dsp_adpcm& s = ch[c].sound;
         DspAdpcmHistory h;
         s16 f[14];
-        for (size_t at = 0; expect[c].size() < frames; at = (at + 8) % s.frames.size()) {
+        for (size_t at = 0; expect[c].size() < frames + 4800; at = (at + 8) % s.frames.size()) {
             dsp_adpcm_decode_frame(s.frames.data() + at, s.coefs, &h, f);
             expect[c].insert(expect[c].end(), f, f + 14);
         }
@@ -90,6 +90,20 @@ TEST_F(SndStream, LoopingStereoAdpcmPlaysWithoutAGapAcrossHalves) {
         ASSERT_EQ(out[2 * i + 1], expect[1][i]) << "right, frame " << i;
     }
     EXPECT_GE(ch[0].refills, frames / Channel::kHalf - 1);
+
+    // Held, both are silent and offer nothing; let go, they go on exactly where they were.
+    const u32 refills = ch[0].refills;
+    for (Channel& c : ch)
+        EXPECT_TRUE(sndStreamHold(c.id, TRUE));
+    EXPECT_EQ(kittest::rms(pull(4800), 0), 0.0);
+    EXPECT_EQ(ch[0].refills, refills);
+    for (Channel& c : ch)
+        EXPECT_TRUE(sndStreamHold(c.id, FALSE));
+    const std::vector<s16> after = pull(4800);
+    for (u32 i = 0; i < 4800; ++i) {
+        ASSERT_EQ(after[2 * i], expect[0][frames + i]) << "left, frame " << i << " after the hold";
+        ASSERT_EQ(after[2 * i + 1], expect[1][frames + i]) << "right, frame " << i;
+    }
 
     // A refill that does not come: the half plays again unchanged, no silence, no crash.
     ch[0].late = true;

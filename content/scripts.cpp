@@ -1,0 +1,24 @@
+#include "content/scripts.h"
+
+#include "content/cmo_asm.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace content {
+
+std::string script_source(const std::string& name) {
+    return "; " + name + "\n";
+}
+
+bytes build_script(const std::string& name) {
+    bytes out;
+    std::string error;
+    if (!cmo_asm::assemble(script_source(name), &out, &error)) {
+        std::fprintf(stderr, "make_disc: script \"%s\": %s\n", name.c_str(), error.c_str());
+        std::exit(1);
+    }
+    return out;
+}
+
+} // namespace content

@@ -1,0 +1,768 @@
+#include "fight/move_primitives.h"
+
+#include "assets/qx_fileinfo.h"
+#include "fight/game.h"
+#include "fight/move_calls_least.h"
+#include "frontend/trial_combo_least.h"
+#include "kernel/gxMath.h"
+#include "kernel/main.h"
+#include "kernel/mtRand2.h"
+#include "kernel/qx_math.h"
+#include "kernel/qx_obj.h"
+#include "kernel/switch.h"
+#include "platform/os/OSReport.h"
+#include "rig/anim_proc.h"
+#include "rig/bone_hierarchy.h"
+#include "rig/plyr.h"
+#include "rig/plyr_create.h"
+#include "rig/pose.h"
+#include "sound/snd_req_least.h"
+#include "sound/voice_least.h"
+#include "stage/cam.h"
+
+#include <cmath>
+
+const u32 fighter_state_codes[] = {
+    ST_NORMAL, ST_CROUCHING, ST_CROUCHED, ST_TURNING, ST_LOW_MOVE, ST_HIT_REACTION,
+    ST_WALL_SLAMMED, ST_WALL_ELIGIBLE, ST_SPEARED_PULLED, ST_SPEARED_SECOND, ST_AIR_REACTION,
+    ST_REACTION_SPEAR_A, ST_REACTION_SPEAR_B, ST_REACTION_FAN, ST_DUCK_BLOCK, ST_TO_DUCK_BLOCK,
+    ST_BLOCK, ST_BLOCK_STEP_1, ST_BLOCK_STEP_2, ST_BLOCK_STEP_3, ST_BLOCK_HELD,
+    ST_DUCK_BLOCKED_HIT, ST_ATTACK, ST_ATTACK_NO_REVERSAL, ST_STEP_THROW_IN, ST_ARM_BLADE_SLICE,
+    ST_ATTACK_NO_REVERSAL_2, ST_ATTACK_NO_REVERSAL_3, ST_ATTACK_TESTED, ST_CHOOSING_ATTACK,
+    ST_STEP_FORWARD, ST_STEP_BACK, ST_SIDE_STEP, ST_JUMP_ATTACK, ST_AIR_ATTACK, ST_SLAM_LAUNCHED,
+    ST_AIR_ATTACK_NO_REVERSAL, ST_AIR_ATTACK_NO_REVERSAL_2, ST_HOLDING_CAUGHT, ST_LYING,
+    ST_VICTORY, ST_CAUGHT_WITH_COUNTER, ST_DIZZY, ST_ON_SPEAR, ST_SPECIAL_MOVE, ST_SLIPPING,
+    ST_ESCAPE, ST_CHARGING, ST_TAUNTING, ST_FINISH_WINDOW, ST_BOSS_DEFEATED, ST_ARM_BLADE_RETRACT,
+    ST_JUMP_TOWARD, ST_JUMP_TOWARD_FLIGHT, ST_JUMP_TOWARD_ATTACK_34, ST_JUMP_TOWARD_ATTACK_12,
+    ST_JUMP_AWAY, ST_JUMP_HEAD_TRACKED, ST_REVERSAL_STANCE, ST_DASH_BACK, ST_FROZEN,
+    ST_FROZEN_PHASE, ST_FROZEN_AIR, ST_HELD_VICTIM, ST_SPEAR_THROW, ST_STEP_THROW_OUT,
+    ST_EYE_LASER_END,
+};
+const u32 num_fighter_state_codes = sizeof(fighter_state_codes) / sizeof(fighter_state_codes[0]);
+
+namespace {
+
+// The turn at which rotate_towards_him plays the turnaround instead of stepping.
+constexpr f32 kTurnaroundAngle = 2.7f;
+// Not pi: the turn-to-position animation's half turn as the moves have always added it.
+constexpr f32 kAniHalfTurn = 3.1428f;
+constexpr u32 kSoundTurnStart = 0x196;
+constexpr u32 kSoundTurnLand = 0x56D;
+
+qxpdata_anim* body_player_of(const qxpdata_plyr* r) {
+    if (!r) return nullptr;
+    auto* proc = reinterpret_cast<qxproc*>(qxitem_get(&r->body_anim));
+    return proc ? reinterpret_cast<qxpdata_anim*>(first_qxhdr(&proc->data_list)) : nullptr;
+}
+
+bool running_is_player1() {
+    return aproc && aproc->pid == PID_PLYR1;
+}
+
+bool obj_airborne(const qxobj* o) {
+    return o && o->vel.y != 0.0f && o->gravity != 0.0f;
+}
+
+bool airborne_code(u32 state) {
+    return state == ST_AIR_REACTION || state == ST_AIR_ATTACK || state == ST_FROZEN_AIR;
+}
+
+bool low_code(u32 state) {
+    return state == ST_CROUCHED || state == ST_LOW_MOVE || state == ST_DUCK_BLOCK ||
+           state == ST_TO_DUCK_BLOCK;
+}
+
+// Blocking queries of the running fighter answer no in these two airborne codes.
+bool never_blocks_in(u32 state) {
+    return state == ST_AIR_REACTION || state == ST_AIR_ATTACK;
+}
+
+bool blocking_test(const qxpdata_plyr* r, const qxobj* o) {
+    if (!r) return false;
+    if (r->computer_controlled) return (r->state & STATE_BLOCKING) != 0;
+    return o && !obj_airborne(o) && !r->block_disabled && !r->block_locked &&
+           !until_tick_holds(r->block_disabled_until) && fight_on &&
+           check_switch(s32(r->pad), SW_R2);
+}
+
+bool duck_blocking_test(const qxpdata_plyr* r, const qxobj* o) {
+    if (!r) return false;
+    if (r->computer_controlled)
+        return (r->state & (STATE_BLOCKING | STATE_LOW)) == (STATE_BLOCKING | STATE_LOW);
+    return blocking_test(r, o) && check_switch(s32(r->pad), SW_LDN);
+}
+
+bool drawn_mirrored(const qxobj* o, const qxpdata_anim* p) {
+    const bool obj_m = o && (o->state_flags & QXOBJ_MIRRORED);
+    const bool ani_m = p && (p->cur.flags & ANIM_MIRRORED);
+    return obj_m != ani_m;
+}
+
+// The camera-side expression: negative when the running fighter stands on the left.
+f32 camera_side() {
+    if (!camera_obj || !plyr_obj || !his_obj) return 0.0f;
+    const RwV3d& c = camera_obj->pos;
+    const RwV3d& m = plyr_obj->pos;
+    const RwV3d& h = his_obj->pos;
+    return (h.x - c.x) * (m.z - c.z) - (m.x - c.x) * (h.z - c.z);
+}
+
+f32 bearing_to(const RwV3d* from, const RwV3d* to) {
+    return gxMathArcTanYX(to->x - from->x, to->z - from->z);
+}
+
+void set_yaw(qxobj* o, f32 yaw) {
+    o->ang.y = yaw;
+    o->motion_flags |= QXOBJ_ANG_DIRTY;
+}
+
+void destroy_companion_proc() {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r) return;
+    auto* proc = reinterpret_cast<qxproc*>(qxitem_get(&r->companion_proc));
+    if (proc && proc != aproc && proc->pid != 0) proc->header.vtbl->destroy(&proc->header);
+}
+
+void stop_object_motion(qxobj* o) {
+    o->vel = {0.0f, 0.0f, 0.0f};
+    o->gravity = 0.0f;
+    o->motion_flags &= u8(~QXOBJ_GRAVITY);
+}
+
+void park_body_anim_proc() {
+    if (plyr_anim_proc) xfer_proc(plyr_anim_proc, p_anim_idle);
+}
+
+// A forward-playing animation whose frame did not grow in a step is held at its end or has
+// wrapped: a frame target beyond it would never be reached. A rate of 0 is a deliberate wait.
+bool stalled(const qxpdata_anim* p, f32 before) {
+    return p->cur.rate > 0.0f && p->cur.frame <= before;
+}
+
+// One step of the running fighter's body player: advance, pose, sleep a tick. False when the
+// player is gone after the sleep or the step stalled.
+bool step_body() {
+    qxpdata_anim* p = plyr_anim_pdata;
+    const f32 before = p ? p->cur.frame : 0.0f;
+    if (p) {
+        advance_anim(p);
+        pose_anim(p, 1);
+    }
+    const bool moved = p && !stalled(p, before);
+    qxproc_sleep(1.0f);
+    return moved && plyr_anim_pdata;
+}
+
+// The standard stop rule: step until the next step would pass target. The player is read anew
+// after every sleep, since the hooks reset the context.
+void step_to(f32 target) {
+    for (;;) {
+        const qxpdata_anim* p = plyr_anim_pdata;
+        if (!p || p->cur.frame > target) return;
+        if (!step_body()) return;
+        p = plyr_anim_pdata;
+        if (p->cur.frame + p->cur.rate * game_speed > target) return;
+    }
+}
+
+// Steps to the frame with a rate set for the stepping only; the saved rate comes back in every
+// case.
+void step_to_with_rate(bool change, f32 rate, f32 target) {
+    qxpdata_anim* p = plyr_anim_pdata;
+    if (!p) return;
+    const f32 saved = p->cur.rate;
+    if (change) p->cur.rate = rate;
+    step_to(target);
+    if ((p = plyr_anim_pdata)) p->cur.rate = saved;
+}
+
+void transition(const qxa_hdr* anim, u32 flags, f32 blend_rate) {
+    if (plyr_anim_pdata) transition_to_anim_script(plyr_anim_pdata, anim, flags, blend_rate);
+}
+
+void set_rate(f32 rate) {
+    if (plyr_anim_pdata) plyr_anim_pdata->cur.rate = rate;
+}
+
+// The turning loop of rotate_towards_him and rotate_towards_position: whole steps toward the
+// bearing, one a tick, then the bearing itself.
+void turn_in_steps(const RwV3d* position, f32 step) {
+    auto toward = [&](f32* t) {
+        if (!plyr_obj) return false;
+        const RwV3d* goal = position ? position : (his_obj ? &his_obj->pos : nullptr);
+        if (!goal) return false;
+        *t = bearing_to(&plyr_obj->pos, goal);
+        return true;
+    };
+    f32 t = 0.0f;
+    if (!toward(&t)) return;
+    f32 d = ang_sub_ang(t, plyr_obj->ang.y);
+    while (std::fabs(d) > step) {
+        set_yaw(plyr_obj, plyr_obj->ang.y + (d >= 0.0f ? step : -step));
+        qxproc_sleep(1.0f);
+        if (!toward(&t)) return;
+        d = ang_sub_ang(t, plyr_obj->ang.y);
+    }
+    set_yaw(plyr_obj, t);
+}
+
+void apply_head_tracking_rule() {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r || !plyr_obj) return;
+    const bool off = r->fighter_id == 5 || (r->fighter_id == 20 && r->active_style_slot == 0);
+    if (off)
+        plyr_obj->placement_flags &= u8(~QXOBJ_HEAD_TRACKING);
+    else
+        plyr_obj->placement_flags |= QXOBJ_HEAD_TRACKING;
+}
+
+// Waits for the blending-out animation to reach the frame. An animation that ends before it
+// (or is gone) ends the wait: its frame would never get there.
+void sleep_until_prev_frame(f32 frame) {
+    for (;;) {
+        const qxpdata_anim* p = plyr_anim_pdata;
+        if (!p || !p->prev.anim || p->prev.frame >= frame || p->prev.frame >= p->prev.hi_frame) return;
+        qxproc_sleep(1.0f);
+    }
+}
+
+} // namespace
+
+his_context_guard::his_context_guard() : saved_(plyr_pdata) {
+    swap_active_plyr_proc();
+}
+
+his_context_guard::~his_context_guard() {
+    swap_active_plyr_proc();
+    if (plyr_pdata == saved_) return;
+    // Code between the swaps changed the context for good: the wrong fighter would act next.
+#if !defined(NDEBUG) || defined(GAME_SANITIZE)
+    OSPanic(__FILE__, __LINE__, "active fighter not restored after a swap\n");
+#else
+    OSReport("active fighter not restored after a swap\n");
+#endif
+}
+
+u32 ticks_from_now(s32 n) {
+    return game_tick_ctr + u32(s32(std::trunc(f32(n) * inverse_game_speed + 0.5f)));
+}
+
+bool until_tick_holds(u32 until_tick) {
+    return until_tick > game_tick_ctr;
+}
+
+// ---- Setters.
+
+void set_my_state(u32 code) {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r) return;
+    r->previous_state = r->state;
+    r->state = code;
+    if (code == 0) r->secondary_state = 0;
+}
+
+void set_my_secondary_state(u32 code) {
+    if (plyr_pdata) plyr_pdata->secondary_state = code;
+}
+
+void set_my_damage_multiplier(f32 m) {
+    if (plyr_pdata) plyr_pdata->damage_multiplier = m;
+}
+
+void set_ani_speed(f32 rate) {
+    set_rate(rate);
+}
+
+void set_ani_weight(f32 w) {
+    if (plyr_anim_pdata) plyr_anim_pdata->cur.obj_move_weight = w;
+}
+
+void disable_joy_temp(s32 n) {
+    if (plyr_pdata) plyr_pdata->joy_disabled_until = ticks_from_now(n);
+}
+
+void disable_blocking_temp(s32 n) {
+    if (plyr_pdata) plyr_pdata->block_disabled_until = ticks_from_now(n);
+}
+
+void disable_my_attacks(s32 n) {
+    if (plyr_pdata) plyr_pdata->attacks_disabled_until = ticks_from_now(n);
+}
+
+void disable_blocking() {
+    if (plyr_pdata) plyr_pdata->block_disabled = 1;
+}
+
+void enable_his_blocking() {
+    if (his_pdata) his_pdata->block_locked = 0;
+}
+
+void enable_all_my_blocking() {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r) return;
+    r->block_disabled = 0;
+    r->block_locked = 0;
+    r->block_disabled_until = 0;
+}
+
+// ---- Queries.
+
+s32 is_pX_airborn(s32 player) {
+    return obj_airborne(player == 0 ? p1_obj : p2_obj) ? 1 : 0;
+}
+
+s32 am_i_airborn() {
+    return plyr_pdata && (airborne_code(plyr_pdata->state) || obj_airborne(plyr_obj)) ? 1 : 0;
+}
+
+s32 is_he_airborn() {
+    return his_pdata && (airborne_code(his_pdata->state) || obj_airborne(his_obj)) ? 1 : 0;
+}
+
+s32 do_i_have_life_left() {
+    return (running_is_player1() ? p1_life : p2_life) != 0.0f ? 1 : 0;
+}
+
+s32 am_i_blocking() {
+    if (!plyr_pdata || never_blocks_in(plyr_pdata->state)) return 0;
+    return blocking_test(plyr_pdata, plyr_obj) ? 1 : 0;
+}
+
+s32 is_he_blocking() {
+    return blocking_test(his_pdata, his_obj) ? 1 : 0;
+}
+
+s32 am_i_duck_blocking() {
+    if (!plyr_pdata || never_blocks_in(plyr_pdata->state)) return 0;
+    return duck_blocking_test(plyr_pdata, plyr_obj) ? 1 : 0;
+}
+
+s32 is_he_duck_blocking() {
+    return duck_blocking_test(his_pdata, his_obj) ? 1 : 0;
+}
+
+s32 is_he_blocking_throw() {
+    if (!his_pdata) return 0;
+    his_context_guard as_him;
+    return am_i_blocking() && !am_i_duck_blocking() && !low_code(plyr_pdata->state) ? 1 : 0;
+}
+
+s32 am_i_on_the_left() {
+    return camera_side() < 0.0f ? 1 : 0;
+}
+
+s32 am_i_flipped() {
+    return drawn_mirrored(plyr_obj, plyr_anim_pdata) ? 1 : 0;
+}
+
+s32 is_he_flipped() {
+    return drawn_mirrored(his_obj, body_player_of(his_pdata)) ? 1 : 0;
+}
+
+s32 is_my_chest_to_screen() {
+    const s32 left = am_i_on_the_left();
+    const s32 flipped = am_i_flipped();
+    return (left && !flipped) || (!left && flipped) ? 1 : 0;
+}
+
+s32 is_his_chest_to_screen() {
+    if (!his_pdata) return 0;
+    his_context_guard as_him;
+    return is_my_chest_to_screen();
+}
+
+s32 am_i_flipped_or_turned() {
+    return (am_i_flipped() != 0) != (camera_side() > 0.0f) ? 1 : 0;
+}
+
+s32 am_i_a_big_character() {
+    if (!plyr_pdata) return 0;
+    switch (plyr_pdata->fighter_id) {
+    case 0: case 1: case 7: case 10: case 12: case 19: case 20: case 21: return 1;
+    default: return 0;
+    }
+}
+
+f32 get_my_angle_y_error() {
+    if (!plyr_obj || !his_obj) return 0.0f;
+    return ang_sub_ang(bearing_to(&plyr_obj->pos, &his_obj->pos), plyr_obj->ang.y);
+}
+
+// ---- Facing.
+
+void face_opponent_now() {
+    if (!plyr_obj) return;
+    set_yaw(plyr_obj, his_obj ? bearing_to(&plyr_obj->pos, &his_obj->pos) : 0.0f);
+}
+
+void face_opponent_180() {
+    if (plyr_obj && his_obj) set_yaw(plyr_obj, his_obj->ang.y);
+}
+
+void nudge_towards_him(f32 step) {
+    if (!plyr_obj || !his_obj) return;
+    const f32 t = bearing_to(&plyr_obj->pos, &his_obj->pos);
+    const f32 d = ang_sub_ang(t, plyr_obj->ang.y);
+    if (std::fabs(d) < step)
+        set_yaw(plyr_obj, t);
+    else
+        set_yaw(plyr_obj, plyr_obj->ang.y + (d < 0.0f ? -step : step));
+}
+
+void rotate_towards_him(f32 step) {
+    if (!plyr_obj || !his_obj || (plyr_obj->extra_flags & FOBJ_OBSTACLE_TARGET)) return;
+    const f32 t = bearing_to(&plyr_obj->pos, &his_obj->pos);
+    if (std::fabs(ang_sub_ang(t, plyr_obj->ang.y)) <= kTurnaroundAngle) {
+        turn_in_steps(nullptr, step);
+        return;
+    }
+    set_my_state(ST_TURNING);
+    transition(static_cast<const qxa_hdr*>(shared_ani[SHARED_ANI_TURNAROUND]), ANIM_MODE_HOLD, 0.125f);
+    set_rate(0.6f);
+    qxproc_sleep(1.0f);
+    step_to(4.8f);
+    if (!plyr_obj || !plyr_pdata) return;
+    if (plyr_anim_pdata) plyr_anim_pdata->cur.flags |= ANIM_PREV_TURNED;
+    set_yaw(plyr_obj, plyr_obj->ang.y + kQxPi);
+    if (plyr_pdata->fighter_id != 8 && plyr_pdata->fighter_id != 18 && plyr_anim_pdata)
+        toggle_obj_and_ani_flips(plyr_anim_pdata);
+    transition(my_stance(), ANIM_MODE_LOOP, 0.125f);
+    set_rate(1.0f);
+    qxproc_sleep(1.0f);
+    step_to(8.0f);
+    set_my_state(ST_NORMAL);
+    if (plyr_obj) set_yaw(plyr_obj, t);
+}
+
+void rotate_towards_position(const RwV3d* position, f32 step) {
+    if (!plyr_obj || !position || (plyr_obj->extra_flags & FOBJ_OBSTACLE_TARGET)) return;
+    const f32 t = bearing_to(&plyr_obj->pos, position);
+    if (std::fabs(ang_sub_ang(t, plyr_obj->ang.y)) <= kTurnaroundAngle) {
+        turn_in_steps(position, step);
+        return;
+    }
+    set_my_state(ST_TURNING);
+    init_air_move_no_aniproc();
+    ani_with_new_angle_y(static_cast<const qxa_hdr*>(shared_ani[SHARED_ANI_TURN_TO_POSITION]),
+                         ANIM_MODE_HOLD, 9.0f, 1.0f, 0.1f);
+    snd_req(kSoundTurnStart);
+    blend_to_stance(0.1f);
+    sleep_until_prev_frame(14.0f);
+    snd_req(kSoundTurnLand);
+    init_ground_move();
+    sleep_until_prev_frame(17.0f);
+    set_my_state(ST_NORMAL);
+    apply_head_tracking_rule();
+    if (plyr_obj) set_yaw(plyr_obj, t);
+}
+
+void ani_with_new_angle_y(const qxa_hdr* anim, u32 play_mode, f32 turn_frame, f32 rate, f32 blend_rate) {
+    if (!plyr_obj) return;
+    plyr_obj->placement_flags &= u8(~QXOBJ_HEAD_TRACKING);
+    transition(anim, play_mode, blend_rate);
+    qxproc_sleep(1.0f);
+    set_rate(rate);
+    const f32 last = turn_frame - 1.0f;
+    for (;;) {
+        const qxpdata_anim* p = plyr_anim_pdata;
+        if (!p || p->cur.frame > last || p->cur.frame + p->cur.rate * game_speed > last) break;
+        if (!step_body()) break;
+    }
+    qxobj* o = plyr_obj;
+    qxpdata_anim* p = plyr_anim_pdata;
+    if (!o || !p) return;
+    set_yaw(o, o->ang.y + kAniHalfTurn);
+    p->cur.frame = turn_frame + 1.0f;
+    const f32 x = o->pos.x;
+    const f32 z = o->pos.z;
+    pose_anim(p, 1);
+    o->pos.x = x;
+    o->pos.z = z;
+    qxproc_sleep(1.0f);
+}
+
+void tightrope_restrictions_on() {
+    if (plyr_obj) plyr_obj->placement_flags |= FOBJ_TIGHTROPE;
+}
+
+void tightrope_restrictions_off() {
+    if (plyr_obj) plyr_obj->placement_flags &= u8(~FOBJ_TIGHTROPE);
+}
+
+void set_both_face_opponent_flags() {
+    if (plyr_obj) plyr_obj->placement_flags |= FOBJ_FACE_OPPONENT;
+    if (his_obj) his_obj->placement_flags |= FOBJ_FACE_OPPONENT;
+}
+
+void clear_both_face_opponent_flags() {
+    if (plyr_obj) plyr_obj->placement_flags &= u8(~FOBJ_FACE_OPPONENT);
+    if (his_obj) his_obj->placement_flags &= u8(~FOBJ_FACE_OPPONENT);
+}
+
+void clear_my_face_opponent_flag() {
+    if (plyr_obj) plyr_obj->placement_flags &= u8(~FOBJ_FACE_OPPONENT);
+}
+
+void random_voice_him(u32 category) {
+    if (his_pdata) random_voice(his_pdata, category);
+}
+
+// ---- Move set-up.
+
+void init_move() {
+    if (plyr_obj) plyr_obj->state_flags &= u8(~FOBJ_OBSTACLE_EXEMPT);
+    if (qxpdata_anim* p = plyr_anim_pdata) {
+        set_root_and_obj_movement_weights(p, 0.0f, 1.0f);
+        p->cur.rate = 1.0f;
+    }
+    if (qxpdata_plyr* r = plyr_pdata) {
+        r->contact_result = 0;
+        r->dodging = 0;
+    }
+}
+
+void init_ground_move() {
+    init_move();
+    destroy_companion_proc();
+    if (qxobj* o = plyr_obj) {
+        stop_object_motion(o);
+        o->placement_flags |= QXOBJ_GROUND_PULL | QXOBJ_GROUNDING;
+    }
+}
+
+void init_ground_move_no_aniproc() {
+    init_ground_move();
+    park_body_anim_proc();
+}
+
+void init_still_move() {
+    init_ground_move();
+    if (plyr_obj) plyr_obj->state_flags |= FOBJ_OBSTACLE_EXEMPT;
+}
+
+void init_air_move() {
+    const f32 rate = plyr_anim_pdata ? plyr_anim_pdata->cur.rate : 1.0f;
+    init_move();
+    set_rate(rate);
+    if (qxobj* o = plyr_obj) {
+        o->motion_flags |= QXOBJ_GRAVITY;
+        o->placement_flags &= u8(~QXOBJ_GROUND_PULL);
+        o->placement_flags &= u8(~QXOBJ_GROUNDING);
+        o->placement_flags |= QXOBJ_GROUNDING;
+    }
+}
+
+void init_air_move_no_aniproc() {
+    init_air_move();
+    park_body_anim_proc();
+}
+
+void init_3d_move() {
+    init_ground_move();
+    tightrope_restrictions_off();
+    if (plyr_obj) plyr_obj->placement_flags |= FOBJ_FACE_OPPONENT;
+}
+
+void init_3d_move_no_face() {
+    init_ground_move();
+    tightrope_restrictions_off();
+    clear_my_face_opponent_flag();
+}
+
+void init_3d_move_no_aniproc() {
+    init_3d_move();
+    park_body_anim_proc();
+}
+
+void init_3d_reaction() {}
+
+void end_air_move() {
+    destroy_companion_proc();
+    qxobj* o = plyr_obj;
+    if (!o) return;
+    stop_object_motion(o);
+    o->placement_flags |= QXOBJ_GROUNDING;
+    update_bone_hierarchy(o);
+    ground_me(o);
+}
+
+void check_for_combo_message() {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r) return;
+    const s32 n = r->combo_hits;
+    const s32 p = running_is_player1() ? 1 : 0;
+    if (n > 1 && (n > 2 || r->combo_damage > 0.15f))
+        show_damage_text(p, n, s32(std::trunc(r->combo_damage * 100.5f)));
+    trial_register_combo(p, n, r->combo_damage);
+    r->combo_hits = 0;
+    r->combo_air_hits = 0;
+    r->combo_damage = 0.0f;
+}
+
+// ---- Starting animations.
+
+void blend_to_ani(const qxa_hdr* anim, u32 play_mode, f32 blend_rate) {
+    transition(anim, play_mode, blend_rate);
+    qxproc_sleep(1.0f);
+}
+
+void blend_to_ani_nosleep(const qxa_hdr* anim, u32 play_mode, f32 blend_rate) {
+    transition(anim, play_mode, blend_rate);
+}
+
+void blend_to_ani_frame(const qxa_hdr* anim, u32 play_mode, f32 blend_rate, f32 start_frame) {
+    if (plyr_anim_pdata)
+        transition_to_anim_script_frame(plyr_anim_pdata, anim, play_mode, blend_rate, start_frame);
+    qxproc_sleep(1.0f);
+}
+
+void blend_to_ani_INOUT(const qxa_hdr* anim_in, const qxa_hdr* anim_out, f32 blend_rate, f32 rate_in,
+                        f32 rate_out) {
+    const bool in = is_my_chest_to_screen() == is_his_chest_to_screen();
+    transition(in ? anim_in : anim_out, ANIM_MODE_HOLD, blend_rate);
+    qxproc_sleep(1.0f);
+    set_rate(in ? rate_in : rate_out);
+}
+
+void newani_to_frame_x(const qxa_hdr* anim, u32 mirror_mode, f32 target, f32 rate, f32 obj_weight,
+                       f32 blend_rate) {
+    u32 mirror = 0;
+    if (mirror_mode != 0) {
+        mirror = mirror_mode == 2 ? ANIM_MIRRORED : 0;
+        if ((is_he_flipped() != 0) != (am_i_flipped() != 0)) mirror ^= ANIM_MIRRORED;
+    }
+    transition(anim, ANIM_MODE_HOLD | mirror, blend_rate);
+    qxproc_sleep(1.0f);
+    if (qxpdata_anim* p = plyr_anim_pdata) {
+        p->cur.rate = rate;
+        set_root_and_obj_movement_weights(p, 0.0f, obj_weight);
+    }
+    step_to(target);
+}
+
+// ---- Stepping.
+
+void ani_to_frame_x(f32 frame) {
+    step_to(frame);
+}
+
+void ani_to_end() {
+    if (plyr_anim_pdata) step_to(plyr_anim_pdata->cur.hi_frame);
+}
+
+void ani_to_blend_frame(f32 n) {
+    if (plyr_anim_pdata) step_to(plyr_anim_pdata->cur.hi_frame - n);
+}
+
+void ani_x_more_frames(f32 n) {
+    if (plyr_anim_pdata) step_to(plyr_anim_pdata->cur.frame + n);
+}
+
+void ani_loop_more_frames(f32 ticks) {
+    // A count, not a frame target: a looping animation wraps on.
+    for (f32 left = ticks; left > 0.0f; left -= 1.0f)
+        step_body();
+}
+
+void ani_to_frame_x_call(void (*routine)(), f32 frame) {
+    for (;;) {
+        qxpdata_anim* p = plyr_anim_pdata;
+        if (!p || p->cur.frame > frame) return;
+        const f32 before = p->cur.frame;
+        advance_anim(p);
+        pose_anim(p, 1);
+        const f32 now = p->cur.frame;
+        const bool stuck = stalled(p, before);
+        if (routine) routine();
+        qxproc_sleep(1.0f);
+        if (now >= frame || stuck) return;
+    }
+}
+
+void ani_to_frame_x_aniproc(f32 frame) {
+    while (qxpdata_anim* p = anim_pdata) {
+        if (p->cur.frame > frame) return;
+        const f32 before = p->cur.frame;
+        advance_anim(p);
+        pose_anim(p, 1);
+        const bool stuck = stalled(p, before);
+        qxproc_sleep(1.0f);
+        if (stuck) return;
+    }
+}
+
+void slow_ani_x(f32 rate, f32 frame) {
+    step_to_with_rate(true, rate, frame);
+}
+
+void slow_ani_end(f32 rate) {
+    if (plyr_anim_pdata) step_to_with_rate(true, rate, plyr_anim_pdata->cur.hi_frame);
+}
+
+void if_collision_slow_ani_x(f32 rate, f32 frame) {
+    step_to_with_rate(plyr_pdata && plyr_pdata->contact_result != 0, rate, frame);
+}
+
+void slow_ani_x_if_miss(f32 miss_rate, f32 hit_rate, f32 frame) {
+    const u32 contact = plyr_pdata ? plyr_pdata->contact_result : 0;
+    if (contact == 1)
+        step_to_with_rate(hit_rate != -1.0f, hit_rate, frame);
+    else
+        step_to_with_rate(contact == 0 || contact == 2, miss_rate, frame);
+}
+
+void ani_to_frame_sound(u32 sound, f32 end_frame, f32 sound_frame) {
+    if (sound_frame < end_frame) step_to(sound_frame);
+    snd_req(sound);
+    step_to(end_frame);
+}
+
+void ani_to_fall_to_frame(u32 sound, f32 fall_frame, f32 end_frame) {
+    step_to(fall_frame);
+    if (qxobj* o = plyr_obj) {
+        o->placement_flags |= QXOBJ_GROUNDING;
+        update_bone_hierarchy(o);
+        ground_me(o);
+    }
+    snd_req(sound);
+    shake_camera(3, 0.03f);
+    step_to(end_frame);
+}
+
+void ani_1_frame() {
+    if (qxpdata_anim* p = plyr_anim_pdata) {
+        advance_anim(p);
+        pose_anim(p, 1);
+    }
+}
+
+// ---- Small routines.
+
+void if_collision_autoface_me() {
+    if (plyr_pdata && plyr_pdata->contact_result != 0 && plyr_obj)
+        plyr_obj->placement_flags |= FOBJ_FACE_OPPONENT;
+}
+
+f32 fpick_a_float(f32 a, f32 b) {
+    return am_i_flipped() ? b : a;
+}
+
+s32 should_i_weapon_block() {
+    const qxpdata_plyr* r = plyr_pdata;
+    if (!r || r->active_style_slot != 2) return 0;
+    return r->fighter_id != 18 && r->fighter_id != 22 && r->fighter_id != 23 ? 1 : 0;
+}
+
+s32 random_fart(u32 n, u32 sound) {
+    if (!plyr_pdata || plyr_pdata->fighter_id != 20) return 0;
+    if (randu0(n) != 0) return 0;
+    snd_req(sound);
+    return 1;
+}
+
+const qxa_hdr* my_stance() {
+    const qxpdata_plyr* r = plyr_pdata;
+    if (!r) return nullptr;
+    const style_slot* slot = r->style_anims ? r->style_anims : &r->styles[0];
+    return static_cast<const qxa_hdr*>(slot->anims[0]);
+}

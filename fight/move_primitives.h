@@ -1,0 +1,233 @@
+#pragma once
+// The move primitives: the fighter state word and its codes, the state and tuning setters, the
+// queries every move, reaction and the computer opponent ask, turning, the move set-up family
+// and the animation steppers. All act on the running fighter (the active-fighter context of
+// rig/plyr.h). The steppers sleep inside the fighter's main process; a hit may restart that
+// process at any tick, so nothing here holds a resource across a sleep.
+#include "kernel/qx_proc.h"
+#include "platform/kit3d/rwcore.h"
+#include "platform/os/OSTypes.h"
+
+struct qxa_hdr;
+struct qxobj;
+struct qxpdata_anim;
+struct qxpdata_plyr;
+
+// Condition bits of a state code's high byte.
+inline constexpr u32 STATE_LOW = 0x0100;
+inline constexpr u32 STATE_BUSY = 0x0200;
+inline constexpr u32 STATE_REACTING = 0x0400;
+inline constexpr u32 STATE_BLOCKING = 0x0800;
+inline constexpr u32 STATE_ATTACKING = 0x1000;
+inline constexpr u32 STATE_MOVING = 0x2000;
+inline constexpr u32 STATE_SPECIAL = 0x4000;
+inline constexpr u32 STATE_LOCKED = 0x8000;
+
+// State codes (state, previous_state). "scripts" marks codes only command scripts set.
+inline constexpr u32 ST_NORMAL = 0x0000;
+inline constexpr u32 ST_CROUCHING = 0x0100;
+inline constexpr u32 ST_CROUCHED = 0x0101;
+inline constexpr u32 ST_TURNING = 0x0201;
+inline constexpr u32 ST_LOW_MOVE = 0x0302; // scripts
+inline constexpr u32 ST_HIT_REACTION = 0x0600;
+inline constexpr u32 ST_WALL_SLAMMED = 0x0601;
+inline constexpr u32 ST_WALL_ELIGIBLE = 0x0602;
+inline constexpr u32 ST_SPEARED_PULLED = 0x0603;
+inline constexpr u32 ST_SPEARED_SECOND = 0x0604;
+inline constexpr u32 ST_AIR_REACTION = 0x0605; // scripts
+inline constexpr u32 ST_REACTION_SPEAR_A = 0x0606; // scripts
+inline constexpr u32 ST_REACTION_SPEAR_B = 0x0607; // scripts
+inline constexpr u32 ST_REACTION_FAN = 0x0608;     // scripts
+inline constexpr u32 ST_DUCK_BLOCK = 0x0900;
+inline constexpr u32 ST_TO_DUCK_BLOCK = 0x0901;
+inline constexpr u32 ST_BLOCK = 0x0A00;
+inline constexpr u32 ST_BLOCK_STEP_1 = 0x0A01;
+inline constexpr u32 ST_BLOCK_STEP_2 = 0x0A02;
+inline constexpr u32 ST_BLOCK_STEP_3 = 0x0A03;
+inline constexpr u32 ST_BLOCK_HELD = 0x0A04; // scripts
+inline constexpr u32 ST_DUCK_BLOCKED_HIT = 0x0F00;
+inline constexpr u32 ST_ATTACK = 0x1200;
+inline constexpr u32 ST_ATTACK_NO_REVERSAL = 0x120B; // scripts
+inline constexpr u32 ST_STEP_THROW_IN = 0x120C;
+inline constexpr u32 ST_ARM_BLADE_SLICE = 0x120F;
+inline constexpr u32 ST_ATTACK_NO_REVERSAL_2 = 0x1210; // scripts
+inline constexpr u32 ST_ATTACK_NO_REVERSAL_3 = 0x1211; // scripts
+inline constexpr u32 ST_ATTACK_TESTED = 0x1219;        // scripts
+inline constexpr u32 ST_CHOOSING_ATTACK = 0x1300;
+inline constexpr u32 ST_STEP_FORWARD = 0x2000;
+inline constexpr u32 ST_STEP_BACK = 0x2001;
+inline constexpr u32 ST_SIDE_STEP = 0x2003;
+inline constexpr u32 ST_JUMP_ATTACK = 0x3200;
+inline constexpr u32 ST_AIR_ATTACK = 0x3202;
+inline constexpr u32 ST_SLAM_LAUNCHED = 0x3203;
+inline constexpr u32 ST_AIR_ATTACK_NO_REVERSAL = 0x3204;   // scripts
+inline constexpr u32 ST_AIR_ATTACK_NO_REVERSAL_2 = 0x3205; // scripts
+inline constexpr u32 ST_HOLDING_CAUGHT = 0x4000;
+inline constexpr u32 ST_LYING = 0x4200;
+inline constexpr u32 ST_VICTORY = 0x4201;
+inline constexpr u32 ST_CAUGHT_WITH_COUNTER = 0x4202;
+inline constexpr u32 ST_DIZZY = 0x4203;
+inline constexpr u32 ST_ON_SPEAR = 0x4204;
+inline constexpr u32 ST_SPECIAL_MOVE = 0x4206;
+inline constexpr u32 ST_SLIPPING = 0x4207; // scripts
+inline constexpr u32 ST_ESCAPE = 0x4208;
+inline constexpr u32 ST_CHARGING = 0x4209; // scripts
+inline constexpr u32 ST_TAUNTING = 0x420A;
+inline constexpr u32 ST_FINISH_WINDOW = 0x420D;
+inline constexpr u32 ST_BOSS_DEFEATED = 0x420F;
+inline constexpr u32 ST_ARM_BLADE_RETRACT = 0x4210;
+inline constexpr u32 ST_JUMP_TOWARD = 0x6000;
+inline constexpr u32 ST_JUMP_TOWARD_FLIGHT = 0x6001;
+inline constexpr u32 ST_JUMP_TOWARD_ATTACK_34 = 0x6002;
+inline constexpr u32 ST_JUMP_TOWARD_ATTACK_12 = 0x6003;
+inline constexpr u32 ST_JUMP_AWAY = 0x6200;
+inline constexpr u32 ST_JUMP_HEAD_TRACKED = 0x6202; // scripts
+inline constexpr u32 ST_REVERSAL_STANCE = 0x6205;   // scripts
+inline constexpr u32 ST_DASH_BACK = 0x6208;
+inline constexpr u32 ST_FROZEN = 0xC600;
+inline constexpr u32 ST_FROZEN_PHASE = 0xC601; // scripts
+inline constexpr u32 ST_FROZEN_AIR = 0xC602;
+inline constexpr u32 ST_HELD_VICTIM = 0xC603;
+inline constexpr u32 ST_SPEAR_THROW = 0xD200;
+inline constexpr u32 ST_STEP_THROW_OUT = 0xD201;
+inline constexpr u32 ST_EYE_LASER_END = 0xD202;
+
+// Every state code, for whoever must walk them (the table test, traces).
+extern const u32 fighter_state_codes[];
+extern const u32 num_fighter_state_codes;
+
+// Secondary state codes (secondary_state); bit 0x0100 marks a special move in progress.
+inline constexpr u32 SEC_SPECIAL = 0x0100;
+inline constexpr u32 SEC_PROJECTILE_THROW = 0x0101;
+inline constexpr u32 SEC_GROUND_SHAKER = 0x0103;
+inline constexpr u32 SEC_SCRIPT_SPECIAL = 0x0109;
+inline constexpr u32 SEC_KEEP_AWAY_A = 0x010A;
+inline constexpr u32 SEC_KEEP_AWAY_B = 0x010B;
+inline constexpr u32 SEC_ROLLING_BALL = 0x010C;
+inline constexpr u32 SEC_GRAPPLE_SPECIAL = 0x010D;
+inline constexpr u32 SEC_STOMP = 0x0111;
+inline constexpr u32 SEC_SPIN = 0x0112;
+
+// Fighter-object flags of the fight (the object's flag bytes, kernel/qx_obj.h).
+inline constexpr u8 FOBJ_TIGHTROPE = 0x20;         // placement: held on the fight axis
+inline constexpr u8 FOBJ_FACE_OPPONENT = 0x08;     // placement: turned toward the opponent
+inline constexpr u8 FOBJ_OBSTACLE_EXEMPT = 0x80;   // state: not pushed out of obstacles
+inline constexpr u8 FOBJ_OBSTACLE_TARGET = 0x04;   // extra: turning toward an obstacle
+
+// The shared turnaround animations.
+inline constexpr u32 SHARED_ANI_TURNAROUND = 4;
+inline constexpr u32 SHARED_ANI_TURN_TO_POSITION = 5;
+
+// Active-fighter swaps go through this guard: the opponent is the running fighter from
+// construction to destruction. It must not live across a sleep; a debug build checks that the
+// swap back restored the fighter it found.
+class his_context_guard {
+  public:
+    his_context_guard();
+    ~his_context_guard();
+    his_context_guard(const his_context_guard&) = delete;
+    his_context_guard& operator=(const his_context_guard&) = delete;
+
+  private:
+    qxpdata_plyr* saved_;
+};
+
+// Ticks from now as an until-tick: game_tick_ctr + trunc(n x inverse_game_speed + 0.5).
+u32 ticks_from_now(s32 n);
+// Whether an until-tick still holds (later than game_tick_ctr, unsigned).
+bool until_tick_holds(u32 until_tick);
+
+// Setters.
+void set_my_state(u32 code);
+void set_my_secondary_state(u32 code);
+void set_my_damage_multiplier(f32 m);
+void set_ani_speed(f32 rate);
+void set_ani_weight(f32 w);
+void disable_joy_temp(s32 n);
+void disable_blocking_temp(s32 n);
+void disable_my_attacks(s32 n);
+void disable_blocking();
+void enable_his_blocking();
+void enable_all_my_blocking();
+
+// Queries.
+s32 is_pX_airborn(s32 player);
+s32 am_i_airborn();
+s32 is_he_airborn();
+s32 do_i_have_life_left();
+s32 am_i_blocking();
+s32 is_he_blocking();
+s32 am_i_duck_blocking();
+s32 is_he_duck_blocking();
+s32 is_he_blocking_throw();
+s32 am_i_on_the_left();
+s32 am_i_flipped();
+s32 is_he_flipped();
+s32 is_my_chest_to_screen();
+s32 is_his_chest_to_screen();
+s32 am_i_flipped_or_turned();
+s32 am_i_a_big_character();
+f32 get_my_angle_y_error();
+
+// Facing.
+void face_opponent_now();
+void face_opponent_180();
+void nudge_towards_him(f32 step);
+void rotate_towards_him(f32 step);
+void rotate_towards_position(const RwV3d* position, f32 step);
+void ani_with_new_angle_y(const qxa_hdr* anim, u32 play_mode, f32 turn_frame, f32 rate, f32 blend_rate);
+void tightrope_restrictions_on();
+void tightrope_restrictions_off();
+void set_both_face_opponent_flags();
+void clear_both_face_opponent_flags();
+void clear_my_face_opponent_flag();
+void random_voice_him(u32 category);
+
+// Move set-up.
+void init_move();
+void init_ground_move();
+void init_ground_move_no_aniproc();
+void init_still_move();
+void init_air_move();
+void init_air_move_no_aniproc();
+void init_3d_move();
+void init_3d_move_no_face();
+void init_3d_move_no_aniproc();
+void init_3d_reaction();
+void end_air_move();
+void check_for_combo_message();
+
+// Starting an animation on the running fighter's body player.
+void blend_to_ani(const qxa_hdr* anim, u32 play_mode, f32 blend_rate);
+void blend_to_ani_nosleep(const qxa_hdr* anim, u32 play_mode, f32 blend_rate);
+void blend_to_ani_frame(const qxa_hdr* anim, u32 play_mode, f32 blend_rate, f32 start_frame);
+void blend_to_ani_INOUT(const qxa_hdr* anim_in, const qxa_hdr* anim_out, f32 blend_rate, f32 rate_in,
+                        f32 rate_out);
+void newani_to_frame_x(const qxa_hdr* anim, u32 mirror_mode, f32 target, f32 rate, f32 obj_weight,
+                       f32 blend_rate);
+
+// Stepping: advance, pose and sleep one tick per step.
+void ani_to_frame_x(f32 frame);
+void ani_to_end();
+void ani_to_blend_frame(f32 n);
+void ani_x_more_frames(f32 n);
+void ani_loop_more_frames(f32 ticks);
+void ani_to_frame_x_call(void (*routine)(), f32 frame);
+void ani_to_frame_x_aniproc(f32 frame);
+void slow_ani_x(f32 rate, f32 frame);
+void slow_ani_end(f32 rate);
+void if_collision_slow_ani_x(f32 rate, f32 frame);
+void slow_ani_x_if_miss(f32 miss_rate, f32 hit_rate, f32 frame);
+void ani_to_frame_sound(u32 sound, f32 end_frame, f32 sound_frame);
+void ani_to_fall_to_frame(u32 sound, f32 fall_frame, f32 end_frame);
+void ani_1_frame();
+
+// Small routines.
+void if_collision_autoface_me();
+f32 fpick_a_float(f32 a, f32 b);
+s32 should_i_weapon_block();
+s32 random_fart(u32 n, u32 sound);
+
+// The running fighter's stance: entry 0 of the active style slot's table (slot 0 before a
+// style is chosen).
+const qxa_hdr* my_stance();

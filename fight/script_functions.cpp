@@ -1,0 +1,483 @@
+#include "fight/script_functions.h"
+
+#include "assets/qx_fileinfo.h"
+#include "fight/exits_least.h"
+#include "fight/game.h"
+#include "fight/moveset_least.h"
+#include "fight/script_plyr_least.h"
+#include "fight/script_primitives_least.h"
+#include "frontend/journey_mode.h"
+#include "kernel/main.h"
+#include "kernel/mtRand2.h"
+#include "kernel/qx_obj.h"
+#include "rig/bone_hierarchy.h"
+#include "rig/plyr.h"
+#include "rig/plyr_create.h"
+#include "rig/weapon.h"
+#include "sound/snd_req_least.h"
+#include "stage/cam.h"
+
+#include <bit>
+#include <cstdio>
+#include <cmath>
+#include <cstring>
+#include <tuple>
+#include <utility>
+
+namespace {
+
+// ---- the rows, as compile-time data ----
+
+struct slot_row {
+    u32 slot;
+    const char* name;
+    const char* types;
+    script_slot_kind kind;
+    u8 order[16];
+    u8 order_count;
+};
+
+constexpr u32 count_args() { return 0; }
+template <class... T> constexpr u32 count_args(T...) { return sizeof...(T); }
+
+constexpr slot_row kRows[] = {
+#define SLOT(n, name, types, kind, primitive, ...)                                                 \
+    {n, #name, types, SLOT_##kind, {__VA_ARGS__}, count_args(__VA_ARGS__)},
+#include "fight/script_functions.def"
+#undef SLOT
+};
+static_assert(std::size(kRows) == NUM_SCRIPT_CALLABLE);
+constexpr bool rows_in_slot_order() {
+    for (u32 i = 0; i < std::size(kRows); ++i)
+        if (kRows[i].slot != i) return false;
+    return true;
+}
+static_assert(rows_in_slot_order(), "script_functions.def must list slots 0..227 in order");
+
+constexpr u32 arity(u32 n) {
+    return u32(std::char_traits<char>::length(kRows[n].types));
+}
+constexpr u32 parameter_count(u32 n) {
+    return kRows[n].order_count ? kRows[n].order_count : arity(n);
+}
+// The argument (0-based) feeding primitive parameter p.
+constexpr u32 source_of(u32 n, u32 p) {
+    return kRows[n].order_count ? kRows[n].order[p] - 1u : p;
+}
+constexpr char type_of(u32 n, u32 arg) {
+    return kRows[n].types[arg];
+}
+// Register 1 for the first animation of a call, 2 for the second.
+constexpr u32 animation_register(u32 n, u32 arg) {
+    u32 r = 1;
+    for (u32 i = 0; i < arg; ++i)
+        if (type_of(n, i) == 'a') ++r;
+    return r;
+}
+constexpr bool orders_valid() {
+    for (u32 n = 0; n < std::size(kRows); ++n) {
+        if (kRows[n].order_count && kRows[n].order_count != arity(n)) return false;
+        for (u32 p = 0; p < kRows[n].order_count; ++p)
+            if (kRows[n].order[p] < 1 || kRows[n].order[p] > arity(n)) return false;
+    }
+    return true;
+}
+static_assert(orders_valid(), "an order must name each argument of its row");
+
+template <char T> struct arg_type;
+template <> struct arg_type<'i'> { using type = s32; };
+template <> struct arg_type<'f'> { using type = f32; };
+template <> struct arg_type<'s'> { using type = const char*; };
+template <> struct arg_type<'t'> { using type = u32; };
+template <> struct arg_type<'a'> { using type = const void*; };
+template <u32 N, u32 A> using arg_t = typename arg_type<type_of(N, A)>::type;
+
+// Reads argument A of slot N. An animation is stored into its register; an unresolved one
+// marks the call as one to skip.
+template <u32 N, u32 A> arg_t<N, A> read_arg(cmdscript* s, const u32* w, bool* skip) {
+    constexpr char t = type_of(N, A);
+    const u32 word = cmdscript_word(w, A);
+    if constexpr (t == 'i') return s32(word);
+    else if constexpr (t == 'f') return std::bit_cast<f32>(word);
+    else if constexpr (t == 's') return cmdscript_text(s, word);
+    else if constexpr (t == 't') return word;
+    else {
+        const void* anim = resolve_animation_reference(s32(word));
+        s->registers[animation_register(N, A)] = reinterpret_cast<std::uintptr_t>(anim);
+        if (!anim) *skip = true;
+        return anim;
+    }
+}
+
+template <u32 N, std::size_t... A>
+auto read_args([[maybe_unused]] cmdscript* s, [[maybe_unused]] const u32* w, [[maybe_unused]] bool* skip, std::index_sequence<A...>) {
+    return std::tuple<arg_t<N, A>...>{read_arg<N, A>(s, w, skip)...};
+}
+
+// Calls the primitive with the arguments in its own order; COND rows store the result.
+template <u32 N, auto F, std::size_t... P> s32 call_with(cmdscript* s, const u32* w,
+                                                          std::index_sequence<P...>) {
+    bool skip = false;
+    auto args = read_args<N>(s, w, &skip, std::make_index_sequence<arity(N)>());
+    if (skip) return 1;
+    if constexpr (kRows[N].kind == SLOT_COND || kRows[N].kind == SLOT_LCOND)
+        s->registers[0] = std::uintptr_t(F(std::get<source_of(N, P)>(args)...) != 0);
+    else
+        (void)F(std::get<source_of(N, P)>(args)...);
+    return 1;
+}
+
+template <u32 N, auto F> s32 wrapper(cmdscript* s, const u32* w, u32) {
+    return call_with<N, F>(s, w, std::make_index_sequence<parameter_count(N)>());
+}
+
+// The stand-in primitive of a row: records its parameters.
+template <class T> void put_value(least_primitive_call& c, u32 i, T v) {
+    if constexpr (std::is_pointer_v<T>) c.pointer[i] = v;
+    else c.value[i] = double(v);
+}
+template <u32 N, class Seq> struct least_fn;
+template <u32 N, std::size_t... P> struct least_fn<N, std::index_sequence<P...>> {
+    static s32 fn(arg_t<N, source_of(N, P)>... v) {
+        least_primitive_call c = {N, u32(sizeof...(P)), {}, {}};
+        u32 i = 0;
+        (put_value(c, i++, v), ...);
+        least_primitive_record(c);
+        return 0;
+    }
+};
+template <u32 N> constexpr auto least_of =
+    &least_fn<N, std::make_index_sequence<parameter_count(N)>>::fn;
+
+// ---- helpers for the hand-written rows ----
+
+s32 as_i(const u32* w, u32 i) { return s32(cmdscript_word(w, i)); }
+u32 as_u(const u32* w, u32 i) { return cmdscript_word(w, i); }
+f32 as_f(const u32* w, u32 i) { return std::bit_cast<f32>(cmdscript_word(w, i)); }
+
+f32 wait_ticks(s32 n) {
+    return std::trunc(f32(n) * inverse_game_speed);
+}
+
+s32 exit_to(cmdscript* s, qxproc_code routine) {
+    cmdscript_set_jump(s, routine);
+    return CMDSCRIPT_STOP;
+}
+
+s32 style_branch(cmdscript* s, s32 function) {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r) return CMDSCRIPT_RUNNING;
+    advance_my_moveset();
+    pending_script_function(r) = function;
+    return exit_to(s, j_call_script_function);
+}
+
+s32 least_call(u32 slot, std::initializer_list<double> values) {
+    least_primitive_call c = {slot, u32(values.size()), {}, {}};
+    u32 i = 0;
+    for (double v : values) c.value[i++] = v;
+    least_primitive_record(c);
+    return 0;
+}
+
+} // namespace
+
+// ---- the hand-written rows ----
+
+#define OWN_SLOT(name) s32 name(cmdscript* s, const u32* w, u32)
+namespace {
+namespace script_own {
+OWN_SLOT(_cmdscript_sleep) {
+    (void)s;
+    qxproc_sleep(wait_ticks(as_i(w, 0)));
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_true_branch) {
+    if (s->registers[0]) cmdscript_branch(s, as_u(w, 0));
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_branch) {
+    cmdscript_branch(s, as_u(w, 0));
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_print) {
+    // The debug print hook prints nothing in this build; the text is still formatted.
+    char line[256];
+    std::snprintf(line, sizeof line, "Script msg: %s", cmdscript_text(s, as_u(w, 0)));
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_set_animation) {
+    s->registers[1] = reinterpret_cast<std::uintptr_t>(resolve_animation_reference(as_i(w, 0)));
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_cmdscript_exit) {
+    return exit_to(s, exit_routine(as_i(w, 0)));
+}
+OWN_SLOT(_exit_float_int) {
+    if (plyr_pdata) {
+        script_words(plyr_pdata).exit_float1 = as_f(w, 1);
+        script_words(plyr_pdata).exit_param[0] = as_i(w, 2);
+    }
+    return exit_to(s, exit_routine(as_i(w, 0)));
+}
+OWN_SLOT(_exit_4) {
+    if (plyr_pdata)
+        for (u32 i = 0; i < 4; ++i) script_words(plyr_pdata).exit_param[i] = as_i(w, i);
+    return exit_to(s, j_exit_4);
+}
+OWN_SLOT(_exit_6) {
+    if (plyr_pdata) {
+        plyr_script_words& x = script_words(plyr_pdata);
+        x.exit_param[0] = as_i(w, 0);
+        x.exit_param[1] = as_i(w, 1);
+        x.stick_lock = as_i(w, 2);
+        x.block_lock = as_i(w, 3);
+        x.exit_param[2] = as_i(w, 4);
+        x.exit_param[3] = as_i(w, 5);
+    }
+    return exit_to(s, j_exit_6);
+}
+OWN_SLOT(_enable_grounding) {
+    (void)s, (void)w;
+    if (qxobj* o = plyr_obj) {
+        o->placement_flags |= QXOBJ_GROUNDING;
+        ground_me(o);
+    }
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_sweat_from_head) {
+    (void)s, (void)w;
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_set_player_step) {
+    (void)s;
+    least_call(67, {as_f(w, 0)});
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_set_player_movement_weight) {
+    (void)s;
+    least_call(68, {as_f(w, 0)});
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_disable_grounding) {
+    (void)s, (void)w;
+    if (qxobj* o = plyr_obj) o->placement_flags &= u8(~QXOBJ_GROUNDING);
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_miss_branch) {
+    if (plyr_pdata && script_words(plyr_pdata).attack_result == 0) cmdscript_branch(s, as_u(w, 0));
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_block_branch) {
+    const bool blocked = plyr_pdata && script_words(plyr_pdata).attack_result == 2;
+    const bool no_throw = his_pdata && his_pdata->fighter_id == 8 && g_no_throw_f == 1;
+    if (blocked || no_throw) cmdscript_branch(s, as_u(w, 0));
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_hit_branch) {
+    if (plyr_pdata && script_words(plyr_pdata).attack_result == 1) cmdscript_branch(s, as_u(w, 0));
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_true_branch_next_style) {
+    return s->registers[0] ? style_branch(s, as_i(w, 0)) : CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_if_switching_to) {
+    qxpdata_plyr* r = plyr_pdata;
+    s->registers[0] = 0;
+    if (!r) return CMDSCRIPT_RUNNING;
+    const s32 index = r->active_style < 0 ? 0 : r->active_style;
+    const s32 next = index + 1 >= 3 ? 0 : index + 1;
+    if (s32(r->styles[next].style) != as_i(w, 0)) return CMDSCRIPT_RUNNING;
+    if (drone_ai_super_combo_decision()) {
+        s->registers[0] = 1;
+    } else if (was_button_pressed(2)) {
+        const bool dual_style = r->fighter_id == 22 || r->fighter_id == 23;
+        if (!dual_style && next == 2 && !qxitem_get(&r->weapon1)) return CMDSCRIPT_RUNNING;
+        ++script_words(r).style_switch_count;
+        s->registers[0] = 1;
+    }
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_branch_next_style) {
+    return style_branch(s, as_i(w, 0));
+}
+OWN_SLOT(_journey_show_text_window) {
+    // The quest's text window does not exist yet: no window, handle 0.
+    least_primitive_call c = {145, 6, {double(as_i(w, 5)), double(as_i(w, 0)), as_f(w, 1),
+                                       as_f(w, 2), as_f(w, 3)}, {cmdscript_text(s, as_u(w, 4))}};
+    least_primitive_record(c);
+    s->registers[3] = 0;
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_give_dukral_award) {
+    (void)s;
+    const s32 player = mode_of_play == MODE_QUEST ? journey_data.side
+                       : plyr_pdata                ? plyr_pdata->player_number
+                                                   : 0;
+    s32 kind = as_i(w, 1);
+    if (kind == 6) kind = 2 + s32(randu0(4));
+    least_call(146, {double(player), double(as_i(w, 0)), double(kind), 112.0});
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_fight_set_num_rounds) {
+    (void)s;
+    journey_data.rounds_to_win = as_i(w, 0);
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_fight_set_round_timer) {
+    (void)s;
+    journey_data.round_time = as_i(w, 0);
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_fight_set_tick_function) {
+    least_call(149, {double(find_cmdscript_function_table_entry(s->script, as_u(w, 0)))});
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_journey_init_region) {
+    least_primitive_call c = {154, 3, {double(as_i(w, 0)), double(as_i(w, 1))},
+                              {nullptr, nullptr, cmdscript_text(s, as_u(w, 2))}};
+    least_primitive_record(c);
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_journey_start_countdown) {
+    (void)s;
+    least_call(160, {double(as_i(w, 0)), double(s32(as_f(w, 1) * 640.0f)),
+                     double(s32(as_f(w, 2) * 480.0f))});
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_trial_register_attack) {
+    (void)s;
+    s32 attack = as_i(w, 0);
+    if (attack == 5) attack = plyr_pdata && plyr_pdata->active_style >= 0 ? plyr_pdata->active_style : 0;
+    else if (attack == 6) attack = 3;
+    least_call(164, {double(plyr_pdata ? plyr_pdata->player_number : 0), double(attack & 255),
+                     double(as_i(w, 1) & 255)});
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_trial_add_required_attack) {
+    (void)s;
+    least_call(166, {double(as_i(w, 0) & 255), double(as_i(w, 1) & 255), 2.0});
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_trial_add_required_attack_nohit) {
+    (void)s;
+    least_call(167, {double(as_i(w, 0) & 255), double(as_i(w, 1) & 255), 0.0});
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_drone_combo) {
+    const s32 level = drone_move_strength_level();
+    if (level >= 0 && level <= 3) cmdscript_branch(s, as_u(w, level));
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_journey_toggle_controller) {
+    (void)s;
+    set_player_state(journey_data.side == 1 ? 1 : 0, as_i(w, 0) ? 3u : 4u);
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_camera_set_lookat_focus) {
+    (void)s;
+    if (as_i(w, 0) >= 0 && as_i(w, 0) <= 3) least_call(200, {double(as_i(w, 0))});
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_camera_set_movement_focus) {
+    (void)s;
+    if (as_i(w, 0) >= 0 && as_i(w, 0) <= 3) least_call(201, {double(as_i(w, 0))});
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_attract_show_text) {
+    const s32 flags = as_i(w, 4);
+    s32 ticks = as_i(w, 5);
+    if (flags & 0x400) ticks = s32(wait_ticks(ticks));
+    least_primitive_call c = {207, 11, {0, 10, double(flags), double(ticks), -1, 0, 0, 0,
+                                        as_f(w, 0), as_f(w, 1), as_f(w, 2)},
+                              {cmdscript_text(s, as_u(w, 3))}};
+    least_primitive_record(c);
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_drone_super_combo) {
+    if (drone_ai_super_combo_decision()) cmdscript_branch(s, as_u(w, 0));
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_jump_to) {
+    cmdscript_branch(s, as_u(w, 0));
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_check_his_state) {
+    if (!his_pdata || his_pdata->state != as_u(w, 0)) cmdscript_branch(s, as_u(w, 1));
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_ending_show_text) {
+    s32 ticks = s32(wait_ticks(as_i(w, 1))) - 64;
+    if (ticks < 0) ticks = 0;
+    least_primitive_call c = {223, 11, {0, 10, double(0x180), double(ticks), -1, 0, 0, 0, 0.08f,
+                                        0.797f, 0.84f},
+                              {cmdscript_text(s, as_u(w, 0))}};
+    least_primitive_record(c);
+    return CMDSCRIPT_RUNNING;
+}
+} // namespace script_own
+} // namespace
+#undef OWN_SLOT
+
+// ---- the table ----
+
+namespace {
+// The primitive of each row kind: the named function, a stand-in, or none.
+#define SLOT_FN_CALL(n, primitive) &wrapper<n, &primitive>
+#define SLOT_FN_COND(n, primitive) &wrapper<n, &primitive>
+#define SLOT_FN_LCALL(n, primitive) &wrapper<n, least_of<n>>
+#define SLOT_FN_LCOND(n, primitive) &wrapper<n, least_of<n>>
+#define SLOT_FN_LATER(n, primitive) &wrapper<n, least_of<n>>
+#define SLOT_FN_OWN(n, primitive) &script_own::primitive
+
+const script_slot_info kInfo[NUM_SCRIPT_CALLABLE] = {
+#define SLOT(n, name, types, kind, primitive, ...)                                                 \
+    {n, #name, types, SLOT_##kind, SLOT_FN_##kind(n, primitive)},
+#include "fight/script_functions.def"
+#undef SLOT
+};
+
+u32 g_exit_count = 0;
+} // namespace
+
+const script_slot_info* script_slot(u32 slot) {
+    return slot < NUM_SCRIPT_CALLABLE ? &kInfo[slot] : nullptr;
+}
+
+const script_slot_info* script_slot_named(const char* name) {
+    for (const script_slot_info& info : kInfo)
+        if (std::strcmp(info.name, name) == 0) return &info;
+    return nullptr;
+}
+
+script_callable* bind_scriptable_functions() {
+    for (const script_slot_info& info : kInfo)
+        script_callable_function_table[info.slot] = info.kind == SLOT_LATER ? nullptr : info.function;
+    return script_callable_function_table;
+}
+
+u32 cmdscript_exit_count() {
+    return g_exit_count;
+}
+
+void cmdscript_set_jump(cmdscript* s, qxproc_code routine) {
+    s->jump_target = routine;
+    ++g_exit_count;
+}
+
+const void* resolve_animation_reference(s32 r) {
+    qxpdata_plyr* me = plyr_pdata;
+    qxpdata_plyr* him = his_pdata;
+    auto entry = [](void* const* table, u32 size, s32 i) -> const void* {
+        return i >= 0 && u32(i) < size ? table[i] : nullptr;
+    };
+    if (r < 0) return nullptr;
+    if (r < 200)
+        return me && me->active_slot ? entry(me->active_slot->anims, PLYR_STYLE_ANIMS, r) : nullptr;
+    if (r < 400) return entry(shared_ani, SHARED_ANI_ENTRIES, r - 200);
+    if (r < 500) return me ? entry(me->own_anims, PLYR_OWN_ANIMS, r - 400) : nullptr;
+    if (r < 600)
+        return him && him->active_slot ? entry(him->active_slot->anims, PLYR_STYLE_ANIMS, r - 500 + 95)
+                                       : nullptr;
+    return him ? entry(him->own_anims, PLYR_OWN_ANIMS, r - 600 + 20) : nullptr;
+}

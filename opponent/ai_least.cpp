@@ -1,0 +1,3 @@
+#include "opponent/ai_least.h"
+
+void process_shattered_obstacle(u32) {}

@@ -1,0 +1,3 @@
+#include "sound/voice_least.h"
+
+void random_voice(qxpdata_plyr*, u32) {}

@@ -1,0 +1,179 @@
+#include "stage/bgnd2.h"
+
+#include "fight/collision.h"
+#include "kernel/qx_math.h"
+#include "kernel/qx_obj.h"
+#include "kernel/qx_sobj.h"
+#include "stage/bgnd.h"
+#include "stage/cam.h"
+
+namespace {
+
+constexpr wall_hider_row wall(u32 part, f32 x, f32 z, f32 threshold) {
+    return {part, {x, 0.0f, z}, threshold, 0};
+}
+
+} // namespace
+
+wall_hider_row lt_wall_hider_table[4] = {
+    wall(0xF, 0, 1, 0.75f), wall(0x10, 0, 1, 0.5f), wall(0x19, 0, 1, 0.75f), wall(0x1A, 0, 1, 0.75f)};
+wall_hider_row ye_wall_hider_table[15] = {
+    wall(0x32, -1, 0, 0.75f), wall(0x33, 0, -1, 0.75f), wall(0x34, 0, -1, 0.75f),
+    wall(0x35, 0, 1, 0.75f),  wall(0x36, 0, 1, 0.75f),  wall(0x37, -1, 0, 0.75f),
+    wall(0x46, 1, 0, 0.75f),  wall(0x14, 0, -1, 0.75f), wall(0x15, 0, 1, 0.75f),
+    wall(0x16, -1, 0, 0.75f), wall(0x17, -1, 0, 0.75f), wall(0x1A, 0, -1, 0.75f),
+    wall(0x1B, 0, 1, 0.75f),  wall(0x1C, -1, 0, 0.75f), wall(0x1D, -1, 0, 0.75f)};
+wall_hider_row drum_wall_hider_table[7] = {
+    wall(0xE, 0.5f, 0.86f, 0.5f),       wall(0xB, -0.28f, 0.96f, 0.5f),
+    wall(0xC, -0.94f, -0.34f, 0.53f),   wall(0x28, -0.866f, 0.5f, 0.707f),
+    wall(0x29, -0.98f, -0.208f, 0.707f), wall(0x14, 1, 0, 0.5f),
+    wall(0xD, 0, -1, 0.5f)};
+wall_hider_row ls_wall_hider_table[7] = {
+    wall(0x10, 0.707f, -0.707f, 0.6f), wall(0x12, 0.707f, -0.707f, 0.6f),
+    wall(0x15, 0.707f, 0.707f, 0.6f),  wall(0x13, 0.707f, 0.707f, 0.6f),
+    wall(0x8, 0.707f, -0.707f, 0.6f),  wall(0x16, 0.707f, 0.707f, 0.6f),
+    wall(0x14, 1, 0, 0.5f)};
+wall_hider_row ruins_wall_hider_table[4] = {
+    wall(0x1, 0, 1, 0.75f), wall(0x2, 0, -1, 0.75f), wall(0x3, 1, 0, 0.75f), wall(0x4, 1, 0, 0.75f)};
+wall_hider_row portal_wall_hider_table[8] = {
+    wall(0x4, -0.58f, 0.81f, 0.5f), wall(0x5, -0.82f, 0.57f, 0.5f), wall(0x6, -0.82f, -0.57f, 0.5f),
+    wall(0x7, -0.58f, -0.81f, 0.5f), wall(0x8, 0.58f, -0.81f, 0.5f), wall(0x9, 0.82f, -0.57f, 0.5f),
+    wall(0xA, 0.82f, 0.57f, 0.5f),   wall(0xB, 0.58f, 0.81f, 0.5f)};
+wall_hider_row df_wall_hider_table[16] = {
+    wall(0x2, 1, 0, 0.75f),          wall(0x3, 0.866f, 0.5f, 0.6f),   wall(0x4, 0.707f, 0.707f, 0.6f),
+    wall(0x5, 0.5f, 0.866f, 0.6f),   wall(0x6, 0, 1, 0.75f),          wall(0x7, -0.5f, 0.866f, 0.6f),
+    wall(0x8, -0.707f, 0.707f, 0.6f), wall(0x9, -0.866f, 0.5f, 0.6f), wall(0xA, -1, 0, 0.75f),
+    wall(0xB, -0.866f, -0.5f, 0.6f), wall(0xC, -0.707f, -0.707f, 0.6f), wall(0xD, -0.5f, -0.866f, 0.6f),
+    wall(0xE, 0, -1, 0.75f),         wall(0xF, 0.5f, -0.866f, 0.6f),  wall(0x10, 0.707f, -0.707f, 0.6f),
+    wall(0x11, 0.866f, -0.5f, 0.6f)};
+wall_hider_row hide_objects_table[27] = {
+    wall(0x1, 0.55f, 0.83f, 0.75f),   wall(0x2, 0.98f, 0.2f, 0.75f),   wall(0x3, 0.55f, -0.83f, 0.75f),
+    wall(0x4, -0.55f, -0.83f, 0.75f), wall(0x5, -0.98f, 0.2f, 0.75f),  wall(0x6, -0.55f, 0.83f, 0.75f),
+    wall(0x7, 0, -1, 0.75f),          wall(0x8, 0, -1, 0.75f),         wall(0x9, 0, -1, 0.75f),
+    wall(0xA, 0, -1, 0.75f),          wall(0xB, 0, -1, 0.75f),         wall(0xE, -0.92f, -0.38f, 0.75f),
+    wall(0xF, 0.92f, -0.38f, 0.75f),  wall(0x14, 0, 1, 0.5f),          wall(0x15, 0, 1, 0.75f),
+    wall(0x16, -0.55f, 0.83f, 0.75f), wall(0x17, -0.83f, 0.55f, 0.75f), wall(0x18, -0.98f, 0.2f, 0.75f),
+    wall(0x19, -0.92f, -0.38f, 0.75f), wall(0x1A, -0.55f, -0.83f, 0.75f), wall(0x1B, 0, -1, 0.5f),
+    wall(0x1C, 0, -1, 0.75f),         wall(0x1D, 0.55f, -0.83f, 0.75f), wall(0x1E, 0.92f, -0.38f, 0.75f),
+    wall(0x1F, 0.98f, 0.2f, 0.75f),   wall(0x20, 0.83f, 0.55f, 0.75f), wall(0x21, 0.55f, 0.83f, 0.75f)};
+
+const wall_hider_set wall_hider_sets[8] = {
+    {9, lt_wall_hider_table, 196, 4},       {12, ye_wall_hider_table, 196, 15},
+    {4, drum_wall_hider_table, 100, 7},     {14, ls_wall_hider_table, 100, 7},
+    {15, ruins_wall_hider_table, 100, 4},   {10, portal_wall_hider_table, 100, 8},
+    {3, df_wall_hider_table, 100, 16},      {24, hide_objects_table, 100, 27}};
+
+qxproc* start_bgnd_proc(const bgnd_proc_kind& kind, qxproc_code code, u32 size, qxhdr** data) {
+    switch (kind.stack) {
+    case bgnd_stack::tiny:
+        return create_qxproc_generic_tinystack(kind.pid, kind.priority, code, size, data);
+    case bgnd_stack::big:
+        return create_qxproc_generic_bigstack(kind.pid, kind.priority, code, size, data);
+    case bgnd_stack::anim:
+        break;
+    }
+    if (data) *data = nullptr;
+    return nullptr;
+}
+
+namespace {
+
+void show_wall(u32 part_id, bool hidden) {
+    if (!bgnd_obj) return;
+    qxsobj* s = obj_create_sobj_by_id(bgnd_obj, part_id);
+    if (!s) return;
+    if (hidden)
+        hide_sobj(s);
+    else
+        unhide_sobj(s);
+}
+
+void set_wall(wall_hider_row* row, bool hidden) {
+    if ((row->hidden != 0) == hidden) return;
+    row->hidden = hidden ? 1 : 0;
+    show_wall(row->part_id, hidden);
+}
+
+} // namespace
+
+f32 p_hide_walls() {
+    qxobj* cam = reinterpret_cast<qxobj*>(qxitem_get(&camera_item));
+    qxpdata_hide_walls* d = reinterpret_cast<qxpdata_hide_walls*>(apdata);
+    if (!cam || !d || !d->table) return -1.0f;
+    const RwV3d& p = cam->pos;
+    const f32 d2 = p.x * p.x + p.y * p.y + p.z * p.z;
+    const RwV3d ahead = {0.0f, 0.0f, 1.0f};
+    RwV3d view;
+    rotate_xz(&view, &ahead, cam->ang.y);
+    for (s32 i = 0; i < d->count; ++i) {
+        wall_hider_row* row = &d->table[i];
+        if (d2 < d->dist2) {
+            set_wall(row, false);
+            continue;
+        }
+        const f32 dot = view.x * row->normal.x + view.y * row->normal.y + view.z * row->normal.z;
+        set_wall(row, dot >= row->threshold);
+    }
+    return 1.0f;
+}
+
+qxproc* start_hide_walls(const wall_hider_set& set) {
+    qxhdr* data = nullptr;
+    qxproc* p = start_bgnd_proc(PROC_HIDE_WALLS, p_hide_walls, sizeof(qxpdata_hide_walls), &data);
+    if (!p || !data) return p;
+    qxpdata_hide_walls* d = reinterpret_cast<qxpdata_hide_walls*>(data);
+    d->table = set.rows;
+    d->dist2 = set.dist2;
+    d->count = set.count;
+    return p;
+}
+
+s32 is_torch_hidden() {
+    return lt_wall_hider_table[0].hidden;
+}
+
+s32 is_drum_hidden() {
+    return drum_wall_hider_table[5].hidden;
+}
+
+RpMaterial* material_set_texture(RpMaterial* material, void* texture) {
+    RpMaterialSetTexture(material, static_cast<RwTexture*>(texture));
+    return material;
+}
+
+s32 push_walls_back(qxhdr* sobj, u32) {
+    reinterpret_cast<qxsobj*>(sobj)->sort_bias = 1500.0f;
+    return 1;
+}
+
+danger_zone* add_bgnd_danger_zone(RpAtomic* atomic, s32 type, s32 view_test, f32 factor) {
+    danger_zone* zone = add_background_danger_zone(atomic, type, view_test);
+    if (zone) zone->shape.f[3] *= factor;
+    return zone;
+}
+
+// The arenas' own dressing comes with their families; until then an arena is its model, lights
+// and collision data.
+void start_acidbath(const bgnd_data*) {}
+void start_canvass_training(const bgnd_data*) {}
+void start_cruins(const bgnd_data*) {}
+void start_dragonfly(const bgnd_data*) {}
+void start_drumarena(const bgnd_data*) {}
+void start_fortress(const bgnd_data*) {}
+void start_icepalace(const bgnd_data*) {}
+void start_holmvar_palace(const bgnd_data*) {}
+void start_ladder(const bgnd_data*) {}
+void start_lost_tomb(const bgnd_data*) {}
+void start_portal(const bgnd_data*) {}
+void start_seabeast(const bgnd_data*) {}
+void start_yrvanentrance(const bgnd_data*) {}
+void start_yrvanpalace(const bgnd_data*) {}
+void start_lavashrine(const bgnd_data*) {}
+void start_templeruins(const bgnd_data*) {}
+void start_hagvorn(const bgnd_data*) {}
+void start_lirvask(const bgnd_data*) {}
+void start_journey_map(const bgnd_data*) {}
+void start_journey_generic(const bgnd_data*) {}
+void start_hol(const bgnd_data*) {}
+void start_ship(const bgnd_data*) {}
+void start_uzgrath_lair(const bgnd_data*) {}

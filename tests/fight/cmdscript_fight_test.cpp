@@ -1,0 +1,133 @@
+// Command scripts in a running fight: a move script in player 1's style slot runs in the
+// fighter's process, sleeps there, and exits back to the idle loop.
+#include "assets/qx_catalogue.h"
+#include "content/cmo_asm.h"
+#include "fight/exits_least.h"
+#include "fight/fighter_start_least.h"
+#include "fight/qx_cmdscript.h"
+#include "fight/script_plyr_least.h"
+#include "fight/script_primitives_least.h"
+#include "rig/plyr_create.h"
+#include "tests/fight/FightFixture.h"
+
+namespace {
+
+using fighttest::FightFixture;
+class ScriptFight : public FightFixture {
+  protected:
+    // Loads the text into player 1's first style slot (the fighter's own pool) and makes it the
+    // active style.
+    const cmo* load_into_p1(const std::string& text) {
+        std::vector<u8> b;
+        std::string error;
+        EXPECT_TRUE(cmo_asm::assemble(text, &b, &error)) << error;
+        p1_pdata->active_style = 0;
+        p1_pdata->active_slot = &p1_pdata->styles[0];
+        cmo* c = &p1_pdata->styles[0].script;
+        cmdscript_load_image(c, "fixture.cmo", b.data(), u32(b.size()));
+        EXPECT_EQ(c->function_count, 1u);
+        return c;
+    }
+};
+
+f32 run_p1_move() {
+    cmdscript_execute_and_jump(&plyr_pdata->active_slot->script, 0);
+}
+
+TEST_F(ScriptFight, AMoveScriptRunsInTheFightersProcessAndEndsInTheIdleLoop) {
+    start_fight({});
+    ASSERT_TRUE(run_until_fighting());
+    ASSERT_NE(reactions_cmo.pool, nullptr);
+    EXPECT_STREQ(reactions_cmo.name, "reactions.cmo");
+    EXPECT_NE(reactions_cmo.code, nullptr) << "the shared reactions script loaded";
+    EXPECT_NE(p1_pdata->styles[1].script.code, nullptr) << "the style scripts loaded";
+
+    load_into_p1(".function move go\n"
+                 "go: _init_move\n_set_my_state 0x42\n_blend_to_ani 200 10 0.5\n"
+                 "_snd_req 777\n_cmdscript_sleep 5\n_ani_to_end\n_cmdscript_exit 0\n");
+    least_primitive_calls_clear();
+    qxproc_trace_clear();
+    qxproc_trace_enable(true);
+    xfer_proc(p1_proc, run_p1_move);
+    const u32 first = qxproc_trace_tick() + 1;
+    run(10);
+    qxproc_trace_enable(false);
+
+    u32 slept_at = 0, jumped_at = 0;
+    for (u32 i = 0; i < qxproc_trace_count(); ++i) {
+        const qxtrace_entry* e = qxproc_trace_entry(i);
+        if (e->pid != PID_PLYR1) continue;
+        if (e->event == QXTRACE_SLEPT && e->ticks == 5.0f && !slept_at) slept_at = e->tick;
+        if (e->event == QXTRACE_JUMPED && e->routine == p_joy_start) jumped_at = e->tick;
+    }
+    EXPECT_EQ(slept_at, first) << "the script slept in its first run";
+    EXPECT_EQ(jumped_at, first + 5) << "and went on five ticks later to its exit";
+    EXPECT_EQ(p1_proc->code, p_joy_start);
+
+    std::vector<u32> slots;
+    for (u32 i = 0; i < least_primitive_call_count(); ++i)
+        slots.push_back(least_primitive_call_at(i)->slot);
+    EXPECT_EQ(slots, (std::vector<u32>{23, 20, 9, 53}));
+    EXPECT_EQ(fighttest::count_of(777), 1) << "the sound request went out";
+    EXPECT_EQ(p1_pdata->interpreter.status, CMDSCRIPT_FINISHED);
+    EXPECT_EQ(p1_pdata->interpreter.jump_target, exit_table[0]);
+}
+
+// A style call whose function ends without an exit would call itself again at once, for ever:
+// the second call in the same tick goes to j_exit.
+TEST_F(ScriptFight, AStyleCallThatWouldRepeatInTheSameTickEndsAtJExit) {
+    start_fight({});
+    ASSERT_TRUE(run_until_fighting());
+    load_into_p1(".function again go\ngo: _set_my_state 1\nend\n");
+    p1_pdata->interpreter.jump_target = j_call_script_function;
+    pending_script_function(p1_pdata) = 0;
+    least_primitive_calls_clear();
+    xfer_proc(p1_proc, j_call_script_function);
+    run(2);
+    EXPECT_EQ(p1_proc->code, p_joy_start);
+    EXPECT_EQ(least_primitive_call_count(), 1u) << "the function ran once";
+}
+
+s32 g_marker_runs = 0;
+f32 marker_exit() {
+    ++g_marker_runs;
+    jump_sleep(p_joy_start, 0.0f);
+    return 0.0f;
+}
+
+// A run that ends without an exit continues at the interpreter's previous jump target, or at
+// j_exit (the idle loop here) before its first exit.
+TEST_F(ScriptFight, AnEndWordFirstContinuesAtThePreviousJumpTarget) {
+    start_fight({});
+    ASSERT_TRUE(run_until_fighting());
+    load_into_p1(".function nothing go\ngo: end\n_set_my_state 1\n");
+    for (qxproc_code previous : {qxproc_code(nullptr), qxproc_code(marker_exit)}) {
+        g_marker_runs = 0;
+        p1_pdata->interpreter.jump_target = previous;
+        xfer_proc(p1_proc, run_p1_move);
+        run(2);
+        EXPECT_EQ(p1_proc->code, p_joy_start);
+        EXPECT_EQ(g_marker_runs, previous ? 1 : 0);
+        EXPECT_EQ(p1_pdata->interpreter.status, CMDSCRIPT_FINISHED);
+    }
+}
+
+TEST_F(ScriptFight, TheLanguageVariantStandsAfterTheEnglishFile) {
+    const ssf_dir_entry* dir = qx_catalogue_find_directory("journey_map_scripts.ssf");
+    ASSERT_NE(dir, nullptr);
+    load_ssf(dir);
+    const u32 saved = language_setting;
+    language_setting = 1;
+    cmo_pool pool = {};
+    ASSERT_NE(alloc_cmo_pool(&pool, 0x4800), nullptr);
+    cmo c = {};
+    c.pool = &pool;
+    cmdscript_loadfile_language(&c, dir[1].info);
+    EXPECT_STREQ(c.name, "spa_journey_001.cmo");
+    EXPECT_NE(c.code, nullptr);
+    language_setting = saved;
+    destroy_cmo_pool(&pool);
+    EXPECT_EQ(pool.end, nullptr);
+}
+
+} // namespace
