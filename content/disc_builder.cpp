@@ -9,9 +9,10 @@
 //   rows 100 to 107), models 1 to 5, the tag at 6, the shadow box model at 7
 //   (content/shadow_box_model.cpp), the ladder backdrop model at 9 (content/arenas/ladder.arena,
 //   its textures from row 120 on), textures elsewhere from 8 on: 8 "SHADOWBOX", 0x54, 0x55 and
-//   0x57 the memory-card message window (content/message_window_art.cpp), 134 the black fade
-//   box, 155 to 164 the fonts (content/font_sheets.cpp), which also go to the font table's
-//   entries of any other section on the disc; the fight's furniture (life bars, name plates,
+//   0x57 the memory-card message window (content/message_window_art.cpp), 74 to 83 the text
+//   window's frame and OK button (content/window_frame_art.cpp), 134 the black fade box, 155
+//   to 164 the fonts (content/font_sheets.cpp), which also go to the font table's entries of
+//   any other section on the disc; the fight's furniture (life bars, name plates,
 //   medals, banners, loading meter: content/fight_art.cpp) at 0x1D to 0x46 and 0x87 to 0x8B;
 // - the loading pictures and the continue art are drawn by content/fight_art.cpp;
 // - the particle effects' sheets (content/effect_sheets.cpp) at the entries their art ids name,
@@ -44,6 +45,7 @@
 #include "content/scripts.h"
 #include "content/shadow_box_model.h"
 #include "content/weapon_models.h"
+#include "content/window_frame_art.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -126,6 +128,7 @@ bytes game_art(const manifest_member& m) {
         if (row == 8) {
             t = plain_texture("SHADOWBOX", row);
         } else if (message_window_art(row, &t)) {
+        } else if (window_frame_art(row, &t)) {
         } else if (row == kFadeBoxRow) {
             t.name = "fadebox";
             t.r = t.g = t.b = 0;

@@ -303,7 +303,7 @@ f32 j_call_script_function() {
     pw_plyr(aproc);
     qxpdata_plyr* r = plyr_pdata;
     cmdscript* s = active_cmdscript;
-    if (!r || !s || !r->active_slot) {
+    if (!r || !s || !r->style_anims) {
         jump_sleep(j_exit, 0.0f);
         return 0.0f;
     }
@@ -317,5 +317,5 @@ f32 j_call_script_function() {
         return 0.0f;
     }
     g_last_call = {s, f, tick, cmdscript_exit_count()};
-    cmdscript_execute_and_jump(&r->active_slot->script, u32(f));
+    cmdscript_execute_and_jump(&r->style_anims->script, u32(f));
 }

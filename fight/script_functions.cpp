@@ -285,7 +285,7 @@ OWN_SLOT(_if_switching_to) {
     qxpdata_plyr* r = plyr_pdata;
     s->registers[0] = 0;
     if (!r) return CMDSCRIPT_RUNNING;
-    const s32 index = r->active_style < 0 ? 0 : r->active_style;
+    const s32 index = r->active_style_slot < 0 ? 0 : r->active_style_slot;
     const s32 next = index + 1 >= 3 ? 0 : index + 1;
     if (s32(r->styles[next].style) != as_i(w, 0)) return CMDSCRIPT_RUNNING;
     if (drone_ai_super_combo_decision()) {
@@ -348,7 +348,7 @@ OWN_SLOT(_journey_start_countdown) {
 OWN_SLOT(_trial_register_attack) {
     (void)s;
     s32 attack = as_i(w, 0);
-    if (attack == 5) attack = plyr_pdata && plyr_pdata->active_style >= 0 ? plyr_pdata->active_style : 0;
+    if (attack == 5) attack = plyr_pdata && plyr_pdata->active_style_slot >= 0 ? plyr_pdata->active_style_slot : 0;
     else if (attack == 6) attack = 3;
     least_call(164, {double(plyr_pdata ? plyr_pdata->player_number : 0), double(attack & 255),
                      double(as_i(w, 1) & 255)});
@@ -473,11 +473,11 @@ const void* resolve_animation_reference(s32 r) {
     };
     if (r < 0) return nullptr;
     if (r < 200)
-        return me && me->active_slot ? entry(me->active_slot->anims, PLYR_STYLE_ANIMS, r) : nullptr;
+        return me && me->style_anims ? entry(me->style_anims->anims, PLYR_STYLE_ANIMS, r) : nullptr;
     if (r < 400) return entry(shared_ani, SHARED_ANI_ENTRIES, r - 200);
     if (r < 500) return me ? entry(me->own_anims, PLYR_OWN_ANIMS, r - 400) : nullptr;
     if (r < 600)
-        return him && him->active_slot ? entry(him->active_slot->anims, PLYR_STYLE_ANIMS, r - 500 + 95)
+        return him && him->style_anims ? entry(him->style_anims->anims, PLYR_STYLE_ANIMS, r - 500 + 95)
                                        : nullptr;
     return him ? entry(him->own_anims, PLYR_OWN_ANIMS, r - 600 + 20) : nullptr;
 }

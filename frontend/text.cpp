@@ -104,16 +104,12 @@ const char* last_letter_on_this_line(const pfxfont_metrics* font_data, const cha
     return end;
 }
 
-s32 string_to_paragraph(const char* text, s32 font, s32 x, s32 y, s32 width, s32 extra_spacing,
-                        u32 string_id) {
+s32 lay_out_paragraph(char* text, s32 font, s32 x, s32 y, s32 width, s32 spacing, u32 string_id,
+                      void (*keep)(string_obj* line)) {
     if (!text || font < 0 || font >= FONT_TABLE_SIZE || !font_table[font].record) return 0;
-    const size_t length = strnlen(text, TEXT_BUFFER_SIZE - 1);
-    std::memcpy(text_buffer, text, length);
-    text_buffer[length] = 0;
     const pfxfont_metrics* metrics = &font_table[font].record->metrics;
-    const s32 spacing = s32(metrics->line_height) + extra_spacing;
     s32 lines = 0, offset = 0;
-    char* start = text_buffer;
+    char* start = text;
     while (*start) {
         char* end = start + (last_letter_on_this_line(metrics, start, width) - start);
         const char kept = *end;
@@ -121,13 +117,24 @@ s32 string_to_paragraph(const char* text, s32 font, s32 x, s32 y, s32 width, s32
         string_obj* line = string_left_xy(string_id, font, start, x, y - offset);
         *end = kept;
         if (!line) break;
-        move_string_obj_to_msg_list(line);
+        keep(line);
         offset += spacing;
         ++lines;
         // The space or line feed the line broke at is dropped; a break inside a word keeps all.
         start = end + (kept == ' ' || kept == 10 ? 1 : 0);
     }
     return lines;
+}
+
+s32 string_to_paragraph(const char* text, s32 font, s32 x, s32 y, s32 width, s32 extra_spacing,
+                        u32 string_id) {
+    if (!text || font < 0 || font >= FONT_TABLE_SIZE || !font_table[font].record) return 0;
+    const size_t length = strnlen(text, TEXT_BUFFER_SIZE - 1);
+    std::memcpy(text_buffer, text, length);
+    text_buffer[length] = 0;
+    const s32 spacing = s32(font_table[font].record->metrics.line_height) + extra_spacing;
+    return lay_out_paragraph(text_buffer, font, x, y, width, spacing, string_id,
+                             move_string_obj_to_msg_list);
 }
 
 s32 check_switch_action(s32 player, s32 action) {

@@ -9,6 +9,7 @@
 
 struct pad_table;
 struct pfxfont_metrics;
+struct string_obj;
 
 // Six columns: the five languages and a spare English column that no lookup selects.
 struct lang_string_row {
@@ -62,6 +63,10 @@ const char* oxu_get_string(s32 id);
 // out. Returns the lines made; it stops early when no string object can be made.
 s32 string_to_paragraph(const char* text, s32 font, s32 x, s32 y, s32 width, s32 extra_spacing,
                         u32 string_id);
+// The layout of string_to_paragraph over a writable text (put back as it was), each line
+// handed to keep, spacing pixels apart. Returns the lines made.
+s32 lay_out_paragraph(char* text, s32 font, s32 x, s32 y, s32 width, s32 spacing, u32 string_id,
+                      void (*keep)(string_obj* line));
 // Where the line starting at text ends for a line width of width pixels: at a space, a line
 // feed or the terminator, or inside a word too wide for any line (never at text itself unless
 // text is empty or starts with a line feed).

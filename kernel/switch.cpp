@@ -676,7 +676,17 @@ void post_switchp(qxproc*) {
 
 void debug_print_message(const char*) {}
 
-void debug_error_message(const char*) {}
+namespace {
+void (*g_debug_error_hook)(const char* text) = nullptr;
+} // namespace
+
+void debug_error_message(const char* text) {
+    if (g_debug_error_hook) g_debug_error_hook(text);
+}
+
+void debug_error_set_test_hook(void (*hook)(const char* text)) {
+    g_debug_error_hook = hook;
+}
 
 void vdebug_print_message(const char* format, ...) {
     static char buffer[256];

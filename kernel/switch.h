@@ -158,6 +158,8 @@ void pre_switchp(qxproc* proc);
 void post_switchp(qxproc* proc);
 void debug_print_message(const char* text);
 void debug_error_message(const char* text);
+// Test seam: every debug error is handed to the hook (0: none); the game shows none.
+void debug_error_set_test_hook(void (*hook)(const char* text));
 void vdebug_print_message(const char* format, ...);
 
 // ---- switch logs ----

@@ -21,8 +21,8 @@ class ScriptFight : public FightFixture {
         std::vector<u8> b;
         std::string error;
         EXPECT_TRUE(cmo_asm::assemble(text, &b, &error)) << error;
-        p1_pdata->active_style = 0;
-        p1_pdata->active_slot = &p1_pdata->styles[0];
+        p1_pdata->active_style_slot = 0;
+        p1_pdata->style_anims = &p1_pdata->styles[0];
         cmo* c = &p1_pdata->styles[0].script;
         cmdscript_load_image(c, "fixture.cmo", b.data(), u32(b.size()));
         EXPECT_EQ(c->function_count, 1u);
@@ -31,7 +31,7 @@ class ScriptFight : public FightFixture {
 };
 
 f32 run_p1_move() {
-    cmdscript_execute_and_jump(&plyr_pdata->active_slot->script, 0);
+    cmdscript_execute_and_jump(&plyr_pdata->style_anims->script, 0);
 }
 
 TEST_F(ScriptFight, AMoveScriptRunsInTheFightersProcessAndEndsInTheIdleLoop) {

@@ -228,8 +228,8 @@ struct fake_pair {
     fake_pair() {
         for (qxpdata_plyr* r : {me, him}) {
             std::memset(static_cast<void*>(r), 0, sizeof *r);
-            r->active_style = 0;
-            r->active_slot = &r->styles[0];
+            r->active_style_slot = 0;
+            r->style_anims = &r->styles[0];
         }
         for (u32 i = 0; i < PLYR_STYLE_ANIMS; ++i) {
             me->styles[0].anims[i] = &marks[0][i];
@@ -316,7 +316,7 @@ TEST_F(CmdScript, SwitchingToTheWeaponStyleNeedsAWeapon) {
     fake_pair f;
     f.me->styles[1].style = 12;
     f.me->styles[2].style = 40;
-    f.me->active_style = 1; // next is slot 2, the weapon style
+    f.me->active_style_slot = 1; // next is slot 2, the weapon style
     least_buttons_pressed = 1u << 2;
     const cmo* c = load(".function f0 w:0\n_if_switching_to 40\nend\n"
                         ".function f1 w:3\n_if_switching_to 41\nend\n");

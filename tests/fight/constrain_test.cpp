@@ -200,7 +200,10 @@ s32 BreakWhenSlammed(u32, const RwV3d* moved, s32 break_flag) {
 
 TEST_F(ArenaBounds, Obstacles) {
     bgnd_obstacle posts[] = {{3, 1, 3.0f, 0.0f, 0.5f, 2.0f}, {0, 0, 0, 0, 0, 0}};
-    bgnd_data row = {10.7f, 0, 0.0f, posts, BreakWhenSlammed};
+    bgnd_data row = {};
+    row.radius = 10.7f;
+    row.obstacles = posts;
+    row.obstacle_callback = BreakWhenSlammed;
     p2_obj->pos = {-3.0f, 0, 0};
     const struct {
         const char* what;

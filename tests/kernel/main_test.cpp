@@ -298,7 +298,7 @@ TEST_F(MainRunning, StartOfBothPlayersInAFightPausesForPlayerTwoAndTheMenuWaits)
     set_game_state(GAME_STATE_FIGHT);
     set_player_state(0, 3);
     set_player_state(1, 3);
-    const u32 ran = menu_ctrl_handler_runs;
+    unmute_all_game_sounds(); // the pause menu's control mutes them from its first run
     s32 opened = -1;
     for (s32 pass = 1; pass <= 12 && opened < 0; ++pass) {
         main_loop_pass();
@@ -308,14 +308,14 @@ TEST_F(MainRunning, StartOfBothPlayersInAFightPausesForPlayerTwoAndTheMenuWaits)
     EXPECT_EQ(pause_pad, 1u);
     EXPECT_EQ(menu_delay, 30);
     EXPECT_EQ(pause_procs, 1u);
-    EXPECT_EQ(menu_stack[menu_stack_depth], MENU_PAUSE);
+    EXPECT_EQ(get_active_menu_id(), MENU_PAUSE);
     EXPECT_EQ(check_switch_edge(1, SW_START), 0) << "the pausing edge is consumed";
     EXPECT_EQ(check_switch_edge(1, SW_RDN), 0);
 
     s32 first_run = 0;
     for (s32 pass = 1; pass <= 20 && !first_run; ++pass) {
         main_loop_pass();
-        if (menu_ctrl_handler_runs != ran) first_run = pass;
+        if (sounds_muted) first_run = pass;
         if (!first_run) {
             EXPECT_EQ(menu_delay, std::max(0, 30 - 2 * pass));
         }
@@ -348,7 +348,7 @@ TEST_F(MainRunning, PauseOnlyInThePlayStatesForAPlayerTakingPart) {
         passes(6);
         EXPECT_EQ(menu_on, c.menu >= 0 ? 1u : 0u) << "state " << c.state;
         if (c.menu >= 0) {
-            EXPECT_EQ(menu_stack[menu_stack_depth], c.menu) << "state " << c.state;
+            EXPECT_EQ(get_active_menu_id(), c.menu) << "state " << c.state;
             EXPECT_EQ(pause_pad, c.pad) << "state " << c.state;
         }
         menu_init();

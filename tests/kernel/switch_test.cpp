@@ -97,7 +97,7 @@ void reset_controller_globals() {
     p1_life = p2_life = 1.0f;
     display_off = 0;
     sounds_muted = 0;
-    menu_selection_disabled = 0;
+    f_disable_menu_selecting = 0;
     journey_data = {};
     mcard_msg_active = 0;
     screen_width = 640;
@@ -455,7 +455,7 @@ TEST_F(Switch, PullingInAFightOpensTheRemovedScreenInThePlayersHalf) {
         EXPECT_EQ(find_qxproc_pid(pid)->priority, 3);
         EXPECT_TRUE(find_qxproc_pid(pid)->flags & QXPROC_RUNS_PAUSED);
         EXPECT_EQ(pause_procs, 1u);
-        EXPECT_EQ(menu_selection_disabled, 1u);
+        EXPECT_EQ(f_disable_menu_selecting, 1u);
         EXPECT_EQ(sounds_muted, 1u);
         EXPECT_EQ(need_to_unmute, 1u);
         EXPECT_EQ(pad_disabled[0], 1u);
@@ -524,7 +524,7 @@ TEST_F(Switch, BothPlayersPulledShareOneBoxAndEachClosesWithItsOwnStart) {
     frames(3);
     EXPECT_EQ(count_pid(PID_CNT_REMOVED_P2), 0);
     EXPECT_EQ(pause_procs, 0u);
-    EXPECT_EQ(menu_selection_disabled, 0u);
+    EXPECT_EQ(f_disable_menu_selecting, 0u);
     EXPECT_EQ(sounds_muted, 0u);
     EXPECT_EQ(qxitem_get(&cnt_rem_fadebox_item), nullptr);
     EXPECT_EQ(first_qxhdr(&msg_obj_list), nullptr);

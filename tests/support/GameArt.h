@@ -19,9 +19,8 @@ inline const content::bytes& game_art_bytes() {
     return bytes;
 }
 
-inline bool load_game_art(u32 slot = 0) {
-    if (!start_game_kit()) return false;
-    const content::bytes& art = game_art_bytes();
+// A section made in memory, processed into a slot as the file library would leave it.
+inline bool load_section_bytes(u32 slot, const content::bytes& art) {
     section_table_entry& ste = section_slots[slot].ste;
     ste.size = static_cast<u32>(art.size()) + 16;
     ste.buffer = static_cast<u8*>(_jqMemMalloc(section_heap, ste.size, jqMEM_ALIGN_128));
@@ -29,6 +28,11 @@ inline bool load_game_art(u32 slot = 0) {
     std::memcpy(ste.buffer, art.data(), art.size());
     ste.length = static_cast<u32>(art.size());
     return process_section_buffer(&ste, ste.buffer, ste.length) == 1;
+}
+
+inline bool load_game_art(u32 slot = 0) {
+    if (!start_game_kit()) return false;
+    return load_section_bytes(slot, game_art_bytes());
 }
 
 inline void unload_game_art(u32 slot = 0) {
