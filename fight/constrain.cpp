@@ -83,6 +83,24 @@ RwV3d nearest_on_segment(const arena_side& s, const RwV3d& p) {
     return {s.a.x + s.dir.x * t, 0.0f, s.a.z + s.dir.z * t};
 }
 
+// Among the sides that segment p-q crosses, the crossing nearest to ref: its distance from ref
+// and its side, or 0 and side -1 when no side is crossed.
+f32 nearest_side_crossing(const RwV3d& p, const RwV3d& q, const RwV3d& ref, s32* side) {
+    f32 best = -1.0f;
+    *side = -1;
+    for (s32 i = 0; i < num_arena_sides; ++i) {
+        RwV3d c;
+        if (!xz_arena_velocity_intersection_test(&arena_data[i].a, &arena_data[i].b, &p, &q, &c))
+            continue;
+        const f32 d = dist_xz_to_xz(&ref, &c);
+        if (best < 0.0f || d < best) {
+            best = d;
+            *side = i;
+        }
+    }
+    return best < 0.0f ? 0.0f : best;
+}
+
 void keep_plyr_in_circular_arena(qxobj* obj, const RwV3d* last) {
     const f32 R = arena_radius;
     const RwV3d p = floor_of(obj->pos);
@@ -384,15 +402,8 @@ f32 dist_from_plyr_pos_to_arena_edge(const RwV3d* position, const RwV3d* directi
     const RwV3d p = floor_of(*position);
     if (arena_data) {
         const RwV3d far = {direction->x * 1000.0f, 0.0f, direction->z * 1000.0f};
-        f32 best = -1.0f;
-        for (s32 i = 0; i < num_arena_sides; ++i) {
-            RwV3d c;
-            if (!xz_arena_velocity_intersection_test(&arena_data[i].a, &arena_data[i].b, &p, &far, &c))
-                continue;
-            const f32 d = dist_xz_to_xz(&p, &c);
-            if (best < 0.0f || d < best) best = d;
-        }
-        return best < 0.0f ? 0.0f : best;
+        s32 side;
+        return nearest_side_crossing(p, far, p, &side);
     }
     f32 d = xz_ray_circle_intersection_dist(&p, direction, arena_radius);
     const f32 plen = length_xz(&p);
@@ -424,18 +435,10 @@ s32 xz_arena_velocity_intersection_test(const RwV3d* a, const RwV3d* b, const Rw
 f32 getintersection(const RwV3d* from, const RwV3d* to, RwV3d* out) {
     const RwV3d f = floor_of(*from), t = floor_of(*to);
     if (arena_data) {
-        f32 best = -1.0f;
-        for (s32 i = 0; i < num_arena_sides; ++i) {
-            RwV3d c;
-            if (!xz_arena_velocity_intersection_test(&arena_data[i].a, &arena_data[i].b, &f, &t, &c))
-                continue;
-            const f32 d = dist_xz_to_xz(&t, &c);
-            if (best < 0.0f || d < best) {
-                best = d;
-                *out = {-arena_data[i].normal.x, 0.0f, -arena_data[i].normal.z};
-            }
-        }
-        return best < 0.0f ? 0.0f : best;
+        s32 side;
+        const f32 depth = nearest_side_crossing(f, t, t, &side);
+        if (side >= 0) *out = {-arena_data[side].normal.x, 0.0f, -arena_data[side].normal.z};
+        return depth;
     }
     const f32 R = arena_radius;
     const f32 tl = length_xz(&t);
