@@ -468,16 +468,6 @@ struct parser {
             {model_entry, stream_model_entry(m, first_texture, first_texture + n - 1)});
         for (const auto& [entry, scale] : collisions) {
             if (polygon.empty()) return fail("collision without a polygon floor");
-            // The arena bounds take each side's normal (dir.z, 0, -dir.x) as outward: the
-            // corners must run counter-clockwise seen from above with x right and z up.
-            f32 twice_area = 0.0f;
-            for (size_t i = 0; i < polygon.size(); ++i) {
-                const auto& a = polygon[i];
-                const auto& b = polygon[(i + 1) % polygon.size()];
-                twice_area += a[0] * b[1] - b[0] * a[1];
-            }
-            if (polygon.size() < 3 || !(twice_area > 0.0f))
-                return fail("collision polygon has its sides facing in (corners clockwise)");
             bytes b;
             auto be32 = [&](u32 x) {
                 for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<u8>(x >> s));
