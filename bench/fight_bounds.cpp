@@ -29,7 +29,7 @@ struct Scene {
             if (!obj[n]) std::abort();
             obj[n]->bones = bones[n];
             obj[n]->num_bones = kBones;
-            obj[n]->placement_flags |= QXOBJ_ON_TIGHTROPE | QXOBJ_KEEP_APART | QXOBJ_FACE_OPPONENT;
+            obj[n]->placement_flags |= FOBJ_TIGHTROPE | FOBJ_KEEP_APART | FOBJ_FACE_OPPONENT;
         }
         p1_obj = obj[0];
         p2_obj = obj[1];

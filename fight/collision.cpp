@@ -1,6 +1,7 @@
 #include "fight/collision.h"
 
 #include "fight/constrain.h"
+#include "fight/move_primitives.h"
 #include "kernel/gxMath.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
@@ -16,7 +17,6 @@
 #include "rig/bone_hierarchy.h"
 #include "rig/bones.h"
 #include "rig/plyr.h"
-#include "rig/qx_anim.h"
 #include "rig/weapon.h"
 #include "stage/cam.h"
 
@@ -130,12 +130,6 @@ s32 find_col_def(s32 bone) {
     return -1;
 }
 
-s32 fighter_is_mirrored(const qxobj* obj) {
-    s32 flipped = (obj->state_flags & QXOBJ_MIRRORED) != 0;
-    if (plyr_anim_pdata && (plyr_anim_pdata->cur.flags & ANIM_MIRRORED)) flipped ^= 1;
-    return flipped;
-}
-
 qxbone* bone_at(qxobj* obj, s32 index) {
     if (!obj->bones || index < 0 || index >= obj->num_bones) return nullptr;
     return &obj->bones[index];
@@ -146,7 +140,7 @@ void add_plyr_body_attack_nodes(player_collision_info* info, s32 region, f32 siz
     RwV3d forward;
     uv_from_angle_y(&forward, obj->ang.y);
     scale_v3(&forward, &forward, info->attack_reach);
-    const s32 mirrored = fighter_is_mirrored(obj);
+    const s32 mirrored = am_i_flipped();
     u32 in_sub_chain = 0;
     for (const s32* b = attack_region_list[region]; *b != 0; ++b) {
         if (*b == -1) {

@@ -115,7 +115,7 @@ void keep_plyr_in_circular_arena(qxobj* obj, const RwV3d* last) {
         update_tr_due_to_arena_edge = 1;
     } else {
         update_tr_due_to_arena_edge = 0;
-        if (std::fabs(xz_dot_xz(&tightrope_uv, &n)) > kPinnedCos) obj->placement_flags |= QXOBJ_PINNED;
+        if (std::fabs(xz_dot_xz(&tightrope_uv, &n)) > kPinnedCos) obj->placement_flags |= FOBJ_PINNED;
     }
     const f32 Rin = R - kEdgeInset;
     const RwV3d wall = {n.x * Rin, 0.0f, n.z * Rin};
@@ -140,7 +140,7 @@ void keep_plyr_in_circular_arena(qxobj* obj, const RwV3d* last) {
 }
 
 void keep_plyr_in_polygonal_arena(qxobj* obj, const RwV3d* last) {
-    obj->extra_flags &= u8(~QXOBJ_SLIDING);
+    obj->extra_flags &= u8(~FOBJ_SLIDING);
     for (s32 i = 0; i < num_arena_sides; ++i) {
         const arena_side& s = arena_data[i];
         const RwV3d p = floor_of(obj->pos);
@@ -149,12 +149,12 @@ void keep_plyr_in_polygonal_arena(qxobj* obj, const RwV3d* last) {
         if (!xz_arena_velocity_intersection_test(&s.a, &s.b, last, &p, &c)) continue;
         RwV3d to;
         if (std::fabs(xz_dot_xz(&tightrope_uv, &s.normal)) > kPinnedCos) {
-            obj->placement_flags |= QXOBJ_PINNED;
+            obj->placement_flags |= FOBJ_PINNED;
             to = c;
         } else {
             to = nearest_on_segment(s, p);
             update_tr_due_to_arena_edge = 1;
-            obj->extra_flags |= QXOBJ_SLIDING;
+            obj->extra_flags |= FOBJ_SLIDING;
         }
         to.x -= kEdgeInset * s.normal.x;
         to.z -= kEdgeInset * s.normal.z;
@@ -175,9 +175,9 @@ void repel_plyr_from_obstacles(qxobj* obj, const RwV3d* last) {
         // Exactly on the centre there is no way out to choose: the fighter stays.
         if (dist > 0.0f)
             place_at(obj, {centre.x + off.x * o->radius / dist, 0.0f, centre.z + off.z * o->radius / dist});
-        if (!arena_obstacle_cb || (obj->state_flags & QXOBJ_NO_OBSTACLE_REACTIONS)) continue;
+        if (!arena_obstacle_cb || (obj->state_flags & FOBJ_OBSTACLE_EXEMPT)) continue;
         const RwV3d moved = {before.x - last->x, 0.0f, before.z - last->z};
-        const s32 slam = record && record->state == STATE_WALL_ELIGIBLE ? 1 : 0;
+        const s32 slam = record && record->state == ST_WALL_ELIGIBLE ? 1 : 0;
         if (arena_obstacle_cb(o->part_id, &moved, slam)) o->live = 0;
     }
 }
@@ -208,7 +208,7 @@ void keep_in_axis_window() {
     const f32 over2 = p1_right ? left_wall - b : b - right_wall;
     left_wall_player_dist = over1 > 0.0f ? 0.0f : -over1;
     right_wall_player_dist = over2 > 0.0f ? 0.0f : -over2;
-    if (!((p1_obj->placement_flags | p2_obj->placement_flags) & QXOBJ_KEEP_APART)) return;
+    if (!((p1_obj->placement_flags | p2_obj->placement_flags) & FOBJ_KEEP_APART)) return;
     if (over1 > 0.0f) move_by(p1_obj, tightrope_uv, p1_right ? -over1 : over1);
     if (over2 > 0.0f) move_by(p2_obj, tightrope_uv, p1_right ? over2 : -over2);
 }
@@ -290,7 +290,7 @@ f32 p_constrain_players() {
         for (s32 i = 0; i < 2; ++i) {
             qxobj* me = pair[i];
             const qxobj* him = pair[1 - i];
-            if (!(me->placement_flags & QXOBJ_FACE_OPPONENT)) continue;
+            if (!(me->placement_flags & FOBJ_FACE_OPPONENT)) continue;
             me->ang.y = std::atan2(him->pos.x - me->pos.x, him->pos.z - me->pos.z);
             me->motion_flags |= QXOBJ_ANG_DIRTY;
         }
@@ -312,7 +312,7 @@ f32 p_constrain_players() {
 void keep_players_on_tightrope() {
     if (!p1_obj || !p2_obj) return;
     const u8 both = p1_obj->placement_flags & p2_obj->placement_flags;
-    if ((both & QXOBJ_ON_TIGHTROPE) && tightrope_set && !update_tr_due_to_arena_edge) {
+    if ((both & FOBJ_TIGHTROPE) && tightrope_set && !update_tr_due_to_arena_edge) {
         for (qxobj* obj : {p1_obj, p2_obj}) {
             const f32 s = xz_dot_xz(&obj->pos, &tightrope_perp_uv) - tightrope_dist;
             const f32 kept = s < -kAxisSlack ? -kAxisSlack : s > kAxisSlack ? kAxisSlack : s;
@@ -355,12 +355,12 @@ void repel_players() {
     if (o != 0.0f) {
         const f32 push = 0.75f * o * o;
         const s32 p1_ahead = place_along_axis(p1_obj) > place_along_axis(p2_obj);
-        if (p1_obj->placement_flags & QXOBJ_KEEP_APART) move_by(p1_obj, tightrope_uv, p1_ahead ? push : -push);
-        if (p2_obj->placement_flags & QXOBJ_KEEP_APART) move_by(p2_obj, tightrope_uv, p1_ahead ? -push : push);
+        if (p1_obj->placement_flags & FOBJ_KEEP_APART) move_by(p1_obj, tightrope_uv, p1_ahead ? push : -push);
+        if (p2_obj->placement_flags & FOBJ_KEEP_APART) move_by(p2_obj, tightrope_uv, p1_ahead ? -push : push);
     }
     repel_plyr_from_obstacles(p1_obj, &last_p1_pos);
     repel_plyr_from_obstacles(p2_obj, &last_p2_pos);
-    if (!((p1_obj->extra_flags | p2_obj->extra_flags) & QXOBJ_OUT_OF_FIGHT)) keep_in_axis_window();
+    if (!((p1_obj->extra_flags | p2_obj->extra_flags) & FOBJ_OUT_OF_FIGHT)) keep_in_axis_window();
     keep_plyr_in_arena(p1_obj, &last_p1_pos);
     keep_plyr_in_arena(p2_obj, &last_p2_pos);
 }

@@ -3,25 +3,20 @@
 // each other, near the fight axis, apart, out of standing obstacles, within the axis window and
 // inside the arena (a circle about the origin or a polygon from the arena's collision data); and
 // the distance questions the moves and the computer opponent ask about the arena's edge.
+#include "fight/move_primitives.h"
 #include "kernel/qx_proc.h"
 #include "platform/kit3d/RwMatrix.h"
 #include "stage/bgnd.h"
 
 struct qxobj;
 
-// Fighter-object flags. Second byte (placement_flags).
-inline constexpr u8 QXOBJ_ON_TIGHTROPE = 0x20;
-inline constexpr u8 QXOBJ_KEEP_APART = 0x10;
-inline constexpr u8 QXOBJ_FACE_OPPONENT = 0x08;
-inline constexpr u8 QXOBJ_PINNED = 0x04; // against a wall the fight axis points into
-// Third byte (state_flags).
-inline constexpr u8 QXOBJ_NO_OBSTACLE_REACTIONS = 0x80;
+// Fighter-object flags this file adds to the fight's (fight/move_primitives.h). Second byte
+// (placement_flags).
+inline constexpr u8 FOBJ_KEEP_APART = 0x10; // repel and the axis window
+inline constexpr u8 FOBJ_PINNED = 0x04;     // against a wall the fight axis points into
 // Fourth byte (extra_flags).
-inline constexpr u8 QXOBJ_OUT_OF_FIGHT = 0x20;
-inline constexpr u8 QXOBJ_SLIDING = 0x08; // along a polygon side
-
-// The fighter state in which a knock-back slams into walls (and breaks obstacles).
-inline constexpr u32 STATE_WALL_ELIGIBLE = 0x0602;
+inline constexpr u8 FOBJ_OUT_OF_FIGHT = 0x20;
+inline constexpr u8 FOBJ_SLIDING = 0x08; // along a polygon side
 
 inline constexpr u32 PID_CONSTRAIN = 0x1003;
 inline constexpr s32 PRIORITY_CONSTRAIN = 22;

@@ -44,7 +44,7 @@ TEST_F(ArenaWalk, PlayerOneWalksIntoAWallAlongItAndIntoTheOpponent) {
     ASSERT_TRUE(p1_obj && p2_obj);
     const std::vector<u8> hall = HallCorners(4.0f, 2.5f);
     ASSERT_EQ(build_arena_sides(hall.data(), u32(hall.size()), 1.0f), 1);
-    constexpr u8 kStance = QXOBJ_ON_TIGHTROPE | QXOBJ_KEEP_APART | QXOBJ_FACE_OPPONENT;
+    constexpr u8 kStance = FOBJ_TIGHTROPE | FOBJ_KEEP_APART | FOBJ_FACE_OPPONENT;
     p1_obj->placement_flags |= kStance;
     p2_obj->placement_flags |= kStance;
 
@@ -59,14 +59,14 @@ TEST_F(ArenaWalk, PlayerOneWalksIntoAWallAlongItAndIntoTheOpponent) {
     s32 pinned_ticks = 0, sliding_ticks = 0;
     std::string trace;
     run(320, [&](s32 t) {
-        if (t == 81) p1_obj->placement_flags &= u8(~QXOBJ_ON_TIGHTROPE); // the side-step
-        if (t == 201) p1_obj->placement_flags |= QXOBJ_ON_TIGHTROPE;
+        if (t == 81) p1_obj->placement_flags &= u8(~FOBJ_TIGHTROPE); // the side-step
+        if (t == 201) p1_obj->placement_flags |= FOBJ_TIGHTROPE;
         for (const qxobj* f : {p1_obj, p2_obj}) {
             EXPECT_GE(f->pos.x, -4.0f) << "tick " << t;
             EXPECT_LE(std::fabs(f->pos.z), 2.5f) << "tick " << t;
         }
-        if (p1_obj->placement_flags & QXOBJ_PINNED) ++pinned_ticks;
-        if (p1_obj->extra_flags & QXOBJ_SLIDING) ++sliding_ticks;
+        if (p1_obj->placement_flags & FOBJ_PINNED) ++pinned_ticks;
+        if (p1_obj->extra_flags & FOBJ_SLIDING) ++sliding_ticks;
         max_z = std::max(max_z, p1_obj->pos.z);
         if (t > 200) {
             min_gap = std::min(min_gap, dist_xz_to_xz(&p1_obj->pos, &p2_obj->pos));

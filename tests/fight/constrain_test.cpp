@@ -91,14 +91,14 @@ TEST_F(ArenaBounds, TheFightAxis) {
     p2_obj->pos = {-1.0f, 0.0f, 0.0f};
     p_constrain_players();
     EXPECT_NEAR(tightrope_uv.x, 1.0f, 1e-4f);
-    p1_obj->placement_flags |= QXOBJ_ON_TIGHTROPE;
-    p2_obj->placement_flags |= QXOBJ_ON_TIGHTROPE;
+    p1_obj->placement_flags |= FOBJ_TIGHTROPE;
+    p2_obj->placement_flags |= FOBJ_TIGHTROPE;
     p2_obj->pos.z = 0.5f;
     p_constrain_players();
     EXPECT_EQ(tightrope_set_this_tick, 0);
     EXPECT_NEAR(p2_obj->pos.z, 0.1f, 1e-4f);
     // Facing: yaw toward the other.
-    p1_obj->placement_flags |= QXOBJ_FACE_OPPONENT;
+    p1_obj->placement_flags |= FOBJ_FACE_OPPONENT;
     p_constrain_players();
     EXPECT_NEAR(p1_obj->ang.y, std::atan2(-2.0f, 0.1f), 1e-5f);
 }
@@ -113,13 +113,13 @@ TEST_F(ArenaBounds, Edges) {
         s32 axis_next_tick; // the axis re-derived in the next pass, both fighters on it
     } cases[] = {
         {"circle, straight in: stops where it crossed", false, {10.5f, 0, 0}, {10.9f, 0, 0},
-         {6.0f, 0, 0}, {10.699f, 0, 0}, QXOBJ_PINNED, 0, 0},
+         {6.0f, 0, 0}, {10.699f, 0, 0}, FOBJ_PINNED, 0, 0},
         {"circle, slanted: slides to the radial point", false, {10.6f, 0, 0}, {10.6f, 0, 1.8f},
          {6.0f, 0, -3.0f}, {10.6f / 10.751744f * 10.699f, 0, 1.8f / 10.751744f * 10.699f}, 0, 0, 1},
         {"square, the axis into the wall: pinned at the crossing", true, {4.9f, 0, 0},
-         {5.2f, 0, 0.3f}, {0, 0, 0}, {4.999f, 0, 0.1f}, QXOBJ_PINNED, 0, 0},
+         {5.2f, 0, 0.3f}, {0, 0, 0}, {4.999f, 0, 0.1f}, FOBJ_PINNED, 0, 0},
         {"square, the axis along the wall: slides", true, {4.9f, 0, 0}, {5.2f, 0, 0.3f},
-         {4.0f, 0, -4.0f}, {4.999f, 0, 0.3f}, 0, QXOBJ_SLIDING, 1},
+         {4.0f, 0, -4.0f}, {4.999f, 0, 0.3f}, 0, FOBJ_SLIDING, 1},
         {"square, already beyond without crossing: left", true, {5.5f, 0, 0}, {5.6f, 0, 0.1f},
          {2.0f, 0, 0}, {5.6f, 0, 0.1f}, 0, 0, 0},
         {"square, inside: left", true, {4.0f, 0, 0}, {4.5f, 0, 0.5f}, {1.0f, 0, 0}, {4.5f, 0, 0.5f},
@@ -136,17 +136,17 @@ TEST_F(ArenaBounds, Edges) {
         Pass(c.from, c.to);
         EXPECT_NEAR(p1_obj->pos.x, c.expect.x, 1e-4f) << c.what;
         EXPECT_NEAR(p1_obj->pos.z, c.expect.z, 1e-4f) << c.what;
-        EXPECT_EQ(p1_obj->placement_flags & QXOBJ_PINNED, c.pinned) << c.what;
-        EXPECT_EQ(p1_obj->extra_flags & QXOBJ_SLIDING, c.sliding) << c.what;
-        p1_obj->placement_flags |= QXOBJ_ON_TIGHTROPE;
-        p2_obj->placement_flags |= QXOBJ_ON_TIGHTROPE;
+        EXPECT_EQ(p1_obj->placement_flags & FOBJ_PINNED, c.pinned) << c.what;
+        EXPECT_EQ(p1_obj->extra_flags & FOBJ_SLIDING, c.sliding) << c.what;
+        p1_obj->placement_flags |= FOBJ_TIGHTROPE;
+        p2_obj->placement_flags |= FOBJ_TIGHTROPE;
         p_constrain_players();
         EXPECT_EQ(tightrope_set_this_tick, c.axis_next_tick) << c.what;
     }
 }
 
 TEST_F(ArenaBounds, TheAxisWindow) {
-    p1_obj->placement_flags = p2_obj->placement_flags = QXOBJ_KEEP_APART;
+    p1_obj->placement_flags = p2_obj->placement_flags = FOBJ_KEEP_APART;
     p1_obj->pos = {-2.5f, 0, 0};
     p2_obj->pos = {2.5f, 0, 0};
     p_constrain_players();
@@ -165,7 +165,7 @@ TEST_F(ArenaBounds, TheAxisWindow) {
     EXPECT_NEAR(p2_obj->pos.x, 4.0f, 1e-4f);
     EXPECT_NEAR(right_wall, 1.5f + 3.25f, 1e-4f);
     // Out of the fight: no window.
-    p2_obj->extra_flags |= QXOBJ_OUT_OF_FIGHT;
+    p2_obj->extra_flags |= FOBJ_OUT_OF_FIGHT;
     p2_obj->pos = {9.0f, 0, 0};
     p_constrain_players();
     EXPECT_NEAR(p2_obj->pos.x, 9.0f, 1e-4f);
@@ -215,9 +215,9 @@ TEST_F(ArenaBounds, Obstacles) {
         u32 live;
     } cases[] = {
         {"walking in: pushed out, the arena told", 0x0100, 0, {2.8f, 0, 0}, 2.5f, 1, 0, 1},
-        {"knocked back: it breaks", STATE_WALL_ELIGIBLE, 0, {2.8f, 0, 0}, 2.5f, 1, 1, 0},
-        {"no obstacle reactions: pushed, nobody told", STATE_WALL_ELIGIBLE,
-         QXOBJ_NO_OBSTACLE_REACTIONS, {2.8f, 0, 0}, 2.5f, 0, -1, 1},
+        {"knocked back: it breaks", ST_WALL_ELIGIBLE, 0, {2.8f, 0, 0}, 2.5f, 1, 1, 0},
+        {"no obstacle reactions: pushed, nobody told", ST_WALL_ELIGIBLE,
+         FOBJ_OBSTACLE_EXEMPT, {2.8f, 0, 0}, 2.5f, 0, -1, 1},
         {"exactly at the centre: left there", 0x0100, 0, {3.0f, 0, 0}, 3.0f, 1, 0, 1},
     };
     for (const auto& c : cases) {
