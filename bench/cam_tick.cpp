@@ -2,6 +2,7 @@
 // computes the frustum values, adj_cam_pos reframing with both fighters walking, and the camera
 // object's update), against a plain call of adj_cam_pos in the same scene.
 #include "fight/cam_calls_least.h"
+#include "fight/constrain.h"
 #include "kernel/main.h"
 #include "render/display.h"
 #include "rig/plyr.h"
@@ -34,7 +35,7 @@ struct Scene {
         t = t > 3.0f ? 1.0f : t + 0.001f;
         p1_obj->pos = {-t, 0.0f, 0.3f};
         p2_obj->pos = {t, 0.0f, -0.3f};
-        keep_players_on_tightrope_least();
+        p_constrain_players();
     }
     qxpdata_plyr records[2] = {};
     f32 t = 1.0f;

@@ -1,6 +1,5 @@
 #include "fight/fighter_start_least.h"
 
-#include "fight/cam_calls_least.h"
 #include "fight/game.h"
 #include "fight/pwrbar.h"
 #include "kernel/qx_obj.h"
@@ -25,11 +24,6 @@ struct fstyle_rows {
     }
 };
 const fstyle_rows kRows;
-
-f32 p_constrain() {
-    keep_players_on_tightrope_least();
-    return 1.0f;
-}
 } // namespace
 
 const fstyle fstyle_table[NUM_FSTYLES] = {
@@ -42,18 +36,9 @@ const fstyle fstyle_table[NUM_FSTYLES] = {
 #undef R
 };
 
-qxproc* start_constrain_proc() {
-    reset_tightrope_least();
-    return create_qxproc_generic_nostack(PID_CONSTRAIN, PRIORITY_CONSTRAIN, p_constrain,
-                                         sizeof(qxpdata_generic), nullptr);
-}
-
 void init_debug_variables() {}
 void load_fstyle_signs(s32, s32) {}
 void kill_fstyle_signs_for_plyr(s32) {}
-void init_p1_collision() {}
-void init_p2_collision() {}
-void set_plyr_repel_scale(f32) {}
 
 void player_initialize_chores() {
     if (plyr_obj) plyr_obj->placement_flags |= QXOBJ_GROUNDING;

@@ -1,8 +1,9 @@
 #pragma once
 // What fighter creation needs of the fight mechanics before they exist, plainly minimal: the
-// fighting-style table's file columns, the arena-constraint process (which only follows the
-// fight axis), the collision and style sign set-ups (nothing yet), life damage and the human-control start (an
-// idle loop).
+// fighting-style table's file columns, the style sign set-up (nothing yet), life damage and the
+// human-control start (an idle loop).
+#include "fight/collision.h"
+#include "fight/constrain.h"
 #include "fight/fighter_least.h"
 #include "fight/qx_cmdscript.h"
 #include "kernel/qx_proc.h"
@@ -19,16 +20,10 @@ struct fstyle {
 };
 extern const fstyle fstyle_table[NUM_FSTYLES];
 
-inline constexpr u32 PID_CONSTRAIN = 0x1003;
-inline constexpr s32 PRIORITY_CONSTRAIN = 22;
-qxproc* start_constrain_proc();
 void init_debug_variables();
 
 void load_fstyle_signs(s32 player, s32 fighter_id);
 void kill_fstyle_signs_for_plyr(s32 player);
-void init_p1_collision();
-void init_p2_collision();
-void set_plyr_repel_scale(f32 factor);
 // Turns the active fighter object's grounding on.
 void player_initialize_chores();
 

@@ -4,7 +4,7 @@
 #include "assets/section.h"
 #include "effects/fight_least.h"
 #include "fight/chores_least.h"
-#include "fight/collision_least.h"
+#include "fight/collision.h"
 #include "fight/feedback_least.h"
 #include "fight/fighter_start_least.h"
 #include "fight/fstyle_least.h"

@@ -6,6 +6,7 @@
 #include "assets/vfile.h"
 #include "effects/blood.h"
 #include "fight/collision.h"
+#include "fight/constrain.h"
 #include "fight/game.h"
 #include "fight/qx_cmdscript.h"
 #include "frontend/attract.h"

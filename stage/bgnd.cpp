@@ -3,7 +3,7 @@
 #include "assets/qx_catalogue.h"
 #include "assets/section.h"
 #include "effects/bgnd_fx_least.h"
-#include "fight/bgnd_calls_least.h"
+#include "fight/constrain.h"
 #include "fight/game.h"
 #include "frontend/fight_least.h"
 #include "kernel/main.h"

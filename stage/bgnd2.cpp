@@ -1,6 +1,5 @@
 #include "stage/bgnd2.h"
 
-#include "fight/bgnd_calls_least.h"
 #include "fight/collision.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
@@ -149,7 +148,7 @@ s32 push_walls_back(qxhdr* sobj, u32) {
 
 danger_zone* add_bgnd_danger_zone(RpAtomic* atomic, s32 type, s32 view_test, f32 factor) {
     danger_zone* zone = add_background_danger_zone(atomic, type, view_test);
-    if (zone) zone->radius *= factor;
+    if (zone) zone->shape.f[3] *= factor;
     return zone;
 }
 

@@ -1,6 +1,8 @@
 #include "stage/cam.h"
 
 #include "fight/cam_calls_least.h"
+#include "fight/collision.h"
+#include "fight/constrain.h"
 #include "fight/game.h"
 #include "frontend/lirvask_least.h"
 #include "kernel/gxMath.h"

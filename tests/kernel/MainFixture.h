@@ -4,6 +4,7 @@
 #include "assets/section.h"
 #include "assets/tazkPools.h"
 #include "assets/tazkQueue.h"
+#include "fight/constrain.h"
 #include "fight/qx_cmdscript.h"
 #include "frontend/menu.h"
 #include "kernel/gcutils.h"
@@ -90,6 +91,8 @@ class MainStartup : public ::testing::Test {
         if (started) {
             // The reaction pool the fighters' start made goes as at a screen change.
             destroy_cmo_pool(&reactions_pool);
+            // So do the loaded arena's side records.
+            terminate_bgnd_collisions();
             // The next start-up's clean-up destroys whatever charsets it finds: none may outlive
             // the kit that made them.
             destroy_charsets();

@@ -5,6 +5,7 @@
 
 #include "assets/async.h"
 #include "assets/section.h"
+#include "fight/collision.h"
 #include "fight/fighter_start_least.h"
 #include "frontend/pselect_least.h"
 #include "kernel/jqMemHeap.h"
@@ -59,6 +60,7 @@ f32 p_fight_top() {
     fighterlights::add_fighter_lights(&plyr_light_list, &master_clean_up_list);
     bgnd_flags = g_bgnd;
     if (g_before) g_before();
+    init_collision_system(); // as the fight set-up does, before the fighters
     g_started = start_plyrs();
     if (g_after) g_after();
     for (;;)
@@ -257,6 +259,8 @@ TEST_F(PlyrCreate, HeadTurnsTowardTheOpponentWithinItsLimits) {
     EXPECT_FLOAT_EQ(d->weight, 1.0f);
     EXPECT_TRUE(p1_obj->bones[16].flags & BONE_KEEP_MATRIX);
     // The opponent far off to player 1's side: the yaw runs to its limit 0.2 per tick at most.
+    // Placed by hand, off the fight axis: the arena-bounds process would pull it back.
+    destroy_qxprocs_pid(PID_CONSTRAIN);
     RwV3d side = {-1.0f, p2_obj->pos.y, -6.0f};
     move_player(p2_obj, &side, &p2_obj->ang);
     f32 yaw = d->yaw, pitch = d->pitch;

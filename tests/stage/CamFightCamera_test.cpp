@@ -197,12 +197,18 @@ TEST_F(CamFightCamera, MirrorTakenOnlyWhenStrictlyNearer) {
 TEST_F(CamFightCamera, DangerZoneRaiseReaimsAtTheMidpoint) {
     last_camera_distance = 2.6f;
     MakeScene({-0.5f, 0, 1.0f}, {0.5f, 0, 1.0f});
-    danger_zone_floor_least = 5.0f;
+    // A lift zone of radius 5 about the fighters' midpoint, the intro camera done.
+    intro_finished = 1;
+    danger_zone* zone = add_background_danger_zone(nullptr, DANGER_LIFT, 0);
+    ASSERT_NE(zone, nullptr);
+    const RwV3d centre = {0.0f, 0.0f, 1.0f};
+    build_col_shape_sphere(&zone->shape, &centre, 5.0f);
     SetStationary(p1_pdata, true);
     SetStationary(p2_pdata, true);
     force_midpoint_calculation_update = 1;
     RunTicks(2);
-    EXPECT_EQ(camera_target_pos.y, 5.0f);
+    EXPECT_GT(camera_target_pos.y, 3.0f) << "raised to the sphere's surface above it";
+    EXPECT_NEAR(dist_v3_to_v3(&camera_target_pos, &centre), 5.0f, 0.3f);
     RwV3d look;
     uv_from_angles_xy(&look, camera_target_angle.x, camera_target_angle.y);
     RwV3d to_mid;
@@ -212,6 +218,7 @@ TEST_F(CamFightCamera, DangerZoneRaiseReaimsAtTheMidpoint) {
     EXPECT_NEAR(look.y, to_mid.y, 1e-3f);
     EXPECT_NEAR(look.z, to_mid.z, 1e-3f);
     EXPECT_GT(camera_target_angle.x, 0.5f); // looking down
+    intro_finished = 0;
 }
 
 // A shake of 3 x 0.02 nods the pitch three times, 3 ticks raised and 3 back, applied from the

@@ -3,6 +3,7 @@
 // the arena-bounds process), player 2 sliding away from player 1 to the widest separation the
 // axis window allows and back, with both fighters kept in the frame every tick.
 #include "assets/section.h"
+#include "fight/collision.h"
 #include "kernel/jqMemHeap.h"
 #include "kernel/qx_math.h"
 #include "platform/kit3d/RwFrame.h"
@@ -42,6 +43,7 @@ f32 p_cam_fight_top() {
     qx_insert(&wrapper->header, &plyr_light_list);
     qx_insert(&wrapper->header, &master_clean_up_list);
     force_midpoint_calculation_update = 1;
+    init_collision_system(); // as the fight set-up does, before the fighters
     g_started = start_plyrs();
     set_game_state(5);
     turn_camera_on();

@@ -3,6 +3,7 @@
 // follows the fight axis, the camera made by init_camera, and two fighter objects with records
 // whose stationary state a test sets.
 #include "fight/cam_calls_least.h"
+#include "fight/collision.h"
 #include "fight/fighter_start_least.h"
 #include "kernel/main.h"
 #include "kernel/qx_math.h"
@@ -28,7 +29,7 @@ class CamTest : public qxtest::QxObjTest {
         screen_height = 480;
         current_bgnd = NO_BGND;
         cam_pos_offset = cam_ang_offset = old_cam_pos_offset = old_cam_ang_offset = {};
-        danger_zone_floor_least = 0.0f;
+        initialize_background_danger_zones();
         game_state = 5;
         start_obj_proc();
     }

@@ -2,7 +2,6 @@
 // kinds arena code starts.
 #include "stage/bgnd2.h"
 
-#include "fight/bgnd_calls_least.h"
 #include "fight/collision.h"
 #include "kernel/qx_sobj.h"
 #include "stage/bgnd.h"
@@ -124,7 +123,7 @@ TEST_F(BgndWalls, StepsScaleZonesAndPushWallsBack) {
     EXPECT_EQ(refused, nullptr);
     ASSERT_NE(zone, nullptr);
     EXPECT_GT(plain, 0.0f);
-    EXPECT_FLOAT_EQ(zone->radius, plain * 0.5f);
+    EXPECT_FLOAT_EQ(zone->shape.f[3], plain * 0.5f);
     EXPECT_EQ(bias, 1500.0f);
 }
 

@@ -4,7 +4,7 @@
 
 #include "assets/qx_catalogue.h"
 #include "content/manifest.h"
-#include "fight/bgnd_calls_least.h"
+#include "fight/constrain.h"
 #include "frontend/fight_least.h"
 #include "platform/kit3d/RpLight.h"
 #include "render/shadow.h"

@@ -1,3 +1,0 @@
-#include "fight/collision_least.h"
-
-void init_collision_system() {}
