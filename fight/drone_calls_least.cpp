@@ -14,15 +14,6 @@ f32 xz_distance_between_players() {
     return dx * dx + dz * dz;
 }
 
-void uv_to_opponent(RwV3d* out) {
-    *out = {0.0f, 0.0f, 0.0f};
-    if (!plyr_obj || !plyr_pdata || !plyr_pdata->his_obj) return;
-    const f32 dx = plyr_pdata->his_obj->pos.x - plyr_obj->pos.x;
-    const f32 dz = plyr_pdata->his_obj->pos.z - plyr_obj->pos.z;
-    const f32 len = std::sqrt(dx * dx + dz * dz);
-    if (len > 0.0f) *out = {dx / len, 0.0f, dz / len};
-}
-
 void end_of_round_check() {}
 void back_to_normal() {}
 
