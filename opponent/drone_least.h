@@ -4,4 +4,6 @@
 #include "platform/os/OSTypes.h"
 
 f32 drone_start();
+// Where a move of a computer-controlled fighter ends: the idle start.
+f32 drone_entry();
 void drone_ai_watcher();

@@ -2,7 +2,7 @@
 // fighter's process, sleeps there, and exits back to the idle loop.
 #include "assets/qx_catalogue.h"
 #include "content/cmo_asm.h"
-#include "fight/exits_least.h"
+#include "fight/move_primitives.h"
 #include "fight/fighter_start_least.h"
 #include "fight/qx_cmdscript.h"
 #include "fight/script_plyr_least.h"
@@ -58,11 +58,12 @@ TEST_F(ScriptFight, AMoveScriptRunsInTheFightersProcessAndEndsInTheIdleLoop) {
         const qxtrace_entry* e = qxproc_trace_entry(i);
         if (e->pid != PID_PLYR1) continue;
         if (e->event == QXTRACE_SLEPT && e->ticks == 5.0f && !slept_at) slept_at = e->tick;
-        if (e->event == QXTRACE_JUMPED && e->routine == p_joy_start) jumped_at = e->tick;
+        if (e->event == QXTRACE_JUMPED && e->routine == exit_table[0] && !jumped_at) jumped_at = e->tick;
     }
     EXPECT_EQ(slept_at, first) << "the script slept in its first run";
     EXPECT_EQ(jumped_at, first + 5) << "and went on five ticks later to its exit";
-    EXPECT_EQ(p1_proc->code, p_joy_start);
+    // The exit blends into the stance and hands the fighter back to its control loop.
+    EXPECT_TRUE(run_until([] { return p1_proc->code == p_joy_start; }, 400));
 
     std::vector<u32> slots;
     for (u32 i = 0; i < least_primitive_call_count(); ++i)
