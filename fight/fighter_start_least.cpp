@@ -47,16 +47,11 @@ qxproc* start_constrain_proc() {
                                          sizeof(qxpdata_generic), nullptr);
 }
 
-void init_debug_variables() {}
 void load_fstyle_signs(s32, s32) {}
 void kill_fstyle_signs_for_plyr(s32) {}
 void init_p1_collision() {}
 void init_p2_collision() {}
 void set_plyr_repel_scale(f32) {}
-
-void player_initialize_chores() {
-    if (plyr_obj) plyr_obj->placement_flags |= QXOBJ_GROUNDING;
-}
 
 void damage_p1(f32 amount) {
     adjust_p1_life(-amount);

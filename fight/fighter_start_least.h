@@ -22,15 +22,12 @@ extern const fstyle fstyle_table[NUM_FSTYLES];
 inline constexpr u32 PID_CONSTRAIN = 0x1003;
 inline constexpr s32 PRIORITY_CONSTRAIN = 22;
 qxproc* start_constrain_proc();
-void init_debug_variables();
 
 void load_fstyle_signs(s32 player, s32 fighter_id);
 void kill_fstyle_signs_for_plyr(s32 player);
 void init_p1_collision();
 void init_p2_collision();
 void set_plyr_repel_scale(f32 factor);
-// Turns the active fighter object's grounding on.
-void player_initialize_chores();
 
 // Life: damage lowers it through the life operations.
 void damage_p1(f32 amount);

@@ -11,6 +11,7 @@
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
+#include "kernel/qx_proc.h"
 #include "platform/os/OSReport.h"
 #include "rig/anim_proc.h"
 #include "rig/bone_hierarchy.h"
@@ -23,6 +24,7 @@
 #include "sound/voice_least.h"
 #include "stage/cam.h"
 
+#include <algorithm>
 #include <cmath>
 
 const u32 fighter_state_codes[] = {
@@ -1177,4 +1179,149 @@ void end_of_round_check() {
     }
     if (f_galdreth_was_done) return;
     continue_at(dizzy);
+}
+
+f32 debug_x = 0.0f;
+f32 debug_y = 0.0f;
+f32 debug_z = 0.0f;
+s32 debug_int_1 = 0;
+s32 debug_int_2 = 0;
+
+void init_debug_variables() {
+    debug_x = 1.3f;
+    debug_y = 1.1f;
+    debug_z = 0.008f;
+    debug_int_1 = 30;
+    debug_int_2 = 30;
+}
+
+void player_initialize_chores() {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r) return;
+    r->attack_counter = 0;
+    r->attack_land_tick = 0;
+    r->seen_attack_counter = 0;
+    r->block_disabled_until = 0;
+    r->last_move = 0;
+    r->same_move_count = 0;
+    r->press_count = 0;
+    r->style_switch_count = 0;
+    r->blocked_in_a_row = 0;
+    r->block_count = 0;
+    r->slip_voice_handle = 0;
+    r->projectile_in_flight = 0;
+    r->plyr_flags &= u8(~PLYR_FLAG_DIZZY_POSE);
+    init_ground_move();
+    back_to_normal();
+    ground_now(plyr_obj);
+}
+
+// ---- Throws and holds.
+
+namespace {
+
+qxproc* his_main_proc() {
+    return plyr_pdata ? reinterpret_cast<qxproc*>(qxitem_get(&plyr_pdata->his_proc)) : nullptr;
+}
+
+void hold_opponent(const qxa_hdr* anim, f32 rate, s32 my_flip, s32 his_flip) {
+    qxpdata_plyr* him = his_pdata;
+    if (qxproc* main = his_main_proc(); main && him) {
+        xfer_proc(main, p_idle);
+        him->previous_state = him->state;
+        him->state = ST_HELD_VICTIM;
+    }
+    qxproc* his_anim = him ? reinterpret_cast<qxproc*>(qxitem_get(&him->body_anim)) : nullptr;
+    if (his_anim) xfer_proc(his_anim, p_anim_idle);
+    plyr_grab_other_flip_states(my_flip, his_flip);
+    if (plyr_obj) plyr_obj->state_flags &= u8(~FOBJ_OBSTACLE_EXEMPT);
+    if (qxpdata_anim* hp = body_player_of(him)) {
+        xfer_proc(his_anim, p_animate);
+        hp->weight = 1.0f;
+        hp->weight_rate = -0.1f;
+    }
+    if (qxpdata_anim* p = plyr_anim_pdata) {
+        p->weight = 0.1f;
+        p->weight_rate = 0.1f;
+        p->weight_cap = 1.0f;
+    }
+    transition(anim, ANIM_MODE_HOLD, 0.5f);
+    qxproc_sleep(1.0f);
+    set_rate(rate);
+}
+
+} // namespace
+
+void two_player_animation(const qxa_hdr* anim, f32 rate) {
+    hold_opponent(anim, rate, 1, 1);
+}
+
+void two_player_animation_match_attacker(const qxa_hdr* anim, f32 rate) {
+    const bool mirrored = plyr_obj && (plyr_obj->state_flags & QXOBJ_MIRRORED);
+    hold_opponent(anim, rate, 0, mirrored ? 2 : 1);
+}
+
+void disable_both_repel_flags() {
+    for (qxobj* o : {p1_obj, p2_obj})
+        if (o) o->placement_flags &= u8(~FOBJ_REPEL);
+}
+
+// ---- Hit voices.
+
+void random_hit_n_voice(s32 hit_category, s32 voice_category) {
+    if (hit_category != -1) random_hit(u32(hit_category));
+    if (voice_category != -1) random_voice(plyr_pdata, u32(voice_category));
+}
+
+void shake_hit_voice(s32 count, s32 hit_category, s32 voice_category, f32 amplitude) {
+    if (count) shake_camera(count, amplitude);
+    random_hit_n_voice(hit_category, voice_category);
+    const s32 strength = std::min(s32(std::trunc(400.0f * amplitude)), 10);
+    if (!aproc) return;
+    if (aproc->pid == PID_PLYR1)
+        ck_rumble_controller(0, strength, count * 15);
+    else if (aproc->pid == PID_PLYR2)
+        ck_rumble_controller(1, strength, count * 15);
+}
+
+namespace {
+
+struct voice_row {
+    s32 fighter_id;
+    u32 electric;
+    u32 slip;
+};
+
+// Fighters 6 and 8 have neither voice; fighters not listed take the common pair.
+constexpr voice_row kVoices[] = {
+    {1, 0x130, 0xCE}, {18, 0x133, 0xD1}, {16, 0x134, 0xD2}, {4, 0x131, 0xCF},  {9, 0x131, 0xCF},
+    {11, 0x131, 0xCF}, {15, 0x131, 0xCF}, {17, 0x131, 0xCF}, {6, 0, 0},        {8, 0, 0},
+};
+constexpr voice_row kCommonVoice = {-1, 0x132, 0xD0};
+
+const voice_row& voice_of(s32 fighter_id) {
+    for (const voice_row& v : kVoices)
+        if (v.fighter_id == fighter_id) return v;
+    return kCommonVoice;
+}
+
+} // namespace
+
+void electric_shaky_voice() {
+    if (his_obj) {
+        his_obj->vel.y = 0.0f;
+        his_obj->gravity = 0.0f;
+    }
+    if (!his_pdata) return;
+    if (const u32 s = voice_of(his_pdata->fighter_id).electric) snd_req(s);
+}
+
+void slip_voice() {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r) return;
+    const u32 s = voice_of(r->fighter_id).slip;
+    if (!s) return;
+    snd_req(s);
+    // The request service hands out no handle yet; the slip voice is not stopped early.
+    r->slip_voice_handle = 0;
 }

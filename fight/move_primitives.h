@@ -301,5 +301,12 @@ void slip_voice();
 
 // Ends a move's state: flags, weights, exit words, the combo, a freeze; state 0.
 void back_to_normal();
+// Once per fighter at the start of each round: the counters of the last round cleared, then
+// back_to_normal, grounded.
+void player_initialize_chores();
+// The tuning words a debug build may change.
+extern f32 debug_x, debug_y, debug_z;
+extern s32 debug_int_1, debug_int_2;
+void init_debug_variables();
 // At the end of a round: the winner's victory, the loser's fall or dizziness.
 void end_of_round_check();

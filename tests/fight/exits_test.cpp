@@ -297,3 +297,45 @@ TEST_F(Exits, EndOfRoundDecisions) {
 }
 
 } // namespace
+
+namespace {
+
+// A throw holds the opponent: his process stops in 0xC603 with what he was doing kept in his
+// previous state, and his own animation fades out while the attacker's fades in.
+TEST_F(Exits, TwoPlayerAnimationHoldsTheOpponent) {
+    p2_pdata->state = ST_BLOCK;
+    run_exit([&] { two_player_animation(move_anim, 0.75f); }, j_exit);
+    EXPECT_EQ(p2_pdata->state, ST_HELD_VICTIM);
+    EXPECT_EQ(p2_pdata->previous_state, ST_BLOCK);
+    EXPECT_EQ(p2_proc->code, p_idle);
+    EXPECT_FLOAT_EQ(body_player(p2_pdata)->weight_rate, -0.1f);
+    EXPECT_FLOAT_EQ(body_player(p1_pdata)->weight_cap, 1.0f);
+    release_other_player();
+}
+
+// The slip and electric voices by fighter: the listed ones, the silent pair and the common one.
+TEST_F(Exits, VoiceTables) {
+    struct voice_case {
+        s32 fighter;
+        u32 electric, slip; // 0: none
+    };
+    const voice_case cases[] = {{1, 0x130, 0xCE}, {18, 0x133, 0xD1}, {16, 0x134, 0xD2},
+                                {11, 0x131, 0xCF}, {6, 0, 0},        {8, 0, 0},
+                                {0, 0x132, 0xD0},  {23, 0x132, 0xD0}};
+    const s32 mine = p1_pdata->fighter_id, his = p2_pdata->fighter_id;
+    for (const voice_case& c : cases) {
+        SCOPED_TRACE(c.fighter);
+        fighttest::sounds().clear();
+        p1_pdata->fighter_id = c.fighter;
+        p2_pdata->fighter_id = c.fighter;
+        run_exit([] { slip_voice(); electric_shaky_voice(); }, j_exit);
+        for (u32 s : {0xCEu, 0xCFu, 0xD0u, 0xD1u, 0xD2u})
+            EXPECT_EQ(fighttest::count_of(s), s == c.slip ? 1 : 0) << std::hex << s;
+        for (u32 s : {0x130u, 0x131u, 0x132u, 0x133u, 0x134u})
+            EXPECT_EQ(fighttest::count_of(s), s == c.electric ? 1 : 0) << std::hex << s;
+    }
+    p1_pdata->fighter_id = mine;
+    p2_pdata->fighter_id = his;
+}
+
+} // namespace
