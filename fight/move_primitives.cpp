@@ -1325,3 +1325,61 @@ void slip_voice() {
     // The request service hands out no handle yet; the slip voice is not stopped early.
     r->slip_voice_handle = 0;
 }
+
+// ---- Landing.
+
+namespace {
+
+void stop_and_sound(u32 sound_1, u32 sound_2, f32 shake_count, f32 amplitude) {
+    destroy_companion_proc();
+    if (qxobj* o = plyr_obj) {
+        o->vel = {0.0f, 0.0f, 0.0f};
+        o->gravity = 0.0f;
+    }
+    if (sound_1) snd_req(sound_1);
+    if (sound_2) snd_req(sound_2);
+    if (shake_count != 0.0f) shake_camera(s32(std::trunc(shake_count)), amplitude);
+}
+
+// A flight under a gravity that is not negative would never come down: reported once per run.
+bool falls(f32 gravity) {
+    static bool reported = false;
+    if (gravity < 0.0f) return true;
+    if (!reported) {
+        reported = true;
+        OSReport("launch with gravity %g does not come down; one tick of flight taken\n", double(gravity));
+    }
+    return false;
+}
+
+} // namespace
+
+void hit_START_chores(u32 sound_1, u32 sound_2, f32 shake_count, f32 amplitude) {
+    stop_and_sound(sound_1, sound_2, shake_count, amplitude);
+}
+
+void land_chores(u32 sound_1, u32 sound_2, f32 shake_count, f32 amplitude) {
+    if (plyr_obj) plyr_obj->placement_flags |= FOBJ_TIGHTROPE;
+    stop_and_sound(sound_1, sound_2, shake_count, amplitude);
+    if (qxobj* o = plyr_obj) o->placement_flags |= QXOBJ_GROUND_PULL | QXOBJ_GROUNDING;
+    check_for_combo_message();
+}
+
+void launch_me_up(f32 vertical_speed, f32 gravity) {
+    if (qxobj* o = plyr_obj) {
+        o->vel.y = vertical_speed;
+        o->gravity = gravity;
+        o->motion_flags |= QXOBJ_GRAVITY;
+        o->placement_flags |= QXOBJ_GROUNDING;
+    }
+}
+
+void setup_to_match_land_frame(f32 vertical_speed, f32 gravity, f32 frames) {
+    if (qxobj* o = plyr_obj) {
+        o->vel.y = vertical_speed;
+        o->gravity = gravity;
+    }
+    f32 t = falls(gravity) ? std::fabs(2.0f * vertical_speed / gravity) : 1.0f;
+    if (t == 0.0f) t = 1.0f;
+    set_rate(frames / t);
+}

@@ -297,6 +297,18 @@ void shake_hit_voice(s32 count, s32 hit_category, s32 voice_category, f32 amplit
 void electric_shaky_voice();
 void slip_voice();
 
+// ---- Landing.
+
+// Stops a hit's motion: the companion process, velocity and gravity (the gravity flag kept),
+// the sounds (0 none) and a camera shake of trunc(shake_count) when nonzero.
+void hit_START_chores(u32 sound_1, u32 sound_2, f32 shake_count, f32 amplitude);
+// The same on landing, grounded and on the fight axis, and the combo closed.
+void land_chores(u32 sound_1, u32 sound_2, f32 shake_count, f32 amplitude);
+void launch_me_up(f32 vertical_speed, f32 gravity);
+// Launches and sets the rate so that frames last until the object is back at its launch
+// height. A gravity that is not negative never brings it back: reported, one tick taken.
+void setup_to_match_land_frame(f32 vertical_speed, f32 gravity, f32 frames);
+
 // ---- Chores.
 
 // Ends a move's state: flags, weights, exit words, the combo, a freeze; state 0.

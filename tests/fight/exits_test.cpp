@@ -339,3 +339,47 @@ TEST_F(Exits, VoiceTables) {
 }
 
 } // namespace
+
+namespace {
+
+// The rate that makes a number of frames last a flight; a gravity that does not bring the
+// fighter down takes one tick instead of dividing by it or flying for ever.
+TEST_F(Exits, SetupToMatchLandFrame) {
+    struct flight_case {
+        f32 v, g, frames, rate;
+    };
+    const flight_case cases[] = {{0.2f, -0.02f, 10.0f, 0.5f}, {0.1f, -0.05f, 8.0f, 2.0f},
+                                 {0.2f, 0.0f, 10.0f, 10.0f},  {0.2f, 0.01f, 6.0f, 6.0f},
+                                 {0.0f, -0.02f, 4.0f, 4.0f}};
+    for (const flight_case& c : cases) {
+        SCOPED_TRACE(c.g);
+        run_exit([&] {
+            setup_to_match_land_frame(c.v, c.g, c.frames);
+            EXPECT_FLOAT_EQ(plyr_anim_pdata->cur.rate, c.rate);
+            EXPECT_EQ(plyr_obj->vel.y, c.v);
+            EXPECT_EQ(plyr_obj->gravity, c.g);
+            plyr_obj->vel.y = 0.0f;
+            plyr_obj->gravity = 0.0f;
+        }, j_exit);
+    }
+}
+
+// Landing after a two-hit combo of 0.10 shows no combo text but clears the counters, and
+// stops the fighter grounded on the fight axis.
+TEST_F(Exits, LandChoresCloseTheCombo) {
+    fighttest::sounds().clear();
+    run_exit([] {
+        plyr_pdata->combo_hits = 2;
+        plyr_pdata->combo_damage = 0.10f;
+        launch_me_up(0.1f, -0.02f);
+        land_chores(0x77, 0, 0.0f, 0.0f);
+        EXPECT_EQ(plyr_obj->vel.y, 0.0f);
+        EXPECT_EQ(plyr_obj->gravity, 0.0f);
+        EXPECT_NE(plyr_obj->placement_flags & QXOBJ_GROUNDING, 0);
+    }, j_exit);
+    EXPECT_EQ(p1_pdata->combo_hits, 0);
+    EXPECT_EQ(p1_pdata->combo_damage, 0.0f);
+    EXPECT_EQ(fighttest::count_of(0x77), 1);
+}
+
+} // namespace
