@@ -1383,3 +1383,33 @@ void setup_to_match_land_frame(f32 vertical_speed, f32 gravity, f32 frames) {
     if (t == 0.0f) t = 1.0f;
     set_rate(frames / t);
 }
+
+// ---- Move disabling and repeat counting.
+
+void disable_this_move_exec(u32 move, s32 ticks) {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r) return;
+    r->disabled_moves[1] = r->disabled_moves[0];
+    r->disabled_moves[0] = {ticks_from_now(ticks), move};
+}
+
+s32 is_this_move_disabled_exec(u32 move) {
+    const qxpdata_plyr* r = plyr_pdata;
+    if (!r) return 0;
+    for (const plyr_disabled_move& d : r->disabled_moves)
+        if (d.move == move && until_tick_holds(d.until_tick)) return 1;
+    return 0;
+}
+
+void disable_attack5(s32 ticks) {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r || r->active_style_slot < 0 || r->active_style_slot > 1) return;
+    r->attack5_disabled_until[r->active_style_slot] = ticks_from_now(ticks);
+}
+
+void plyr_going_to_attack_with_action(u32 move) {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r) return;
+    r->same_move_count = move == r->last_move ? r->same_move_count + 1 : 0;
+    r->last_move = move;
+}

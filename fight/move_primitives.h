@@ -320,5 +320,13 @@ void player_initialize_chores();
 extern f32 debug_x, debug_y, debug_z;
 extern s32 debug_int_1, debug_int_2;
 void init_debug_variables();
+// Move disabling: two slots, a third disable evicts the oldest; a move is disabled while its
+// until tick is later than game_tick_ctr.
+void disable_this_move_exec(u32 move, s32 ticks);
+s32 is_this_move_disabled_exec(u32 move);
+// Refuses attack button 5 of the active style slot 0 or 1 for n ticks (the weapon slot never).
+void disable_attack5(s32 ticks);
+// Repeat counting of the move choice.
+void plyr_going_to_attack_with_action(u32 move);
 // At the end of a round: the winner's victory, the loser's fall or dizziness.
 void end_of_round_check();

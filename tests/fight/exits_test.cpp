@@ -383,3 +383,46 @@ TEST_F(Exits, LandChoresCloseTheCombo) {
 }
 
 } // namespace
+
+namespace {
+
+// Two disabled-move slots: a third disable evicts the oldest, and a move is free again on the
+// tick its until value equals the counter. The fifth attack is refused per slot, never in 2.
+TEST_F(Exits, MoveDisablingSlots) {
+    run_exit([] {
+        plyr_pdata->disabled_moves[0] = plyr_pdata->disabled_moves[1] = {};
+        disable_this_move_exec(11, 30);
+        disable_this_move_exec(22, 30);
+        EXPECT_EQ(is_this_move_disabled_exec(11), 1);
+        EXPECT_EQ(is_this_move_disabled_exec(22), 1);
+        disable_this_move_exec(33, 30);
+        EXPECT_EQ(is_this_move_disabled_exec(11), 0) << "evicted";
+        EXPECT_EQ(is_this_move_disabled_exec(22), 1);
+        EXPECT_EQ(is_this_move_disabled_exec(33), 1);
+        plyr_pdata->disabled_moves[0].until_tick = game_tick_ctr;
+        EXPECT_EQ(is_this_move_disabled_exec(33), 0) << "free on the equal tick";
+        plyr_pdata->disabled_moves[0].until_tick = game_tick_ctr + 1;
+        EXPECT_EQ(is_this_move_disabled_exec(33), 1);
+
+        const s32 slot = plyr_pdata->active_style_slot;
+        plyr_pdata->attack5_disabled_until[0] = plyr_pdata->attack5_disabled_until[1] = 0;
+        for (s32 s : {0, 1, 2}) {
+            plyr_pdata->active_style_slot = s;
+            disable_attack5(10 + s);
+        }
+        EXPECT_EQ(plyr_pdata->attack5_disabled_until[0], game_tick_ctr + 10);
+        EXPECT_EQ(plyr_pdata->attack5_disabled_until[1], game_tick_ctr + 11);
+        plyr_pdata->active_style_slot = slot;
+
+        plyr_pdata->last_move = 0;
+        plyr_pdata->same_move_count = 0;
+        for (u32 m : {5u, 5u, 5u, 6u})
+            plyr_going_to_attack_with_action(m);
+        EXPECT_EQ(plyr_pdata->same_move_count, 0u);
+        EXPECT_EQ(plyr_pdata->last_move, 6u);
+        plyr_going_to_attack_with_action(6);
+        EXPECT_EQ(plyr_pdata->same_move_count, 1u);
+    }, j_exit);
+}
+
+} // namespace
