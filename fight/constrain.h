@@ -15,7 +15,6 @@ struct qxobj;
 inline constexpr u8 FOBJ_KEEP_APART = 0x10; // repel and the axis window
 inline constexpr u8 FOBJ_PINNED = 0x04;     // against a wall the fight axis points into
 // Fourth byte (extra_flags).
-inline constexpr u8 FOBJ_OUT_OF_FIGHT = 0x20;
 inline constexpr u8 FOBJ_SLIDING = 0x08; // along a polygon side
 
 inline constexpr u32 PID_CONSTRAIN = 0x1003;

@@ -1,6 +1,6 @@
 #include "fight/drone_calls_least.h"
 
-#include "fight/exits_least.h"
+#include "fight/move_primitives.h"
 #include "kernel/qx_obj.h"
 #include "kernel/qx_proc.h"
 #include "rig/plyr.h"
@@ -14,8 +14,6 @@ f32 xz_distance_between_players() {
     return dx * dx + dz * dz;
 }
 
-void end_of_round_check() {}
-void back_to_normal() {}
 
 f32 j_flying_kick() {
     jump_sleep(j_exit, 0.0f);

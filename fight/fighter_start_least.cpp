@@ -36,13 +36,8 @@ const fstyle fstyle_table[NUM_FSTYLES] = {
 #undef R
 };
 
-void init_debug_variables() {}
 void load_fstyle_signs(s32, s32) {}
 void kill_fstyle_signs_for_plyr(s32) {}
-
-void player_initialize_chores() {
-    if (plyr_obj) plyr_obj->placement_flags |= QXOBJ_GROUNDING;
-}
 
 void damage_p1(f32 amount) {
     adjust_p1_life(-amount);

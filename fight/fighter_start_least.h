@@ -20,12 +20,8 @@ struct fstyle {
 };
 extern const fstyle fstyle_table[NUM_FSTYLES];
 
-void init_debug_variables();
-
 void load_fstyle_signs(s32 player, s32 fighter_id);
 void kill_fstyle_signs_for_plyr(s32 player);
-// Turns the active fighter object's grounding on.
-void player_initialize_chores();
 
 // Life: damage lowers it through the life operations.
 void damage_p1(f32 amount);

@@ -1,6 +1,6 @@
 #pragma once
 // What the move primitives call of later fight code before it exists, plainly minimal: the
-// combo text (kept for inspection, not drawn) and the blend back into the stance.
+// combo text (kept for inspection, not drawn).
 #include "platform/os/OSTypes.h"
 
 // The last combo text asked for: player (1 player 1, 0 player 2), hits, percent; shown counts
@@ -14,6 +14,3 @@ struct damage_text_request {
 extern damage_text_request last_damage_text;
 
 void show_damage_text(s32 player, s32 hits, s32 percent);
-// Cross-fades the running fighter into its stance and gives the body back to its animation
-// process, grounded.
-void blend_to_stance(f32 blend_rate);

@@ -2,6 +2,7 @@
 
 #include "assets/qx_fileinfo.h"
 #include "fight/game.h"
+#include "fight/exit_calls_least.h"
 #include "fight/move_calls_least.h"
 #include "frontend/trial_combo_least.h"
 #include "kernel/gxMath.h"
@@ -10,16 +11,20 @@
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
+#include "kernel/qx_proc.h"
 #include "platform/os/OSReport.h"
 #include "rig/anim_proc.h"
 #include "rig/bone_hierarchy.h"
 #include "rig/plyr.h"
 #include "rig/plyr_create.h"
 #include "rig/pose.h"
+#include "rig/weapon.h"
+#include "opponent/ai.h"
 #include "sound/snd_req_least.h"
 #include "sound/voice_least.h"
 #include "stage/cam.h"
 
+#include <algorithm>
 #include <cmath>
 
 const u32 fighter_state_codes[] = {
@@ -765,4 +770,646 @@ const qxa_hdr* my_stance() {
     if (!r) return nullptr;
     const style_slot* slot = r->style_anims ? r->style_anims : &r->styles[0];
     return static_cast<const qxa_hdr*>(slot->anims[0]);
+}
+
+// ---- Move exits and stance transitions.
+
+namespace {
+
+bool posed_this_tick(const qxpdata_anim* p) {
+    return p && p->posed_tick == exec_tick_ctr;
+}
+
+// A process routine that was already posed in this tick waits one, so that the next pose is
+// its own.
+void settle_pose() {
+    if (posed_this_tick(plyr_anim_pdata)) qxproc_sleep(1.0f);
+}
+
+const qxa_hdr* shared(u32 n) {
+    return static_cast<const qxa_hdr*>(shared_ani[n]);
+}
+
+const qxa_hdr* style_anim(u32 n) {
+    const qxpdata_plyr* r = plyr_pdata;
+    if (!r) return nullptr;
+    const style_slot* slot = r->style_anims ? r->style_anims : &r->styles[0];
+    return static_cast<const qxa_hdr*>(slot->anims[n]);
+}
+
+constexpr u32 kStyleAniCrouch = 20;
+
+// Ticks left to the high frame at the current rate; a rate of 0 or less has none left rather
+// than a division by it.
+f32 ticks_left(const qxpdata_anim* p) {
+    if (!p || p->cur.rate <= 0.0f) return 0.0f;
+    return (p->cur.hi_frame - p->cur.frame) / p->cur.rate;
+}
+
+void ground_now(qxobj* o) {
+    if (!o) return;
+    o->placement_flags |= QXOBJ_GROUNDING;
+    update_bone_hierarchy(o);
+    ground_me(o);
+}
+
+void stance_transition(f32 blend_rate, bool glitch) {
+    settle_pose();
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r) return;
+    if (r->fighter_id == 6) pelskor_door_close_explicit();
+    qxpdata_anim* p = plyr_anim_pdata;
+    const bool crouched = (r->state & STATE_LOW) && check_switch(s32(r->pad), SW_LDN);
+    if (p) {
+        if (crouched)
+            transition_to_anim_script(p, style_anim(kStyleAniCrouch), ANIM_ROOT_PASS_WEIGHT, blend_rate);
+        else if (glitch)
+            set_anim_script(p, my_stance(), ANIM_ROOT_PASS_WEIGHT);
+        else
+            transition_to_anim_script(p, my_stance(), ANIM_ROOT_PASS_WEIGHT, blend_rate);
+    }
+    if (plyr_anim_proc) xfer_proc(plyr_anim_proc, p_animate);
+    ground_now(plyr_obj);
+}
+
+// The turned stance mirrors the fighter first; the two fighters whose bodies are symmetric
+// in their stance are never turned.
+void turn_for_fstance() {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r || r->fighter_id == 8 || r->fighter_id == 18 || !plyr_anim_pdata) return;
+    toggle_obj_and_ani_flips(plyr_anim_pdata);
+    plyr_match_weapon_flip_to_obj_flip(r);
+}
+
+f32 continue_at(qxproc_code routine) {
+    jump_sleep(routine, 0.0f);
+    return 0.0f;
+}
+
+// j_exit_4 and j_exit_6: max_blend is the blend ticks' upper bound (50 or 60).
+f32 timed_exit(bool six) {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r) return continue_at(j_exit);
+    if (plyr_anim_proc) xfer_proc(plyr_anim_proc, p_animate);
+    f32 left = ticks_left(plyr_anim_pdata);
+    s32 blend = r->exit_param_1;
+    if (blend > (six ? 60 : 50) || blend < 3) blend = 3;
+    if (r->exit_param_2) {
+        s32 lock = r->exit_param_2;
+        if (lock > 60 || lock < 2) lock = 2;
+        r->attacks_disabled_until = ticks_from_now(lock);
+    }
+    if (r->exit_param_3 && his_pdata) his_pdata->block_locked = 0;
+    if (six) {
+        if (r->joy_disabled_until) r->joy_disabled_until = ticks_from_now(s32(r->joy_disabled_until));
+        if (r->block_disabled_until)
+            r->block_disabled_until = ticks_from_now(s32(r->block_disabled_until));
+    }
+    const f32 b = f32(blend);
+    if (left > b) {
+        qxproc_sleep(std::trunc(left - b));
+        left = ticks_left(plyr_anim_pdata);
+    }
+    if (qxpdata_anim* p = plyr_anim_pdata) {
+        if (left < 1.0f) {
+            p->cur.frame = p->cur.hi_frame;
+            qxproc_sleep(1.0f);
+        } else {
+            p->cur.rate = p->cur.rate * left / b;
+        }
+    }
+    r = plyr_pdata;
+    const s32 choice = r ? r->exit_param_4 : 0;
+    if (!six || choice == 0 || choice == 1)
+        (choice ? blend_to_fstance : blend_to_stance)(1.0f / b);
+    else if (choice == 2)
+        glitch_to_fstance(1.0f / b);
+    return continue_at(j_exit);
+}
+
+// Steps to n frames before the end, then blends into the stance (or the turned one).
+f32 stance_in_10(bool turned) {
+    settle_pose();
+    ani_to_blend_frame(10.0f);
+    (turned ? blend_to_fstance : blend_to_stance)(0.1f);
+    return continue_at(j_exit);
+}
+
+void start_shared(u32 n, f32 blend_rate) {
+    transition(shared(n), ANIM_MODE_HOLD, blend_rate);
+    qxproc_sleep(1.0f);
+}
+
+} // namespace
+
+f32 j_exit() {
+    settle_pose();
+    qxpdata_plyr* r = plyr_pdata;
+    if (r && r->galdreth_window && is_galdreth_allowed()) return continue_at(x_advance_galdreth);
+    if (r && r->computer_controlled) {
+        back_to_normal();
+        return continue_at(drone_entry);
+    }
+    return continue_at(p_joy_entry);
+}
+
+f32 j_exit_4() {
+    return timed_exit(false);
+}
+
+f32 j_exit_6() {
+    return timed_exit(true);
+}
+
+f32 j_exit_blend_stance() {
+    blend_to_stance(0.1f);
+    return continue_at(j_exit);
+}
+
+f32 j_blend_to_stance_in_x() {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r) return continue_at(j_exit);
+    f32 b = r->exit_float_1;
+    if (b > 30.0f || b < 3.0f) b = r->exit_float_1 = 3.0f;
+    if (qxpdata_anim* p = plyr_anim_pdata; p && p->cur.hi_frame - p->cur.frame > b) ani_to_blend_frame(b);
+    if (qxpdata_anim* p = plyr_anim_pdata) {
+        const f32 rest = p->cur.hi_frame - p->cur.frame;
+        if (rest < 1.0f) {
+            p->cur.frame = p->cur.hi_frame;
+            pose_anim(p, 1);
+        } else {
+            p->cur.rate = rest / b;
+        }
+    }
+    r = plyr_pdata;
+    (r && r->exit_param_1 ? blend_to_fstance : blend_to_stance)(1.0f / b);
+    return continue_at(j_exit);
+}
+
+f32 p_blend_to_stance_in_10() {
+    return stance_in_10(false);
+}
+
+f32 p_blend_to_fstance_in_10() {
+    return stance_in_10(true);
+}
+
+f32 p_reverse_to_stance_in_10() {
+    set_rate(1.0f);
+    start_shared(SHARED_ANI_REVERSE_TO_STANCE, 0.1f);
+    ani_to_frame_x(11.0f);
+    return continue_at(p_blend_to_stance_in_10);
+}
+
+f32 p_chamber_to_stance() {
+    start_shared(SHARED_ANI_CHAMBER, 0.2f);
+    ani_to_frame_x(6.0f);
+    blend_to_stance(0.1f);
+    return continue_at(j_exit);
+}
+
+f32 p_chamber_to_stance_2() {
+    const qxpdata_anim* p = plyr_anim_pdata;
+    start_shared(SHARED_ANI_CHAMBER_2, p ? p->user[ANIM_WORD_LAND_FRAME].f : 0.1f);
+    ani_to_blend_frame(10.0f);
+    blend_to_stance(0.1f);
+    return continue_at(j_exit);
+}
+
+f32 p_comboexit_to_stance() {
+    if (const qxpdata_plyr* r = plyr_pdata) {
+        set_rate(r->exit_float_1);
+        ani_to_frame_x(r->exit_float_2);
+    }
+    blend_to_stance(0.1f);
+    return continue_at(j_exit);
+}
+
+void blend_to_stance(f32 blend_rate) {
+    stance_transition(blend_rate, false);
+}
+
+void blend_to_fstance(f32 blend_rate) {
+    turn_for_fstance();
+    blend_to_stance(blend_rate);
+}
+
+void glitch_to_stance(f32 blend_rate) {
+    stance_transition(blend_rate, true);
+}
+
+void glitch_to_fstance(f32 blend_rate) {
+    turn_for_fstance();
+    glitch_to_stance(blend_rate);
+}
+
+void glitch_to_ani(const qxa_hdr* anim, u32 play_mode) {
+    if (plyr_anim_pdata) set_anim_script(plyr_anim_pdata, anim, play_mode);
+    qxproc_sleep(1.0f);
+}
+
+void turn_me_pi() {
+    if (plyr_obj) set_yaw(plyr_obj, plyr_obj->ang.y + kQxPi);
+}
+
+// ---- Chores.
+
+void back_to_normal() {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r) return;
+    if (r->computer_controlled == 1 && (r->state & STATE_LOW)) {
+        set_my_state(ST_NORMAL);
+        blend_to_stance(0.1f);
+        if (!(r = plyr_pdata)) return;
+    }
+    if (qxobj* o = plyr_obj) {
+        o->placement_flags = u8((o->placement_flags & ~FOBJ_FACE_OPPONENT) | FOBJ_TIGHTROPE |
+                                QXOBJ_GROUND_PULL | FOBJ_REPEL);
+        o->extra_flags &= u8(~FOBJ_OBSTACLE_TARGET);
+        o->state_flags |= FOBJ_OBSTACLE_EXEMPT;
+        o->gravity = 0.0f;
+    }
+    if (qxpdata_anim* p = plyr_anim_pdata) {
+        set_root_and_obj_movement_weights(p, 0.0f, 1.0f);
+        p->cur.rate = 1.0f;
+    }
+    r->block_disabled = 0;
+    r->block_locked = 0;
+    r->contact_result = 0;
+    r->damage_multiplier = 1.0f;
+    r->attack_region = 15;
+    r->exit_float_1 = 0.0f;
+    r->exit_float_2 = 0.0f;
+    r->move_locked = 0;
+    r->attack_type = 0;
+    if (r->plyr_flags & PLYR_FLAG_FROZEN) unfreeze_player();
+    set_my_state(ST_NORMAL);
+    check_for_combo_message();
+    r->damage_multiplier = 1.0f;
+    r->exit_param_1 = r->exit_param_2 = r->exit_param_3 = 0;
+    r->dodging = 0;
+    r->previous_state = r->state;
+    r->state = ST_NORMAL;
+    apply_head_tracking_rule();
+}
+
+// ---- Get-ups and staying down.
+
+namespace {
+
+f32& my_life() {
+    return running_is_player1() ? p1_life : p2_life;
+}
+
+struct getup_row {
+    s32 pose;
+    u32 anim;
+    u32 mirrored_anim; // the same as anim when there is no mirrored variant
+};
+
+constexpr getup_row kGetupFront4 = {7, 135, 139};
+constexpr getup_row kGetupSit12 = {6, 142, 142};
+constexpr getup_row kGetupSit6 = {5, 141, 141};
+constexpr getup_row kGetupFront12 = {4, 140, 140};
+constexpr getup_row kGetupBack3 = {3, 126, 130};
+constexpr getup_row kGetupBack12 = {2, 132, 132};
+constexpr getup_row kGetupBack6 = {1, 128, 128};
+constexpr getup_row kGetupBack9 = {0, 130, 130};
+
+f32 get_up(const getup_row& g, bool back_9) {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r) return continue_at(j_exit);
+    if (back_9 ? my_life() == 0.0f : stay_down_check() == 1) {
+        r->lying_pose = g.pose;
+        return continue_at(j_stay_down_dead);
+    }
+    if (plyr_obj) plyr_obj->placement_flags |= FOBJ_TIGHTROPE;
+    const qxpdata_anim* p = plyr_anim_pdata;
+    const bool mirrored = p && (p->cur.flags & ANIM_MIRRORED);
+    start_shared(mirrored ? g.mirrored_anim : g.anim, 0.1f);
+    set_rate(1.2f);
+    if (back_9) ani_to_blend_frame(10.0f);
+    return continue_at(p_blend_to_stance_in_10);
+}
+
+} // namespace
+
+f32 j_getup_front_4() {
+    return get_up(kGetupFront4, false);
+}
+f32 j_getup_sit_12() {
+    return get_up(kGetupSit12, false);
+}
+f32 j_getup_sit_6() {
+    return get_up(kGetupSit6, false);
+}
+f32 j_getup_front_12() {
+    return get_up(kGetupFront12, false);
+}
+f32 j_getup_back_3() {
+    return get_up(kGetupBack3, false);
+}
+f32 j_getup_back_12() {
+    return get_up(kGetupBack12, false);
+}
+f32 j_getup_back_6() {
+    return get_up(kGetupBack6, false);
+}
+f32 j_getup_back_9() {
+    return get_up(kGetupBack9, true);
+}
+
+s32 stay_down_check() {
+    const qxpdata_plyr* r = plyr_pdata;
+    if (!r || my_life() != 0.0f) return 0;
+    if (!f_game_over) {
+        if (mode_of_play == 2 && plyr_obj) plyr_obj->vel = {0.0f, 0.0f, 0.0f};
+        return 1;
+    }
+    return r->state == ST_DIZZY || f_galdreth_finished ? 1 : 0;
+}
+
+f32 j_stay_down_dead() {
+    set_my_state(ST_LYING);
+    if (my_life() == 0.0f && f_round_over) {
+        if (plyr_obj) plyr_obj->placement_flags &= u8(~(QXOBJ_HEAD_TRACKING | FOBJ_TIGHTROPE));
+        if (stay_down_check() == 0) end_of_round_check();
+        const qxpdata_plyr* r = plyr_pdata;
+        if (r && r->fighter_id != 8) {
+            if (f_game_over && go_into_twitch_death_please == 1) {
+                go_into_twitch_death_please = 0;
+                return continue_at(go_into_twitch_death);
+            }
+            if (!f_game_over && go_into_major_pain_please == 1) {
+                go_into_major_pain_please = 0;
+                return continue_at(go_into_major_pain);
+            }
+        }
+        while (my_life() == 0.0f) qxproc_sleep(1.0f);
+    }
+    if (plyr_obj) plyr_obj->placement_flags |= FOBJ_TIGHTROPE;
+    if (plyr_obj) plyr_obj->extra_flags &= u8(~FOBJ_OUT_OF_FIGHT);
+    blend_to_stance(0.1f);
+    const qxpdata_plyr* r = plyr_pdata;
+    return continue_at(r && r->computer_controlled ? drone_start : j_exit);
+}
+
+void end_of_round_check() {
+    const qxpdata_plyr* r = plyr_pdata;
+    if (!f_round_over || !r || !aproc) return;
+    const bool won = (round_winner == 1 && aproc->pid == PID_PLYR1) ||
+                     (round_winner == 2 && aproc->pid == PID_PLYR2);
+    if (won) {
+        if (!f_game_over || !f_galdreth_finished) return;
+        if (f_galdreth_was_done) {
+            set_end_round_camera_done(1);
+            return;
+        }
+        continue_at(victory);
+        return;
+    }
+    if (r->fighter_id == 8) {
+        continue_at(uzgrath_dead);
+        return;
+    }
+    if (!f_game_over || f_galdreth_finished || (r->plyr_flags & PLYR_FLAG_DIZZY_POSE)) {
+        if (f_game_over && f_galdreth_was_done) return;
+        continue_at(fall_dead);
+        return;
+    }
+    if (f_galdreth_was_done) return;
+    continue_at(dizzy);
+}
+
+f32 debug_x = 0.0f;
+f32 debug_y = 0.0f;
+f32 debug_z = 0.0f;
+s32 debug_int_1 = 0;
+s32 debug_int_2 = 0;
+
+void init_debug_variables() {
+    debug_x = 1.3f;
+    debug_y = 1.1f;
+    debug_z = 0.008f;
+    debug_int_1 = 30;
+    debug_int_2 = 30;
+}
+
+void player_initialize_chores() {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r) return;
+    r->attack_counter = 0;
+    r->attack_land_tick = 0;
+    r->seen_attack_counter = 0;
+    r->block_disabled_until = 0;
+    r->last_move = 0;
+    r->same_move_count = 0;
+    r->press_count = 0;
+    r->style_switch_count = 0;
+    r->blocked_in_a_row = 0;
+    r->block_count = 0;
+    r->slip_voice_handle = 0;
+    r->projectile_in_flight = 0;
+    r->plyr_flags &= u8(~PLYR_FLAG_DIZZY_POSE);
+    init_ground_move();
+    back_to_normal();
+    ground_now(plyr_obj);
+}
+
+// ---- Throws and holds.
+
+namespace {
+
+qxproc* his_main_proc() {
+    return plyr_pdata ? reinterpret_cast<qxproc*>(qxitem_get(&plyr_pdata->his_proc)) : nullptr;
+}
+
+void hold_opponent(const qxa_hdr* anim, f32 rate, s32 my_flip, s32 his_flip) {
+    qxpdata_plyr* him = his_pdata;
+    if (qxproc* main = his_main_proc(); main && him) {
+        xfer_proc(main, p_idle);
+        him->previous_state = him->state;
+        him->state = ST_HELD_VICTIM;
+    }
+    qxproc* his_anim = him ? reinterpret_cast<qxproc*>(qxitem_get(&him->body_anim)) : nullptr;
+    if (his_anim) xfer_proc(his_anim, p_anim_idle);
+    plyr_grab_other_flip_states(my_flip, his_flip);
+    if (plyr_obj) plyr_obj->state_flags &= u8(~FOBJ_OBSTACLE_EXEMPT);
+    if (qxpdata_anim* hp = body_player_of(him)) {
+        xfer_proc(his_anim, p_animate);
+        hp->weight = 1.0f;
+        hp->weight_rate = -0.1f;
+    }
+    if (qxpdata_anim* p = plyr_anim_pdata) {
+        p->weight = 0.1f;
+        p->weight_rate = 0.1f;
+        p->weight_cap = 1.0f;
+    }
+    transition(anim, ANIM_MODE_HOLD, 0.5f);
+    qxproc_sleep(1.0f);
+    set_rate(rate);
+}
+
+} // namespace
+
+void two_player_animation(const qxa_hdr* anim, f32 rate) {
+    hold_opponent(anim, rate, 1, 1);
+}
+
+void two_player_animation_match_attacker(const qxa_hdr* anim, f32 rate) {
+    const bool mirrored = plyr_obj && (plyr_obj->state_flags & QXOBJ_MIRRORED);
+    hold_opponent(anim, rate, 0, mirrored ? 2 : 1);
+}
+
+void disable_both_repel_flags() {
+    for (qxobj* o : {p1_obj, p2_obj})
+        if (o) o->placement_flags &= u8(~FOBJ_REPEL);
+}
+
+// ---- Hit voices.
+
+void random_hit_n_voice(s32 hit_category, s32 voice_category) {
+    if (hit_category != -1) random_hit(u32(hit_category));
+    if (voice_category != -1) random_voice(plyr_pdata, u32(voice_category));
+}
+
+void shake_hit_voice(s32 count, s32 hit_category, s32 voice_category, f32 amplitude) {
+    if (count) shake_camera(count, amplitude);
+    random_hit_n_voice(hit_category, voice_category);
+    const s32 strength = std::min(s32(std::trunc(400.0f * amplitude)), 10);
+    if (!aproc) return;
+    if (aproc->pid == PID_PLYR1)
+        ck_rumble_controller(0, strength, count * 15);
+    else if (aproc->pid == PID_PLYR2)
+        ck_rumble_controller(1, strength, count * 15);
+}
+
+namespace {
+
+struct voice_row {
+    s32 fighter_id;
+    u32 electric;
+    u32 slip;
+};
+
+// Fighters 6 and 8 have neither voice; fighters not listed take the common pair.
+constexpr voice_row kVoices[] = {
+    {1, 0x130, 0xCE}, {18, 0x133, 0xD1}, {16, 0x134, 0xD2}, {4, 0x131, 0xCF},  {9, 0x131, 0xCF},
+    {11, 0x131, 0xCF}, {15, 0x131, 0xCF}, {17, 0x131, 0xCF}, {6, 0, 0},        {8, 0, 0},
+};
+constexpr voice_row kCommonVoice = {-1, 0x132, 0xD0};
+
+const voice_row& voice_of(s32 fighter_id) {
+    for (const voice_row& v : kVoices)
+        if (v.fighter_id == fighter_id) return v;
+    return kCommonVoice;
+}
+
+} // namespace
+
+void electric_shaky_voice() {
+    if (his_obj) {
+        his_obj->vel.y = 0.0f;
+        his_obj->gravity = 0.0f;
+    }
+    if (!his_pdata) return;
+    if (const u32 s = voice_of(his_pdata->fighter_id).electric) snd_req(s);
+}
+
+void slip_voice() {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r) return;
+    const u32 s = voice_of(r->fighter_id).slip;
+    if (!s) return;
+    snd_req(s);
+    // The request service hands out no handle yet; the slip voice is not stopped early.
+    r->slip_voice_handle = 0;
+}
+
+// ---- Landing.
+
+namespace {
+
+void stop_and_sound(u32 sound_1, u32 sound_2, f32 shake_count, f32 amplitude) {
+    destroy_companion_proc();
+    if (qxobj* o = plyr_obj) {
+        o->vel = {0.0f, 0.0f, 0.0f};
+        o->gravity = 0.0f;
+    }
+    if (sound_1) snd_req(sound_1);
+    if (sound_2) snd_req(sound_2);
+    if (shake_count != 0.0f) shake_camera(s32(std::trunc(shake_count)), amplitude);
+}
+
+// A flight under a gravity that is not negative would never come down: reported once per run.
+bool falls(f32 gravity) {
+    static bool reported = false;
+    if (gravity < 0.0f) return true;
+    if (!reported) {
+        reported = true;
+        OSReport("launch with gravity %g does not come down; one tick of flight taken\n", double(gravity));
+    }
+    return false;
+}
+
+} // namespace
+
+void hit_START_chores(u32 sound_1, u32 sound_2, f32 shake_count, f32 amplitude) {
+    stop_and_sound(sound_1, sound_2, shake_count, amplitude);
+}
+
+void land_chores(u32 sound_1, u32 sound_2, f32 shake_count, f32 amplitude) {
+    if (plyr_obj) plyr_obj->placement_flags |= FOBJ_TIGHTROPE;
+    stop_and_sound(sound_1, sound_2, shake_count, amplitude);
+    if (qxobj* o = plyr_obj) o->placement_flags |= QXOBJ_GROUND_PULL | QXOBJ_GROUNDING;
+    check_for_combo_message();
+}
+
+void launch_me_up(f32 vertical_speed, f32 gravity) {
+    if (qxobj* o = plyr_obj) {
+        o->vel.y = vertical_speed;
+        o->gravity = gravity;
+        o->motion_flags |= QXOBJ_GRAVITY;
+        o->placement_flags |= QXOBJ_GROUNDING;
+    }
+}
+
+void setup_to_match_land_frame(f32 vertical_speed, f32 gravity, f32 frames) {
+    if (qxobj* o = plyr_obj) {
+        o->vel.y = vertical_speed;
+        o->gravity = gravity;
+    }
+    f32 t = falls(gravity) ? std::fabs(2.0f * vertical_speed / gravity) : 1.0f;
+    if (t == 0.0f) t = 1.0f;
+    set_rate(frames / t);
+}
+
+// ---- Move disabling and repeat counting.
+
+void disable_this_move_exec(u32 move, s32 ticks) {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r) return;
+    r->disabled_moves[1] = r->disabled_moves[0];
+    r->disabled_moves[0] = {ticks_from_now(ticks), move};
+}
+
+s32 is_this_move_disabled_exec(u32 move) {
+    const qxpdata_plyr* r = plyr_pdata;
+    if (!r) return 0;
+    for (const plyr_disabled_move& d : r->disabled_moves)
+        if (d.move == move && until_tick_holds(d.until_tick)) return 1;
+    return 0;
+}
+
+void disable_attack5(s32 ticks) {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r || r->active_style_slot < 0 || r->active_style_slot > 1) return;
+    r->attack5_disabled_until[r->active_style_slot] = ticks_from_now(ticks);
+}
+
+void plyr_going_to_attack_with_action(u32 move) {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r) return;
+    r->same_move_count = move == r->last_move ? r->same_move_count + 1 : 0;
+    r->last_move = move;
 }

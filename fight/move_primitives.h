@@ -113,6 +113,8 @@ inline constexpr u8 FOBJ_TIGHTROPE = 0x20;         // placement: held on the fig
 inline constexpr u8 FOBJ_FACE_OPPONENT = 0x08;     // placement: turned toward the opponent
 inline constexpr u8 FOBJ_OBSTACLE_EXEMPT = 0x80;   // state: not pushed out of obstacles
 inline constexpr u8 FOBJ_OBSTACLE_TARGET = 0x04;   // extra: turning toward an obstacle
+inline constexpr u8 FOBJ_REPEL = 0x10;             // placement: kept apart from the opponent
+inline constexpr u8 FOBJ_OUT_OF_FIGHT = 0x20;      // extra: not pushed apart
 
 // The shared turnaround animations.
 inline constexpr u32 SHARED_ANI_TURNAROUND = 4;
@@ -231,3 +233,100 @@ s32 random_fart(u32 n, u32 sound);
 // The running fighter's stance: entry 0 of the active style slot's table (slot 0 before a
 // style is chosen).
 const qxa_hdr* my_stance();
+
+// ---- Move exits and stance transitions. The exits are process routines: each ends by moving
+// the fighter's main process on in the same tick and never returns to its caller.
+
+// The shared animations of the reverse and chamber exits.
+inline constexpr u32 SHARED_ANI_REVERSE_TO_STANCE = 150;
+inline constexpr u32 SHARED_ANI_CHAMBER = 143;
+inline constexpr u32 SHARED_ANI_CHAMBER_2 = 144;
+// The animation player's words the jump moves leave for the landing: the landing frame and
+// the landing high frame.
+inline constexpr u32 ANIM_WORD_LAND_FRAME = 0;
+inline constexpr u32 ANIM_WORD_LAND_HI_FRAME = 1;
+
+// The end of every move: to the finishing-move input while its window is open, else to the
+// computer opponent (after back_to_normal) or the human control loop.
+f32 j_exit();
+// Blend into the stance over exit_param_1 ticks (exit_param_2 attack lock, exit_param_3 opponent's
+// block unlock, exit_param_4 stance choice); j_exit_6 also turns the joystick and block disables
+// from tick counts into ticks.
+f32 j_exit_4();
+f32 j_exit_6();
+f32 j_exit_blend_stance();
+f32 j_blend_to_stance_in_x();
+f32 p_blend_to_stance_in_10();
+f32 p_blend_to_fstance_in_10();
+f32 p_reverse_to_stance_in_10();
+f32 p_chamber_to_stance();
+f32 p_chamber_to_stance_2();
+f32 p_comboexit_to_stance();
+
+// Cross-fades into the stance (the crouched one while the stick is held down in a low state)
+// and gives the body back to its animation process, grounded.
+void blend_to_stance(f32 blend_rate);
+// The same into the turned stance: the fighter is mirrored first (fighters 8 and 18 never).
+void blend_to_fstance(f32 blend_rate);
+// As the blends, but the standing stance is switched at once.
+void glitch_to_stance(f32 blend_rate);
+void glitch_to_fstance(f32 blend_rate);
+void glitch_to_ani(const qxa_hdr* anim, u32 play_mode);
+void turn_me_pi();
+
+// Throws and holds: the opponent's body follows the attacker's animation.
+void two_player_animation(const qxa_hdr* anim, f32 rate);
+void two_player_animation_match_attacker(const qxa_hdr* anim, f32 rate);
+
+// Get-ups: each stays down instead while stay_down_check holds (j_getup_back_9: while the life
+// is 0.0), recording its lying pose.
+f32 j_getup_front_4();
+f32 j_getup_sit_12();
+f32 j_getup_sit_6();
+f32 j_getup_front_12();
+f32 j_getup_back_3();
+f32 j_getup_back_12();
+f32 j_getup_back_6();
+f32 j_getup_back_9();
+
+s32 stay_down_check();
+f32 j_stay_down_dead();
+void disable_both_repel_flags();
+void random_hit_n_voice(s32 hit_category, s32 voice_category);
+void shake_hit_voice(s32 count, s32 hit_category, s32 voice_category, f32 amplitude);
+void electric_shaky_voice();
+void slip_voice();
+
+// ---- Landing.
+
+// Stops a hit's motion: the companion process, velocity and gravity (the gravity flag kept),
+// the sounds (0 none) and a camera shake of trunc(shake_count) when nonzero.
+void hit_START_chores(u32 sound_1, u32 sound_2, f32 shake_count, f32 amplitude);
+// The same on landing, grounded and on the fight axis, and the combo closed.
+void land_chores(u32 sound_1, u32 sound_2, f32 shake_count, f32 amplitude);
+void launch_me_up(f32 vertical_speed, f32 gravity);
+// Launches and sets the rate so that frames last until the object is back at its launch
+// height. A gravity that is not negative never brings it back: reported, one tick taken.
+void setup_to_match_land_frame(f32 vertical_speed, f32 gravity, f32 frames);
+
+// ---- Chores.
+
+// Ends a move's state: flags, weights, exit words, the combo, a freeze; state 0.
+void back_to_normal();
+// Once per fighter at the start of each round: the counters of the last round cleared, then
+// back_to_normal, grounded.
+void player_initialize_chores();
+// The tuning words a debug build may change.
+extern f32 debug_x, debug_y, debug_z;
+extern s32 debug_int_1, debug_int_2;
+void init_debug_variables();
+// Move disabling: two slots, a third disable evicts the oldest; a move is disabled while its
+// until tick is later than game_tick_ctr.
+void disable_this_move_exec(u32 move, s32 ticks);
+s32 is_this_move_disabled_exec(u32 move);
+// Refuses attack button 5 of the active style slot 0 or 1 for n ticks (the weapon slot never).
+void disable_attack5(s32 ticks);
+// Repeat counting of the move choice.
+void plyr_going_to_attack_with_action(u32 move);
+// At the end of a round: the winner's victory, the loser's fall or dizziness.
+void end_of_round_check();

@@ -1,7 +1,7 @@
 #include "fight/qx_cmdscript.h"
 
 #include "assets/qx_fileinfo.h"
-#include "fight/exits_least.h"
+#include "fight/move_primitives.h"
 #include "fight/script_functions.h"
 #include "kernel/jqMem.h"
 #include "kernel/jqMemHeap.h"

@@ -1,7 +1,7 @@
 #include "fight/script_functions.h"
 
 #include "assets/qx_fileinfo.h"
-#include "fight/exits_least.h"
+#include "fight/move_primitives.h"
 #include "fight/game.h"
 #include "fight/move_calls_least.h"
 #include "fight/move_primitives.h"

@@ -1,7 +1,7 @@
 #include "opponent/ai.h"
 
 #include "fight/drone_calls_least.h"
-#include "fight/exits_least.h"
+#include "fight/move_primitives.h"
 #include "fight/game.h"
 #include "fight/move_calls_least.h"
 #include "fight/move_primitives.h"

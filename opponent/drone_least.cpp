@@ -1,6 +1,6 @@
 #include "opponent/drone_least.h"
 
-#include "fight/exits_least.h"
+#include "fight/move_primitives.h"
 
 const char* drone_least_calls[DRONE_TRACE_MAX];
 u32 drone_least_call_count = 0;

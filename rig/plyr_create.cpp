@@ -4,6 +4,7 @@
 #include "assets/section.h"
 #include "effects/fighter_start_least.h"
 #include "fight/fighter_start_least.h"
+#include "fight/move_primitives.h"
 #include "fight/game.h"
 #include "frontend/attract.h"
 #include "frontend/pselect_least.h"

@@ -6,3 +6,5 @@
 struct qxpdata_plyr;
 
 void random_voice(qxpdata_plyr* record, u32 category);
+// A random hit sound of a category: nothing yet.
+void random_hit(u32 category);

@@ -3,10 +3,9 @@
 // loop.
 #include "assets/qx_catalogue.h"
 #include "content/cmo_asm.h"
-#include "fight/exits_least.h"
+#include "fight/move_primitives.h"
 #include "fight/fighter_start_least.h"
 #include "fight/qx_cmdscript.h"
-#include "fight/move_primitives.h"
 #include "fight/script_primitives_least.h"
 #include "rig/plyr_create.h"
 #include "rig/qx_anim.h"
@@ -63,13 +62,14 @@ TEST_F(ScriptFight, AMoveScriptRunsInTheFightersProcessAndEndsInTheIdleLoop) {
         const qxtrace_entry* e = qxproc_trace_entry(i);
         if (e->pid != PID_PLYR1) continue;
         if (e->event == QXTRACE_SLEPT && e->ticks == 5.0f && !slept_at) slept_at = e->tick;
-        if (e->event == QXTRACE_JUMPED && e->routine == p_joy_start) jumped_at = e->tick;
+        if (e->event == QXTRACE_JUMPED && e->routine == exit_table[0] && !jumped_at) jumped_at = e->tick;
     }
     // The blend sleeps one tick, then the script's own sleep takes five, then the animation
     // plays to its end before the exit.
     EXPECT_EQ(slept_at, first + 1) << "the script slept in its second tick, after the blend's";
     EXPECT_GE(jumped_at, slept_at + 5) << "and went on to its exit after the five ticks";
-    EXPECT_EQ(p1_proc->code, p_joy_start);
+    // The exit blends into the stance and hands the fighter back to its control loop.
+    EXPECT_TRUE(run_until([] { return p1_proc->code == p_joy_start; }, 400));
     EXPECT_EQ(state_in_move, 0x42u);
     EXPECT_EQ(fighttest::count_of(777), 1) << "the sound request went out";
     EXPECT_EQ(p1_pdata->interpreter.status, CMDSCRIPT_FINISHED);

@@ -1,7 +1,7 @@
 // Command scripts: loading into pools, verification, the run loop, the slot table's wrappers and
 // the assembler's round trip over the disc's scripts.
 #include "content/cmo_asm.h"
-#include "fight/exits_least.h"
+#include "fight/move_primitives.h"
 #include "fight/game.h"
 #include "fight/qx_cmdscript.h"
 #include "fight/script_functions.h"

@@ -1,6 +1,6 @@
 // The computer opponent: its difficulty level and block chances, the record's start, the entry
 // routines and the watcher chain in a real fight (player 1 human, player 2 the computer, arena 22).
-#include "fight/exits_least.h"
+#include "fight/move_primitives.h"
 #include "fight/fighter_start_least.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
