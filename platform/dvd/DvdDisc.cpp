@@ -33,6 +33,9 @@ struct Disc {
   bool canonical_known = false;
   std::vector<Entry> entries;
   std::unordered_map<std::string, s32> by_path;
+  // Host path as asked -> the name found for it in its folder by a scan, kept until the disc
+  // changes: the disc is read-only while the game runs, and a scan costs a whole folder listing.
+  std::unordered_map<std::string, std::string> case_names;
   std::map<u32, ReadFaultSpec> faults;  // by the number of the read, counted from reads_seen
   u32 reads_seen = 0;
   std::vector<ReadRecord> log;  // the latest reads only
@@ -49,6 +52,7 @@ void close_all(Disc& d) {
     if (e.fd >= 0) ::close(e.fd);
   d.entries.clear();
   d.by_path.clear();
+  d.case_names.clear();
 }
 
 const fs::path& canonical_root(Disc& d) {
@@ -101,8 +105,9 @@ bool same_ignoring_case(const std::string& a, const std::string& b) {
 
 // The disc's names are matched without regard to case, as the console's disc does (the file
 // library lower-cases every name it opens). An exact match wins; among others the first in
-// name order, so that the choice does not depend on the host's directory order.
-fs::path resolve_ignoring_case(const fs::path& root, const std::string& rel) {
+// name order, so that the choice does not depend on the host's directory order. A name found
+// by a scan is remembered (and checked to be there still before it is used again).
+fs::path resolve_ignoring_case(Disc& d, const fs::path& root, const std::string& rel) {
   fs::path at = root;
   std::error_code ec;
   for (const fs::path& part : fs::path(rel)) {
@@ -111,12 +116,19 @@ fs::path resolve_ignoring_case(const fs::path& root, const std::string& rel) {
       at /= name;
       continue;
     }
+    const std::string asked = (at / name).string();
+    auto known = d.case_names.find(asked);
+    if (known != d.case_names.end() && fs::exists(at / known->second, ec)) {
+      at /= known->second;
+      continue;
+    }
     std::string best;
     for (fs::directory_iterator it(at, ec), end; !ec && it != end; it.increment(ec)) {
       const std::string candidate = it->path().filename().string();
       if (same_ignoring_case(candidate, name) && (best.empty() || candidate < best)) best = candidate;
     }
     if (best.empty()) return at / name;
+    d.case_names[asked] = best;
     at /= best;
   }
   return at;
@@ -180,7 +192,7 @@ s32 disc_lookup(const char* path) {
   const fs::path& root = canonical_root(d);
   if (root.empty()) return -1;
   std::error_code ec;
-  fs::path real = fs::canonical(resolve_ignoring_case(root, rel), ec);
+  fs::path real = fs::canonical(resolve_ignoring_case(d, root, rel), ec);
   if (ec || !inside(root, real) || !fs::is_regular_file(real, ec)) return -1;
   auto it = d.by_path.find(rel);
   if (it != d.by_path.end()) {

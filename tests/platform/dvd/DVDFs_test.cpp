@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -91,6 +92,35 @@ TEST(DVDFs, ReopeningAnEntryFindsItsFileAgain) {
   ASSERT_TRUE(DVDFastOpen(entry, &info));
   EXPECT_EQ(info.length, 96u);
   EXPECT_TRUE(DVDClose(&info));
+}
+
+// The file library asks for lower-cased names; a member found by a folder scan once is found
+// again (its bytes, not a neighbour's), a name with no member still fails, and a remembered name
+// whose file went away is looked for afresh.
+TEST(DVDFs, MixedCaseMembersOpenThroughLowerCasedPathsEveryTime) {
+  TempDisc disc;
+  const auto ship = disc.file("artgc/Ship.ssf", 200);
+  disc.file("artgc/ShipX.ssf", 300);
+  auto read_all = [](const char* path) {
+    std::vector<unsigned char> bytes;
+    DVDFileInfo info{};
+    if (!DVDOpen(path, &info)) return bytes;
+    bytes.resize(info.length);
+    EXPECT_EQ(dvd::disc_read(info.entrynum, bytes.data(), info.length, 0),
+              static_cast<s32>(info.length));
+    DVDClose(&info);
+    return bytes;
+  };
+  EXPECT_EQ(read_all("artgc/ship.ssf"), ship);
+  EXPECT_EQ(read_all("artgc/ship.ssf"), ship);
+  EXPECT_TRUE(read_all("artgc/shipy.ssf").empty());
+  EXPECT_EQ(DVDConvertPathToEntrynum("artgc/shipy.ssf"), -1);
+
+  std::filesystem::remove(disc.root() / "artgc/Ship.ssf");
+  const auto renamed = disc.file("artgc/SHIP.ssf", 64);
+  EXPECT_EQ(read_all("artgc/ship.ssf"), renamed);
+  std::filesystem::remove(disc.root() / "artgc/SHIP.ssf");
+  EXPECT_EQ(DVDConvertPathToEntrynum("artgc/ship.ssf"), -1);
 }
 
 TEST(DVDFs, OpenTakesTheLengthAndFastOpenTheEntry) {
