@@ -414,6 +414,7 @@ s32 game_main() {
     main_loop_run();
     destroy_all_qxprocs();
     init_qxproc();
+    sounds_shutdown();
     display_shutdown();
     shut_down_renderware();
     return 0;

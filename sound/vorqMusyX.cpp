@@ -47,9 +47,6 @@ u32 g_ar_stack[2];
 bool g_dma_running = false;
 // Every taking of a sound record gets the next serial; 0 is never handed out.
 u32 g_serial = 0;
-// The file library cannot yet be started a second time in one process (later opens never
-// complete), so it is started by the first vorqInit only. Drop this once a second start is safe.
-bool g_file_library_started = false;
 
 void* list_pool_memory(ListPool* pool, u32 count, u32 eltSize, const char* tag) {
     void* mem = vorqHeapAlloc(VORQTAZK_HEAP, u32(ListPoolBytes(count, eltSize)), tag);
@@ -249,10 +246,10 @@ vorqSystem* vorqInit(const vorqInitRec* lib, const vorqSysInitRec* sys) {
     }
     // The kit counts voices in a byte: one more than the voices must still fit.
     if (s.voices > 254) s.voices = 254;
-    if (!g_file_library_started) {
+    // The file library is started with the kit, so a restarted game reads the disc again.
+    if (!vorqInitialized) {
         tazkFileSystemInit();
         filemgr_init();
-        g_file_library_started = true;
     }
     if (!vorqInitialized && !start_kit(s)) return nullptr;
 

@@ -549,7 +549,7 @@ TEST_F(SectionInProcess, ProcessWithoutStackDrivesTheReadsItself) {
 }
 
 TEST_F(Section, StartUpLoadsTheGameArtAndTheNameEntryArt) {
-    current_sound_bank_state = -1;
+    current_sound_shuffle_state = 0;
     set_language(OS_LANG_ITALIAN);
     EXPECT_EQ(load_gameart_phase_1(), 1);
     ASSERT_NE(section_slots[0].request, nullptr);
@@ -558,7 +558,7 @@ TEST_F(Section, StartUpLoadsTheGameArtAndTheNameEntryArt) {
     EXPECT_EQ(load_player_profile_phase_1(), 1);
     EXPECT_STREQ(section_slots[17].file->name, "nameentryart_ita.sec");
     EXPECT_TRUE(async_request_is_finished(section_slots[17].request));
-    EXPECT_EQ(current_sound_bank_state, 1);
+    EXPECT_EQ(current_sound_shuffle_state, 1);
     testing::internal::CaptureStderr();
     EXPECT_EQ(load_gameart_phase_2(), 1);
     const std::string report = testing::internal::GetCapturedStderr();

@@ -1,5 +1,6 @@
 #pragma once
 // The real start-up run headless on the built disc, in a fresh game state for each test.
+#include "sound/sound.h"
 #include "assets/async.h"
 #include "assets/section.h"
 #include "assets/tazkPools.h"
@@ -96,6 +97,7 @@ class MainStartup : public ::testing::Test {
             // The next start-up's clean-up destroys whatever charsets it finds: none may outlive
             // the kit that made them.
             destroy_charsets();
+            sounds_shutdown();
             display_shutdown();
             shut_down_renderware();
             purge_delayed_mem_frees();

@@ -1,0 +1,129 @@
+#include "sound/snd_req.h"
+
+#include "kernel/qx_proc.h"
+#include "persist/settings.h"
+#include "platform/os/OSReport.h"
+#include "sound/sound.h"
+#include "sound/sound_tables.h"
+#include "sound/vorqBank.h"
+
+namespace {
+
+void (*g_hook)(u32) = nullptr;
+
+// The delay process's data record: the sound number after the header.
+struct snd_req_delay_data {
+    qxhdr header;
+    s32 n;
+};
+
+f32 group_volume(u32 group) {
+    switch (group) {
+    case 0: return game_settings.music_volume;
+    case 1: return game_settings.environment_volume;
+    case 2: return game_settings.announcer_volume;
+    case 3: return game_settings.effects_volume;
+    default: return game_settings.speech_volume;
+    }
+}
+
+f32 clamp(f32 v, f32 lo, f32 hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// A request's checks and volume: the row's bank handle (0 when refused) and the volume.
+struct checked_request {
+    vorqBank* bank;
+    const qx_sound_row* row;
+    f32 volume;
+};
+
+// Steps 1 to 5 of every request; `who` names the operation in the messages. The factor enters
+// as group x ((factor x row) x subgroup); without one the product is group x (row x subgroup).
+checked_request check_request(s32 n, const char* who, const f32* factor) {
+    if (g_hook) g_hook(static_cast<u32>(n));
+    if (n < 0 || n >= static_cast<s32>(NUM_SOUND_NUMBERS)) {
+        OSReport("bad sound request number ( = %d ) passed to %s()\n", n, who);
+        return {};
+    }
+    const qx_sound_row& row = qx_sound_table[static_cast<u32>(n)];
+    vorqBank* bank = row.bank < NUM_SOUND_BANKS ? sbank_status[row.bank] : nullptr;
+    if (!bank || !msi) return {};
+    if (row.subgroup >= NUM_VOLUME_SUBGROUPS) {
+        OSReport("bad volume subgroup (= %d) in sound request number ( = %d ) passed to %s()\n",
+                 row.subgroup, n, who);
+        return {};
+    }
+    const subgroup_volume_row& sg = subgroup_volume[row.subgroup];
+    if (sg.group >= 5) {
+        OSReport("bad volume group (= %d) in sound request number ( = %d ) passed to %s()\n",
+                 sg.group, n, who);
+        return {};
+    }
+    const f32 scaled = factor ? *factor * row.volume : row.volume;
+    const f32 volume = group_volume(sg.group) * (scaled * sg.volume);
+    return {bank, &row, clamp(volume, 0.0f, 1.0f)};
+}
+
+vorqSoundHandle play(const checked_request& r) {
+    if (!r.bank) return nullptr;
+    return vorqBankPlayVol(r.bank, static_cast<s32>(r.row->entry), r.row->track,
+                           static_cast<s32>(r.row->priority), r.row->flags, r.volume);
+}
+
+vorqSoundHandle play_pan_pitch(const checked_request& r, f32 pan, f32 pitch) {
+    if (!r.bank) return nullptr;
+    return vorqBankPlayVolPanPitch(r.bank, static_cast<s32>(r.row->entry), r.row->track,
+                                   static_cast<s32>(r.row->priority), r.row->flags | 0x20,
+                                   r.volume, clamp(pan, -2.0f, 2.0f), pitch);
+}
+
+} // namespace
+
+vorqSoundHandle snd_req(s32 n) {
+    return play(check_request(n, "snd_req", nullptr));
+}
+
+vorqSoundHandle snd_req_vol(s32 n, f32 factor) {
+    const f32 f = clamp(factor, 0.0f, 1.0f);
+    return play(check_request(n, "snd_req_vol", &f));
+}
+
+vorqSoundHandle pan_snd_req(s32 n, f32 pan) {
+    return play_pan_pitch(check_request(n, "pan_snd_req", nullptr), pan, 1.0f);
+}
+
+vorqSoundHandle pan_vol_pitch_snd_req(s32 n, f32 pan, f32 factor, f32 pitch) {
+    return play_pan_pitch(check_request(n, "pan_vol_pitch_snd_req", &factor), pan,
+                          clamp(pitch, 0.5f, 1.5f));
+}
+
+void set_snd_vol(vorqSoundHandle h, s32 n, f32 factor) {
+    const checked_request r = check_request(n, "set_snd_vol", &factor);
+    if (r.bank && vorqSoundIsValid(h)) vorqSoundSetVol(h, r.volume);
+}
+
+void snd_stop(vorqSoundHandle h) {
+    if (h && vorqSoundIsValid(h)) vorqSoundStop(h);
+}
+
+f32 p_snd_req_delay() {
+    if (aproc && aproc->pid == SND_REQ_DELAY_PID && apdata)
+        snd_req(reinterpret_cast<snd_req_delay_data*>(apdata)->n);
+    return -1.0f;
+}
+
+qxhdr* snd_req_delay(s32 n, s32 ticks) {
+    qxhdr* data = nullptr;
+    qxproc* p = create_qxproc_generic_tinystack(SND_REQ_DELAY_PID, SND_REQ_DELAY_PRIORITY,
+                                                p_snd_req_delay, sizeof(snd_req_delay_data),
+                                                &data);
+    if (!p || !data) return nullptr;
+    p->timer = static_cast<f32>(ticks);
+    reinterpret_cast<snd_req_delay_data*>(data)->n = n;
+    return data;
+}
+
+void snd_req_set_test_hook(void (*hook)(u32)) {
+    g_hook = hook;
+}

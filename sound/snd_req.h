@@ -1,0 +1,27 @@
+#pragma once
+// Sound requests: a sound number becomes a play request on the game's sound system, at the
+// volume its row, its subgroup and the player's volume group give.
+#include "platform/os/OSTypes.h"
+#include "sound/vorqMusyX.h"
+
+struct qxhdr;
+
+vorqSoundHandle snd_req(s32 n);
+// The factor is clamped to 0..1 first.
+vorqSoundHandle snd_req_vol(s32 n, f32 factor);
+// Pan clamped to -2..2.
+vorqSoundHandle pan_snd_req(s32 n, f32 pan);
+// Pan clamped to -2..2, pitch to 0.5..1.5; the factor is not clamped.
+vorqSoundHandle pan_vol_pitch_snd_req(s32 n, f32 pan, f32 factor, f32 pitch);
+// Only while the library still accepts the handle.
+void set_snd_vol(vorqSoundHandle h, s32 n, f32 factor);
+void snd_stop(vorqSoundHandle h);
+// Plays n after the ticks (a process of priority 33); its data record, or 0.
+qxhdr* snd_req_delay(s32 n, s32 ticks);
+f32 p_snd_req_delay();
+
+inline constexpr u32 SND_REQ_DELAY_PID = 0x3008;
+inline constexpr s32 SND_REQ_DELAY_PRIORITY = 33;
+
+// Test seam: every request's sound number is handed to the hook (0: none) before it is checked.
+void snd_req_set_test_hook(void (*hook)(u32 sound));
