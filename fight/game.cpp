@@ -34,7 +34,7 @@
 #include "rig/plyr.h"
 #include "rig/plyr_create.h"
 #include "rig/weapon.h"
-#include "sound/snd_req_least.h"
+#include "sound/snd_req.h"
 #include "sound/sound.h"
 #include "sound/tunes_least.h"
 #include "stage/bgnd.h"

@@ -20,7 +20,7 @@
 #include "rig/pose.h"
 #include "rig/weapon.h"
 #include "opponent/ai.h"
-#include "sound/snd_req_least.h"
+#include "sound/snd_req.h"
 #include "sound/voice_least.h"
 #include "stage/cam.h"
 

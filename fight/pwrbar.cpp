@@ -9,7 +9,7 @@
 #include "render/image.h"
 #include "rig/plyr.h"
 #include "rig/plyr_table.h"
-#include "sound/snd_req_least.h"
+#include "sound/snd_req.h"
 
 f32 p1_disp_life = 1.0f, p2_disp_life = 1.0f;
 s32 f_p1_warning_given = 0, f_p2_warning_given = 0;

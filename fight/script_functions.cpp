@@ -16,7 +16,7 @@
 #include "rig/plyr.h"
 #include "rig/plyr_create.h"
 #include "rig/weapon.h"
-#include "sound/snd_req_least.h"
+#include "sound/snd_req.h"
 #include "sound/voice_least.h"
 #include "stage/cam.h"
 

@@ -11,7 +11,7 @@
 #include "render/display.h"
 #include "render/fonts.h"
 #include "render/image.h"
-#include "sound/snd_req_least.h"
+#include "sound/snd_req.h"
 #include "stage/cam.h"
 
 s32 atm_pad = -1;

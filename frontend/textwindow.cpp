@@ -8,7 +8,7 @@
 #include "persist/mcardmsg.h"
 #include "render/fonts.h"
 #include "render/image.h"
-#include "sound/snd_req_least.h"
+#include "sound/snd_req.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "platform/os/OSReset.h"
 #include "platform/vi/VI.h"
 #include "render/fonts.h"
-#include "sound/snd_req_least.h"
+#include "sound/snd_req.h"
 #include "sound/sound.h"
 #include "sound/vorqMusyX.h"
 

@@ -9,7 +9,7 @@
 #include "persist/nameentry_least.h"
 #include "render/fonts.h"
 #include "render/image.h"
-#include "sound/snd_req_least.h"
+#include "sound/snd_req.h"
 #include "frontend/text.h"
 #include "kernel/main.h"
 #include "kernel/qx_proc.h"

@@ -16,7 +16,7 @@
 #include "rig/plyr.h"
 #include "rig/plyr_create.h"
 #include "rig/plyr_table.h"
-#include "sound/snd_req_least.h"
+#include "sound/snd_req.h"
 
 #include <algorithm>
 #include <cmath>

@@ -24,7 +24,7 @@
 #include "persist/settings.h"
 #include "platform/pad/PadHost.h"
 #include "rig/plyr.h"
-#include "sound/snd_req_least.h"
+#include "sound/snd_req.h"
 #include "tests/kernel/MainFixture.h"
 
 #include <gtest/gtest.h>

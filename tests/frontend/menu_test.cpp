@@ -5,7 +5,7 @@
 #include "kernel/qx_proc.h"
 #include "kernel/switch.h"
 #include "render/fonts.h"
-#include "sound/snd_req_least.h"
+#include "sound/snd_req.h"
 #include "sound/sound.h"
 #include "tests/render/Flat2DFixture.h"
 

@@ -12,7 +12,7 @@
 #include "persist/mcardmsg.h"
 #include "render/fonts.h"
 #include "render/image.h"
-#include "sound/snd_req_least.h"
+#include "sound/snd_req.h"
 #include "tests/kernel/MainFixture.h"
 #include "tests/support/FrameGrab.h"
 #include "tests/support/GameArt.h"
