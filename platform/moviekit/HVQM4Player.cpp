@@ -1,4 +1,5 @@
 // The extended player: the record, its decoding thread and the hand-out by retrace.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -70,6 +71,7 @@ struct HVQM4PlayerEx {
     HVQM4BufV bufv[kPictureBuffers];
     std::deque<HVQM4BufV*> decoded;  // in order, not yet handed out
     s64 last_picture_ns = -1;
+    s64 picture_period_ns = 0;  // between the last two pictures
     s64 tolerance_ns = 0;
     s64 wanted_ns = -1;  // the time a waiting retrace needs decoded
     std::vector<HVQM4BufA> bufa;
@@ -85,7 +87,12 @@ struct HVQM4PlayerEx {
     }
     s64 now_ns() const { return time_at(VIGetRetraceCount()); }
     bool is_due(const HVQM4BufV* p, s64 t) const { return p->time_ns <= t + tolerance_ns; }
-    s64 end_ns() const { return header.duration_ns >= 0 ? header.duration_ns : last_picture_ns; }
+    // Played out: the last picture has had its time and the sound its end; a duration in the
+    // header ends it earlier (a damaged one cannot hold the screen for longer).
+    s64 end_ns() const {
+        const s64 content = std::max(last_picture_ns + picture_period_ns, sound_decoded_ns);
+        return header.duration_ns >= 0 ? std::min(header.duration_ns, content) : content;
+    }
 };
 
 namespace {
@@ -148,6 +155,7 @@ private:
         buf->state = HVQM4BufV::kDecoded;
         buf->time_ns = time_ns;
         p_->decoded.push_back(buf);
+        if (p_->last_picture_ns >= 0) p_->picture_period_ns = time_ns - p_->last_picture_ns;
         p_->last_picture_ns = time_ns;
         p_->cv.notify_all();
         return webm::Status(webm::Status::kOkCompleted);
