@@ -74,15 +74,20 @@ bytes info(const webm_movie& m) {
     return out;
 }
 
+// A track entry's number, uid (the same), type, no lacing and codec.
+void track_head(bytes& t, u64 number, u64 type, const char* codec) {
+    uint_el(t, 0xD7, number);
+    uint_el(t, 0x73C5, number);
+    uint_el(t, 0x83, type);
+    uint_el(t, 0x9C, 0);
+    string_el(t, 0x86, codec);
+}
+
 bytes tracks(const webm_movie& m) {
     bytes all;
     {
         bytes t, v;
-        uint_el(t, 0xD7, 1);
-        uint_el(t, 0x73C5, 1);
-        uint_el(t, 0x83, 1);
-        uint_el(t, 0x9C, 0);
-        string_el(t, 0x86, "V_VP9");
+        track_head(t, 1, 1, "V_VP9");
         uint_el(t, 0x23E383, 1000000000ull / m.fps);
         uint_el(v, 0xB0, m.width);
         uint_el(v, 0xBA, m.height);
@@ -91,11 +96,7 @@ bytes tracks(const webm_movie& m) {
     }
     if (!m.opus_head.empty()) {
         bytes t, a;
-        uint_el(t, 0xD7, 2);
-        uint_el(t, 0x73C5, 2);
-        uint_el(t, 0x83, 2);
-        uint_el(t, 0x9C, 0);
-        string_el(t, 0x86, "A_OPUS");
+        track_head(t, 2, 2, "A_OPUS");
         element(t, 0x63A2, m.opus_head);
         uint_el(t, 0x56AA, m.codec_delay_ns);
         uint_el(t, 0x56BB, 80000000);

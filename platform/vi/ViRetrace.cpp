@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/os/OSThread.h"
 #include "platform/os/OSTime.h"
 #include "platform/os/ThreadHost.h"
 
@@ -93,15 +94,6 @@ constexpr auto kFollowerGrace = std::chrono::seconds(1);
 // stopped waiting, e.g. to tear down the thread): callers compare the retrace count.
 constexpr auto kFollowerWait = std::chrono::milliseconds(100);
 
-void fall_asleep() {
-    if (t_awake_epoch == g_epoch && g_awake > 0) {
-        --g_awake;
-        if (g_awake == 0) g_retraced.notify_all();
-    }
-    t_awake_epoch = 0;
-    ++g_sleepers;
-}
-
 // A thread that ends while counted awake holds the retraces no longer.
 struct FollowerExit {
     ~FollowerExit() {
@@ -112,11 +104,14 @@ struct FollowerExit {
 };
 thread_local FollowerExit t_follower_exit;
 
-void wake(u32 seen) {
-    if (g_paced) return;
+void fall_asleep() {
     (void)&t_follower_exit;  // made on first use, undone when the thread ends
-    if (g_state.retraces != seen) t_awake_epoch = g_epoch;  // counted awake by that retrace
-    else if (g_sleepers > 0) --g_sleepers;                  // no retrace came: it leaves uncounted
+    if (t_awake_epoch == g_epoch && g_awake > 0) {
+        --g_awake;
+        if (g_awake == 0) g_retraced.notify_all();
+    }
+    t_awake_epoch = 0;
+    ++g_sleepers;
 }
 
 // Headless: the main thread's retrace wakes the sleepers, who now count as awake.
@@ -150,6 +145,8 @@ void wait_paced(std::unique_lock<std::mutex>& lk, s64 field) {
         g_deadline_set = true;
         g_clock_fields = 0;
     }
+    // After a stall (a dragged window, a debugger) the retraces go on from now instead of racing
+    // to catch up; the fields missed still count.
     const auto start = g_deadline;
     const u64 target = fields_elapsed(Clock::now(), period) + 1;
     lk.unlock();
@@ -193,18 +190,27 @@ void wait_for_retrace() {
         // Headless the main thread makes the retraces; suspend and cancel requests are
         // honoured while waiting for one.
         const auto until = Clock::now() + kFollowerWait;
-        while (g_state.retraces == seen && Clock::now() < until) {
+        u32 awaited = seen;
+        while (g_state.retraces == awaited && Clock::now() < until) {
             g_retraced.wait_for(lk, std::chrono::milliseconds(5));
-            if (g_state.retraces != seen) break;
+            if (g_state.retraces != awaited) break;
+            OSThread* self = OSGetCurrentThread();
+            if (!self || !OSIsThreadSuspended(self)) continue;
+            // Suspended, it holds no retrace; resumed, it waits for the next one afresh.
+            if (g_sleepers > 0) --g_sleepers;
             lk.unlock();
             os::thread_checkpoint();
             lk.lock();
+            ++g_sleepers;
+            awaited = g_state.retraces;
+        }
+        if (g_state.retraces == awaited) {
+            if (g_sleepers > 0) --g_sleepers;  // no retrace came: it leaves uncounted
+        } else {
+            t_awake_epoch = g_epoch;  // counted awake by the retrace that woke it
         }
     }
-    if (!main) {
-        wake(seen);
-        return;
-    }
+    if (!main) return;
     // The picture is presented on the main thread, which owns the graphics context.
     if (g_pending.flushed) {
         g_pending.flushed = false;

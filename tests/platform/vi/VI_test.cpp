@@ -134,12 +134,26 @@ TEST_F(VITest, TwoWaitingThreadsSeeOneRetraceAtATime) {
         const u32 waits = 12;
         for (u32 i = 0; i < waits; ++i) VIWaitForRetrace();
         const u32 retraces = VIGetRetraceCount() - start;
+        const OSTime elapsed = OSGetTime() - t;
+        if (!paced) {
+            // Suspended (as a movie's display thread is while the drive has a problem), it holds
+            // no retrace; resumed, it sees the next ones again.
+            OSSuspendThread(&thread);
+            const auto before = std::chrono::steady_clock::now();
+            for (int i = 0; i < 4; ++i) VIWaitForRetrace();
+            EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(900));
+            const std::size_t seen_before = second.seen.size();
+            OSResumeThread(&thread);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            for (int i = 0; i < 3; ++i) VIWaitForRetrace();
+            EXPECT_GE(second.seen.size(), seen_before + 2);
+        }
         second.run = false;
         OSJoinThread(&thread, nullptr);
         vi_set_retrace_listener(nullptr);
         if (!paced) {
             EXPECT_EQ(retraces, waits) << "the second thread's waits make no retrace";
-            EXPECT_EQ(OSGetTime() - t, OSTime(waits) * 675000);
+            EXPECT_EQ(elapsed, OSTime(waits) * 675000);
             // It saw every retrace after it started, in turn.
             const auto first = std::find(second.seen.begin(), second.seen.end(), start + 1);
             ASSERT_NE(first, second.seen.end());
