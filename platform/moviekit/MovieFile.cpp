@@ -131,7 +131,9 @@ public:
     webm::Status OnClusterBegin(const webm::ElementMetadata&, const webm::Cluster& cluster,
                                 webm::Action* action) override {
         if (!cluster.timecode.is_present()) return damaged(why_, "a cluster without a time");
-        if (cluster.timecode.value() > (u64(1) << 40)) return damaged(why_, "a cluster time out of range");
+        // Block times (cluster time + a 16-bit offset, in timecode units) stay far inside s64 ns.
+        if (cluster.timecode.value() > (u64(1) << 61) / h_.timecode_scale)
+            return damaged(why_, "a cluster time out of range");
         cluster_time_ = s64(cluster.timecode.value());
         *action = webm::Action::kRead;
         return webm::Status(webm::Status::kOkCompleted);

@@ -220,6 +220,36 @@ TEST_F(MovieKit, AMovieWithoutSoundHandsOutNoSoundBuffer) {
     EXPECT_EQ(got.sound_buffers, 0u);
 }
 
+// In a window the clock is real time: a display that takes a picture only every fourth retrace
+// gets the newest due one each time, and the others are dropped.
+TEST_F(MovieKit, InAWindowLatePicturesAreDropped) {
+    TempDisc disc;
+    put(disc, "m/small.h4m", small_movie());
+    vi_host_set_paced(true);
+    s32 err = -1;
+    HVQM4PlayerEx* p = create("/m/small.h4m", &err);
+    ASSERT_NE(p, nullptr);
+    HVQM4PlayerExStart(p);
+    std::vector<u32> times;
+    const auto start = std::chrono::steady_clock::now();
+    for (u32 r = 0; r < 600 && HVQM4PlayerExCheckExecute(p); ++r) {
+        VIWaitForRetrace();
+        if (r % 4 == 3)
+            if (HVQM4BufV* v = HVQM4PlayerExBufvGetDisp(p)) {
+                times.push_back(gTimer.load());
+                HVQM4PlayerExBufvSetBusyFlag(p, v, FALSE);
+            }
+        while (HVQM4BufA* a = HVQM4PlayerExBufaGetSend(p)) HVQM4PlayerExBufaSetFree(p, a);
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    HVQM4PlayerExClose(p);
+    vi_host_set_paced(false);
+    ASSERT_GE(times.size(), 5u);
+    EXPECT_LT(times.size(), 20u) << "most pictures were dropped";
+    for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GT(times[i], times[i - 1]);
+    EXPECT_GE(took, std::chrono::milliseconds(900)) << "a 1 s movie plays in real time";
+}
+
 TEST_F(MovieKit, ToldToExitThePlayerDrainsAndEnds) {
     TempDisc disc;
     put(disc, "m/small.h4m", small_movie());

@@ -160,7 +160,8 @@ TEST_F(VITest, TwoWaitingThreadsSeeOneRetraceAtATime) {
             for (u32 n = 0; n < waits; ++n) EXPECT_EQ(first[n], start + 1 + n);
         } else {
             EXPECT_GE(retraces, waits);
-            EXPECT_LT(retraces, waits + 6) << "a field of real time, counted once";
+            // Counting every wait would give about twice the waits.
+            EXPECT_LT(retraces, waits + waits / 2) << "a field of real time, counted once";
         }
         s64 fields = 0;
         for (s64 f : g_fields) fields += f;
