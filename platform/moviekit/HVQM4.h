@@ -47,7 +47,7 @@ inline constexpr u32 HVQM4_MAX_HEIGHT = 480;
 
 // Opens the movie through the disc, checks its header and index, and makes the player thread
 // (at the priority given; the stack size is recorded). soundBuffers is how many sound buffers
-// of 20 ms are decoded ahead (at least 2); audioTrack -1 plays the file's first sound track;
+// of 20 ms are decoded ahead (at least 2, at most 64 used); audioTrack must be -1 (the file's first sound track);
 // flags must be 0. A refusal returns 0 with the code in *err.
 HVQM4PlayerEx* HVQM4PlayerExCreate(const char* path, s32 soundBuffers, s32 priority,
                                    u32 stackSize, s32 audioTrack,
