@@ -31,7 +31,7 @@ const Packets& intro(u32* width, u32* height) {
     static const Packets packets = [] {
         Packets p;
         DVDInit();
-        dvd::disc_set_root(host::executable_dir() + "/../disc");  // bench/ lies beside the disc
+        dvd::disc_set_root(host::executable_dir() + "/../disc"); // bench/ lies beside the disc
         DVDFileInfo file{};
         if (!DVDOpen("/moviesgc/intro.h4m", &file)) return p;
         std::string why;
@@ -71,7 +71,8 @@ void BM_DecodeMoviePictures(benchmark::State& state) {
         moviekit::PictureDecoder dec;
         dec.open(w, h);
         for (const auto& packet : p.video) {
-            if (dec.decode(packet.data(), packet.size(), out.data()) != moviekit::PictureDecoder::kPicture) {
+            if (dec.decode(packet.data(), packet.size(), out.data()) !=
+                moviekit::PictureDecoder::kPicture) {
                 state.SkipWithError("a picture did not decode");
                 return;
             }
@@ -104,4 +105,4 @@ void BM_DecodeMoviePictures(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeMoviePictures)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
+} // namespace

@@ -22,20 +22,23 @@ namespace {
 constexpr const char* kMovieWriterVersion = "movies 1";
 
 const std::vector<movie_desc> kMovies = {
-    {"vezhrak", 1, 12}, {"vorlo", 1, 12},    {"intro", 1, 20},    {"history", 1, 16},
-    {"cooking", 1, 10}, {"vorloe3", 1, 10},  {"tuskem", 1, 10},   {"birdbat", 0, 8},
-    {"blade1", 0, 8},   {"greencav", 0, 8},  {"icepalac", 0, 8},  {"promofmv", 0, 14},
-    {"zogmar1", 0, 8},  {"vezhrclo", 0, 8},  {"templeru", 0, 8},  {"tental", 0, 8},
-    {"time", 1, 12},    {"unseen", 1, 10},   {"canvaste", 0, 6},  {"dragonfl", 0, 8},
+    {"vezhrak", 1, 12},  {"vorlo", 1, 12},   {"intro", 1, 20},   {"history", 1, 16},
+    {"cooking", 1, 10},  {"vorloe3", 1, 10}, {"tuskem", 1, 10},  {"birdbat", 0, 8},
+    {"blade1", 0, 8},    {"greencav", 0, 8}, {"icepalac", 0, 8}, {"promofmv", 0, 14},
+    {"zogmar1", 0, 8},   {"vezhrclo", 0, 8}, {"templeru", 0, 8}, {"tental", 0, 8},
+    {"time", 1, 12},     {"unseen", 1, 10},  {"canvaste", 0, 6}, {"dragonfl", 0, 8},
     {"vezhrhel", 1, 10}, {"vyrntest", 0, 6}, {"logo", 1, 6},
 };
 
 u64 fnv(u64 h, const void* data, std::size_t n) {
     const u8* p = static_cast<const u8*>(data);
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+    for (std::size_t i = 0; i < n; ++i)
+        h = (h ^ p[i]) * 0x100000001B3ull;
     return h;
 }
-u64 fnv(u64 h, const std::string& s) { return fnv(h, s.data(), s.size()); }
+u64 fnv(u64 h, const std::string& s) {
+    return fnv(h, s.data(), s.size());
+}
 
 struct rgb {
     float r, g, b;
@@ -47,19 +50,31 @@ rgb hsv(float h, float s, float v) {
     const float c = v * s, x = c * (1.0f - std::fabs(std::fmod(h / 60.0f, 2.0f) - 1.0f)), m = v - c;
     rgb o{};
     switch (int(h / 60.0f)) {
-    case 0: o = {c, x, 0}; break;
-    case 1: o = {x, c, 0}; break;
-    case 2: o = {0, c, x}; break;
-    case 3: o = {0, x, c}; break;
-    case 4: o = {x, 0, c}; break;
-    default: o = {c, 0, x}; break;
+    case 0:
+        o = {c, x, 0};
+        break;
+    case 1:
+        o = {x, c, 0};
+        break;
+    case 2:
+        o = {0, c, x};
+        break;
+    case 3:
+        o = {0, x, c};
+        break;
+    case 4:
+        o = {x, 0, c};
+        break;
+    default:
+        o = {c, 0, x};
+        break;
     }
     return {o.r + m, o.g + m, o.b + m};
 }
 
 // The movie's own look, drawn from its name.
 struct shape {
-    int kind;  // 0 disc, 1 ring, 2 square, 3 triangle
+    int kind; // 0 disc, 1 ring, 2 square, 3 triangle
     float size, cx, cy, ax, ay, wx, wy, px, py, spin;
     rgb colour;
 };
@@ -104,16 +119,21 @@ style style_for(const movie_desc& d) {
     return s;
 }
 
-float clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+float clamp01(float v) {
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
 
 // Signed distance (pixels) from a shape's edge, negative inside.
 float distance(const shape& sh, float x, float y, float angle) {
     const float c = std::cos(angle), s = std::sin(angle);
     const float u = c * x + s * y, v = -s * x + c * y;
     switch (sh.kind) {
-    case 0: return std::sqrt(x * x + y * y) - sh.size;
-    case 1: return std::fabs(std::sqrt(x * x + y * y) - sh.size) - sh.size * 0.25f;
-    case 2: return std::max(std::fabs(u), std::fabs(v)) - sh.size * 0.8f;
+    case 0:
+        return std::sqrt(x * x + y * y) - sh.size;
+    case 1:
+        return std::fabs(std::sqrt(x * x + y * y) - sh.size) - sh.size * 0.25f;
+    case 2:
+        return std::max(std::fabs(u), std::fabs(v)) - sh.size * 0.8f;
     default: {
         // An equilateral triangle: three half-planes at the inradius (half the size).
         float d = -1e9f;
@@ -126,7 +146,7 @@ float distance(const shape& sh, float x, float y, float angle) {
 
 struct frame {
     u32 w, h;
-    std::vector<float> px;  // rgb, 0..1
+    std::vector<float> px; // rgb, 0..1
     void blend(u32 x, u32 y, const rgb& c, float a) {
         float* p = &px[(std::size_t(y) * w + x) * 3];
         p[0] += (c.r - p[0]) * a;
@@ -183,7 +203,8 @@ void draw_text(frame& fr, const font_sheet& f, const std::string& text, float x,
 
 std::string time_code(u32 n) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%02u:%02u:%02u", n / (kMovieFps * 60), n / kMovieFps % 60, n % kMovieFps);
+    std::snprintf(buf, sizeof buf, "%02u:%02u:%02u", n / (kMovieFps * 60), n / kMovieFps % 60,
+                  n % kMovieFps);
     return buf;
 }
 
@@ -214,7 +235,8 @@ void draw_picture(const movie_desc& d, const style& st, u32 w, u32 h, u32 n, u8*
         const float reach = s.size * 1.6f + 2;
         const float angle = sh.spin * t;
         for (int y = std::max(0, int(cy - reach)); y < std::min(int(h), int(cy + reach) + 1); ++y)
-            for (int x = std::max(0, int(cx - reach)); x < std::min(int(w), int(cx + reach) + 1); ++x) {
+            for (int x = std::max(0, int(cx - reach)); x < std::min(int(w), int(cx + reach) + 1);
+                 ++x) {
                 const float a = clamp01(0.5f - distance(s, x + 0.5f - cx, y + 0.5f - cy, angle));
                 if (a > 0) fr.blend(u32(x), u32(y), s.colour, a * 0.92f);
             }
@@ -224,10 +246,12 @@ void draw_picture(const movie_desc& d, const style& st, u32 w, u32 h, u32 n, u8*
     const rgb white{1, 1, 1}, black{0, 0, 0};
     if (title && small) {
         std::string name = d.name;
-        for (char& c : name) c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
+        for (char& c : name)
+            c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
         if (t < 2.0f) {
             const float a = clamp01(t / 0.3f) * clamp01((2.0f - t) / 0.4f);
-            for (float& v : fr.px) v *= 1.0f - 0.55f * a;
+            for (float& v : fr.px)
+                v *= 1.0f - 0.55f * a;
             const float scale = 2.0f * std::min(sx, sy);
             const float tw = text_width(*title, name, scale);
             const float ty = h * 0.5f - title->line_height * scale * 0.5f;
@@ -272,7 +296,8 @@ void draw_picture(const movie_desc& d, const style& st, u32 w, u32 h, u32 n, u8*
             const bool one = (n >> (kBits - 1 - bit)) & 1;
             const u32 x0 = kBlockX + bit * kBlock;
             for (u32 y = kBlockY; y < kBlockY + kBlock; ++y)
-                for (u32 x = x0; x < x0 + kBlock; ++x) Y[std::size_t(y) * w + x] = one ? 235 : 16;
+                for (u32 x = x0; x < x0 + kBlock; ++x)
+                    Y[std::size_t(y) * w + x] = one ? 235 : 16;
             for (u32 y = kBlockY / 2; y < (kBlockY + kBlock) / 2; ++y)
                 for (u32 x = x0 / 2; x < (x0 + kBlock) / 2; ++x) {
                     U[std::size_t(y) * (w / 2) + x] = 128;
@@ -308,9 +333,11 @@ bool write_file(const std::filesystem::path& path, const void* data, std::size_t
     return !ec;
 }
 
-}  // namespace
+} // namespace
 
-const std::vector<movie_desc>& disc_movies() { return kMovies; }
+const std::vector<movie_desc>& disc_movies() {
+    return kMovies;
+}
 
 const movie_desc* find_disc_movie(const std::string& name) {
     for (const movie_desc& d : kMovies)
@@ -318,7 +345,9 @@ const movie_desc* find_disc_movie(const std::string& name) {
     return nullptr;
 }
 
-movie_settings disc_movie_settings() { return movie_settings{}; }
+movie_settings disc_movie_settings() {
+    return movie_settings{};
+}
 
 std::vector<s16> movie_sound(const movie_desc& d, u32 frames) {
     if (!d.audio) return {};
@@ -334,7 +363,7 @@ std::vector<s16> movie_sound(const movie_desc& d, u32 frames) {
     const std::vector<float>& l = score.left;
     const std::vector<float>& r = score.right.empty() ? score.left : score.right;
     std::vector<s16> out(std::size_t(frames) * 2);
-    const float fade = 48000.0f;  // the last second fades out
+    const float fade = 48000.0f; // the last second fades out
     for (u32 i = 0; i < frames; ++i) {
         // 32 kHz to 48 kHz, linearly.
         const float at = float(i) * float(kSynthRate) / 48000.0f;
@@ -380,9 +409,10 @@ s32 movie_picture_number(const u8* luma, u32 width, u32 height) {
         u32 sum = 0;
         const u32 x0 = kBlockX + bit * kBlock + 4, y0 = kBlockY + 4;
         for (u32 y = y0; y < y0 + 8; ++y)
-            for (u32 x = x0; x < x0 + 8; ++x) sum += luma[std::size_t(y) * width + x];
+            for (u32 x = x0; x < x0 + 8; ++x)
+                sum += luma[std::size_t(y) * width + x];
         const u32 mean = sum / 64;
-        if (mean > 60 && mean < 190) return -1;  // neither dark nor light: no pattern
+        if (mean > 60 && mean < 190) return -1; // neither dark nor light: no pattern
         n = n << 1 | (mean >= 190 ? 1 : 0);
     }
     return n;
@@ -397,9 +427,11 @@ bool write_movie_disc(const std::string& out_dir, const std::string& cache_dir, 
     const movie_settings set = disc_movie_settings();
     // Longest first, so the threads end together.
     std::vector<const movie_desc*> order;
-    for (const movie_desc& d : kMovies) order.push_back(&d);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const movie_desc* a, const movie_desc* b) { return a->seconds > b->seconds; });
+    for (const movie_desc& d : kMovies)
+        order.push_back(&d);
+    std::stable_sort(order.begin(), order.end(), [](const movie_desc* a, const movie_desc* b) {
+        return a->seconds > b->seconds;
+    });
     std::atomic<std::size_t> next{0};
     std::atomic<u32> encoded{0};
     std::atomic<u64> bytes{0};
@@ -437,11 +469,13 @@ bool write_movie_disc(const std::string& out_dir, const std::string& cache_dir, 
             bytes += webm.size();
         }
     };
-    font_sheets();  // rendered once, before the threads share them
+    font_sheets(); // rendered once, before the threads share them
     std::vector<std::thread> pool;
-    for (unsigned t = 1; t < std::max(1u, threads); ++t) pool.emplace_back(work);
+    for (unsigned t = 1; t < std::max(1u, threads); ++t)
+        pool.emplace_back(work);
     work();
-    for (std::thread& t : pool) t.join();
+    for (std::thread& t : pool)
+        t.join();
     if (stats) {
         stats->movies = u32(kMovies.size());
         stats->encoded = encoded;
@@ -454,4 +488,4 @@ bool write_movie_disc(const std::string& out_dir, const std::string& cache_dir, 
     return true;
 }
 
-}  // namespace content
+} // namespace content

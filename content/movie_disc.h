@@ -35,8 +35,8 @@ inline constexpr u32 kMovieHeight = 448;
 inline constexpr u32 kMovieFps = 30;
 
 struct movie_desc {
-    const char* name;  // the file name without directory and extension
-    u32 audio;         // the table's audio flag: 1 for a sound track
+    const char* name; // the file name without directory and extension
+    u32 audio;        // the table's audio flag: 1 for a sound track
     u32 seconds;
 };
 
@@ -66,4 +66,4 @@ struct movie_disc_stats {
 bool write_movie_disc(const std::string& out_dir, const std::string& cache_dir, unsigned threads,
                       std::string* error, movie_disc_stats* stats);
 
-}  // namespace content
+} // namespace content

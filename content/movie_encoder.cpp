@@ -11,7 +11,9 @@
 namespace content {
 namespace {
 
-s64 picture_ms(u32 n, u32 fps) { return (s64(n) * 1000 + fps / 2) / fps; }
+s64 picture_ms(u32 n, u32 fps) {
+    return (s64(n) * 1000 + fps / 2) / fps;
+}
 
 bool encode_pictures(const movie_source& src, const movie_settings& set, webm_movie* out,
                      std::string* error) {
@@ -95,7 +97,7 @@ bool encode_sound(const movie_source& src, const movie_settings& set, webm_movie
     opus_encoder_ctl(enc, OPUS_SET_VBR(0));
     opus_int32 lookahead = 0;
     opus_encoder_ctl(enc, OPUS_GET_LOOKAHEAD(&lookahead));
-    const u32 frame = 960;  // 20 ms
+    const u32 frame = 960; // 20 ms
     const std::size_t frames = src.sound.size() / 2;
     // The decoder's first lookahead samples are the encoder's delay, which the player skips
     // (pre-skip); the end is padded so that the last sound comes out, in whole packets.
@@ -104,7 +106,8 @@ bool encode_sound(const movie_source& src, const movie_settings& set, webm_movie
     pcm.resize(total * 2, 0);
     std::vector<u8> packet(4000);
     for (std::size_t at = 0, k = 0; at < total; at += frame, ++k) {
-        const int n = opus_encode(enc, pcm.data() + at * 2, int(frame), packet.data(), int(packet.size()));
+        const int n =
+            opus_encode(enc, pcm.data() + at * 2, int(frame), packet.data(), int(packet.size()));
         if (n < 0) {
             *error = "Opus encoding failed";
             opus_encoder_destroy(enc);
@@ -125,7 +128,8 @@ bool encode_sound(const movie_source& src, const movie_settings& set, webm_movie
     h.push_back(2);
     h.push_back(u8(lookahead));
     h.push_back(u8(lookahead >> 8));
-    for (int i = 0; i < 4; ++i) h.push_back(u8(48000u >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        h.push_back(u8(48000u >> (8 * i)));
     h.push_back(0);
     h.push_back(0);
     h.push_back(0);
@@ -133,7 +137,7 @@ bool encode_sound(const movie_source& src, const movie_settings& set, webm_movie
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<u8> encode_movie(const movie_source& src, const movie_settings& set,
                              std::string* error) {
@@ -152,4 +156,4 @@ std::vector<u8> encode_movie(const movie_source& src, const movie_settings& set,
     return write_webm(m);
 }
 
-}  // namespace content
+} // namespace content

@@ -13,13 +13,13 @@ struct movie_source {
     u32 width = 0, height = 0, fps = 30, pictures = 0;
     // Fills picture n as planar YUV 4:2:0 (Y, then Cb, then Cr; BT.601 video range).
     std::function<void(u32 n, u8* yuv)> picture;
-    std::vector<s16> sound;  // interleaved left, right at 48 kHz; empty: no sound track
+    std::vector<s16> sound; // interleaved left, right at 48 kHz; empty: no sound track
 };
 
 struct movie_settings {
-    u32 cq_level = 20;      // VP9 constant quality (lower: better)
-    u32 cpu_used = 8;       // VP9 speed
-    u32 key_interval = 30;  // pictures between key pictures (one cluster each)
+    u32 cq_level = 20;     // VP9 constant quality (lower: better)
+    u32 cpu_used = 8;      // VP9 speed
+    u32 key_interval = 30; // pictures between key pictures (one cluster each)
     u32 opus_bitrate = 160000;
 };
 
@@ -27,4 +27,4 @@ struct movie_settings {
 std::vector<u8> encode_movie(const movie_source& source, const movie_settings& settings,
                              std::string* error);
 
-}  // namespace content
+} // namespace content

@@ -10,12 +10,14 @@ using bytes = std::vector<u8>;
 
 void put_id(bytes& out, u32 id) {
     int n = id >= 0x1000000 ? 4 : id >= 0x10000 ? 3 : id >= 0x100 ? 2 : 1;
-    for (int i = n - 1; i >= 0; --i) out.push_back(u8(id >> (8 * i)));
+    for (int i = n - 1; i >= 0; --i)
+        out.push_back(u8(id >> (8 * i)));
 }
 
 void put_size(bytes& out, u64 size) {
     int n = 1;
-    while (n < 8 && size >= (u64(1) << (7 * n)) - 1) ++n;
+    while (n < 8 && size >= (u64(1) << (7 * n)) - 1)
+        ++n;
     for (int i = n - 1; i >= 0; --i) {
         u8 b = u8(size >> (8 * i));
         if (i == n - 1) b |= u8(0x80 >> (n - 1));
@@ -35,9 +37,11 @@ void uint_el(bytes& out, u32 id, u64 v, int width = 0) {
     int n = width;
     if (n == 0) {
         n = 1;
-        while (n < 8 && (v >> (8 * n)) != 0) ++n;
+        while (n < 8 && (v >> (8 * n)) != 0)
+            ++n;
     }
-    for (int i = n - 1; i >= 0; --i) b.push_back(u8(v >> (8 * i)));
+    for (int i = n - 1; i >= 0; --i)
+        b.push_back(u8(v >> (8 * i)));
     element(out, id, b);
 }
 
@@ -47,7 +51,9 @@ void float_el(bytes& out, u32 id, double v) {
     uint_el(out, id, bits, 8);
 }
 
-void string_el(bytes& out, u32 id, const std::string& s) { element(out, id, bytes(s.begin(), s.end())); }
+void string_el(bytes& out, u32 id, const std::string& s) {
+    element(out, id, bytes(s.begin(), s.end()));
+}
 
 bytes ebml_header() {
     bytes b;
@@ -130,11 +136,12 @@ bytes cues(const std::vector<cluster>& clusters, const std::vector<u64>& positio
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<u8> write_webm(const webm_movie& m) {
     std::vector<const webm_packet*> order;
-    for (const webm_packet& p : m.packets) order.push_back(&p);
+    for (const webm_packet& p : m.packets)
+        order.push_back(&p);
     std::stable_sort(order.begin(), order.end(), [](const webm_packet* a, const webm_packet* b) {
         if (a->time_ms != b->time_ms) return a->time_ms < b->time_ms;
         return a->video && !b->video;
@@ -146,7 +153,7 @@ std::vector<u8> write_webm(const webm_movie& m) {
             uint_el(clusters.back().data, 0xE7, u64(p->time_ms));
         }
         bytes block;
-        put_size(block, p->video ? 1 : 2);  // the track number as a vint
+        put_size(block, p->video ? 1 : 2); // the track number as a vint
         const s64 rel = p->time_ms - clusters.back().time_ms;
         block.push_back(u8(u16(s16(rel)) >> 8));
         block.push_back(u8(u16(s16(rel))));
@@ -156,7 +163,7 @@ std::vector<u8> write_webm(const webm_movie& m) {
     }
     const bytes head = info(m), trk = tracks(m);
     std::vector<u64> positions(clusters.size(), 0);
-    const u64 cues_size = cues(clusters, positions).size();  // fixed-width fields: size is known
+    const u64 cues_size = cues(clusters, positions).size(); // fixed-width fields: size is known
     u64 at = head.size() + trk.size() + cues_size;
     for (std::size_t i = 0; i < clusters.size(); ++i) {
         positions[i] = at;
@@ -168,10 +175,11 @@ std::vector<u8> write_webm(const webm_movie& m) {
     segment.insert(segment.end(), trk.begin(), trk.end());
     const bytes index = cues(clusters, positions);
     segment.insert(segment.end(), index.begin(), index.end());
-    for (const cluster& c : clusters) element(segment, 0x1F43B675, c.data);
+    for (const cluster& c : clusters)
+        element(segment, 0x1F43B675, c.data);
     bytes out = ebml_header();
     element(out, 0x18538067, segment);
     return out;
 }
 
-}  // namespace content
+} // namespace content

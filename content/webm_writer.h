@@ -23,11 +23,11 @@ struct webm_movie {
     u32 width = 0, height = 0;
     u32 fps = 30;
     double duration_ms = 0;
-    std::vector<u8> opus_head;  // empty: no sound track
+    std::vector<u8> opus_head; // empty: no sound track
     u64 codec_delay_ns = 0;
-    std::vector<webm_packet> packets;  // each track's packets in time order
+    std::vector<webm_packet> packets; // each track's packets in time order
 };
 
 std::vector<u8> write_webm(const webm_movie& movie);
 
-}  // namespace content
+} // namespace content

@@ -13,9 +13,12 @@ int main(int argc, char** argv) {
     std::string out, cache;
     unsigned threads = 4;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--out")) out = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--cache")) cache = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--threads")) threads = unsigned(std::atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--out"))
+            out = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--cache"))
+            cache = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--threads"))
+            threads = unsigned(std::atoi(argv[i + 1]));
     }
     if (out.empty() || cache.empty()) {
         std::fprintf(stderr, "usage: make_movie_disc --out DIR --cache DIR [--threads N]\n");

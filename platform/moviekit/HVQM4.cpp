@@ -17,11 +17,11 @@ void refuse(HVQM4PlayerEx* p, s32 code, const std::string& why, s32* err) {
     if (err) *err = code;
 }
 
-}  // namespace
+} // namespace
 
-HVQM4PlayerEx* HVQM4PlayerExCreate(const char* path, s32 soundBuffers, s32 priority,
-                                   u32 stackSize, s32 audioTrack,
-                                   HVQM4DvdStatusCallback dvdStatus, u32 flags, s32* err) {
+HVQM4PlayerEx* HVQM4PlayerExCreate(const char* path, s32 soundBuffers, s32 priority, u32 stackSize,
+                                   s32 audioTrack, HVQM4DvdStatusCallback dvdStatus, u32 flags,
+                                   s32* err) {
     if (err) *err = HVQM4_ERR_NONE;
     if (!path || soundBuffers < 2 || priority < OS_PRIORITY_MIN || priority > OS_PRIORITY_MAX ||
         audioTrack != -1 || flags != 0) {
@@ -50,9 +50,11 @@ HVQM4PlayerEx* HVQM4PlayerExCreate(const char* path, s32 soundBuffers, s32 prior
     }
     p->tolerance_ns = s64(h.timecode_scale / 2);
     if (h.duration_ns >= 0) p->sound_limit = u64(h.duration_ns) * 48000 / 1'000'000'000;
-    for (HVQM4BufV& b : p->bufv) b.data = std::make_unique<u8[]>(std::size_t(h.width) * h.height * 3 / 2);
+    for (HVQM4BufV& b : p->bufv)
+        b.data = std::make_unique<u8[]>(std::size_t(h.width) * h.height * 3 / 2);
     p->bufa.resize(std::min<u32>(u32(soundBuffers), moviekit::kMaxSoundBuffers));
-    for (HVQM4BufA& b : p->bufa) b.data = std::make_unique<u8[]>(moviekit::kSoundBufferBytes);
+    for (HVQM4BufA& b : p->bufa)
+        b.data = std::make_unique<u8[]>(moviekit::kSoundBufferBytes);
     if (!OSCreateThread(&p->thread, moviekit::player_thread, p, nullptr, stackSize, priority, 0)) {
         refuse(p, HVQM4_ERR_THREAD, "the player thread could not be made", err);
         return nullptr;
@@ -131,7 +133,9 @@ HVQM4BufV* HVQM4PlayerExBufvGetDisp(HVQM4PlayerEx* p) {
     return pic;
 }
 
-u8* HVQM4PlayerExBufvGetBuff(HVQM4PlayerEx*, HVQM4BufV* pic) { return pic ? pic->data.get() : nullptr; }
+u8* HVQM4PlayerExBufvGetBuff(HVQM4PlayerEx*, HVQM4BufV* pic) {
+    return pic ? pic->data.get() : nullptr;
+}
 
 void HVQM4PlayerExBufvSetBusyFlag(HVQM4PlayerEx* p, HVQM4BufV* pic, BOOL busy) {
     if (!p || !pic || busy) return;
@@ -151,8 +155,12 @@ HVQM4BufA* HVQM4PlayerExBufaGetSend(HVQM4PlayerEx* p) {
     return a;
 }
 
-u32 HVQM4PlayerExBufaGetSize(HVQM4PlayerEx*, HVQM4BufA* a) { return a ? a->bytes : 0; }
-u8* HVQM4PlayerExBufaGetBuff(HVQM4PlayerEx*, HVQM4BufA* a) { return a ? a->data.get() : nullptr; }
+u32 HVQM4PlayerExBufaGetSize(HVQM4PlayerEx*, HVQM4BufA* a) {
+    return a ? a->bytes : 0;
+}
+u8* HVQM4PlayerExBufaGetBuff(HVQM4PlayerEx*, HVQM4BufA* a) {
+    return a ? a->data.get() : nullptr;
+}
 
 void HVQM4PlayerExBufaSetFree(HVQM4PlayerEx* p, HVQM4BufA* a) {
     if (!p || !a) return;
@@ -163,8 +171,12 @@ void HVQM4PlayerExBufaSetFree(HVQM4PlayerEx* p, HVQM4BufA* a) {
     p->cv.notify_all();
 }
 
-u32 HVQM4PlayerExGetWidth(HVQM4PlayerEx* p) { return p ? p->header.width : 0; }
-u32 HVQM4PlayerExGetHeight(HVQM4PlayerEx* p) { return p ? p->header.height : 0; }
+u32 HVQM4PlayerExGetWidth(HVQM4PlayerEx* p) {
+    return p ? p->header.width : 0;
+}
+u32 HVQM4PlayerExGetHeight(HVQM4PlayerEx* p) {
+    return p ? p->header.height : 0;
+}
 
 const char* HVQM4ErrorText(s32 err) {
     static const char* const texts[HVQM4_ERR_COUNT] = {
@@ -181,4 +193,6 @@ const char* HVQM4ErrorText(s32 err) {
     return err >= 0 && err < HVQM4_ERR_COUNT ? texts[err] : "unknown error";
 }
 
-void ReportErrcode(s32 err) { OSReport("HVQM4 error %d: %s\n", err, HVQM4ErrorText(err)); }
+void ReportErrcode(s32 err) {
+    OSReport("HVQM4 error %d: %s\n", err, HVQM4ErrorText(err));
+}

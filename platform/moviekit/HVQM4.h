@@ -21,9 +21,9 @@
 
 #include "platform/os/OSTypes.h"
 
-struct HVQM4PlayerEx;  // the kit's player
-struct HVQM4BufV;      // a decoded picture
-struct HVQM4BufA;      // a buffer of decoded sound
+struct HVQM4PlayerEx; // the kit's player
+struct HVQM4BufV;     // a decoded picture
+struct HVQM4BufA;     // a buffer of decoded sound
 
 // The drive's status (DVDGetDriveStatus), told while the kit waits to read because the drive
 // reports a problem.
@@ -31,14 +31,14 @@ using HVQM4DvdStatusCallback = void (*)(s32 status);
 
 // Error codes (HVQM4PlayerExCreate's out-parameter, HVQM4PlayerExClose's result).
 inline constexpr s32 HVQM4_ERR_NONE = 0;
-inline constexpr s32 HVQM4_ERR_PARAM = 1;    // a bad argument
-inline constexpr s32 HVQM4_ERR_OPEN = 2;     // the disc holds no such file
-inline constexpr s32 HVQM4_ERR_READ = 3;     // the file could not be read
-inline constexpr s32 HVQM4_ERR_FORMAT = 4;   // not a movie: the header or index is damaged
-inline constexpr s32 HVQM4_ERR_TRACK = 5;    // no VP9 picture track, or sound that is not Opus
-inline constexpr s32 HVQM4_ERR_SIZE = 6;     // a picture size the kit does not play
-inline constexpr s32 HVQM4_ERR_CODEC = 7;    // a decoder would not start
-inline constexpr s32 HVQM4_ERR_THREAD = 8;   // the player thread could not be made
+inline constexpr s32 HVQM4_ERR_PARAM = 1;  // a bad argument
+inline constexpr s32 HVQM4_ERR_OPEN = 2;   // the disc holds no such file
+inline constexpr s32 HVQM4_ERR_READ = 3;   // the file could not be read
+inline constexpr s32 HVQM4_ERR_FORMAT = 4; // not a movie: the header or index is damaged
+inline constexpr s32 HVQM4_ERR_TRACK = 5;  // no VP9 picture track, or sound that is not Opus
+inline constexpr s32 HVQM4_ERR_SIZE = 6;   // a picture size the kit does not play
+inline constexpr s32 HVQM4_ERR_CODEC = 7;  // a decoder would not start
+inline constexpr s32 HVQM4_ERR_THREAD = 8; // the player thread could not be made
 inline constexpr s32 HVQM4_ERR_COUNT = 9;
 
 // The biggest picture the kit plays (the display's frame buffer).
@@ -47,11 +47,11 @@ inline constexpr u32 HVQM4_MAX_HEIGHT = 480;
 
 // Opens the movie through the disc, checks its header and index, and makes the player thread
 // (at the priority given; the stack size is recorded). soundBuffers is how many sound buffers
-// of 20 ms are decoded ahead (at least 2, at most 64 used); audioTrack must be -1 (the file's first sound track);
-// flags must be 0. A refusal returns 0 with the code in *err.
-HVQM4PlayerEx* HVQM4PlayerExCreate(const char* path, s32 soundBuffers, s32 priority,
-                                   u32 stackSize, s32 audioTrack,
-                                   HVQM4DvdStatusCallback dvdStatus, u32 flags, s32* err);
+// of 20 ms are decoded ahead (at least 2, at most 64 used); audioTrack must be -1 (the file's
+// first sound track); flags must be 0. A refusal returns 0 with the code in *err.
+HVQM4PlayerEx* HVQM4PlayerExCreate(const char* path, s32 soundBuffers, s32 priority, u32 stackSize,
+                                   s32 audioTrack, HVQM4DvdStatusCallback dvdStatus, u32 flags,
+                                   s32* err);
 void HVQM4PlayerExStart(HVQM4PlayerEx* player);
 // 0 once the movie has played out, or was told to exit and has drained; else 1.
 BOOL HVQM4PlayerExCheckExecute(HVQM4PlayerEx* player);
@@ -72,7 +72,7 @@ void HVQM4PlayerExBufvSetBusyFlag(HVQM4PlayerEx* player, HVQM4BufV* picture, BOO
 
 // The next buffer of decoded sound in order, or 0; it stays the caller's until set free.
 HVQM4BufA* HVQM4PlayerExBufaGetSend(HVQM4PlayerEx* player);
-u32 HVQM4PlayerExBufaGetSize(HVQM4PlayerEx* player, HVQM4BufA* sound);  // bytes
+u32 HVQM4PlayerExBufaGetSize(HVQM4PlayerEx* player, HVQM4BufA* sound); // bytes
 u8* HVQM4PlayerExBufaGetBuff(HVQM4PlayerEx* player, HVQM4BufA* sound);
 void HVQM4PlayerExBufaSetFree(HVQM4PlayerEx* player, HVQM4BufA* sound);
 

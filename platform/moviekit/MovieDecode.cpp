@@ -17,7 +17,7 @@ PictureDecoder::~PictureDecoder() {
 bool PictureDecoder::open(u32 width, u32 height) {
     auto* ctx = new vpx_codec_ctx_t{};
     vpx_codec_dec_cfg_t cfg{};
-    cfg.threads = 1;  // the player's own thread; the same pictures on every run
+    cfg.threads = 1; // the player's own thread; the same pictures on every run
     cfg.w = width;
     cfg.h = height;
     if (vpx_codec_dec_init(ctx, vpx_codec_vp9_dx(), &cfg, 0) != VPX_CODEC_OK) {
@@ -73,4 +73,4 @@ s32 SoundDecoder::decode(const u8* data, std::size_t size, s16* pairs) {
     return n;
 }
 
-}  // namespace moviekit
+} // namespace moviekit

@@ -9,7 +9,7 @@ struct OpusDecoder;
 namespace moviekit {
 
 class PictureDecoder {
-public:
+  public:
     PictureDecoder() = default;
     ~PictureDecoder();
     PictureDecoder(const PictureDecoder&) = delete;
@@ -20,14 +20,14 @@ public:
     // Decodes one frame into dst, width x height x 3 / 2 bytes of planar YUV 4:2:0.
     Result decode(const u8* data, std::size_t size, u8* dst);
 
-private:
-    void* ctx_ = nullptr;  // vpx_codec_ctx_t
+  private:
+    void* ctx_ = nullptr; // vpx_codec_ctx_t
     u32 width_ = 0, height_ = 0;
 };
 
 class SoundDecoder {
-public:
-    static constexpr u32 kMaxFrames = 5760;  // 120 ms at 48 kHz, the longest Opus packet
+  public:
+    static constexpr u32 kMaxFrames = 5760; // 120 ms at 48 kHz, the longest Opus packet
 
     SoundDecoder() = default;
     ~SoundDecoder();
@@ -38,10 +38,10 @@ public:
     // Decodes one packet into pairs {right, left} (room for kMaxFrames); the frames made, or -1.
     s32 decode(const u8* data, std::size_t size, s16* pairs);
 
-private:
+  private:
     OpusDecoder* dec_ = nullptr;
     u32 channels_ = 0;
     s16 pcm_[kMaxFrames * 2];
 };
 
-}  // namespace moviekit
+} // namespace moviekit

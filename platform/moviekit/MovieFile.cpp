@@ -15,9 +15,11 @@ namespace moviekit {
 namespace {
 
 constexpr u32 kBlockBytes = 64 * 1024;
-constexpr std::size_t kMaxFrameBytes = 4u << 20;  // far above any picture the kit plays
+constexpr std::size_t kMaxFrameBytes = 4u << 20; // far above any picture the kit plays
 
-u64 padded_length(const DVDFileInfo* file) { return (u64(file->length) + 31u) & ~u64(31); }
+u64 padded_length(const DVDFileInfo* file) {
+    return (u64(file->length) + 31u) & ~u64(31);
+}
 
 webm::Status damaged(std::string* why, std::string text) {
     if (why && why->empty()) *why = std::move(text);
@@ -27,14 +29,14 @@ webm::Status damaged(std::string* why, std::string text) {
 // Reads the OpusHead: "OpusHead", version 1, channels, pre-skip (le16), rate (le32), ...
 bool parse_opus_head(const std::vector<std::uint8_t>& head, u32* channels, u32* pre_skip) {
     if (head.size() < 19 || std::memcmp(head.data(), "OpusHead", 8) != 0) return false;
-    if ((head[8] & 0xF0) != 0) return false;  // a version the kit does not know
+    if ((head[8] & 0xF0) != 0) return false; // a version the kit does not know
     *channels = head[9];
     *pre_skip = u32(head[10]) | u32(head[11]) << 8;
-    return head[18] == 0;  // channel mapping family 0: mono or stereo
+    return head[18] == 0; // channel mapping family 0: mono or stereo
 }
 
 class HeaderCallback : public webm::Callback {
-public:
+  public:
     explicit HeaderCallback(MovieHeader* h) : h_(h) {}
 
     webm::Status OnEbml(const webm::ElementMetadata&, const webm::Ebml& ebml) override {
@@ -69,8 +71,8 @@ public:
             const u64 hgt = t.video.value().pixel_height.value();
             if (w < 16 || hgt < 16 || w > HVQM4_MAX_WIDTH || hgt > HVQM4_MAX_HEIGHT || (w & 1) ||
                 (hgt & 1))
-                return fail(HVQM4_ERR_SIZE, "picture size " + std::to_string(w) + " x " +
-                                                std::to_string(hgt));
+                return fail(HVQM4_ERR_SIZE,
+                            "picture size " + std::to_string(w) + " x " + std::to_string(hgt));
             h_->video_track = number;
             h_->width = u32(w);
             h_->height = u32(hgt);
@@ -89,7 +91,8 @@ public:
     }
     webm::Status OnCuePoint(const webm::ElementMetadata&, const webm::CuePoint& cue) override {
         const u64 time = cue.time.value();
-        if (h_->cue_count > 0 && time < last_cue_) return fail(HVQM4_ERR_FORMAT, "cue times go back");
+        if (h_->cue_count > 0 && time < last_cue_)
+            return fail(HVQM4_ERR_FORMAT, "cue times go back");
         last_cue_ = time;
         for (const auto& p : cue.cue_track_positions) {
             const u64 at = p.value().cluster_position.value();
@@ -110,7 +113,7 @@ public:
     u64 file_length_ = 0;
     bool seen_ebml_ = false, seen_info_ = false;
 
-private:
+  private:
     static webm::Status ok() { return webm::Status(webm::Status::kOkCompleted); }
     webm::Status fail(s32 code, std::string text) {
         error = code;
@@ -124,7 +127,7 @@ private:
 };
 
 class PlayCallback : public webm::Callback {
-public:
+  public:
     PlayCallback(const MovieHeader& h, FrameSink& sink, std::string* why)
         : h_(h), sink_(sink), why_(why) {}
 
@@ -159,13 +162,14 @@ public:
             webm::Status s = reader->Read(*bytes_remaining, frame_.data() + got_, &n);
             got_ += n;
             *bytes_remaining -= n;
-            if (s.code != webm::Status::kOkCompleted && s.code != webm::Status::kOkPartial) return s;
+            if (s.code != webm::Status::kOkCompleted && s.code != webm::Status::kOkPartial)
+                return s;
         }
         got_ = 0;
         return sink_.on_frame(video_, time_ns_, frame_.data(), frame_.size());
     }
 
-private:
+  private:
     webm::Status begin_block(const webm::Block& b, webm::Action* action) {
         video_ = b.track_number == h_.video_track;
         audio_ = h_.audio_track != 0 && b.track_number == h_.audio_track;
@@ -190,14 +194,16 @@ private:
     std::uint64_t got_ = 0;
 };
 
-}  // namespace
+} // namespace
 
 DvdReader::DvdReader(DVDFileInfo* file, HVQM4DvdStatusCallback status,
                      const std::atomic<bool>* stop)
     : file_(file), status_(status), stop_(stop),
       block_(static_cast<u8*>(std::aligned_alloc(32, kBlockBytes))) {}
 
-DvdReader::~DvdReader() { std::free(block_); }
+DvdReader::~DvdReader() {
+    std::free(block_);
+}
 
 bool DvdReader::fill() {
     const u64 start = pos_ & ~u64(31);
@@ -259,7 +265,8 @@ s32 read_movie_header(DvdReader& reader, MovieHeader* header, std::string* why) 
             text = "the disc could not be read";
         } else if (s.code != kHeaderDone) {
             code = HVQM4_ERR_FORMAT;
-            text = s.completed_ok() ? "no pictures" : "damaged header (" + std::to_string(s.code) + ")";
+            text = s.completed_ok() ? "no pictures"
+                                    : "damaged header (" + std::to_string(s.code) + ")";
         } else if (!cb.seen_ebml_ || !cb.seen_info_) {
             code = HVQM4_ERR_FORMAT;
             text = "no segment information";
@@ -281,11 +288,14 @@ webm::Status play_movie_frames(DvdReader& reader, const MovieHeader& header, Fra
     webm::WebmParser parser;
     webm::Status s = parser.Feed(&cb, &reader);
     if (!s.completed_ok() && why && why->empty()) {
-        if (s.code == kReadFailed) *why = "the disc could not be read";
-        else if (s.code == webm::Status::kEndOfFile) *why = "the file ends early";
-        else if (s.code != kStopped) *why = "damaged data (" + std::to_string(s.code) + ")";
+        if (s.code == kReadFailed)
+            *why = "the disc could not be read";
+        else if (s.code == webm::Status::kEndOfFile)
+            *why = "the file ends early";
+        else if (s.code != kStopped)
+            *why = "damaged data (" + std::to_string(s.code) + ")";
     }
     return s;
 }
 
-}  // namespace moviekit
+} // namespace moviekit

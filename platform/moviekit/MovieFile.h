@@ -27,19 +27,19 @@
 namespace moviekit {
 
 // Application statuses the kit's reader and callbacks return through the parser.
-inline constexpr std::int32_t kStopped = 1;    // told to exit
+inline constexpr std::int32_t kStopped = 1; // told to exit
 inline constexpr std::int32_t kReadFailed = 2;
-inline constexpr std::int32_t kHeaderDone = 3;  // the first cluster is reached
-inline constexpr std::int32_t kDamaged = 4;     // a check of the kit's own failed
+inline constexpr std::int32_t kHeaderDone = 3; // the first cluster is reached
+inline constexpr std::int32_t kDamaged = 4;    // a check of the kit's own failed
 
 struct MovieHeader {
-    u64 timecode_scale = 1000000;  // ns per time unit
-    s64 duration_ns = -1;          // -1: not given
+    u64 timecode_scale = 1000000; // ns per time unit
+    s64 duration_ns = -1;         // -1: not given
     u64 video_track = 0;
     u32 width = 0, height = 0;
-    u64 audio_track = 0;  // 0: none
+    u64 audio_track = 0; // 0: none
     u32 channels = 0;
-    u32 pre_skip = 0;     // samples the Opus decoder gives before the sound starts
+    u32 pre_skip = 0; // samples the Opus decoder gives before the sound starts
     u32 cue_count = 0;
 };
 
@@ -47,7 +47,7 @@ struct MovieHeader {
 // tells the status callback the drive's status; while the drive reports a problem it waits and
 // tells it again, until the problem ends or a stop is requested.
 class DvdReader : public webm::Reader {
-public:
+  public:
     DvdReader(DVDFileInfo* file, HVQM4DvdStatusCallback status, const std::atomic<bool>* stop);
     ~DvdReader() override;
     DvdReader(const DvdReader&) = delete;
@@ -62,8 +62,8 @@ public:
     // True while waiting for the drive.
     bool waiting_for_drive() const { return waiting_.load(std::memory_order_acquire); }
 
-private:
-    bool fill();  // the block that holds pos_
+  private:
+    bool fill(); // the block that holds pos_
 
     DVDFileInfo* file_;
     HVQM4DvdStatusCallback status_;
@@ -81,7 +81,7 @@ s32 read_movie_header(DvdReader& reader, MovieHeader* header, std::string* why);
 
 // What the play pass hands on: each frame of the picture or sound track with its time.
 class FrameSink {
-public:
+  public:
     virtual ~FrameSink() = default;
     // A non-ok status ends the pass with it.
     virtual webm::Status on_frame(bool video, s64 time_ns, const u8* data, std::size_t size) = 0;
@@ -93,4 +93,4 @@ public:
 webm::Status play_movie_frames(DvdReader& reader, const MovieHeader& header, FrameSink& sink,
                                std::string* why);
 
-}  // namespace moviekit
+} // namespace moviekit

@@ -19,14 +19,14 @@ constexpr auto kGateLimit = std::chrono::seconds(2);
 constexpr s64 kSoundLeadNs = 120'000'000;
 
 std::mutex g_active_lock;
-HVQM4PlayerEx* g_active = nullptr;  // the started player the headless retraces wait for
+HVQM4PlayerEx* g_active = nullptr; // the started player the headless retraces wait for
 
 void end_with(HVQM4PlayerEx* p, const std::string& why) {
     OSReport("movie %s: playback ends: %s\n", p->path.c_str(), why.c_str());
 }
 
 class Sink : public moviekit::FrameSink {
-public:
+  public:
     explicit Sink(HVQM4PlayerEx* p) : p_(p) {}
 
     webm::Status on_frame(bool video, s64 time_ns, const u8* data, std::size_t size) override {
@@ -35,7 +35,7 @@ public:
 
     std::string why;
 
-private:
+  private:
     webm::Status picture(s64 time_ns, const u8* data, std::size_t size) {
         HVQM4BufV* buf = nullptr;
         {
@@ -87,7 +87,8 @@ private:
         p_->sound_frames_in += u64(n);
         frames -= first;
         std::unique_lock lk(p_->m);
-        frames = std::min<u64>(frames, p_->sound_limit - std::min(p_->sound_limit, p_->sound_frames_out));
+        frames = std::min<u64>(frames,
+                               p_->sound_limit - std::min(p_->sound_limit, p_->sound_frames_out));
         const s64 until = time_ns + s64(n) * 1'000'000'000 / 48000;
         if (frames == 0) {
             p_->sound_decoded_ns = until;
@@ -150,7 +151,7 @@ void retrace_gate(u32 next) {
     p->gate_waiting = false;
 }
 
-}  // namespace
+} // namespace
 
 void drop_superseded(HVQM4PlayerEx* p, s64 t) {
     while (p->decoded.size() >= 2 && p->is_due(p->decoded[1], t)) {
@@ -189,4 +190,4 @@ void forget_gated_player(HVQM4PlayerEx* p) {
     vi_set_retrace_gate(nullptr);
 }
 
-}  // namespace moviekit
+} // namespace moviekit

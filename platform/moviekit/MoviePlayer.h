@@ -25,7 +25,7 @@ inline constexpr int kPictureBuffers = 8;
 inline constexpr u32 kMaxSoundBuffers = 64;
 inline constexpr u32 kSoundBufferBytes = SoundDecoder::kMaxFrames * 4;
 
-}  // namespace moviekit
+} // namespace moviekit
 
 struct HVQM4BufV {
     enum State { kFree, kDecoding, kDecoded, kBusy };
@@ -35,9 +35,9 @@ struct HVQM4BufV {
 };
 
 struct HVQM4BufA {
-    std::unique_ptr<u8[]> data;  // pairs {right, left}
+    std::unique_ptr<u8[]> data; // pairs {right, left}
     u32 bytes = 0;
-    bool out = false;  // handed out, not yet set free
+    bool out = false; // handed out, not yet set free
 };
 
 struct HVQM4PlayerEx {
@@ -57,11 +57,11 @@ struct HVQM4PlayerEx {
     bool gate_late_reported = false;
     u32 start_retrace = 0, field_rate = 60;
     HVQM4BufV bufv[moviekit::kPictureBuffers];
-    std::deque<HVQM4BufV*> decoded;  // in order, not yet handed out
+    std::deque<HVQM4BufV*> decoded; // in order, not yet handed out
     s64 last_picture_ns = -1;
-    s64 picture_period_ns = 0;  // between the last two pictures
+    s64 picture_period_ns = 0; // between the last two pictures
     s64 tolerance_ns = 0;
-    s64 wanted_ns = -1;  // the time a waiting retrace needs decoded
+    s64 wanted_ns = -1; // the time a waiting retrace needs decoded
     std::vector<HVQM4BufA> bufa;
     std::deque<HVQM4BufA*> sound_ready;
     s64 sound_decoded_ns = 0;
@@ -92,4 +92,4 @@ void* player_thread(void* param);
 void set_gated_player(HVQM4PlayerEx* p);
 void forget_gated_player(HVQM4PlayerEx* p);
 
-}  // namespace moviekit
+} // namespace moviekit

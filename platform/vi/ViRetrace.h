@@ -13,9 +13,9 @@
 // identical. A headless wait on another thread ends at the next retrace, or after 100 ms
 // without one.
 //
-// At each retrace that follows a flush the present hook is called on the main thread with the frame buffer to
-// show and whether the picture is black; the graphics side registers it. Without one nothing
-// is shown.
+// At each retrace that follows a flush the present hook is called, on the main thread, with the
+// frame buffer to show and whether the picture is black; the graphics side registers it. Without
+// one nothing is shown.
 #include "platform/vi/VI.h"
 
 using VIPresentHook = void (*)(const void* xfb, BOOL black);

@@ -30,18 +30,17 @@ using bytes = std::vector<u8>;
 
 // What a headless playing handed out, with the test's main thread as the display.
 struct Played {
-    std::vector<s32> numbers;        // read from each picture's block pattern
-    std::vector<u32> times;          // gTimer after each picture
-    std::vector<u32> due_at;         // retraces (from the start) at which a picture was due
-    std::vector<std::vector<u8>> pictures;  // kept when asked
-    std::vector<s16> sound;          // pairs {right, left}
+    std::vector<s32> numbers;              // read from each picture's block pattern
+    std::vector<u32> times;                // gTimer after each picture
+    std::vector<u32> due_at;               // retraces (from the start) at which a picture was due
+    std::vector<std::vector<u8>> pictures; // kept when asked
+    std::vector<s16> sound;                // pairs {right, left}
     u32 sound_buffers = 0;
     u32 retraces = 0;
-    bool ended = false;              // CheckExecute answered 0
+    bool ended = false; // CheckExecute answered 0
 };
 
-Played play(HVQM4PlayerEx* p, u32 max_retraces, bool keep_pictures = false,
-            u32 exit_at = ~0u) {
+Played play(HVQM4PlayerEx* p, u32 max_retraces, bool keep_pictures = false, u32 exit_at = ~0u) {
     Played out;
     const u32 w = HVQM4PlayerExGetWidth(p), h = HVQM4PlayerExGetHeight(p);
     HVQM4PlayerExStart(p);
@@ -96,7 +95,8 @@ void dump_picture(const std::string& name, const u8* yuv, u32 w, u32 h) {
 
 double psnr(const u8* a, const u8* b, std::size_t n) {
     double se = 0;
-    for (std::size_t i = 0; i < n; ++i) se += double(int(a[i]) - int(b[i])) * (int(a[i]) - int(b[i]));
+    for (std::size_t i = 0; i < n; ++i)
+        se += double(int(a[i]) - int(b[i])) * (int(a[i]) - int(b[i]));
     return se == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(n) / se);
 }
 
@@ -105,7 +105,7 @@ HVQM4PlayerEx* create(const char* path, s32* err) {
 }
 
 class MovieKit : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         vi_test_reset();
         VIInit();
@@ -170,7 +170,8 @@ TEST_F(MovieKit, ADiscMovieDecodesToItsSourceAndHandsOutEveryPictureAndAllItsSou
         }
     }
     EXPECT_EQ(got.due_at.size(), pictures) << "ViRetrace answers only when a picture is due";
-    EXPECT_EQ(got.times.back(), ((pictures - 1) * 1000 + 15) / 30) << "the time stamps, in whole ms";
+    EXPECT_EQ(got.times.back(), ((pictures - 1) * 1000 + 15) / 30)
+        << "the time stamps, in whole ms";
     // Within 38 dB of the generator's pictures (every 15th compared; all three planes).
     const content::movie_source src = content::movie_source_for(*logo);
     std::vector<u8> yuv(640 * 448 * 3 / 2);
@@ -189,7 +190,7 @@ TEST_F(MovieKit, ADiscMovieDecodesToItsSourceAndHandsOutEveryPictureAndAllItsSou
     double signal = 0, noise = 0;
     for (std::size_t i = 0; i < got.sound.size() / 2; ++i)
         for (int c = 0; c < 2; ++c) {
-            const double s = src.sound[2 * i + c], d = got.sound[2 * i + 1 - c];  // {R, L}
+            const double s = src.sound[2 * i + c], d = got.sound[2 * i + 1 - c]; // {R, L}
             signal += s * s;
             noise += (s - d) * (s - d);
         }
@@ -198,7 +199,8 @@ TEST_F(MovieKit, ADiscMovieDecodesToItsSourceAndHandsOutEveryPictureAndAllItsSou
     for (u32 s = 1; s < logo->seconds; ++s) {
         double near = 0, before = 0;
         for (u32 i = 0; i < 96; ++i) {
-            near += std::fabs(double(got.sound[2 * (s * 48000 + i)]) - got.sound[2 * (s * 48000 + i - 1)]);
+            near += std::fabs(double(got.sound[2 * (s * 48000 + i)]) -
+                              got.sound[2 * (s * 48000 + i - 1)]);
             before += std::fabs(double(got.sound[2 * (s * 48000 - 200 + i)]) -
                                 got.sound[2 * (s * 48000 - 201 + i)]);
         }
@@ -239,14 +241,16 @@ TEST_F(MovieKit, InAWindowLatePicturesAreDropped) {
                 times.push_back(gTimer.load());
                 HVQM4PlayerExBufvSetBusyFlag(p, v, FALSE);
             }
-        while (HVQM4BufA* a = HVQM4PlayerExBufaGetSend(p)) HVQM4PlayerExBufaSetFree(p, a);
+        while (HVQM4BufA* a = HVQM4PlayerExBufaGetSend(p))
+            HVQM4PlayerExBufaSetFree(p, a);
     }
     const auto took = std::chrono::steady_clock::now() - start;
     HVQM4PlayerExClose(p);
     vi_host_set_paced(false);
     ASSERT_GE(times.size(), 5u);
     EXPECT_LT(times.size(), 20u) << "most pictures were dropped";
-    for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GT(times[i], times[i - 1]);
+    for (std::size_t i = 1; i < times.size(); ++i)
+        EXPECT_GT(times[i], times[i - 1]);
     EXPECT_GE(took, std::chrono::milliseconds(900)) << "a 1 s movie plays in real time";
 }
 
@@ -270,7 +274,7 @@ TEST_F(MovieKit, ToldToExitThePlayerDrainsAndEnds) {
 struct DisplayRun {
     std::atomic<bool> run{true}, ready{false};
     HVQM4PlayerEx* player = nullptr;
-    std::vector<std::pair<u32, s32>> shown;  // retrace, picture number
+    std::vector<std::pair<u32, s32>> shown; // retrace, picture number
 
     static void* entry(void* param) {
         auto* d = static_cast<DisplayRun*>(param);
@@ -279,9 +283,9 @@ struct DisplayRun {
             if (HVQM4PlayerEx* p = d->player; p && HVQM4PlayerExViRetrace(p)) {
                 if (HVQM4BufV* v = HVQM4PlayerExBufvGetDisp(p)) {
                     d->shown.emplace_back(VIGetRetraceCount(),
-                                          content::movie_picture_number(HVQM4PlayerExBufvGetBuff(p, v),
-                                                                        HVQM4PlayerExGetWidth(p),
-                                                                        HVQM4PlayerExGetHeight(p)));
+                                          content::movie_picture_number(
+                                              HVQM4PlayerExBufvGetBuff(p, v),
+                                              HVQM4PlayerExGetWidth(p), HVQM4PlayerExGetHeight(p)));
                     HVQM4PlayerExBufvSetBusyFlag(p, v, FALSE);
                 }
             }
@@ -298,9 +302,11 @@ std::vector<std::pair<u32, s32>> run_with_display_thread(const char* path) {
     OSThread thread{};
     EXPECT_TRUE(OSCreateThread(&thread, DisplayRun::entry, &d, nullptr, 8192, 8, 0));
     OSResumeThread(&thread);
-    while (!d.ready) std::this_thread::yield();
+    while (!d.ready)
+        std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    for (int i = 0; i < 3; ++i) VIWaitForRetrace();
+    for (int i = 0; i < 3; ++i)
+        VIWaitForRetrace();
     s32 err = -1;
     HVQM4PlayerEx* p = create(path, &err);
     EXPECT_NE(p, nullptr);
@@ -314,7 +320,8 @@ std::vector<std::pair<u32, s32>> run_with_display_thread(const char* path) {
     const u32 start = VIGetRetraceCount();
     while (HVQM4PlayerExCheckExecute(p)) {
         VIWaitForRetrace();
-        while (HVQM4BufA* a = HVQM4PlayerExBufaGetSend(p)) HVQM4PlayerExBufaSetFree(p, a);
+        while (HVQM4BufA* a = HVQM4PlayerExBufaGetSend(p))
+            HVQM4PlayerExBufaSetFree(p, a);
     }
     // As the full-screen player ends its display thread: the flag, then waiting for its end.
     d.run = false;
@@ -325,7 +332,8 @@ std::vector<std::pair<u32, s32>> run_with_display_thread(const char* path) {
     VIWaitForRetrace();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500))
         << "an ended display thread holds no retrace";
-    for (auto& [r, n] : d.shown) r -= start;
+    for (auto& [r, n] : d.shown)
+        r -= start;
     return d.shown;
 }
 
@@ -358,7 +366,8 @@ TEST_F(MovieKit, DriveProblemsReachTheCallbackAndThePlayingGoesOn) {
     EXPECT_GT(calls.load(), 0u) << "told while the header is read";
     dvd_test_set_drive_status(DVD_STATE_COVER_OPEN);
     HVQM4PlayerExStart(p);
-    for (int i = 0; i < 200 && problems == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 200 && problems == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GT(problems.load(), 0u);
     EXPECT_TRUE(HVQM4PlayerExCheckExecute(p));
     dvd_test_set_drive_status(DVD_STATE_END);
@@ -369,7 +378,8 @@ TEST_F(MovieKit, DriveProblemsReachTheCallbackAndThePlayingGoesOn) {
             ++pictures;
             HVQM4PlayerExBufvSetBusyFlag(p, v, FALSE);
         }
-        while (HVQM4BufA* a = HVQM4PlayerExBufaGetSend(p)) HVQM4PlayerExBufaSetFree(p, a);
+        while (HVQM4BufA* a = HVQM4PlayerExBufaGetSend(p))
+            HVQM4PlayerExBufaSetFree(p, a);
     }
     HVQM4PlayerExClose(p);
     EXPECT_EQ(pictures, 30u);
@@ -385,32 +395,53 @@ TEST_F(MovieKit, DamagedMoviesAreRefusedOrEndCleanly) {
     struct Case {
         const char* what;
         std::function<void(bytes&)> damage;
-        s32 refused;        // the create's code, or 0 when it plays
-        u32 most_pictures;  // when it plays: at most this many are shown
+        s32 refused;       // the create's code, or 0 when it plays
+        u32 most_pictures; // when it plays: at most this many are shown
     };
     const Case cases[] = {
         {"empty", [](bytes& b) { b.clear(); }, HVQM4_ERR_FORMAT, 0},
         {"header only", [&](bytes& b) { b.resize(first_cluster / 2); }, HVQM4_ERR_FORMAT, 0},
-        {"truncated before a cluster of the index", [&](bytes& b) { b.resize(second_cluster + 200); },
-         HVQM4_ERR_FORMAT, 0},
+        {"truncated before a cluster of the index",
+         [&](bytes& b) { b.resize(second_cluster + 200); }, HVQM4_ERR_FORMAT, 0},
         {"truncated in the last cluster", [&](bytes& b) { b.resize(third_cluster + 200); }, 0, 21},
-        {"a cluster cut", [&](bytes& b) {
-             b.erase(b.begin() + std::ptrdiff_t(second_cluster + 30), b.begin() + std::ptrdiff_t(third_cluster));
-         }, 0, 20},
-        {"pictures of another size", [&](bytes& b) { b[find(b, {0xB0, 0x81, 64}) + 2] = 80; }, 0, 0},
-        {"a picture size not played", [&](bytes& b) { b[find(b, {0xB0, 0x81, 64}) + 2] = 14; },
+        {"a cluster cut",
+         [&](bytes& b) {
+             b.erase(b.begin() + std::ptrdiff_t(second_cluster + 30),
+                     b.begin() + std::ptrdiff_t(third_cluster));
+         },
+         0, 20},
+        {"pictures of another size",
+         [&](bytes& b) {
+             b[find(b, {0xB0, 0x81, 64}) + 2] = 80;
+         },
+         0, 0},
+        {"a picture size not played",
+         [&](bytes& b) {
+             b[find(b, {0xB0, 0x81, 64}) + 2] = 14;
+         },
          HVQM4_ERR_SIZE, 0},
-        {"no picture track", [&](bytes& b) { b[find(b, {0x83, 0x81, 0x01}) + 2] = 0x10; },
+        {"no picture track",
+         [&](bytes& b) {
+             b[find(b, {0x83, 0x81, 0x01}) + 2] = 0x10;
+         },
          HVQM4_ERR_TRACK, 0},
-        {"not VP9", [&](bytes& b) { b[find(b, {'V', '_', 'V', 'P', '9'}) + 4] = '8'; },
+        {"not VP9",
+         [&](bytes& b) {
+             b[find(b, {'V', '_', 'V', 'P', '9'}) + 4] = '8';
+         },
          HVQM4_ERR_TRACK, 0},
-        {"garbage after the header", [&](bytes& b) {
-             for (std::size_t i = first_cluster; i < b.size(); ++i) b[i] = u8(i * 37 + 11);
-         }, HVQM4_ERR_FORMAT, 0},
-        {"times going back", [&](bytes& b) {
+        {"garbage after the header",
+         [&](bytes& b) {
+             for (std::size_t i = first_cluster; i < b.size(); ++i)
+                 b[i] = u8(i * 37 + 11);
+         },
+         HVQM4_ERR_FORMAT, 0},
+        {"times going back",
+         [&](bytes& b) {
              const std::size_t tc = find(b, {0xE7}, third_cluster + 4);
-             b[tc + 2] = 0;  // the third cluster's time, 1-byte sized, becomes 0
-         }, 0, 20},
+             b[tc + 2] = 0; // the third cluster's time, 1-byte sized, becomes 0
+         },
+         0, 20},
     };
     for (const Case& c : cases) {
         TempDisc disc;
@@ -464,4 +495,4 @@ TEST_F(MovieKit, MutatedMoviesNeverCrashThePlayer) {
     EXPECT_GT(played, 10u) << "the mutations reach the playing too";
 }
 
-}  // namespace
+} // namespace
