@@ -13,6 +13,7 @@ namespace {
 
 void (*g_hook)(u32) = nullptr;
 const qx_sound_row* g_rows = nullptr;
+const subgroup_volume_row* g_subgroups = nullptr;
 
 // The delay process's data record: the sound number after the header.
 struct snd_req_delay_data {
@@ -57,7 +58,7 @@ checked_request check_request(s32 n, const char* who, const f32* factor) {
                  row.subgroup, n, who);
         return {};
     }
-    const subgroup_volume_row& sg = subgroup_volume[row.subgroup];
+    const subgroup_volume_row& sg = (g_subgroups ? g_subgroups : subgroup_volume)[row.subgroup];
     if (sg.group >= 5) {
         OSReport("bad volume group (= %d) in sound request number ( = %d ) passed to %s()\n",
                  sg.group, n, who);
@@ -131,8 +132,9 @@ void snd_req_set_test_hook(void (*hook)(u32)) {
     g_hook = hook;
 }
 
-void snd_req_set_test_rows(const qx_sound_row* rows) {
+void snd_req_set_test_tables(const qx_sound_row* rows, const subgroup_volume_row* subgroups) {
     g_rows = rows;
+    g_subgroups = subgroups;
 }
 
 namespace {

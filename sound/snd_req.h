@@ -6,6 +6,7 @@
 
 struct qxhdr;
 struct qx_sound_row;
+struct subgroup_volume_row;
 
 vorqSoundHandle snd_req(s32 n);
 // The factor is clamped to 0..1 first.
@@ -35,5 +36,5 @@ vorqSoundHandle random_foot(s32 category);
 
 // Test seam: every request's sound number is handed to the hook (0: none) before it is checked.
 void snd_req_set_test_hook(void (*hook)(u32 sound));
-// Test seam: the rows the requests read (0: the game's sound table).
-void snd_req_set_test_rows(const qx_sound_row* rows);
+// Test seam: the sound rows and volume subgroups the requests read (0: the game's tables).
+void snd_req_set_test_tables(const qx_sound_row* rows, const subgroup_volume_row* subgroups);
