@@ -3,10 +3,15 @@
 // retraces pull, and each sound is compared with its sample as the kit decoded it, scaled by the
 // volume chain the requests and the library give.
 #include "../kernel/MainFixture.h"
+#include "assets/async.h"
 #include "content/sound_disc.h"
+#include "platform/dvd/DvdDrive.h"
+#include "platform/vi/ViRetrace.h"
+#include "sound/vorqMusyXStream.h"
 #include "kernel/qx_proc.h"
 #include "persist/settings.h"
 #include "platform/audio/AudioOut.h"
+#include "platform/soundkit/DspAdpcm.h"
 #include "platform/soundkit/Mixer.h"
 #include "sound/snd_req.h"
 #include "sound/sound.h"
@@ -16,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -97,18 +103,23 @@ void request(const std::string& what, s32 n, f32 pan, f32 factor,
     g_heard.push_back(std::move(h));
 }
 
-// The scene, one action per tick offset from the first tick with the banks in place.
-f32 p_sound_scene() {
+// A plain screen and a fight's banks: fighters 3 and 5 in the dragonfly arena.
+void fight_screen() {
     set_game_state(0);
     create_empty_world();
     init_camera();
     set_background_color(24, 32, 56, 255);
     turn_camera_on();
-    static qxpdata_plyr one{}, two{};
     p1_char = 3;
     p2_char = 5;
     current_bgnd = 3;
     setup_sound_banks(2);
+}
+
+// The scene, one action per tick offset from the first tick with the banks in place.
+f32 p_sound_scene() {
+    static qxpdata_plyr one{}, two{};
+    fight_screen();
     load_sbank(SLOT_EXTRA, 7); // the vault's music bank, for a sound no mute touches
     g_first_pass = exec_tick_ctr + 1;
     g_heard.clear();
@@ -251,6 +262,162 @@ TEST_F(SoundScene, RequestsAreHeardAtTheirTicksAtTheirLevelsAndPansAndTheMuteDuc
         << "the sting plays on through the mute";
     const f64 after = energy(cap, m1 + 2 * kField, 4 * kField, 0);
     EXPECT_GT(after, 0.25 * before) << "the ambience comes back";
+}
+
+// ---- a streamed loop over 30 s ----
+
+u32 g_error_fields = 0; // fields presented since the cover opened; it closes after 120
+void close_the_cover_after_two_seconds(const void*, BOOL) {
+    if (++g_error_fields == 120) dvd_test_set_drive_status(DVD_STATE_END);
+}
+
+s64 g_error_pass = -1;
+u32 g_late_before = ~0u, g_late_after = ~0u, g_late_end = ~0u;
+vorqStreamChannel g_wind{}; // the wind's channel as it played
+
+// The arena's wind streams for 30 s; at 5 s the game's art file starts loading through the
+// section loader's reads, and at 12 s the drive's cover opens for 2 s.
+f32 p_stream_scene() {
+    fight_screen();
+    static std::vector<u8> art;
+    async_handle* file = nullptr;
+    async_request* load = nullptr;
+    g_error_pass = -1;
+    EXPECT_NE(snd_req(kAmbience), vorqSoundHandle(0));
+    for (u32 t = 1;; ++t) {
+        qxproc_sleep(1.0f);
+        if (t == 30) {
+            for (const vorqStreamChannel& c : gVorqStreams.channels)
+                if (c.slot >= 0) g_wind = c;
+        }
+        if (t == 300) {
+            file = async_open("/artgc/gameart.ssf", "rb");
+            EXPECT_NE(file, nullptr);
+            const s32 size = file ? async_get_size_blocking(file) : 0;
+            art.assign(size_t(size > 0 ? size : 0), 0);
+            load = file ? async_read(file, 0, art.data(), u32(art.size()), nullptr) : nullptr;
+        }
+        if (t == 720) {
+            g_late_before = gVorqStreams.lateRefills;
+            g_error_fields = 0;
+            vi_set_present_hook(close_the_cover_after_two_seconds);
+            dvd_test_set_drive_status(DVD_STATE_COVER_OPEN);
+            g_error_pass = exec_tick_ctr;
+        }
+        if (g_error_fields >= 180 && g_late_after == ~0u) g_late_after = gVorqStreams.lateRefills;
+        if (t == 1800) {
+            g_late_end = gVorqStreams.lateRefills;
+            vi_set_present_hook(nullptr);
+            EXPECT_TRUE(load && async_request_is_finished(load)) << "the art loaded";
+            if (load) async_free_request(load);
+            if (file) async_close(file);
+            vorqStopAll(::msi);
+            setup_sound_banks(1);
+            g_done = true;
+        }
+    }
+}
+
+// The wind's channel decoded by the kit's decoder from the disc's stream file.
+std::vector<s16> decoded_wind() {
+    std::ifstream f(GAME_BUILD_DIR "/disc/sndsgc/CombinedADP.cmb", std::ios::binary);
+    std::vector<u8> data(g_wind.dataLength);
+    f.seekg(g_wind.dataStart);
+    f.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size()));
+    const u32 samples = u32(data.size() / 8 * 14);
+    std::vector<s16> pcm(samples);
+    if (!f || !dsp_adpcm_decode(data.data(), data.size(), samples, &g_wind.coefs.coef[0][0], {},
+                                pcm.data()))
+        pcm.clear();
+    return pcm;
+}
+
+TEST_F(SoundScene, AStreamedLoopPlaysOnBesideALargeLoadAndAcrossADiscError) {
+    ASSERT_EQ(start(), 1) << startup_output_;
+    gamelogic_jump(0, p_stream_scene);
+    audio::capture_take();
+    audio::capture_record(true);
+    std::vector<s16> cap;
+    g_done = false;
+    g_late_after = ~0u;
+    u32 error_from = 0, error_to = 0;
+    for (u32 pass = 0; pass < 2000 && !g_done; ++pass) {
+        const size_t at = cap.size() / 2;
+        main_loop_pass();
+        const std::vector<s16> got = audio::capture_take();
+        cap.insert(cap.end(), got.begin(), got.end());
+        if (s64(exec_tick_ctr) == g_error_pass) error_from = u32(at);
+        if (got.size() / 2 > 10 * kField) error_to = u32(cap.size() / 2); // the handler's pass
+    }
+    audio::capture_record(false);
+    ASSERT_TRUE(g_done);
+    ASSERT_GT(error_to, error_from) << "the error was handled";
+    EXPECT_NEAR(double(error_to - error_from) / 48000, 2.0, 0.1);
+    EXPECT_EQ(g_late_before, 0u) << "no late refill before the error, beside the load";
+    EXPECT_EQ(g_late_end, g_late_after) << "none from a second after it";
+    const u32 frames = u32(cap.size() / 2);
+    // Silent while the drive reports the error (after the field that found it).
+    f64 during = 0;
+    for (u32 i = error_from + 2 * kField; i < error_to; ++i) during += std::abs(cap[2 * i]);
+    EXPECT_EQ(during, 0.0) << "silent during the error";
+
+    // The source at 48 kHz as the mixer steps through it, looping; per 10 ms block, its energy.
+    const std::vector<s16> src = decoded_wind();
+    ASSERT_FALSE(src.empty());
+    const u64 step = u64(std::llround(double(g_wind.rate) / 48000.0 * 4294967296.0));
+    constexpr u32 kBlock = 480;
+    std::vector<f64> want_blocks;
+    u64 pos = 0;
+    for (u32 b = 0; b < frames / kBlock + 1; ++b) {
+        f64 e = 0;
+        for (u32 i = 0; i < kBlock; ++i, pos += step) {
+            const u64 k = (pos >> 32) % src.size();
+            const f32 x = src[k] + (src[(k + 1) % src.size()] - src[k]) * (f32(u32(pos)) / 4294967296.0f);
+            e += f64(x) * x;
+        }
+        want_blocks.push_back(e);
+    }
+    u32 onset = 0;
+    while (onset < frames && cap[2 * onset] == 0) ++onset;
+    auto got_block = [&](u32 b0) {
+        f64 e = 0;
+        for (u32 i = b0; i < b0 + kBlock && i < frames; ++i) e += f64(cap[2 * i]) * cap[2 * i];
+        return e;
+    };
+    // Per second, the capture's level against the source's at the same place. During the
+    // error the stream plays on muted while its buffer lasts, then holds: after it, the
+    // place is found as the shift whose 10 ms envelope matches best (at any gain).
+    auto ratio_db = [&](u32 from, s32 shift_blocks) {
+        f64 g = 0, w = 0;
+        for (u32 b = 0; b < 48000 / kBlock; ++b) {
+            g += got_block(from + b * kBlock);
+            const s64 wb = s64((from - onset) / kBlock) + b - shift_blocks;
+            if (wb >= 0 && size_t(wb) < want_blocks.size()) w += want_blocks[size_t(wb)];
+        }
+        return 10.0 * std::log10(g / w);
+    };
+    const f64 gain = ratio_db(onset + 48000, 0);
+    for (u32 sec = 1; onset + (sec + 1) * 48000 <= error_from; ++sec)
+        EXPECT_NEAR(ratio_db(onset + sec * 48000, 0), gain, 0.5) << "second " << sec;
+    s32 best = 0;
+    f64 best_err = 1e300;
+    for (s32 shift = 0; shift <= s32(3 * 48000 / kBlock); ++shift) {
+        f64 err = 0, sum = 0;
+        for (u32 b = 0; b < 400; ++b) {
+            const u32 at = error_to + 48000 + b * kBlock;
+            const s64 wb = s64((at - onset) / kBlock) - shift;
+            const f64 d = std::log10(1 + got_block(at)) - std::log10(1 + want_blocks[size_t(wb)]);
+            err += d * d;
+            sum += d;
+        }
+        err -= sum * sum / 400;
+        if (err < best_err) best_err = err, best = shift;
+    }
+    EXPECT_GT(best, 0) << "the stream held during the error rather than skipping ahead";
+    EXPECT_LT(u32(best) * kBlock, error_to - error_from) << "for no longer than the error";
+    EXPECT_LT(best_err, 0.05 * 400) << "the envelope after the error is the source's";
+    for (u32 at = error_to + 48000; at + 48000 <= frames - 4 * kField; at += 48000)
+        EXPECT_NEAR(ratio_db(at, best), gain, 0.5) << "at " << at / 48000 << " s";
 }
 
 } // namespace
