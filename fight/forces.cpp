@@ -50,8 +50,7 @@ void start_force(f32 angle, s32 delay, s32 count, f32 speed, f32 decay) {
     qxpdata_plyr* r = plyr_pdata;
     qxobj* o = plyr_obj;
     if (!r || !o) return;
-    if (auto* old = reinterpret_cast<qxproc*>(qxitem_get(&r->companion_proc)); old && old != aproc)
-        old->header.vtbl->destroy(&old->header);
+    destroy_companion_proc();
     qxitem_clear(&r->companion_proc);
     qxhdr* data = nullptr;
     const u32 pid = o == p1_obj ? PID_FORCE_P1 : PID_FORCE_P2;
@@ -161,10 +160,7 @@ f32 p_force_away() {
 }
 
 void stop_me() {
-    if (qxpdata_plyr* r = plyr_pdata) {
-        auto* p = reinterpret_cast<qxproc*>(qxitem_get(&r->companion_proc));
-        if (p && p != aproc) p->header.vtbl->destroy(&p->header);
-    }
+    destroy_companion_proc();
     if (qxobj* o = plyr_obj) {
         o->vel = {0.0f, 0.0f, 0.0f};
         o->gravity = 0.0f;

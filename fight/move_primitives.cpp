@@ -116,13 +116,6 @@ void set_yaw(qxobj* o, f32 yaw) {
     o->motion_flags |= QXOBJ_ANG_DIRTY;
 }
 
-void destroy_companion_proc() {
-    qxpdata_plyr* r = plyr_pdata;
-    if (!r) return;
-    auto* proc = reinterpret_cast<qxproc*>(qxitem_get(&r->companion_proc));
-    if (proc && proc != aproc && proc->pid != 0) proc->header.vtbl->destroy(&proc->header);
-}
-
 void stop_object_motion(qxobj* o) {
     o->vel = {0.0f, 0.0f, 0.0f};
     o->gravity = 0.0f;
@@ -218,6 +211,13 @@ void sleep_until_prev_frame(f32 frame) {
 }
 
 } // namespace
+
+void destroy_companion_proc() {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r) return;
+    auto* proc = reinterpret_cast<qxproc*>(qxitem_get(&r->companion_proc));
+    if (proc && proc != aproc && proc->pid != 0) proc->header.vtbl->destroy(&proc->header);
+}
 
 f32 camera_side_of_me() {
     if (!camera_obj || !plyr_obj || !his_obj) return 0.0f;

@@ -138,6 +138,10 @@ class his_context_guard {
 // camera sees them.
 f32 camera_side_of_me();
 
+// Ends the running fighter's companion process (a force or wall process), unless it is the
+// process that is running.
+void destroy_companion_proc();
+
 // Ticks from now as an until-tick: game_tick_ctr + trunc(n x inverse_game_speed + 0.5).
 u32 ticks_from_now(s32 n);
 // Whether an until-tick still holds (later than game_tick_ctr, unsigned).

@@ -450,4 +450,42 @@ TEST_F(Forces, AMoveThatPushesJumpsAndExits) {
     EXPECT_EQ(body_player(p1_pdata)->cur.anim, p1_pdata->styles[0].anims[0]) << "in the stance";
 }
 
+// The jump's body animation process plays to the landing frame, takes the landing high frame
+// and blends into the stance.
+TEST_F(Forces, AniprocLandPlaysToTheLandingFrameThenTheStance) {
+    const qxa_hdr* walk = static_cast<const qxa_hdr*>(p1_pdata->styles[0].anims[5]);
+    qxproc* anim_proc = reinterpret_cast<qxproc*>(qxitem_get(&p1_pdata->body_anim));
+    ASSERT_NE(anim_proc, nullptr);
+    qxpdata_anim* p = body_player(p1_pdata);
+    run_exit(
+        [&] {
+            transition_to_anim_script(plyr_anim_pdata, walk, ANIM_MODE_HOLD, 1.0f);
+            plyr_anim_pdata->xfade = 1.0f;
+            plyr_anim_pdata->cur.rate = 1.0f;
+            plyr_anim_pdata->user[ANIM_WORD_LAND_FRAME].f = 6.0f;
+            plyr_anim_pdata->user[ANIM_WORD_LAND_HI_FRAME].f = 20.0f;
+            xfer_proc(plyr_anim_proc, aniproc_land);
+            for (s32 t = 0; t < 12 && plyr_anim_proc->code == aniproc_land; ++t) qxproc_sleep(1.0f);
+        },
+        j_exit);
+    EXPECT_EQ(anim_proc->code, p_animate);
+    EXPECT_EQ(p->cur.anim, p1_pdata->styles[0].anims[0]) << "into the stance";
+    EXPECT_EQ(p->prev.anim, walk);
+    EXPECT_GT(p->prev.frame, 6.0f) << "past the landing frame";
+    EXPECT_EQ(p->prev.hi_frame, 20.0f) << "the landing high frame";
+}
+
+// Deadlines taken while the game speed is frozen count a tick as a tick instead of
+// overflowing the conversion.
+TEST_F(Forces, DeadlinesWithTheGameSpeedFrozen) {
+    run_exit(
+        [] {
+            set_game_speed(0.0f);
+            disable_this_move_exec(9, 30);
+            EXPECT_EQ(plyr_pdata->disabled_moves[0].until_tick, game_tick_ctr + 30);
+            reset_game_speed();
+        },
+        j_exit);
+}
+
 } // namespace
