@@ -2,11 +2,11 @@
 
 #include "assets/qx_fileinfo.h"
 #include "fight/game.h"
+#include "fight/chores.h"
 #include "fight/exit_calls_least.h"
+#include "fight/forces.h"
 #include "fight/move_calls_least.h"
 #include "frontend/trial_combo_least.h"
-#include "fight/chores.h"
-#include "fight/forces.h"
 #include "kernel/game_ticks.h"
 #include "kernel/gxMath.h"
 #include "kernel/main.h"
@@ -106,7 +106,6 @@ bool drawn_mirrored(const qxobj* o, const qxpdata_anim* p) {
     return obj_m != ani_m;
 }
 
-
 f32 bearing_to(const RwV3d* from, const RwV3d* to) {
     return gxMathArcTanYX(to->x - from->x, to->z - from->z);
 }
@@ -198,7 +197,6 @@ void turn_in_steps(const RwV3d* position, f32 step) {
     }
     set_yaw(plyr_obj, t);
 }
-
 
 // Waits for the blending-out animation to reach the frame. An animation that ends before it
 // (or is gone) ends the wait: its frame would never get there.
