@@ -21,7 +21,6 @@
 #include "rig/qx_anim.h"
 #include "rig/weapon.h"
 #include "sound/snd_req.h"
-#include "sound/voice_least.h"
 
 namespace {
 
@@ -134,7 +133,7 @@ void step_throw_into_check() {
     qxpdata_plyr* r = plyr_pdata;
     if (!r) return;
     r->block_disabled = 1;
-    random_voice(r, 11);
+    random_voice(11);
     random_hit(14);
     r->state = ST_STEP_THROW_IN;
     blend_shared(kSharedAniStepThrow);
@@ -163,7 +162,7 @@ f32 step_throw_outof_retract() {
 
 void player_feet_land_chores() {
     snd_req(s32(kSoundFeetLand));
-    random_voice(plyr_pdata, 12);
+    random_voice(12);
     if (plyr_pdata && plyr_pdata->fighter_id == 20) shake_hit_voice(2, 9, -1, 0.01f);
 }
 
