@@ -8,8 +8,8 @@
 // its name. Lengths are in units (the figure is 1.76 tall), angles in degrees. What each section
 // holds:
 // - a style's 100 animations: 0 the stance (a 40-frame breathing loop), 1 step forward (0.4),
-//   2 step back (0.3), 3 and 4 side steps left and right (0.3) (the steps 32 frames each), 5 walk-forward loop (0.8 per
-//   32 frames), 6 walk-back loop (0.6), 7 and 8 side-walk loops (0.5), 9 and 10 standing block
+//   2 step back (0.3), 3 and 4 side steps right and left (0.3) (the steps 32 frames each), 5 walk-forward loop (0.8 per
+//   32 frames), 6 walk-back loop (0.6), 7 and 8 side-walk loops right and left (0.5), 9 and 10 standing block
 //   in and hold, 13 and 14 crouch block in and hold, 20 crouch, 30 jab (left), 31 cross (right),
 //   32 front kick, 33 low kick, 68 victory pose, 69 victory loop; the other rows hold the
 //   stance's first pose for two frames;
@@ -317,10 +317,10 @@ std::vector<anim_desc> style_anims(u32 count) {
             v.push_back(step(i, "step back", 0, -0.3f));
             break;
         case 3:
-            v.push_back(step(i, "side step l", 0.3f, 0));
+            v.push_back(step(i, "side step r", -0.3f, 0));
             break;
         case 4:
-            v.push_back(step(i, "side step r", -0.3f, 0));
+            v.push_back(step(i, "side step l", 0.3f, 0));
             break;
         case 5:
             v.push_back(walk(i, "walk fwd", 32, 0, 0.8f, false));
@@ -329,10 +329,10 @@ std::vector<anim_desc> style_anims(u32 count) {
             v.push_back(walk(i, "walk back", 32, 0, -0.6f, true));
             break;
         case 7:
-            v.push_back(walk(i, "side walk l", 32, 0.5f, 0, false));
+            v.push_back(walk(i, "side walk r", 32, -0.5f, 0, true));
             break;
         case 8:
-            v.push_back(walk(i, "side walk r", 32, -0.5f, 0, true));
+            v.push_back(walk(i, "side walk l", 32, 0.5f, 0, false));
             break;
         case 9:
         case 13:

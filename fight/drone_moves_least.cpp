@@ -61,7 +61,8 @@ f32 continue_at(qxproc_code routine) {
     return 0.0f;
 }
 
-// A jump: off the floor along dir (1 toward the opponent, -1 away), back down, on the floor.
+// A jump: up from the standing height along dir (1 toward the opponent, -1 away), back down,
+// grounded.
 void least_jump(f32 dir) {
     qxobj* o = plyr_obj;
     if (!o) return;
@@ -76,7 +77,9 @@ void least_jump(f32 dir) {
     blend_to_ani_nosleep(shared_anim(114), ANIM_MODE_HOLD, 0.1f);
     launch_me_up(0.07f, -0.0035f);
     set_ani_speed(0.45f);
-    while (o->pos.y > 0.0f || o->vel.y > 0.0f) {
+    const f32 floor_height = o->pos.y;
+    // Down again once falling within a hair of the height it left (grounding may hold it there).
+    while (o->vel.y >= 0.0f || o->pos.y > floor_height + 0.02f) {
         if (plyr_anim_pdata) {
             advance_anim(plyr_anim_pdata);
             pose_anim(plyr_anim_pdata, 1);
