@@ -11,6 +11,7 @@
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
 #include "opponent/ai.h"
+#include "opponent/drone_least.h"
 #include "rig/plyr.h"
 #include "tests/fight/FightFixture.h"
 #include "tests/support/FrameGrab.h"
@@ -45,6 +46,14 @@ class DroneMoves : public fighttest::FightFixture {
         o->vel = {0.0f, 0.0f, 0.0f};
         o->ang.y = yaw;
         o->motion_flags |= QXOBJ_POS_DIRTY | QXOBJ_ANG_DIRTY;
+    }
+    // After placing: the fight axis follows the new places (it is recomputed while one fighter
+    // is off it), then both are held on it again.
+    void settle() {
+        p1_obj->placement_flags &= u8(~FOBJ_TIGHTROPE);
+        run(1);
+        p1_obj->placement_flags |= FOBJ_TIGHTROPE;
+        run(2);
     }
     static void hand_over(qxproc_code routine) {
         qxpdata_plyr* pd = plyr_pdata;
@@ -106,7 +115,7 @@ TEST_F(DroneMoves, EachWrapperMovesAsNamedAndComesBack) {
         place(p1_obj, -1.5f, 1.0f, 0.5f * kQxPi);
         place(p2_obj, 1.5f, 1.0f, -0.5f * kQxPi);
         quiet();
-        run(3);
+        settle();
         ASSERT_EQ(p2_proc->code, drone_loop) << c.name;
         const RwV3d start = p2_obj->pos;
         const RwV3d him = p1_obj->pos;
@@ -159,4 +168,63 @@ TEST_F(DroneMoves, EachWrapperMovesAsNamedAndComesBack) {
     }
 }
 
+} // namespace
+
+namespace {
+TEST_F(DroneMoves, PressedAgainstAWallItSideStepsTowardTheCentre) {
+    fight(4);
+    ASSERT_GT(num_arena_sides, 0);
+    // The side nearest player 2, and a place by it with the human 2.5 away on a fight axis 60
+    // degrees off the wall's normal, so that a fighter pushed back along the axis slides on it.
+    const arena_side* wall = &arena_data[0];
+    f32 best = 1e9f;
+    for (s32 i = 0; i < num_arena_sides; ++i) {
+        const arena_side& s = arena_data[i];
+        const f32 gap = s.d - (p2_obj->pos.x * s.normal.x + p2_obj->pos.z * s.normal.z);
+        if (gap < best) {
+            best = gap;
+            wall = &s;
+        }
+    }
+    const f32 mx = 0.5f * (wall->a.x + wall->b.x) - 0.3f * wall->normal.x;
+    const f32 mz = 0.5f * (wall->a.z + wall->b.z) - 0.3f * wall->normal.z;
+    auto gap_of = [&](const qxobj* o) { return wall->d - (o->pos.x * wall->normal.x + o->pos.z * wall->normal.z); };
+    const RwV3d axis = {-0.5f * wall->normal.x + 0.866f * wall->dir.x, 0.0f,
+                        -0.5f * wall->normal.z + 0.866f * wall->dir.z}; // from player 2 to player 1
+    place(p2_obj, mx, mz, std::atan2(axis.x, axis.z));
+    place(p1_obj, mx + 2.5f * axis.x, mz + 2.5f * axis.z, std::atan2(-axis.x, -axis.z));
+    g_DroneAI2.ai_state = AI_ATTACK;
+    settle();
+    // Pressed: pushed back along the axis into the wall every tick; the arena bounds slide it.
+    drone_least_clear_trace();
+    s32 pressed = 0;
+    while (drone_handoff_count == 0 && pressed < 60) {
+        p2_obj->pos.x -= 0.1f * axis.x;
+        p2_obj->pos.z -= 0.1f * axis.z;
+        p2_obj->motion_flags |= QXOBJ_POS_DIRTY;
+        run(1);
+        ++pressed;
+    }
+    std::printf("pressed %d ticks, wall gap %.2f, wall_state %u\n", pressed, gap_of(p2_obj), g_DroneAI2.wall_state);
+    ASSERT_EQ(drone_handoff_count, 1u);
+    EXPECT_EQ(drone_handoffs[0], side_step_to_center_with_jexit);
+    EXPECT_GE(pressed, 25);
+    const f32 gap0 = gap_of(p2_obj);
+    s32 ticks = 0;
+    while (p2_proc->code != drone_loop && ticks < 300) {
+        run(1);
+        if (++ticks == 20) {
+            std::vector<u8> rgb;
+            int w = 0, h = 0;
+            grab_frame("drone_move_off_the_wall", &rgb, &w, &h);
+        }
+    }
+    const f32 gap1 = gap_of(p2_obj);
+    std::printf("side step off the wall: %d ticks, gap %.2f -> %.2f, at (%.2f, %.2f)\n", ticks, gap0, gap1,
+                p2_obj->pos.x, p2_obj->pos.z);
+    EXPECT_EQ(p2_proc->code, drone_loop);
+    EXPECT_GT(gap1, gap0 + 0.3f);
+    run(2);
+    EXPECT_EQ(g_DroneAI2.wall_state, 0u);
+}
 } // namespace
