@@ -1546,8 +1546,9 @@ void step_one_tick() {
     qxproc_sleep(1.0f);
 }
 
+// Exec ticks from a loop's start.
 struct walk_clock {
-    u32 start = exec_tick_ctr;
+    u32 start;
     u32 max;
     bool up() const { return exec_tick_ctr - start >= max; }
 };

@@ -1,8 +1,6 @@
 #include "opponent/drone_least.h"
 
 #include "fight/move_primitives.h"
-#include "kernel/game_ticks.h"
-#include "kernel/main.h"
 #include "opponent/ai.h"
 #include "rig/plyr.h"
 

@@ -14,6 +14,7 @@
 #include "opponent/drone_least.h"
 #include "rig/plyr.h"
 #include "tests/fight/FightFixture.h"
+#include "tests/opponent/PlayerTwo.h"
 #include "tests/support/FrameGrab.h"
 #include <gtest/gtest.h>
 
@@ -55,27 +56,13 @@ class DroneMoves : public fighttest::FightFixture {
         p1_obj->placement_flags |= FOBJ_TIGHTROPE;
         run(2);
     }
-    static void hand_over(qxproc_code routine) {
-        qxpdata_plyr* pd = plyr_pdata;
-        qxobj* ob = plyr_obj;
-        plyr_pdata = p2_pdata;
-        plyr_obj = p2_obj;
-        AI_XFER_PLAYER_PROC(routine);
-        plyr_pdata = pd;
-        plyr_obj = ob;
-    }
     // The room on player 2's two sides and the directions they lie in.
     static void rooms(f32* a, f32* b, RwV3d* da) {
-        qxpdata_plyr* pd = plyr_pdata;
-        qxobj* ob = plyr_obj;
-        plyr_pdata = p2_pdata;
-        plyr_obj = p2_obj;
+        dronetest::as_p2 ctx;
         tr_dist_to_arena_edge(a, b);
         RwV3d t = {0.0f, 0.0f, 0.0f};
         uv_to_opponent(&t);
         *da = {t.z, 0.0f, -t.x};
-        plyr_pdata = pd;
-        plyr_obj = ob;
     }
 };
 
@@ -122,7 +109,7 @@ TEST_F(DroneMoves, EachWrapperMovesAsNamedAndComesBack) {
         f32 a = 0, b = 0;
         RwV3d da;
         rooms(&a, &b, &da);
-        hand_over(c.routine);
+        dronetest::hand_over_p2(c.routine);
         f32 top = start.y;
         s32 ticks = 0;
         bool entered = false;

@@ -13,6 +13,7 @@
 #include "rig/plyr.h"
 #include "rig/qx_anim.h"
 #include "tests/fight/FightFixture.h"
+#include "tests/opponent/PlayerTwo.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,16 +40,6 @@ class DronePerform : public fighttest::FightFixture {
         g_DroneAI2.level = level;
         g_DroneAI2.level_tick = exec_tick_ctr; // the watcher recomputes it after 60 ticks
     }
-    // Hands player 2 the routine as the watcher would.
-    static void hand_over(qxproc_code routine) {
-        qxpdata_plyr* pd = plyr_pdata;
-        qxobj* ob = plyr_obj;
-        plyr_pdata = p2_pdata;
-        plyr_obj = p2_obj;
-        AI_XFER_PLAYER_PROC(routine);
-        plyr_pdata = pd;
-        plyr_obj = ob;
-    }
     // Passes until player 2 is back in its loop.
     s32 passes_until_back(s32 max = 400) {
         s32 n = 0;
@@ -73,7 +64,7 @@ TEST_F(DronePerform, SpecialMovesWaitByLevelStyleMovesStartAtOnce) {
         hold_level(level);
         g_DroneAI2.move_entry = move;
         g_DroneAI2.move_source = source;
-        hand_over(drone_ai_perform_script_attack);
+        dronetest::hand_over_p2(drone_ai_perform_script_attack);
         return passes_until_back();
     };
     const s32 style = passes(0, 0);
@@ -107,7 +98,7 @@ TEST_F(DronePerform, HumanSideStepsMirroredByDifficulty) {
             g_DroneAI2.move_entry = move;
             g_DroneAI2.move_source = 0;
             fighttest::sounds().clear();
-            hand_over(drone_ai_perform_script_attack);
+            dronetest::hand_over_p2(drone_ai_perform_script_attack);
             passes_until_back();
             mirrored += fighttest::count_of(SND_STEP_END) > 0;
         }
@@ -121,7 +112,7 @@ TEST_F(DronePerform, AttackWaitsInPlaceForItsLock) {
     fight();
     p2_pdata->attacks_disabled_until = game_ticks_from_now(20);
     g_DroneAI2.attack_category = 0;
-    hand_over(drone_ai_perform_attack);
+    dronetest::hand_over_p2(drone_ai_perform_attack);
     s32 waited = 0;
     while (p2_proc->code == drone_ai_perform_attack && waited < 100) {
         run(1);
@@ -145,7 +136,7 @@ TEST_F(DronePerform, PushNeedsAPushStyleInSlot0Or1) {
         p2_pdata->style_anims = &p2_pdata->styles[0];
         g_DroneAI2.move_entry = nullptr;
         g_DroneAI2.move_source = 0;
-        hand_over(drone_ai_perform_push);
+        dronetest::hand_over_p2(drone_ai_perform_push);
         passes_until_back();
         if (c.slot < 0) {
             EXPECT_EQ(g_DroneAI2.move_entry, nullptr);
@@ -171,7 +162,7 @@ TEST_F(DronePerform, AWalkInsideAttackRangeOnlyFinishesItsStart) {
     const void* start = p2_pdata->styles[0].anims[1];
     const void* loop = p2_pdata->styles[0].anims[5];
     bool started = false, looped = false;
-    hand_over(walk_forward_attackdist_with_jexit);
+    dronetest::hand_over_p2(walk_forward_attackdist_with_jexit);
     s32 n = 0;
     while (p2_proc->code != drone_loop && n < 200) {
         run(1);

@@ -251,3 +251,28 @@ TEST(DroneStates, DispatchReinitialisesAndKeepsTheBossInItsState) {
     EXPECT_STREQ(drone_least_calls[1], "dodge_movement");
 }
 } // namespace
+
+namespace {
+TEST(DroneStates, PushCheckNeedsAPushCloseRangeAndItsChance) {
+    state_globals g;
+    struct row {
+        s32 can_push;
+        f32 dist_sq;
+        u32 draw;
+        s32 pushed;
+    } rows[] = {{1, 4.0f, 7, 1}, {1, 4.0f, 8, 0}, {1, 4.2f, 0, 0}, {0, 1.0f, 0, 0}};
+    for (const row& c : rows) {
+        least_drone_can_push = c.can_push;
+        DroneAI rec = record(3, 5, AI_DEFEND);
+        rec.dist_sq = c.dist_sq;
+        drone_least_clear_trace();
+        inject_randu0({{c.draw, 100}});
+        EXPECT_EQ(drone_ai_check_push(&rec), c.pushed) << c.draw << " " << c.dist_sq;
+        EXPECT_EQ(drone_handoff_count, u32(c.pushed));
+        if (c.pushed) {
+            EXPECT_EQ(drone_handoffs[0], drone_ai_perform_push);
+        }
+    }
+    least_drone_can_push = 0;
+}
+} // namespace

@@ -19,6 +19,7 @@
 #include "stage/bgnd.h"
 #include "stage/bgnd_parts_least.h"
 #include "tests/fight/FightFixture.h"
+#include "tests/opponent/PlayerTwo.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -257,19 +258,7 @@ class DroneFight : public fighttest::FightFixture {
     static std::vector<qxproc_code> handoffs() {
         return {drone_handoffs, drone_handoffs + drone_handoff_count};
     }
-    // Player 2 as the active fighter for a direct call.
-    struct as_p2 {
-        qxpdata_plyr* pd = plyr_pdata;
-        qxobj* ob = plyr_obj;
-        as_p2() {
-            plyr_pdata = p2_pdata;
-            plyr_obj = p2_obj;
-        }
-        ~as_p2() {
-            plyr_pdata = pd;
-            plyr_obj = ob;
-        }
-    };
+    using as_p2 = dronetest::as_p2;
     // One pass with the trace cleared first.
     void pass() {
         drone_least_clear_trace();
