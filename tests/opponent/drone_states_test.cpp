@@ -276,3 +276,19 @@ TEST(DroneStates, PushCheckNeedsAPushCloseRangeAndItsChance) {
     least_drone_can_push = 0;
 }
 } // namespace
+
+namespace {
+TEST(DroneStates, WeightRowsSumTo100ButFighter4sSecondBand) {
+    auto sum = [](const u8* w) {
+        s32 s = 0;
+        for (u32 i = 0; i < NUM_AI_STATES; ++i) s += w[i];
+        return s;
+    };
+    EXPECT_EQ(sum(g_likelihoodOfChangingStateFingEasyLevel), 100);
+    EXPECT_EQ(sum(g_likelihoodOfChangingStateEasyLevel), 100);
+    EXPECT_EQ(sum(g_likelihoodOfChangingStateMAXLevel), 100);
+    for (u32 f = 0; f < NUM_DRONE_FIGHTERS; ++f)
+        for (u32 band = 0; band < 2; ++band)
+            EXPECT_EQ(sum(g_likelihoodOfChangingState[f][band]), f == 4 && band == 1 ? 110 : 100) << f << " " << band;
+}
+} // namespace
