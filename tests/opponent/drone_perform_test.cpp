@@ -176,3 +176,46 @@ TEST_F(DronePerform, AWalkInsideAttackRangeOnlyFinishesItsStart) {
 }
 
 } // namespace
+
+namespace {
+TEST_F(DronePerform, DuckWatchesTheOpponentsAttacks) {
+    fight();
+    stand_close();
+    struct row {
+        const char* name;
+        bool attacking;      // the opponent's state has the attack bit throughout
+        s32 new_attack_at;   // pass of a new attack (0 none)
+        s32 height;          // its attack height
+        bool blocks;         // ends in the block
+        s32 lo, hi;          // passes until back
+    } rows[] = {
+        {"no attack: up after the wait", false, 0, 0, false, 10, 16},
+        {"an attack without new ones: the 26-tick watch", true, 0, 0, false, 36, 44},
+        {"a new high attack: block", true, 15, 0, true, 0, 400},
+        {"a new mid attack: the watch restarts", true, 20, 3, false, 46, 54},
+    };
+    for (const row& c : rows) {
+        p1_pdata->state = c.attacking ? ST_ATTACK : 0;
+        p1_pdata->attack_height = 0;
+        p1_pdata->projectile_in_flight = 0;
+        dronetest::hand_over_p2(drone_ai_duck_attack);
+        bool blocked = false, crouched = false;
+        s32 n = 0;
+        while (p2_proc->code != drone_loop && n < 400) {
+            if (n == c.new_attack_at && c.new_attack_at) {
+                p1_pdata->attack_height = c.height;
+                ++p1_pdata->attack_counter;
+            }
+            run(1);
+            ++n;
+            blocked |= p2_pdata->state == ST_BLOCK;
+            crouched |= p2_pdata->state == ST_CROUCHED;
+        }
+        EXPECT_TRUE(crouched) << c.name;
+        EXPECT_EQ(blocked, c.blocks) << c.name;
+        EXPECT_GE(n, c.lo) << c.name;
+        EXPECT_LE(n, c.hi) << c.name;
+    }
+    p1_pdata->state = 0;
+}
+} // namespace
