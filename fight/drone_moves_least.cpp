@@ -3,6 +3,7 @@
 #include "assets/qx_fileinfo.h"
 #include "fight/constrain.h"
 #include "fight/move_primitives.h"
+#include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
 #include "rig/anim_proc.h"
 #include "rig/plyr.h"
@@ -109,8 +110,27 @@ const drone_move_entry* fstyle_move(u32, u32 index) {
     return index < 25 ? &kMoves.v[index] : nullptr;
 }
 
-s32 get_random_fighting_style_attack(u32, u32) {
-    return -1;
+namespace {
+// {count, moves indices} per category: quick, medium and long range, low, side, reversal, escape,
+// taunt, charge, knock-down, pop-up, throw, anti-air.
+struct attack_list {
+    u32 count;
+    s32 moves[2];
+};
+constexpr attack_list kAttackLists[13] = {
+    {2, {0, 5}}, {2, {10, 6}}, {2, {15, 11}}, {2, {2, 7}}, {1, {3, -1}},  {1, {12, -1}}, {1, {8, -1}},
+    {1, {24, -1}}, {1, {22, -1}}, {1, {16, -1}}, {1, {17, -1}}, {1, {21, -1}}, {1, {13, -1}},
+};
+} // namespace
+
+s32 get_random_fighting_style_attack(u32, u32 category) {
+    if (category >= 13) return -1;
+    const attack_list& l = kAttackLists[category];
+    return l.moves[randu0(l.count)];
+}
+
+u32 fstyle_attack_count(u32, u32 category) {
+    return category < 13 ? kAttackLists[category].count : 0;
 }
 
 qxproc_code fstyle_native_routine(u32) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the computer opponent's perform routines call of the fight mechanics before they exist,
 // plainly minimal: the fighting-style rows' stepping values and button moves (no attack lists
-// yet), the attack preparation, the block, the steps, jumps and dash, the per-fighter callbacks
+// yet, one shared set of attack lists), the attack preparation, the block, the steps, jumps and dash, the per-fighter callbacks
 // and the ground-contact effect hook. Each move plays its animation to its end and returns or
 // continues in the move exit, as the real one would.
 #include "kernel/qx_proc.h"
@@ -21,8 +21,11 @@ struct fstyle_step_values {
 const fstyle_step_values& fstyle_steps(u32 style);
 // The style's button move at moves index 0..24, or 0.
 const drone_move_entry* fstyle_move(u32 style, u32 index);
-// No style has attack lists yet: always -1.
+// Every style shares one small set of attack lists, one per category (0..12): a moves index
+// drawn from the category's list, -1 for an unknown category.
 s32 get_random_fighting_style_attack(u32 style, u32 category);
+// The length of the style's list of the category (0 for an unknown one).
+u32 fstyle_attack_count(u32 style, u32 category);
 // The routine a native move's target names, or 0.
 qxproc_code fstyle_native_routine(u32 target);
 

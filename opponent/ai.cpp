@@ -15,6 +15,7 @@
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
+#include "opponent/ai_attack.h"
 #include "opponent/drone_least.h"
 #include "persist/settings.h"
 #include "rig/anim_proc.h"
@@ -1032,7 +1033,6 @@ constexpr u32 MOVE_NATIVE = 1;
 constexpr u32 MOVE_OWN_SCRIPT = 2;
 constexpr u32 MOVE_REACTIONS_SCRIPT = 3;
 
-constexpr u32 CAT_MED_RANGE = 1;
 constexpr u32 CAT_LOW = 3;
 constexpr u32 CAT_REVERSAL = 5;
 constexpr u32 CAT_ESCAPE = 6;
@@ -1268,7 +1268,9 @@ f32 drone_ai_perform_push() {
     for (s32 i = 0; i < 2 && slot < 0; ++i)
         for (u32 s : kPushStyles)
             if (me->styles[i].style == s) slot = i;
-    if (slot < 0 || !drone_ai_force_change_style(rec, slot)) return exit_move();
+    if (slot < 0) return exit_move();
+    drone_ai_force_change_style(rec, slot);
+    if (!in_slot(slot)) return exit_move();
     rec->move_entry = fstyle_move(me->styles[slot].style, MOVES_PUSH);
     return continue_at(drone_ai_perform_script_attack);
 }

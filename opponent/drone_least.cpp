@@ -1,8 +1,6 @@
 #include "opponent/drone_least.h"
 
-#include "fight/move_primitives.h"
 #include "opponent/ai.h"
-#include "rig/plyr.h"
 
 const char* drone_least_calls[DRONE_TRACE_MAX];
 u32 drone_least_call_count = 0;
@@ -27,12 +25,10 @@ s32 called(const char* name) {
 }
 } // namespace
 
-s32 drone_ai_check_attack(DroneAI*, s32, s32) { return called("check_attack"); }
 s32 drone_ai_should_counter_attack_after_block(DroneAI*) {
     called("counter_after_block");
     return least_drone_counter_after_block;
 }
-s32 drone_ai_check_combo_breakout(DroneAI*) { return called("combo_breakout"); }
 s32 drone_ai_check_for_special_move_reaction(DroneAI*) { return called("special_move_reaction"); }
 s32 drone_ai_check_for_normal_blocking(DroneAI*) { return called("normal_blocking"); }
 s32 drone_ai_dizzy_watcher(DroneAI*) { return called("dizzy"); }
@@ -49,44 +45,8 @@ s32 drone_ai_vomit_watcher(DroneAI*) { return called("vomit"); }
 s32 drone_ai_duck_watcher(DroneAI*) { return called("duck"); }
 s32 drone_ai_beating_the_snot_out_of_him_watcher(DroneAI*) { return called("beating"); }
 
-s32 drone_ai_check_for_passive_movement(DroneAI*) { return called("passive_movement"); }
-s32 drone_ai_check_change_style(DroneAI*) { return called("change_style"); }
-s32 drone_ai_check_for_throw(DroneAI*) { return called("throw"); }
-s32 drone_ai_check_for_aggressive_movement(DroneAI*) { return called("aggressive_movement"); }
-s32 drone_ai_check_for_defend_movement(DroneAI*) { return called("defend_movement"); }
-s32 drone_ai_check_for_evade_attack(DroneAI*) { return called("evade_attack"); }
-s32 drone_ai_check_for_evade_movement(DroneAI*) { return called("evade_movement"); }
-s32 drone_ai_check_for_uzgrath_passive_movement(DroneAI*) { return called("uzgrath_passive_movement"); }
 s32 drone_ai_should_evade_attack(DroneAI*) { return called("should_evade_attack"); }
-s32 drone_ai_check_for_aggressive_throw(DroneAI*) { return called("aggressive_throw"); }
-s32 drone_ai_check_for_uzgrath_aggressive_movement(DroneAI*) {
-    return called("uzgrath_aggressive_movement");
-}
-s32 drone_ai_check_for_berserker_movement(DroneAI*) { return called("berserker_movement"); }
-s32 drone_ai_check_for_dodge_movement(DroneAI*) { return called("dodge_movement"); }
-s32 drone_ai_check_for_knockdown_movement(DroneAI*) { return called("knockdown_movement"); }
 s32 drone_ai_can_push(DroneAI*) {
     called("can_push");
     return least_drone_can_push;
-}
-
-s32 drone_ai_prepare_for_attack(DroneAI*) {
-    const qxpdata_plyr* r = plyr_pdata;
-    return r && !until_tick_holds(r->attacks_disabled_until) && drone_fighter_free();
-}
-
-s32 drone_ai_fetch_fightstyle_num_with_attack(u32) { return -1; }
-
-s32 drone_ai_force_change_style(DroneAI*, s32 slot) {
-    qxpdata_plyr* r = plyr_pdata;
-    if (!r || slot < 0 || slot > 2) return 0;
-    r->active_style_slot = slot;
-    r->style_anims = &r->styles[slot];
-    return 1;
-}
-
-const drone_move_entry* drone_ai_get_random_special_move(u32) { return nullptr; }
-s32 drone_ai_get_random_combo_opener(u32) {
-    called("combo_opener");
-    return -1;
 }

@@ -27,4 +27,13 @@ inline void hand_over_p2(qxproc_code routine) {
     AI_XFER_PLAYER_PROC(routine);
 }
 
+// Keeps player 2's own decisions out of a test: its record's watcher hook claims every tick
+// after the early checks, so no state chooser or attack check runs.
+inline s32 hold_still(DroneAI*) {
+    return 1;
+}
+inline void quiet_p2() {
+    g_DroneAI2.watcher_fn = hold_still;
+}
+
 } // namespace dronetest

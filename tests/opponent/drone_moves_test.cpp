@@ -41,6 +41,7 @@ class DroneMoves : public fighttest::FightFixture {
     static void quiet() {
         g_DroneAI2.ai_state = AI_PASSIVE;
         g_DroneAI2.change_tick = exec_tick_ctr + 1000000;
+        dronetest::quiet_p2();
     }
     static void place(qxobj* o, f32 x, f32 z, f32 yaw) {
         o->pos = {x, o->pos.y, z};

@@ -35,6 +35,7 @@ class DronePerform : public fighttest::FightFixture {
         hold_level(4);
         g_DroneAI2.ai_state = AI_PASSIVE;
         g_DroneAI2.change_tick = exec_tick_ctr + 1000000;
+        dronetest::quiet_p2();
     }
     static void hold_level(s32 level) {
         g_DroneAI2.level = level;

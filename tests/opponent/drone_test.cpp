@@ -266,11 +266,10 @@ class DroneFight : public fighttest::FightFixture {
     }
 };
 
-// The chain with nothing acting ends in the passive state's movement check.
+// The chain with nothing acting, up to the state's own checks.
 const std::vector<std::string> full_chain = {
     "normal_blocking", "dizzy", "freeze", "attacker_reacting", "attacker_defenseless",
-    "attacker_not_facing", "push", "taunt", "charge_up", "opponent_inair", "beating",
-    "passive_movement"};
+    "attacker_not_facing", "push", "taunt", "charge_up", "opponent_inair", "beating"};
 
 TEST_F(DroneFight, WatcherChainOrder) {
     fight();
@@ -278,7 +277,6 @@ TEST_F(DroneFight, WatcherChainOrder) {
     g_DroneAI2.change_tick = exec_tick_ctr + 100000;
     pass();
     EXPECT_EQ(calls(), full_chain);
-    EXPECT_TRUE(handoffs().empty());
 
     // A running routine stops the chain after the early checks.
     g_DroneAI2.routine_running = 1;
@@ -289,7 +287,7 @@ TEST_F(DroneFight, WatcherChainOrder) {
     // An opportunity check that acted leaves may_act clear: straight to the state machine.
     g_DroneAI2.may_act = 0;
     pass();
-    EXPECT_EQ(calls(), (std::vector<std::string>{"normal_blocking", "passive_movement"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"normal_blocking"}));
 
     // Controllers off: nothing.
     disable_controllers = 1;
@@ -337,10 +335,11 @@ TEST_F(DroneFight, EntryServesOneRequest) {
     g_DroneAI2.level_tick = exec_tick_ctr;
     g_DroneAI2.level = 4;
     xfer_proc(p2_proc, drone_entry);
+    g_DroneAI2.move_entry = nullptr;
     pass();
+    // The attack is started from the entry itself; the combo waits for the next entry.
     EXPECT_EQ(g_DroneAI2.attack_request, 0u);
-    EXPECT_EQ(g_DroneAI2.combo_request, 1u);
-    EXPECT_TRUE(called("check_attack"));
+    EXPECT_NE(g_DroneAI2.move_entry, nullptr);
 
     // A combo request from afar is dropped.
     g_DroneAI2.attack_request = 0;
@@ -350,7 +349,8 @@ TEST_F(DroneFight, EntryServesOneRequest) {
     xfer_proc(p2_proc, drone_entry);
     pass();
     EXPECT_EQ(g_DroneAI2.combo_request, 0u);
-    EXPECT_FALSE(called("combo_opener"));
+    EXPECT_NE(p2_proc->code, drone_ai_perform_combo_attack);
+    EXPECT_EQ(g_DroneAI2.combo_attacking, 0u);
 
     // Controllers off: the entry waits, the watcher does nothing.
     disable_controllers = 1;
@@ -374,9 +374,10 @@ TEST_F(DroneFight, ABlockThatAbsorbedNoHitNeverAsksForACombo) {
                 p2_pdata->blocked_in_a_row = h;
                 g_DroneAI2.level = level;
                 g_DroneAI2.level_tick = exec_tick_ctr;
+                g_DroneAI2.combo_attacking = 0;
                 xfer_proc(p2_proc, drone_blocking_done);
                 pass();
-                for (const std::string& c : calls()) combo |= c == "combo_opener";
+                combo |= p2_proc->code == drone_ai_perform_combo_attack || g_DroneAI2.combo_attacking;
             }
         EXPECT_EQ(combo, h == 6) << h;
     }
@@ -385,6 +386,7 @@ TEST_F(DroneFight, ABlockThatAbsorbedNoHitNeverAsksForACombo) {
 TEST_F(DroneFight, WallPressedThenSideStepToTheCentre) {
     fight();
     g_DroneAI2.ai_state = AI_ATTACK;
+    dronetest::quiet_p2(); // the wall check comes before the fighter's own decisions
     for (s32 i = 0; i < 24; ++i) {
         p2_obj->extra_flags |= FOBJ_WALL_CONTACT;
         run(1);
@@ -464,7 +466,12 @@ TEST_F(DroneFight, BleedingHurryAtLevel5) {
             p2_pdata->bleed_rate = 1e-7f;
             p2_life = 0.2f;
             run(1);
-            hurried += g_DroneAI2.change_tick != later;
+            // The hurry brings the change in; a far chooser only pushes it later.
+            hurried += g_DroneAI2.change_tick < later;
+            // Whatever the state went on to start is called off, so the fighter stays free.
+            xfer_proc(p2_proc, drone_loop);
+            g_DroneAI2.routine_running = 0;
+            p2_pdata->state = 0;
         }
         if (level == 5)
             EXPECT_TRUE(hurried > 30 && hurried < 95) << hurried;
@@ -498,6 +505,7 @@ TEST_F(DroneFight, TheBossHoldsItsAttacksHalfASecond) {
 
 TEST_F(DroneFight, TheComputerFacesTheHuman) {
     fight();
+    dronetest::quiet_p2();
     p1_obj->pos.x = 0.0f;
     p1_obj->pos.z = 2.0f;
     p2_obj->pos.x = 0.0f;
