@@ -79,8 +79,9 @@ void least_jump(f32 dir) {
     launch_me_up(0.07f, -0.0035f);
     set_ani_speed(0.45f);
     const f32 floor_height = o->pos.y;
-    // Down again once falling within a hair of the height it left (grounding may hold it there).
-    while (o->vel.y >= 0.0f || o->pos.y > floor_height + 0.02f) {
+    // Down again once falling within a hair of the height it left (grounding may hold it there),
+    // or after two seconds when something holds it up (landing on the opponent).
+    for (u32 t = 0; t < 120 && (o->vel.y >= 0.0f || o->pos.y > floor_height + 0.02f); ++t) {
         if (plyr_anim_pdata) {
             advance_anim(plyr_anim_pdata);
             pose_anim(plyr_anim_pdata, 1);

@@ -9,13 +9,19 @@ namespace dronetest {
 struct as_p2 {
     qxpdata_plyr* pd = plyr_pdata;
     qxobj* ob = plyr_obj;
+    qxpdata_plyr* hpd = his_pdata;
+    qxobj* hob = his_obj;
     as_p2() {
         plyr_pdata = p2_pdata;
         plyr_obj = p2_obj;
+        his_pdata = p1_pdata;
+        his_obj = p1_obj;
     }
     ~as_p2() {
         plyr_pdata = pd;
         plyr_obj = ob;
+        his_pdata = hpd;
+        his_obj = hob;
     }
     as_p2(const as_p2&) = delete;
     as_p2& operator=(const as_p2&) = delete;
