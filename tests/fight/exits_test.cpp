@@ -122,6 +122,8 @@ TEST_F(Exits, JExitRouting) {
         const std::vector<qxproc_code> jumps = run_exit(
             [&] {
                 plyr_pdata->computer_controlled = c.computer;
+                // The computer's own decisions stay out of the routing under test.
+                g_DroneAI1.watcher_fn = [](DroneAI*) { return s32(1); };
                 plyr_pdata->galdreth_window = c.window;
                 set_my_state(ST_ATTACK);
                 plyr_pdata->exit_param_1 = 7;
