@@ -13,14 +13,3 @@ f32 xz_distance_between_players() {
     const f32 dz = p1_obj->pos.z - p2_obj->pos.z;
     return dx * dx + dz * dz;
 }
-
-
-f32 j_flying_kick() {
-    jump_sleep(j_exit, 0.0f);
-    return 0.0f;
-}
-
-f32 j_flying_kick2() {
-    jump_sleep(j_exit, 0.0f);
-    return 0.0f;
-}

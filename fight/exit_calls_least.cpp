@@ -5,16 +5,6 @@
 #include "kernel/qx_proc.h"
 #include "rig/plyr.h"
 
-f32 p_joy_entry() {
-    jump_sleep(p_joy_start, 0.0f);
-    return 0.0f;
-}
-
-f32 x_advance_galdreth() {
-    jump_sleep(p_joy_entry, 0.0f);
-    return 0.0f;
-}
-
 s32 is_galdreth_allowed() {
     return s32(f_galdreth_available);
 }

@@ -1,11 +1,11 @@
 #pragma once
-// What the move exits call of later fight code before it exists, plainly minimal: the human
-// control loop's entry (the idle loop), the finishing-move input (back to the control loop),
-// the finishing-move flag and the arm door of fighter 6 (nothing to close yet).
+// What the move exits call of later fight code before it exists, plainly minimal: the
+// finishing-move flag and the arm door of fighter 6 (nothing to close yet). The control loop's
+// entry and the finishing-move input are fight/joy.h's and fight/moves.h's.
+#include "fight/joy.h"
+#include "fight/moves.h"
 #include "platform/os/OSTypes.h"
 
-f32 p_joy_entry();
-f32 x_advance_galdreth();
 s32 is_galdreth_allowed();
 void pelskor_door_close_explicit();
 // Ends the fighter's freeze: the flag only, while nothing freezes a fighter's body.

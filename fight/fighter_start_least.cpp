@@ -18,6 +18,7 @@ struct fstyle_rows {
         s32 i = 0;
 #define FSTYLE(script, anims)                                                                      \
     v[i] = {&cmo_##script, &sec_##anims, i};                                                       \
+    v[i].flip_stance = i == 6 || i == 13 || i == 29 || i == 30 ? 1 : 0;                             \
     ++i;
 #include "fight/fighter_start_least.def"
 #undef FSTYLE
@@ -45,14 +46,4 @@ void damage_p1(f32 amount) {
 
 void damage_p2(f32 amount) {
     adjust_p2_life(-amount);
-}
-
-f32 p_joy_start() {
-    // A takeover request hands the fighter to the computer opponent.
-    if (plyr_pdata && plyr_pdata->drone_takeover) {
-        plyr_pdata->drone_takeover = 0;
-        jump_sleep(drone_start, 0.0f);
-        return 0.0f;
-    }
-    return 1.0f;
 }

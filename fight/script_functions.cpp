@@ -5,7 +5,7 @@
 #include "fight/game.h"
 #include "fight/move_calls_least.h"
 #include "fight/move_primitives.h"
-#include "fight/moveset_least.h"
+#include "fight/moves.h"
 #include "fight/script_primitives_least.h"
 #include "frontend/journey_mode.h"
 #include "frontend/trial_least.h"

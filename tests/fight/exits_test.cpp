@@ -58,7 +58,7 @@ class Exits : public fighttest::FightFixture {
         qxproc_trace_clear();
         qxproc_trace_enable(true);
         xfer_proc(p1_proc, p_move_then_exit);
-        run_until([] { return p1_proc->code == p_joy_start || p1_proc->code == drone_start ||
+        run_until([] { return p1_proc->code == p_joy_loop || p1_proc->code == drone_start ||
                               p1_proc->code == victory; },
                   max);
         qxproc_trace_enable(false);
@@ -120,7 +120,7 @@ TEST_F(Exits, TimedExitsClampTheBlendAndFitTheAnimationsEndIntoIt) {
                 plyr_pdata->exit_param_4 = 0;
             },
             c.exit);
-        ASSERT_EQ(p1_proc->code, p_joy_start);
+        ASSERT_EQ(p1_proc->code, p_joy_loop);
         EXPECT_TRUE(contains(jumps, j_exit));
         const qxpdata_anim* p = body_player(p1_pdata);
         EXPECT_EQ(p->cur.anim, p1_pdata->styles[0].anims[0]) << "in the stance";
@@ -170,11 +170,11 @@ TEST_F(Exits, JExitRouting) {
         qxproc_code idle;
     };
     const route_case cases[] = {
-        {"human", 0, 0, 0, p_joy_entry, p_joy_start},
+        {"human", 0, 0, 0, p_joy_entry, p_joy_loop},
         {"computer", 1, 0, 0, drone_entry, drone_loop},
-        {"window open, finishing allowed", 0, 480, 1, x_advance_galdreth, p_joy_start},
-        {"window open, not allowed", 0, 480, 0, p_joy_entry, p_joy_start},
-        {"computer, window open and allowed", 1, 480, 1, x_advance_galdreth, p_joy_start},
+        {"window open, finishing allowed", 0, 480, 1, x_advance_galdreth, p_joy_loop},
+        {"window open, not allowed", 0, 480, 0, p_joy_entry, p_joy_loop},
+        {"computer, window open and allowed", 1, 480, 1, x_advance_galdreth, p_joy_loop},
     };
     for (const route_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,7 +287,7 @@ TEST_F(Exits, EndOfRoundDecisions) {
         for (qxproc_code r : {victory, dizzy, fall_dead, uzgrath_dead})
             EXPECT_EQ(contains(jumps, r), r == c.to);
         if (!c.to) {
-            EXPECT_EQ(p1_proc->code, p_joy_start);
+            EXPECT_EQ(p1_proc->code, p_joy_loop);
         }
         f_round_over = f_game_over = f_galdreth_finished = f_galdreth_was_done = 0;
         round_winner = 0;

@@ -321,7 +321,7 @@ TEST_F(DroneFight, TakeoverAndHandBackRestartTheComputer) {
     EXPECT_EQ(p2_pdata->computer_controlled, 0u);
     EXPECT_EQ(p2_pdata->drone_takeover, 0u);
     run(2);
-    EXPECT_EQ(p2_proc->code, p_joy_start);
+    EXPECT_EQ(p2_proc->code, p_joy_loop);
     // The human loop hands it back.
     p2_pdata->drone_takeover = 1;
     g_DroneAI2.attack_request = 1;

@@ -1,0 +1,3 @@
+#include "effects/truv_least.h"
+
+void truv_function(s32) {}
