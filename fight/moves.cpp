@@ -589,9 +589,9 @@ void land_jump() {
     if (plyr_anim_proc) xfer_proc(plyr_anim_proc, aniproc_land);
 }
 
-// Ticks of a flight up at vy under gravity g. A gravity that is not negative would never bring
-// the fighter down (and a zero vertical speed has no flight): one tick, reported once.
-f32 flight_ticks(f32 vy, f32 g) {
+} // namespace
+
+f32 jump_flight_ticks(f32 vy, f32 g) {
     static bool reported = false;
     if (!(g < 0.0f)) {
         if (!reported) OSReport("jump with a gravity of %f: landing after one tick\n", double(g));
@@ -600,8 +600,6 @@ f32 flight_ticks(f32 vy, f32 g) {
     }
     return std::max(1.0f, std::fabs(2.0f * vy / g));
 }
-
-} // namespace
 
 void jump_towards_opponent() {
     rotate_towards_him(0.2f);
@@ -633,7 +631,7 @@ void jump_towards_opponent() {
         o->gravity *= 1.1f;
         o->placement_flags &= u8(~FOBJ_FACE_OPPONENT);
     }
-    const f32 t = flight_ticks(o->vel.y, o->gravity);
+    const f32 t = jump_flight_ticks(o->vel.y, o->gravity);
     set_ani_speed(kJumpFlightFrames / t);
     aproc->flags |= QXPROC_GAME_SPEED;
     for (f32 slept = 0.0f; t - 1.0f - slept > 0.0f; slept += 1.0f)

@@ -36,6 +36,9 @@ f32 joy_dash_back();
 f32 keshult_dash_back();
 void jump_towards_opponent();
 void jump_away_opponent();
+// Ticks of a flight up at vy under gravity g (at least one). A gravity that is not negative
+// would never bring the fighter down: one tick, reported once.
+f32 jump_flight_ticks(f32 vy, f32 g);
 // The move id the dash back locks for 40 ticks.
 inline constexpr u32 MOVE_DASH_BACK = 0x6208;
 

@@ -337,4 +337,178 @@ TEST_F(Joy, WithAFinishingMoveTheStyleButtonOpensTheWindowAndASecondPressChanges
     EXPECT_TRUE(run_until([] { return p1_proc->code == p_joy_loop; }, 60));
 }
 
+
+bool mirrored(const qxobj* o) {
+    return (o->state_flags & QXOBJ_MIRRORED) != 0;
+}
+
+TEST_F(Joy, AJumpTowardCloseToAGroundedOpponentFliesFartherAndHigherWithoutFacingHim) {
+    struct Case {
+        f32 apart;
+        f32 vx, vy, gravity;
+    } cases[] = {{9.0f, 0.03f, 0.11f, -0.007f}, {2.0f, 0.036f, 0.143f, -0.0077f}};
+    fight();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.apart);
+        ASSERT_TRUE(run_until([] { return p1_proc->code == p_joy_loop && p1_pdata->state == 0; }, 400));
+        run(5);
+        place_apart(c.apart);
+        run(1);
+        pads("0 0 UP+RIGHT\n1 0 -\n");
+        ASSERT_TRUE(run_until([] { return p1_pdata->state == ST_JUMP_TOWARD_FLIGHT; }, 30));
+        EXPECT_NEAR(std::hypot(p1_obj->vel.x, p1_obj->vel.z), c.vx, 1e-4f);
+        EXPECT_NEAR(p1_obj->vel.y, c.vy, 0.01f); // a tick of gravity may have acted
+        EXPECT_NEAR(p1_obj->gravity, c.gravity, 1e-5f);
+        // The flight runs by the clock: back on the floor and in the loop.
+        EXPECT_TRUE(run_until([] { return p1_proc->code == p_joy_loop; }, 80));
+        EXPECT_NEAR(p1_obj->pos.y, 0.96f, 0.05f);
+    }
+}
+
+TEST_F(Joy, KicksDuringTakeOffAndInFlight) {
+    struct Case {
+        const char* name;
+        s32 fighter;
+        bool early;
+        u32 anim;
+    } cases[] = {
+        {"take-off, big fighter", 0, true, 152},
+        {"take-off, other fighter", 2, true, 153},
+        {"in flight, big fighter", 0, false, 152},
+        {"in flight, other fighter", 2, false, 153},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fight(c.fighter, 1);
+        place_apart(16.0f);
+        pads("0 0 UP+RIGHT\n1 0 -\n");
+        bool attacked = false;
+        const qxa_hdr* anim = nullptr;
+        run(120, [&](s32) {
+            if (c.early && p1_pdata->state == ST_JUMP_TOWARD) p1_pdata->state = ST_JUMP_TOWARD_ATTACK_34;
+            if (!c.early && p1_pdata->state == ST_JUMP_TOWARD_FLIGHT && p1_obj->pos.y > 1.2f)
+                xfer_proc(p1_proc, (p1_pdata->fighter_id == 0) ? j_flying_kick : j_flying_kick2);
+            if (p1_pdata->state == ST_JUMP_ATTACK && !attacked) {
+                attacked = true;
+                anim = body(p1_pdata)->cur.anim;
+            }
+            return true;
+        });
+        EXPECT_TRUE(attacked);
+        EXPECT_EQ(anim, shared(c.anim));
+        EXPECT_EQ(p1_proc->code, p_joy_loop) << "landed and back in the loop";
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Joy, AJumpKickThatConnectsHangsFiveTicksInTheAir) {
+    struct Case {
+        f32 apart;
+        bool hits;
+    } cases[] = {{1.0f, true}, {25.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.apart);
+        fight(2, 1);
+        place_apart(c.apart);
+        const u32 reactions = least_reactions.count;
+        pads("0 0 UP+RIGHT\n1 0 -\n");
+        s32 still = 0, longest = 0;
+        f32 last_y = 0.0f;
+        run(120, [&](s32) {
+            if (p1_pdata->state == ST_JUMP_TOWARD) p1_pdata->state = ST_JUMP_TOWARD_ATTACK_34;
+            if (p1_pdata->state == ST_JUMP_ATTACK) {
+                still = p1_obj->pos.y == last_y ? still + 1 : 0;
+                longest = std::max(longest, still);
+            }
+            last_y = p1_obj->pos.y;
+            return true;
+        });
+        EXPECT_EQ(least_reactions.count > reactions, c.hits);
+        if (c.hits) {
+            EXPECT_EQ(least_reactions.reaction, 54u);
+            EXPECT_GE(longest, 4) << "the pause holds the height";
+        } else {
+            EXPECT_LT(longest, 3);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Joy, AHeldStepWalksOnAndEndsWithoutASideSwitchEvenInAFlippingStyle) {
+    fight();
+    p1_pdata->style_anims->style = 6; // a style that switches sides after a step
+    const bool before = mirrored(p1_obj);
+    pads("0 0 RIGHT\n70 0 -\n");
+    run(100);
+    EXPECT_EQ(mirrored(p1_obj), before) << "the walk ends without a side switch";
+    pads("0 0 RIGHT\n2 0 -\n");
+    run(60);
+    EXPECT_NE(mirrored(p1_obj), before) << "a lone step switches the side";
+}
+
+TEST_F(Joy, TheDashBackSwitchesSidesAndFighter18sDoubleHopDoesNot) {
+    struct Case {
+        s32 fighter;
+        bool switches;
+    } cases[] = {{0, true}, {18, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fighter);
+        fight(c.fighter, 1);
+        const bool before = mirrored(p1_obj);
+        const f32 x = p1_obj->pos.x;
+        fighttest::sounds().clear();
+        pads("0 0 LEFT\n1 0 -\n4 0 LEFT\n5 0 -\n");
+        const auto v = states(8);
+        EXPECT_TRUE(seen(v, ST_DASH_BACK));
+        ASSERT_TRUE(run_until([] { return p1_proc->code == p_joy_loop; }, 80));
+        EXPECT_EQ(mirrored(p1_obj) != before, c.switches);
+        EXPECT_LT(p1_obj->pos.x, x) << "it went back";
+        EXPECT_EQ(fighttest::count_of(0x19C), c.fighter == 18 ? 2 : 1);
+        // The lock refuses another dash at once.
+        pads("0 0 LEFT\n1 0 -\n4 0 LEFT\n5 0 -\n");
+        EXPECT_FALSE(seen(states(20), ST_DASH_BACK));
+        TearDown();
+        SetUp();
+    }
+}
+
+// A move that plays the jab with a voice and a swing, twice, 20 ticks apart.
+f32 two_voiced_jabs() {
+    const qxa_hdr* jab = static_cast<const qxa_hdr*>(plyr_pdata->style_anims->anims[30]);
+    attack_to_frame_x2(jab, (4u << 16) | 1u, (6u << 16) | 2u, ANIM_MODE_HOLD, 12.0f, 0.1f, 1.0f, 1.0f);
+    attack_to_frame_x2(jab, (4u << 16) | 1u, (6u << 16) | 2u, ANIM_MODE_HOLD, 12.0f, 0.1f, 1.0f, 1.0f);
+    // A voice frame at the end plays neither.
+    attack_to_frame_x2(jab, (12u << 16) | 1u, (6u << 16) | 2u, ANIM_MODE_HOLD, 12.0f, 0.1f, 1.0f, 1.0f);
+    jump_sleep(j_exit, 0.0f);
+    return 0.0f;
+}
+
+TEST_F(Joy, AttackToFrameVoicesOnceWithinThirtyTicksAndNothingPastTheEnd) {
+    fight();
+    p1_pdata->last_voice_tick = 0;
+    const u32 counter = p1_pdata->attack_counter;
+    fighttest::sounds().clear();
+    xfer_proc(p1_proc, two_voiced_jabs);
+    u32 voice_ticks = 0, last = 0;
+    ASSERT_TRUE(run_until([&] {
+        if (p1_pdata->last_voice_tick != last) {
+            last = p1_pdata->last_voice_tick;
+            ++voice_ticks;
+        }
+        return p1_proc->code == p_joy_loop;
+    }, 200));
+    EXPECT_EQ(voice_ticks, 1u);
+    EXPECT_EQ(p1_pdata->attack_counter, counter + 3);
+    EXPECT_EQ(fighttest::count_of(0x56E), 2) << "two swings";
+}
+
+TEST_F(Joy, AFlightUnderGravityThatIsNotNegativeTakesOneTick) {
+    EXPECT_FLOAT_EQ(jump_flight_ticks(0.11f, -0.007f), 2.0f * 0.11f / 0.007f);
+    EXPECT_FLOAT_EQ(jump_flight_ticks(0.11f, 0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(jump_flight_ticks(0.11f, 0.01f), 1.0f);
+    EXPECT_FLOAT_EQ(jump_flight_ticks(0.0f, -0.007f), 1.0f);
+}
+
 } // namespace
