@@ -79,37 +79,8 @@ bool held(s32 sw) {
     return pad_held(plyr_pdata, sw);
 }
 
-const qxa_hdr* style_ani(u32 n) {
-    const qxpdata_plyr* r = plyr_pdata;
-    if (!r) return nullptr;
-    const style_slot* s = r->style_anims ? r->style_anims : &r->styles[0];
-    return static_cast<const qxa_hdr*>(s->anims[n]);
-}
-
-const fstyle& my_fstyle() {
-    const qxpdata_plyr* r = plyr_pdata;
-    const style_slot* s = r && r->style_anims ? r->style_anims : nullptr;
-    return fstyle_table[s && s->style < NUM_FSTYLES ? s->style : 0];
-}
-
-bool round_over_for_good() {
-    return round_winner != 0 && !f_galdreth_available;
-}
-
 bool opponent_attacking() {
     return his_pdata && (his_pdata->state & STATE_ATTACKING);
-}
-
-// One tick of the body animation driven from the fighter's process.
-void step_and_pose() {
-    if (qxpdata_anim* p = plyr_anim_pdata) {
-        advance_anim(p);
-        pose_anim(p, 1);
-    }
-}
-
-void set_obj_weight(f32 w) {
-    if (qxpdata_anim* p = plyr_anim_pdata) set_root_and_obj_movement_weights(p, p->cur.root_weight, w);
 }
 
 // The pressing player of the running switch process.
@@ -247,7 +218,7 @@ void dodge_3d_scan() {
     if (xz_distance_between_players() >= DODGE_DISTANCE_SQ) return;
     increment_trial_state_value(22, 0);
     set_ani_speed(1.75f);
-    set_obj_weight(1.2f);
+    set_my_obj_weight(1.2f);
     if (!r->dodge_sound_played) {
         snd_req(kSoundDodge);
         r->dodge_sound_played = 1;
@@ -264,15 +235,15 @@ void joy_step_3d(u32 step_anim, u32 walk_anim) {
     if (plyr_pdata) plyr_pdata->side_step_dir = u32(p);
     truv_function(0);
     mark_move_start();
-    blend_to_ani_nosleep(style_ani(step_anim), ANIM_MODE_HOLD, 0.2f);
+    blend_to_ani_nosleep(my_style_ani(step_anim), ANIM_MODE_HOLD, 0.2f);
     set_ani_speed(0.65f);
-    set_obj_weight(1.0f);
+    set_my_obj_weight(1.0f);
     if (plyr_pdata) plyr_pdata->dodge_sound_played = 0;
     const f32 end = my_fstyle().side_step_frames;
     while (plyr_anim_pdata && plyr_anim_pdata->cur.frame < end) {
         const f32 before = plyr_anim_pdata->cur.frame;
         dodge_3d_scan();
-        step_and_pose();
+        step_and_pose_me();
         const bool stuck = plyr_anim_pdata->cur.frame <= before;
         qxproc_sleep(1.0f);
         if (stuck) break;
@@ -281,15 +252,15 @@ void joy_step_3d(u32 step_anim, u32 walk_anim) {
     snd_req(kSoundStepEnd);
     if (p != 0 && my_pad_position() == p) {
         set_my_state(ST_SIDE_STEP);
-        blend_to_ani_nosleep(style_ani(walk_anim), ANIM_MODE_LOOP, 0.1f);
+        blend_to_ani_nosleep(my_style_ani(walk_anim), ANIM_MODE_LOOP, 0.1f);
         set_ani_speed(0.9f);
         while (my_pad_position() == p && !round_over_for_good()) {
-            step_and_pose();
+            step_and_pose_me();
             qxproc_sleep(1.0f);
         }
     } else {
         ani_to_blend_frame(10.0f);
-        set_obj_weight(1.0f);
+        set_my_obj_weight(1.0f);
     }
     (my_fstyle().flip_stance == 1 ? blend_to_fstance : blend_to_stance)(0.1f);
     if (plyr_pdata) plyr_pdata->side_step_dir = 0;
@@ -304,7 +275,7 @@ f32 joy_duck_loop() {
     if (!r) return continue_at(j_exit);
     if (round_over_for_good()) {
         if (r->state & STATE_LOW) {
-            blend_to_ani_nosleep(style_ani(kAniStance), ANIM_ROOT_PASS_WEIGHT, 0.1f);
+            blend_to_ani_nosleep(my_style_ani(kAniStance), ANIM_ROOT_PASS_WEIGHT, 0.1f);
             qxproc_sleep(5.0f);
             set_my_state(ST_NORMAL);
         }
@@ -317,9 +288,9 @@ f32 joy_duck_loop() {
     } else {
         r->exit_param_4 = 0;
         set_my_state(ST_CROUCHING);
-        if (!plyr_anim_pdata || plyr_anim_pdata->cur.anim != style_ani(kAniCrouch)) {
+        if (!plyr_anim_pdata || plyr_anim_pdata->cur.anim != my_style_ani(kAniCrouch)) {
             mark_move_start();
-            blend_to_ani_nosleep(style_ani(kAniCrouch), ANIM_MODE_LOOP, 0.1f);
+            blend_to_ani_nosleep(my_style_ani(kAniCrouch), ANIM_MODE_LOOP, 0.1f);
         }
     }
     increment_trial_state_value(18, 0);
@@ -327,7 +298,7 @@ f32 joy_duck_loop() {
         r = plyr_pdata;
         if (!r->computer_controlled && am_i_blocking()) {
             const qxa_hdr* guard = should_i_weapon_block()
-                                       ? style_ani(kAniWeaponCrouchBlock)
+                                       ? my_style_ani(kAniWeaponCrouchBlock)
                                        : static_cast<const qxa_hdr*>(shared_ani[kSharedAniCrouchBlock]);
             blend_to_ani_nosleep(guard, ANIM_MODE_LOOP, 0.1f);
             set_ani_speed(1.0f);
@@ -337,7 +308,7 @@ f32 joy_duck_loop() {
         if (r->exit_param_4 > 5) set_my_state(ST_CROUCHED);
         qxproc_sleep(1.0f);
     }
-    blend_to_ani_nosleep(style_ani(kAniStance), ANIM_ROOT_PASS_WEIGHT, 0.1f);
+    blend_to_ani_nosleep(my_style_ani(kAniStance), ANIM_ROOT_PASS_WEIGHT, 0.1f);
     qxproc_sleep(5.0f);
     set_my_state(ST_NORMAL);
     trial_clear_provision(plyr_obj);

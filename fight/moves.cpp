@@ -89,19 +89,6 @@ const qxa_hdr* shared(u32 n) {
     return static_cast<const qxa_hdr*>(shared_ani[n]);
 }
 
-const qxa_hdr* style_ani(u32 n) {
-    const qxpdata_plyr* r = plyr_pdata;
-    if (!r || n >= PLYR_STYLE_ANIMS) return nullptr;
-    const style_slot* s = r->style_anims ? r->style_anims : &r->styles[0];
-    return static_cast<const qxa_hdr*>(s->anims[n]);
-}
-
-const fstyle& my_fstyle() {
-    const qxpdata_plyr* r = plyr_pdata;
-    const style_slot* s = r && r->style_anims ? r->style_anims : nullptr;
-    return fstyle_table[s && s->style < NUM_FSTYLES ? s->style : 0];
-}
-
 bool held(s32 sw) {
     return plyr_pdata && check_switch(s32(plyr_pdata->pad), sw);
 }
@@ -118,14 +105,6 @@ s32 his_counter() {
     return his_pdata ? s32(his_pdata->attack_counter) : 0;
 }
 
-bool round_over_for_good() {
-    return round_winner != 0 && !f_galdreth_available;
-}
-
-void set_obj_weight(f32 w) {
-    if (qxpdata_anim* p = plyr_anim_pdata) set_root_and_obj_movement_weights(p, p->cur.root_weight, w);
-}
-
 void set_weights(f32 root, f32 obj) {
     if (qxpdata_anim* p = plyr_anim_pdata) set_root_and_obj_movement_weights(p, root, obj);
 }
@@ -136,13 +115,6 @@ f32 hi_frame() {
 
 f32 frame() {
     return plyr_anim_pdata ? plyr_anim_pdata->cur.frame : 0.0f;
-}
-
-void step_and_pose() {
-    if (qxpdata_anim* p = plyr_anim_pdata) {
-        advance_anim(p);
-        pose_anim(p, 1);
-    }
 }
 
 void restart_body_anim() {
@@ -218,7 +190,7 @@ f32 standing_to_crouch_guard() {
     init_ground_move();
     set_my_state(ST_TO_DUCK_BLOCK);
     if (should_i_weapon_block())
-        guard_in(style_ani(kAniWeaponCrouchBlockIn), style_ani(kAniWeaponCrouchBlockHold), 1.0f);
+        guard_in(my_style_ani(kAniWeaponCrouchBlockIn), my_style_ani(kAniWeaponCrouchBlockHold), 1.0f);
     else
         guard_in(shared(kSharedCrouchBlockIn), shared(kSharedCrouchBlockHold), 0.8f);
     plyr_pdata->seen_attack_counter = his_counter();
@@ -230,6 +202,34 @@ f32 standing_to_crouch_guard() {
 
 void mark_move_start() {
     if (plyr_anim_pdata) plyr_anim_pdata->cur.flags |= ANIM_ROOT_ZERO_WEIGHT;
+}
+
+const qxa_hdr* my_style_ani(u32 n) {
+    const qxpdata_plyr* r = plyr_pdata;
+    if (!r || n >= PLYR_STYLE_ANIMS) return nullptr;
+    const style_slot* s = r->style_anims ? r->style_anims : &r->styles[0];
+    return static_cast<const qxa_hdr*>(s->anims[n]);
+}
+
+const fstyle& my_fstyle() {
+    const qxpdata_plyr* r = plyr_pdata;
+    const style_slot* s = r && r->style_anims ? r->style_anims : nullptr;
+    return fstyle_table[s && s->style < NUM_FSTYLES ? s->style : 0];
+}
+
+bool round_over_for_good() {
+    return round_winner != 0 && !f_galdreth_available;
+}
+
+void set_my_obj_weight(f32 w) {
+    if (qxpdata_anim* p = plyr_anim_pdata) set_root_and_obj_movement_weights(p, p->cur.root_weight, w);
+}
+
+void step_and_pose_me() {
+    if (qxpdata_anim* p = plyr_anim_pdata) {
+        advance_anim(p);
+        pose_anim(p, 1);
+    }
 }
 
 // ---- Guard.
@@ -266,7 +266,7 @@ f32 x_block() {
     if (crouch) {
         set_my_state(ST_DUCK_BLOCK);
         if (weapon)
-            guard_in(style_ani(kAniWeaponCrouchBlockIn), style_ani(kAniWeaponCrouchBlockHold), 1.0f);
+            guard_in(my_style_ani(kAniWeaponCrouchBlockIn), my_style_ani(kAniWeaponCrouchBlockHold), 1.0f);
         else
             guard_in(shared(kSharedCrouchBlockIn), shared(kSharedCrouchBlockHold), 1.0f);
         plyr_pdata->seen_attack_counter = his_counter();
@@ -275,7 +275,7 @@ f32 x_block() {
     }
     set_my_state(ST_BLOCK);
     if (weapon) {
-        guard_in(style_ani(kAniWeaponBlockIn), style_ani(kAniWeaponBlockHold), 1.0f);
+        guard_in(my_style_ani(kAniWeaponBlockIn), my_style_ani(kAniWeaponBlockHold), 1.0f);
         plyr_pdata->seen_attack_counter = his_counter();
     } else {
         guard_in(shared(kSharedBlockIn), nullptr, 1.0f);
@@ -360,7 +360,7 @@ f32 j_duck_block_loop() {
         block_voice();
         init_ground_move();
         if (should_i_weapon_block()) {
-            guard_in(style_ani(kAniWeaponBlockIn), style_ani(kAniWeaponBlockHold), 1.0f);
+            guard_in(my_style_ani(kAniWeaponBlockIn), my_style_ani(kAniWeaponBlockHold), 1.0f);
         } else {
             set_my_state(ST_BLOCK);
             guard_in(shared(kSharedBlockIn), shared(kSharedBlockHold), 1.0f);
@@ -477,25 +477,25 @@ void step(const step_kind& k) {
     set_my_state(k.state);
     const fstyle& row = my_fstyle();
     mark_move_start();
-    blend_to_ani_nosleep(style_ani(k.anim), ANIM_MODE_HOLD, 0.33f);
+    blend_to_ani_nosleep(my_style_ani(k.anim), ANIM_MODE_HOLD, 0.33f);
     set_ani_speed(row.*k.rate);
-    set_obj_weight(row.*k.scale);
+    set_my_obj_weight(row.*k.scale);
     ani_to_frame_x_call(face_opponent_now, row.*k.first_frame);
     const bool boss = plyr_pdata && plyr_pdata->fighter_id == kFighterBoss;
     ani_to_frame_x_call(face_opponent_now, boss ? k.boss_end : hi_frame() - k.before_end);
     snd_req(k.sound);
     if (p != 0 && my_pad_position() == p) {
-        blend_to_ani_nosleep(style_ani(k.walk_anim), ANIM_MODE_LOOP, 0.2f);
+        blend_to_ani_nosleep(my_style_ani(k.walk_anim), ANIM_MODE_LOOP, 0.2f);
         set_ani_speed(row.*k.walk_rate);
         while (my_pad_position() == p && !round_over_for_good()) {
             face_opponent_now();
-            step_and_pose();
+            step_and_pose_me();
             qxproc_sleep(1.0f);
         }
         blend_to_stance(0.1f);
     } else {
         ani_to_frame_x_call(face_opponent_now, hi_frame() - 10.0f);
-        set_obj_weight(1.0f);
+        set_my_obj_weight(1.0f);
         (my_fstyle().flip_stance == 1 ? blend_to_fstance : blend_to_stance)(0.1f);
     }
     qxproc_sleep(1.0f);
@@ -516,7 +516,7 @@ void step_backward() {
 f32 joy_dash_back() {
     avoid_double_ani();
     init_ground_move_no_aniproc();
-    if (const qxa_hdr* rest = style_ani(kAniWeaponRest))
+    if (const qxa_hdr* rest = my_style_ani(kAniWeaponRest))
         plyr_spawn_anim(reinterpret_cast<std::uintptr_t>(rest), p_animate_weapon_rest);
     increment_trial_state_value(24, 0);
     if (plyr_pdata) random_voice(plyr_pdata, kVoiceCategoryEffort);
@@ -736,7 +736,7 @@ f32 run_jump_attack(const jump_attack& a) {
     mark_move_start();
     blend_to_ani_nosleep(shared(a.anim), 0x43, 0.1f);
     set_ani_speed(a.rate);
-    set_obj_weight(1.0f);
+    set_my_obj_weight(1.0f);
     if (a.voice >= 0 && plyr_pdata) random_voice(plyr_pdata, u32(a.voice));
     random_hit(a.swing);
     // To the attack frame: in flight, at once once gravity no longer acts.
@@ -810,7 +810,7 @@ void attack_to_frame_x2(const qxa_hdr* anim, u32 voice_word, u32 swing_word, u32
     mark_move_start();
     blend_to_ani_nosleep(anim, play_mode, blend_rate);
     set_ani_speed(rate);
-    set_obj_weight(obj_weight);
+    set_my_obj_weight(obj_weight);
     const f32 vf = f32(voice_word >> 16), sf = f32(swing_word >> 16);
     auto voice = [&] {
         qxpdata_plyr* me = plyr_pdata;

@@ -8,8 +8,20 @@
 struct qxpdata_plyr;
 struct qxa_hdr;
 
+struct fstyle;
+
+// Shared by the movement moves and the control loop, for the running fighter.
 // Marks the body player at the start of a move (its flag 0x40: the root written with weight 0).
 void mark_move_start();
+// Entry n of the active style's animation table (0 outside it).
+const qxa_hdr* my_style_ani(u32 n);
+// The active style's row.
+const fstyle& my_fstyle();
+// The round has a winner and no finishing move is to come.
+bool round_over_for_good();
+void set_my_obj_weight(f32 w);
+// One tick of the body animation driven from the fighter's own process: advance and pose.
+void step_and_pose_me();
 
 // ---- Guard.
 f32 x_block();

@@ -133,8 +133,9 @@ TEST_F(ScriptFight, AScriptedMoveStepsTheCrouchThroughTheRealPrimitives) {
     }
     EXPECT_EQ(frames, (std::vector<f32>{0, 1, 2, 3, 4, 4.5f, 5, 5.5f, 6}));
     EXPECT_EQ(trace.back().state, ST_NORMAL);
-    EXPECT_EQ(p1_pdata->previous_state, ST_ATTACK);
-    EXPECT_EQ(body_player(p1_pdata)->cur.rate, 0.5f) << "the script's rate stands";
+    // Back in the control loop, its entry settled the fighter: state words cleared, rate 1.
+    EXPECT_EQ(p1_pdata->previous_state, ST_NORMAL);
+    EXPECT_EQ(body_player(p1_pdata)->cur.rate, 1.0f);
 }
 
 s32 g_marker_runs = 0;

@@ -428,8 +428,8 @@ TEST_F(CmdScript, TheSlotsLeftForLaterIssues) {
             EXPECT_NE(script_callable_function_table[i], nullptr) << i;
         }
     }
-    EXPECT_EQ(later, (std::vector<u32>{86, 94, 95, 103, 107, 120, 129, 138, 139, 140, 177, 211,
-                                       213, 216, 219, 226}));
+    EXPECT_EQ(later, (std::vector<u32>{86, 94, 95, 103, 107, 120, 138, 139, 140, 211, 213, 216,
+                                       219, 226}));
     EXPECT_EQ(script_slot_named("_snd_req")->slot, 61u);
     EXPECT_EQ(script_slot(228), nullptr);
 }
