@@ -1,0 +1,36 @@
+#pragma once
+// What the attack dispatch calls of later fight code before it exists, plainly minimal: the
+// stick queries, the move-choice record and the weapon trail, the jump attacks, and the
+// fighters' special moves (each ends at once through the common move exit).
+#include "fight/fight_styles.h"
+#include "platform/os/OSTypes.h"
+
+// Stick queries of the running fighter (0 for a computer-controlled one). The side: negative
+// while the fighter stands left of the opponent.
+f32 which_way_is_towards();
+// 0 neutral, 1 up, 2 down (0 while going down into a crouch), 3 toward, 4 away.
+s32 my_joypad_state_5();
+s32 is_pad_towards();
+
+// Repeat counting by the move entry's target.
+void plyr_going_to_attack_with(const fstyle_move* entry);
+void weapon_trail_on();
+
+// The punching jump attack (the kicks: fight/drone_calls_least.h).
+f32 j_flying_punch();
+
+// Special moves.
+f32 throw_spear();
+f32 hexmor_fire_gun();
+f32 blind_esp_push();
+f32 blind_esp_throw();
+f32 pelskor_spin();
+f32 pelskor_slice_and_dice();
+f32 dorvek_stomp();
+f32 super_slide();
+f32 the_whip_switch();
+f32 throw_iceball();
+f32 volkrash_shaker();
+f32 vrego_ball();
+f32 vrego_eye_laser2();
+f32 uzgrath_bad_breath();
