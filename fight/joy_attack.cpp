@@ -176,6 +176,14 @@ void copy_last_switch(u32 player) {
     (player == 0 ? p1_last_switch_time : p2_last_switch_time) = log[newest].tick;
 }
 
+// The active style slot; a fighter whose first style change has not run yet fights in slot 0.
+style_slot* active_slot(qxpdata_plyr* r) {
+    return r->style_anims ? r->style_anims : &r->styles[0];
+}
+s32 active_slot_index(const qxpdata_plyr* r) {
+    return r->active_style_slot < 0 ? 0 : r->active_style_slot;
+}
+
 bool later_than_now(u32 until_tick) {
     return until_tick > game_tick_ctr;
 }
@@ -206,7 +214,7 @@ bool later_than_now(u32 until_tick) {
     plyr_going_to_attack_with(&m);
     switch (m.kind) {
     case MOVE_STYLE_SCRIPT:
-        run_script(&r->style_anims->script, m.target);
+        run_script(&active_slot(r)->script, m.target);
     case MOVE_ROUTINE:
         run_routine(m.target);
     case MOVE_OWN_SCRIPT:
@@ -248,7 +256,7 @@ f32 x_attack(s32 button) {
     qxpdata_plyr* r = plyr_pdata;
     if (!r) return -1.0f;
     increment_trial_state_value(u32(button), 0);
-    increment_trial_state_value(u32(9 + r->active_style_slot), 0);
+    increment_trial_state_value(u32(9 + active_slot_index(r)), 0);
     if (button == 3 || button == 5) r->block_disabled = 1;
     if (am_i_airborn() && r->state == ST_JUMP_TOWARD_FLIGHT) {
         const qxproc_code jump = button <= 2           ? j_flying_punch
@@ -267,14 +275,14 @@ f32 x_attack(s32 button) {
         const u32* table = switch_sequence_table(r->fighter_id, button);
         if (table && sequence_condition(r->fighter_id, button)) scan_switch_sequences(table);
     }
-    const u32 style = r->style_anims ? r->style_anims->style : 0;
+    const u32 style = active_slot(r)->style;
     fstyle_move m = fstyle_table[style < NUM_FSTYLES ? style : 0]
                         .moves[fstyle_move_index(u32(button), u32(stick))];
     if (button == 5) {
         const plyr_table_row* row = plyr_table_row_of(r->fighter_id);
         if (row && row->overrides[stick].kind != OVERRIDE_NONE)
             m = {row->overrides[stick].kind, row->overrides[stick].value};
-        if (stick == 0 && r->fighter_id == 13 && r->active_style_slot == 1 &&
+        if (stick == 0 && r->fighter_id == 13 && active_slot_index(r) == 1 &&
             is_this_move_disabled_exec(0x420C))
             no_move();
     }
@@ -351,7 +359,7 @@ f32 switch_proc_attack_5() {
     plyr_pdata = r;
     plyr_obj = player == 0 ? p1_obj : p2_obj;
     his_obj = player == 0 ? p2_obj : p1_obj;
-    const s32 slot = r->active_style_slot;
+    const s32 slot = active_slot_index(r);
     const bool refused = !is_pad_towards() && (slot == 0 || slot == 1) &&
                          later_than_now(r->attack5_disabled_until[slot]);
     plyr_obj = nullptr;
@@ -443,7 +451,7 @@ void scan_switch_sequences(const u32* table) {
         qxpdata_plyr* r = plyr_pdata;
         switch (kind) {
         case SEQ_ROUTINE: run_routine(target);
-        case SEQ_STYLE_SCRIPT: run_script(&r->style_anims->script, target);
+        case SEQ_STYLE_SCRIPT: run_script(&active_slot(r)->script, target);
         case SEQ_OWN_SCRIPT: run_script(&r->own_script, target);
         case SEQ_REACTIONS_SCRIPT: run_script(&reactions_cmo, target);
         default: break;
