@@ -31,10 +31,6 @@ s32 is_pad_towards() {
     return held(which_way_is_towards() < 0.0f ? 13 : 15);
 }
 
-void plyr_going_to_attack_with(const fstyle_move* entry) {
-    if (entry) plyr_going_to_attack_with_action(entry->target);
-}
-
 void weapon_trail_on() {}
 
 namespace {

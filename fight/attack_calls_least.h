@@ -1,8 +1,7 @@
 #pragma once
 // What the attack dispatch calls of later fight code before it exists, plainly minimal: the
-// stick queries, the move-choice record and the weapon trail, the jump attacks, and the
+// stick queries and the weapon trail, the jump attacks, and the
 // fighters' special moves (each ends at once through the common move exit).
-#include "fight/fight_styles.h"
 #include "platform/os/OSTypes.h"
 
 // Stick queries of the running fighter (0 for a computer-controlled one). The side: negative
@@ -12,8 +11,6 @@ f32 which_way_is_towards();
 s32 my_joypad_state_5();
 s32 is_pad_towards();
 
-// Repeat counting by the move entry's target.
-void plyr_going_to_attack_with(const fstyle_move* entry);
 void weapon_trail_on();
 
 // The punching jump attack (the kicks: fight/drone_calls_least.h).

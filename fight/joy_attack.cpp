@@ -211,7 +211,8 @@ bool later_than_now(u32 until_tick) {
 
 [[noreturn]] void run_style_move(const fstyle_move& m) {
     qxpdata_plyr* r = plyr_pdata;
-    plyr_going_to_attack_with(&m);
+    // The repeat count goes by the entry's target word.
+    plyr_going_to_attack_with_action(m.target);
     switch (m.kind) {
     case MOVE_STYLE_SCRIPT:
         run_script(&active_slot(r)->script, m.target);
