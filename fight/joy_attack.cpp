@@ -209,8 +209,11 @@ bool later_than_now(u32 until_tick) {
     qxproc_die();
 }
 
-[[noreturn]] void run_style_move(const fstyle_move& m) {
+} // namespace
+
+void run_fstyle_move(const fstyle_move& m) {
     qxpdata_plyr* r = plyr_pdata;
+    if (!r) no_move();
     // The repeat count goes by the entry's target word.
     plyr_going_to_attack_with_action(m.target);
     switch (m.kind) {
@@ -226,6 +229,8 @@ bool later_than_now(u32 until_tick) {
         no_move();
     }
 }
+
+namespace {
 
 // Whether the fighter's table for the button may run, by the opponent's record.
 bool sequence_condition(s32 fighter, s32 button) {
@@ -287,7 +292,7 @@ f32 x_attack(s32 button) {
             is_this_move_disabled_exec(0x420C))
             no_move();
     }
-    run_style_move(m);
+    run_fstyle_move(m);
 }
 
 // Whether the log entry is a press of the code's direction.

@@ -51,6 +51,9 @@ f32 x_attack_3();
 f32 x_attack_4();
 f32 x_attack_5();
 void pre_attack_chores();
+// Runs a style move (or a button-5 override) by its kind; an entry of another kind starts
+// nothing: state 0, back to the stance and the common move exit.
+[[noreturn]] void run_fstyle_move(const fstyle_move& m);
 // Runs the first entry that matches the running fighter's stick log (the process jumps away);
 // returns when none ran.
 void scan_switch_sequences(const u32* table);

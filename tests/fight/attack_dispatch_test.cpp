@@ -171,6 +171,21 @@ TEST_F(AttackDispatch, StyleMovesAndTheButtonFiveOverrides) {
     EXPECT_EQ(plyr_table[8].overrides[0].value, 0u);
 }
 
+f32 run_unknown_kind() {
+    set_my_state(ST_ATTACK);
+    run_fstyle_move({4, 7});
+}
+
+// A move of a kind no runner has starts nothing and leaves the fighter ready, back in the loop.
+TEST_F(AttackDispatch, AMoveOfAnUnknownKindEndsThePressCleanly) {
+    fight(0);
+    xfer_proc(p1_proc, run_unknown_kind);
+    run(3);
+    EXPECT_EQ(p1_proc->code, p_joy_start);
+    EXPECT_EQ(p1_pdata->state, ST_NORMAL);
+    EXPECT_EQ(p1_pdata->last_move, 7u);
+}
+
 // The press rules, player 1 pressing.
 TEST_F(AttackDispatch, ThePressRules) {
     fight(0);
