@@ -56,7 +56,9 @@ TEST(FightStyles, EveryRowsReferencesHoldTogether) {
     EXPECT_EQ(fstyle_table[49].moves[19].target, MR_UZGRATH_BAD_BREATH);
     // The boss style's functions 0 to 7 are its hit reactions, never a button's move.
     for (const fstyle_move& m : fstyle_table[49].moves)
-        if (m.kind == MOVE_STYLE_SCRIPT) EXPECT_GE(m.target, 8u);
+        if (m.kind == MOVE_STYLE_SCRIPT) {
+            EXPECT_GE(m.target, 8u);
+        }
     u32 own = 0, routine_rows = 0;
     for (const fstyle& s : fstyle_table) {
         bool routine = false;
