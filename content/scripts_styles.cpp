@@ -68,9 +68,26 @@ constexpr u32 kOwnFunctions = 10;
 constexpr u32 kBossStyle = 49;
 constexpr u32 kBossReactions = 8;
 
-enum class shape { jab_combo, low_punch, backfist, cross, uppercut, hook, front_kick, rising_kick,
-                   low_kick, side_kick, roundhouse, launcher_kick, sweep, knee, spin_kick, throw_,
-                   palm, strike };
+enum class shape {
+    jab_combo,
+    low_punch,
+    backfist,
+    cross,
+    uppercut,
+    hook,
+    front_kick,
+    rising_kick,
+    low_kick,
+    side_kick,
+    roundhouse,
+    launcher_kick,
+    sweep,
+    knee,
+    spin_kick,
+    throw_,
+    palm,
+    strike
+};
 
 // What a move looks like: its style animation, attack region, reaction, height class, damage,
 // the window's end frame and the swing sound's frame.
@@ -86,35 +103,55 @@ struct move_shape {
 };
 move_shape shape_of(shape s) {
     switch (s) {
-    case shape::jab_combo: return {30, 1, 30, 0, 0.035f, 8, 3, false};
-    case shape::low_punch: return {36, 2, 70, 1, 0.04f, 9, 4, false};
-    case shape::backfist: return {39, 2, 41, 0, 0.07f, 14, 8, false};
-    case shape::cross: return {31, 2, 40, 0, 0.06f, 10, 5, false};
-    case shape::uppercut: return {35, 2, 100, 0, 0.08f, 13, 7, false};
-    case shape::hook: return {34, 1, 32, 0, 0.055f, 11, 6, false};
-    case shape::front_kick: return {32, 4, 20, 4, 0.07f, 12, 6, true};
-    case shape::rising_kick: return {44, 4, 101, 0, 0.08f, 14, 8, true};
-    case shape::low_kick: return {33, 4, 70, 1, 0.05f, 11, 5, true};
-    case shape::side_kick: return {42, 3, 23, 4, 0.08f, 13, 7, true};
-    case shape::roundhouse: return {38, 4, 43, 0, 0.09f, 14, 8, true};
-    case shape::launcher_kick: return {44, 4, 100, 0, 0.085f, 14, 8, true};
-    case shape::sweep: return {37, 4, 80, 1, 0.07f, 15, 9, true};
-    case shape::knee: return {43, 4, 21, 4, 0.07f, 11, 6, true};
-    case shape::spin_kick: return {45, 4, 41, 0, 0.1f, 16, 10, true};
-    case shape::throw_: return {97, 2, 125, 2, 0.12f, 12, 6, false};
-    case shape::palm: return {40, 2, 50, 4, 0.11f, 16, 10, false};
-    case shape::strike: return {31, 2, 40, 0, 0.05f, 10, 5, false};
+    case shape::jab_combo:
+        return {30, 1, 30, 0, 0.035f, 8, 3, false};
+    case shape::low_punch:
+        return {36, 2, 70, 1, 0.04f, 9, 4, false};
+    case shape::backfist:
+        return {39, 2, 41, 0, 0.07f, 14, 8, false};
+    case shape::cross:
+        return {31, 2, 40, 0, 0.06f, 10, 5, false};
+    case shape::uppercut:
+        return {35, 2, 100, 0, 0.08f, 13, 7, false};
+    case shape::hook:
+        return {34, 1, 32, 0, 0.055f, 11, 6, false};
+    case shape::front_kick:
+        return {32, 4, 20, 4, 0.07f, 12, 6, true};
+    case shape::rising_kick:
+        return {44, 4, 101, 0, 0.08f, 14, 8, true};
+    case shape::low_kick:
+        return {33, 4, 70, 1, 0.05f, 11, 5, true};
+    case shape::side_kick:
+        return {42, 3, 23, 4, 0.08f, 13, 7, true};
+    case shape::roundhouse:
+        return {38, 4, 43, 0, 0.09f, 14, 8, true};
+    case shape::launcher_kick:
+        return {44, 4, 100, 0, 0.085f, 14, 8, true};
+    case shape::sweep:
+        return {37, 4, 80, 1, 0.07f, 15, 9, true};
+    case shape::knee:
+        return {43, 4, 21, 4, 0.07f, 11, 6, true};
+    case shape::spin_kick:
+        return {45, 4, 41, 0, 0.1f, 16, 10, true};
+    case shape::throw_:
+        return {97, 2, 125, 2, 0.12f, 12, 6, false};
+    case shape::palm:
+        return {40, 2, 50, 4, 0.11f, 16, 10, false};
+    case shape::strike:
+        return {31, 2, 40, 0, 0.05f, 10, 5, false};
     }
     return {31, 2, 40, 0, 0.05f, 10, 5, false};
 }
 
 shape shape_of_slot(u32 index) {
     static const shape kSlots[NUM_FSTYLE_MOVES] = {
-        shape::jab_combo,  shape::jab_combo,     shape::low_punch, shape::jab_combo,  shape::backfist,
-        shape::cross,      shape::uppercut,      shape::low_punch, shape::hook,       shape::cross,
-        shape::front_kick, shape::rising_kick,   shape::low_kick,  shape::side_kick,  shape::side_kick,
-        shape::roundhouse, shape::launcher_kick, shape::sweep,     shape::knee,       shape::spin_kick,
-        shape::palm,       shape::palm,          shape::palm,      shape::throw_,     shape::palm,
+        shape::jab_combo,     shape::jab_combo, shape::low_punch,  shape::jab_combo,
+        shape::backfist,      shape::cross,     shape::uppercut,   shape::low_punch,
+        shape::hook,          shape::cross,     shape::front_kick, shape::rising_kick,
+        shape::low_kick,      shape::side_kick, shape::side_kick,  shape::roundhouse,
+        shape::launcher_kick, shape::sweep,     shape::knee,       shape::spin_kick,
+        shape::palm,          shape::palm,      shape::palm,       shape::throw_,
+        shape::palm,
     };
     return kSlots[index];
 }

@@ -27,10 +27,10 @@ namespace {
 // ---- Routines by id.
 
 const qxproc_code kRoutines[NUM_MOVE_ROUTINES] = {
-    throw_spear,        hexmor_fire_gun,  blind_esp_push,    blind_esp_throw,
-    pelskor_spin,       pelskor_slice_and_dice, dorvek_stomp, super_slide,
-    the_whip_switch,    throw_iceball,    volkrash_shaker,   vrego_ball,
-    vrego_eye_laser2,   do_my_galdreth,   uzgrath_taunt_cam_cut, uzgrath_bad_breath,
+    throw_spear,      hexmor_fire_gun,        blind_esp_push,        blind_esp_throw,
+    pelskor_spin,     pelskor_slice_and_dice, dorvek_stomp,          super_slide,
+    the_whip_switch,  throw_iceball,          volkrash_shaker,       vrego_ball,
+    vrego_eye_laser2, do_my_galdreth,         uzgrath_taunt_cam_cut, uzgrath_bad_breath,
 };
 
 // ---- The sequence tables, per fighter and button. Codes oldest first.
@@ -115,7 +115,8 @@ const u32 scan_fatman_1[] = {0, own(25), 7, D, A, E};
 const u32 scan_fatman_2[] = {0x4205, own(25), 2, A, T, E};
 const u32 scan_fatman_3[] = {0, own(25), 6, T, A, E};
 const u32 scan_fatman_4[] = {0, own(25), 3, T, T, FIN, routine(50), GALDRETH, A, A, A, D, E};
-const u32 scan_vrego_1[] = {0, routine(25), MR_VREGO_BALL, A, T, FIN, routine(50), GALDRETH, T, U, U, D, E};
+const u32 scan_vrego_1[] = {
+    0, routine(25), MR_VREGO_BALL, A, T, FIN, routine(50), GALDRETH, T, U, U, D, E};
 const u32 scan_vrego_2[] = {0, routine(25), MR_VREGO_EYE_LASER2, T, T, E};
 const u32 scan_torch_1[] = {0x1215, reactions(30), 111, A, T, E};
 const u32 scan_torch_2[] = {0, own(25), 0, A, D, A, E};
@@ -239,12 +240,16 @@ bool sequence_condition(s32 fighter, s32 button) {
     switch (button) {
     case 1:
         switch (fighter) {
-        case 0: return h->combo_hits < 2;
-        case 5: return h->state != ST_SLAM_LAUNCHED;
+        case 0:
+            return h->combo_hits < 2;
+        case 5:
+            return h->state != ST_SLAM_LAUNCHED;
         case 15:
             return h->combo_air_hits < 3 && h->combo_hits < 5 && plyr_check_has_weapon(plyr_pdata);
-        case 19: return h->combo_air_hits < 2;
-        default: return true;
+        case 19:
+            return h->combo_air_hits < 2;
+        default:
+            return true;
         }
     case 2:
         if (fighter == 19) return !is_this_move_disabled_exec(0x1204) && h->combo_air_hits < 2;
@@ -265,7 +270,7 @@ f32 x_attack(s32 button) {
     increment_trial_state_value(u32(9 + active_slot_index(r)), 0);
     if (button == 3 || button == 5) r->block_disabled = 1;
     if (am_i_airborn() && r->state == ST_JUMP_TOWARD_FLIGHT) {
-        const qxproc_code jump = button <= 2           ? j_flying_punch
+        const qxproc_code jump = button <= 2              ? j_flying_punch
                                  : am_i_a_big_character() ? j_flying_kick
                                                           : j_flying_kick2;
         jump_sleep(jump, 0.0f);
@@ -298,11 +303,16 @@ f32 x_attack(s32 button) {
 // Whether the log entry is a press of the code's direction.
 bool press_matches(const switch_log_entry& e, u32 code, s32 toward, s32 away) {
     switch (code) {
-    case SEQ_TOWARD: return e.sw == toward;
-    case SEQ_AWAY: return e.sw == away;
-    case SEQ_UP: return e.sw == 12;
-    case SEQ_DOWN: return e.sw == 14;
-    default: return false;
+    case SEQ_TOWARD:
+        return e.sw == toward;
+    case SEQ_AWAY:
+        return e.sw == away;
+    case SEQ_UP:
+        return e.sw == 12;
+    case SEQ_DOWN:
+        return e.sw == 14;
+    default:
+        return false;
     }
 }
 
@@ -445,22 +455,30 @@ void scan_switch_sequences(const u32* table) {
             for (u32 j = 0; match && j < n; ++j) {
                 const s32 at = (newest - s32(j) + SWITCH_LOG_SIZE) % SWITCH_LOG_SIZE;
                 const switch_log_entry& e = log[at];
-                const u32 age = exec_tick_ctr >= e.tick ? exec_tick_ctr - e.tick : e.tick - exec_tick_ctr;
+                const u32 age =
+                    exec_tick_ctr >= e.tick ? exec_tick_ctr - e.tick : e.tick - exec_tick_ctr;
                 match = press_matches(e, codes[n - 1 - j], toward, away) && age <= max_age;
             }
-            if (match && move_id == SEQ_FINISHING) match = is_galdreth_allowed() != 0;
-            else if (match && move_id != 0) match = !is_this_move_disabled_exec(move_id);
+            if (match && move_id == SEQ_FINISHING)
+                match = is_galdreth_allowed() != 0;
+            else if (match && move_id != 0)
+                match = !is_this_move_disabled_exec(move_id);
         }
         if (!match) continue;
         plyr_going_to_attack_with_action(target);
         share_my_attack_info(2.0f, 0.3f);
         qxpdata_plyr* r = plyr_pdata;
         switch (kind) {
-        case SEQ_ROUTINE: run_routine(target);
-        case SEQ_STYLE_SCRIPT: run_script(&active_slot(r)->script, target);
-        case SEQ_OWN_SCRIPT: run_script(&r->own_script, target);
-        case SEQ_REACTIONS_SCRIPT: run_script(&reactions_cmo, target);
-        default: break;
+        case SEQ_ROUTINE:
+            run_routine(target);
+        case SEQ_STYLE_SCRIPT:
+            run_script(&active_slot(r)->script, target);
+        case SEQ_OWN_SCRIPT:
+            run_script(&r->own_script, target);
+        case SEQ_REACTIONS_SCRIPT:
+            run_script(&reactions_cmo, target);
+        default:
+            break;
         }
     }
 }

@@ -43,19 +43,26 @@ f32 run_case() {
     const bool p1 = plyr_obj == p1_obj;
     switch_log& log = p1 ? p1_pad_switch_log : p2_pad_switch_log;
     s32& newest = p1 ? p1_pad_log_index : p2_pad_log_index;
-    for (switch_log_entry& e : log) e = {-1, 0xFFFFFFFFu, ""};
+    for (switch_log_entry& e : log)
+        e = {-1, 0xFFFFFFFFu, ""};
     newest = -1;
     for (const press& p : g_case.presses) {
         newest = (newest + 1) % SWITCH_LOG_SIZE;
         log[newest] = {side_switch(p.sw), exec_tick_ctr - p.age, "stick"};
     }
-    if (g_case.held >= 0) (p1 ? pad1_current : pad2_current) |= pad1_array[side_switch(g_case.held)].mask;
+    if (g_case.held >= 0)
+        (p1 ? pad1_current : pad2_current) |= pad1_array[side_switch(g_case.held)].mask;
     switch (g_case.button) {
-    case 1: return x_attack_1();
-    case 2: return x_attack_2();
-    case 3: return x_attack_3();
-    case 4: return x_attack_4();
-    default: return x_attack_5();
+    case 1:
+        return x_attack_1();
+    case 2:
+        return x_attack_2();
+    case 3:
+        return x_attack_3();
+    case 4:
+        return x_attack_4();
+    default:
+        return x_attack_5();
     }
 }
 
@@ -81,7 +88,9 @@ class AttackDispatch : public fighttest::FightFixture {
         return p1_pdata->last_move;
     }
     u32 style_move(s32 button, s32 stick) const {
-        return fstyle_table[p1_pdata->styles[0].style].moves[fstyle_move_index(u32(button), u32(stick))].target;
+        return fstyle_table[p1_pdata->styles[0].style]
+            .moves[fstyle_move_index(u32(button), u32(stick))]
+            .target;
     }
 };
 

@@ -34,19 +34,27 @@ TEST(FightStyles, EveryRowsReferencesHoldTogether) {
         for (u32 i = 0; i < NUM_FSTYLE_MOVES; ++i) {
             const fstyle_move& m = s.moves[i];
             switch (m.kind) {
-            case MOVE_STYLE_SCRIPT: EXPECT_LE(m.target, 33u) << i; break;
-            case MOVE_ROUTINE: EXPECT_NE(move_routine(m.target), nullptr) << i; break;
-            case MOVE_OWN_SCRIPT: EXPECT_LE(m.target, 3u) << i; break;
+            case MOVE_STYLE_SCRIPT:
+                EXPECT_LE(m.target, 33u) << i;
+                break;
+            case MOVE_ROUTINE:
+                EXPECT_NE(move_routine(m.target), nullptr) << i;
+                break;
+            case MOVE_OWN_SCRIPT:
+                EXPECT_LE(m.target, 3u) << i;
+                break;
             case MOVE_REACTIONS_SCRIPT:
                 EXPECT_TRUE(m.target == 33 || m.target == 109) << i;
                 break;
-            default: ADD_FAILURE() << "move " << i << " kind " << m.kind;
+            default:
+                ADD_FAILURE() << "move " << i << " kind " << m.kind;
             }
         }
         for (u32 c = 0; c < NUM_ATTACK_CATEGORIES; ++c) {
             const u32* l = s.ai_attacks->category(c).list;
             u32 n = 0;
-            for (; l[n] != ATTACK_LIST_END; ++n) EXPECT_LT(l[n], NUM_FSTYLE_MOVES);
+            for (; l[n] != ATTACK_LIST_END; ++n)
+                EXPECT_LT(l[n], NUM_FSTYLE_MOVES);
             EXPECT_LE(n, 13u);
         }
     }
@@ -138,14 +146,16 @@ TEST(FightStyles, CountsAreFilledTheSameOnEveryCall) {
         for (u32 c = 0; c < NUM_ATTACK_CATEGORIES; ++c) {
             const attack_list& l = a.category(c);
             u32 n = 0;
-            while (l.list[n] != ATTACK_LIST_END) ++n;
+            while (l.list[n] != ATTACK_LIST_END)
+                ++n;
             EXPECT_EQ(l.count, n);
             first.push_back(l.count);
         }
     init_fight_style_table();
     u32 i = 0;
     for (const fight_style_attacks& a : fight_style_attack_table)
-        for (u32 c = 0; c < NUM_ATTACK_CATEGORIES; ++c) EXPECT_EQ(a.category(c).count, first[i++]);
+        for (u32 c = 0; c < NUM_ATTACK_CATEGORIES; ++c)
+            EXPECT_EQ(a.category(c).count, first[i++]);
 }
 
 TEST(FightStyles, TheDrawIsWeightedByRepeatsAndAnEmptyListGivesMinusOne) {
@@ -155,7 +165,8 @@ TEST(FightStyles, TheDrawIsWeightedByRepeatsAndAnEmptyListGivesMinusOne) {
     const attack_list& quick = fight_style_attack_table[0].quick;
     ASSERT_EQ(quick.count, 3u);
     std::map<s32, s32> seen;
-    for (s32 i = 0; i < 3000; ++i) ++seen[get_random_fighting_style_attack(0, ATTACK_QUICK)];
+    for (s32 i = 0; i < 3000; ++i)
+        ++seen[get_random_fighting_style_attack(0, ATTACK_QUICK)];
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_NEAR(f32(seen[0]) / f32(seen[5]), 2.0f, 0.25f);
     // Row 1 has no taunt: only the terminator.

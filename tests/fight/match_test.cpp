@@ -55,10 +55,10 @@ f32 anim_frame(const qxpdata_plyr* r) {
 
 void mix(u64* h, const void* v, std::size_t n) {
     const u8* b = static_cast<const u8*>(v);
-    for (std::size_t i = 0; i < n; ++i) *h = (*h ^ b[i]) * 1099511628211ull;
+    for (std::size_t i = 0; i < n; ++i)
+        *h = (*h ^ b[i]) * 1099511628211ull;
 }
-template <typename T>
-void mix(u64* h, T v) {
+template <typename T> void mix(u64* h, T v) {
     mix(h, &v, sizeof v);
 }
 

@@ -30,7 +30,7 @@ const std::set<u32> kHitWindowSlots = {138};
 
 struct sweep_case {
     s32 button;
-    s32 held;              // stick switch held, or -1; 100 toward and 101 away, by the side
+    s32 held;               // stick switch held, or -1; 100 toward and 101 away, by the side
     std::vector<u32> codes; // a sequence's codes, oldest first
 } g_sweep;
 
@@ -41,22 +41,31 @@ s32 stick_switch(s32 s) {
 }
 
 f32 run_sweep() {
-    for (switch_log_entry& e : p1_pad_switch_log) e = {-1, 0xFFFFFFFFu, ""};
+    for (switch_log_entry& e : p1_pad_switch_log)
+        e = {-1, 0xFFFFFFFFu, ""};
     p1_pad_log_index = -1;
     u32 age = 4 * u32(g_sweep.codes.size());
     for (u32 c : g_sweep.codes) {
-        const s32 sw = c == SEQ_TOWARD ? stick_switch(100) : c == SEQ_AWAY ? stick_switch(101) : c == SEQ_UP ? 12 : 14;
+        const s32 sw = c == SEQ_TOWARD ? stick_switch(100)
+                       : c == SEQ_AWAY ? stick_switch(101)
+                       : c == SEQ_UP   ? 12
+                                       : 14;
         p1_pad_log_index = (p1_pad_log_index + 1) % SWITCH_LOG_SIZE;
         p1_pad_switch_log[p1_pad_log_index] = {sw, exec_tick_ctr - age, "stick"};
         age -= 4;
     }
     if (g_sweep.held >= 0) pad1_current |= pad1_array[stick_switch(g_sweep.held)].mask;
     switch (g_sweep.button) {
-    case 1: return x_attack_1();
-    case 2: return x_attack_2();
-    case 3: return x_attack_3();
-    case 4: return x_attack_4();
-    default: return x_attack_5();
+    case 1:
+        return x_attack_1();
+    case 2:
+        return x_attack_2();
+    case 3:
+        return x_attack_3();
+    case 4:
+        return x_attack_4();
+    default:
+        return x_attack_5();
     }
 }
 
@@ -107,7 +116,8 @@ class MoveSweep : public fighttest::FightFixture {
         EXPECT_EQ(c->function_count, functions) << file->name;
         for (u32 slot : slots_called(*c)) {
             if (kHitWindowSlots.count(slot)) continue;
-            EXPECT_NE(script_callable_function_table[slot], nullptr) << file->name << " slot " << slot;
+            EXPECT_NE(script_callable_function_table[slot], nullptr)
+                << file->name << " slot " << slot;
         }
     }
     // Starts the case on player 1 and runs until it is idle again; the passes taken, or -1.
@@ -164,7 +174,8 @@ TEST_F(MoveSweep, EverySequenceEntryRunsAndEnds) {
                 const u32 move_id = w[0], target = w[2];
                 std::vector<u32> codes;
                 const u32* c = w + 3;
-                while (*c != SEQ_END && (*c & 0x80000000u)) codes.push_back(*c++);
+                while (*c != SEQ_END && (*c & 0x80000000u))
+                    codes.push_back(*c++);
                 w = c;
                 f_galdreth_available = move_id == SEQ_FINISHING;
                 const s32 passes = run_case({b, -1, codes});
