@@ -21,7 +21,6 @@
 #include "rig/weapon.h"
 #include "opponent/ai.h"
 #include "sound/snd_req.h"
-#include "sound/voice_least.h"
 #include "stage/cam.h"
 
 #include <algorithm>
@@ -508,8 +507,13 @@ void clear_my_face_opponent_flag() {
     if (plyr_obj) plyr_obj->placement_flags &= u8(~FOBJ_FACE_OPPONENT);
 }
 
+// The voice requests speak for the running fighter, so the opponent stands in for the call.
 void random_voice_him(u32 category) {
-    if (his_pdata) random_voice(his_pdata, category);
+    if (!his_pdata) return;
+    qxpdata_plyr* const self = plyr_pdata;
+    plyr_pdata = his_pdata;
+    random_voice(s32(category));
+    plyr_pdata = self;
 }
 
 // ---- Move set-up.
@@ -1269,8 +1273,8 @@ void disable_both_repel_flags() {
 // ---- Hit voices.
 
 void random_hit_n_voice(s32 hit_category, s32 voice_category) {
-    if (hit_category != -1) random_hit(u32(hit_category));
-    if (voice_category != -1) random_voice(plyr_pdata, u32(voice_category));
+    if (hit_category != -1) random_hit(hit_category);
+    if (voice_category != -1) random_voice(voice_category);
 }
 
 void shake_hit_voice(s32 count, s32 hit_category, s32 voice_category, f32 amplitude) {

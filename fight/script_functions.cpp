@@ -17,7 +17,6 @@
 #include "rig/plyr_create.h"
 #include "rig/weapon.h"
 #include "sound/snd_req.h"
-#include "sound/voice_least.h"
 #include "stage/cam.h"
 
 #include <bit>
@@ -363,7 +362,7 @@ OWN_SLOT(_trial_add_required_attack_nohit) {
 }
 OWN_SLOT(_random_voice) {
     (void)s;
-    if (plyr_pdata) random_voice(plyr_pdata, as_u(w, 0));
+    random_voice(as_i(w, 0));
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_drone_combo) {

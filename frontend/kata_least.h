@@ -1,0 +1,7 @@
+#pragma once
+// The solo-form demonstrations' music before the demonstrations exist, plainly minimal: no
+// demonstration has music of its own.
+#include "platform/os/OSTypes.h"
+
+// The running demonstration's music bank, -1 for none.
+s32 kata_get_music_bank();
