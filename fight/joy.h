@@ -10,7 +10,6 @@ f32 switch_proc_attack_4();
 f32 switch_proc_attack_5();
 f32 p_block();
 f32 switch_proc_advance_moveset();
-f32 p_join_in();
 f32 switch_proc_up();
 f32 switch_proc_right();
 f32 switch_proc_down();

@@ -3,7 +3,6 @@
 #include "fight/drone_calls_least.h"
 #include "fight/move_primitives.h"
 #include "fight/game.h"
-#include "fight/move_calls_least.h"
 #include "fight/move_primitives.h"
 #include "frontend/fight_least.h"
 #include "frontend/journey_drone_least.h"

@@ -1,0 +1,7 @@
+#include "opponent/hit_fx_roll_least.h"
+
+void got_hit_fx(s32, s32, s32, s32, s32, s32, f32) {}
+
+s32 drone_ai_should_roll(s32) {
+    return 1;
+}
