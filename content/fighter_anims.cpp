@@ -401,9 +401,6 @@ std::vector<anim_desc> shared_anims(u32 count) {
         case 22:
             v.push_back(fall(i, "knock down"));
             break;
-        case 192:
-            v.push_back(loop_of(i, "dizzy loop", 48, dizzy));
-            break;
         default: {
             anim_desc a;
             v.push_back(victory_shared_anim(i, &a) ? a : held(i));

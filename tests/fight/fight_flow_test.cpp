@@ -126,8 +126,10 @@ TEST_F(FightFlow, KnockOutsDecideAVersusMatchAndPlayerSelectFollows) {
     EXPECT_NEAR(shown_after_hit, 0.65f, 0.011f) << "the shown life follows 0.01 a tick";
     ASSERT_GE(ko_tick, 0) << "the round did not end";
     ASSERT_GE(next_round_tick, 0) << "the next round did not start";
-    EXPECT_GE(next_round_tick - ko_tick, 94);
-    EXPECT_LE(next_round_tick - ko_tick, 100);
+    // The win presentation with the flawless text of a winner at full life (30 + 180 + 90 + 64),
+    // the 4 + 90 ticks before the next round and its 190-tick announcement.
+    EXPECT_GE(next_round_tick - ko_tick, 640);
+    EXPECT_LE(next_round_tick - ko_tick, 660);
     EXPECT_EQ(p1_wins, 1);
     EXPECT_EQ(round_number, 2);
     EXPECT_FLOAT_EQ(p2_life, 1.0f) << "the next round starts at the handicap";

@@ -319,7 +319,7 @@ TEST_F(MatchEnd, TheBossWinAlwaysEndsInTheTwitchingFall) {
         for (s32 i = 0; i < runs; ++i) {
             decide_for_player_1();
             p1_pdata->fighter_id = boss ? FIGHTER_UZGRATH : setup_.p1_fighter;
-            xfer_proc(p2_proc, p_joy_start);
+            xfer_proc(p2_proc, p_idle); // held: only the test moves its state
             p2_pdata->state = ST_DIZZY;
             g_body = [] { ck_do_galdreth(); };
             g_done = false;
@@ -355,7 +355,7 @@ TEST_F(MatchEnd, NoWindowAfterAComputerWonTrialOrForABeatenBoss) {
 
     decide_for_player_1();
     p2_pdata->fighter_id = FIGHTER_UZGRATH;
-    xfer_proc(p2_proc, p_joy_start);
+    xfer_proc(p2_proc, p_idle); // held: only the test moves its state
     g_body = [] { ck_do_galdreth(); };
     g_done = false;
     create_qxproc_generic_bigstack(0x7E01, 27, p_run_body, sizeof(qxpdata_generic), nullptr);

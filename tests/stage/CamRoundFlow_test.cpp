@@ -96,8 +96,9 @@ TEST_F(CamRoundFlow, IntroThenFightCameraThenTheWinnersVictoryShot) {
     EXPECT_EQ(intro_done(), 1u);
     get_play_camera_position(&play);
     // An intro shorter than the announcement ends where its own path ends.
-    if (!ended_itself)
+    if (!ended_itself) {
         EXPECT_LT(dist_v3_to_v3(&camera_obj->pos, &play), 0.05f) << "cut to the playing position";
+    }
 
     // The same intro whole, as the round loop runs it when nothing cuts it short: each of its
     // three shots (the orbit, the glide, the overhead), the draw forced.
