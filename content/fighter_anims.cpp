@@ -17,7 +17,8 @@
 // - a fighter's own 32: 0 to 9 special moves (strike combinations), then the held pose;
 // - the strength test's 8: 0 ready, 1 wind-up, 2 chop, 3 success, 4 failure, then the held pose;
 // - the shared animations: 4 turn round, 7 jump landing, 20 and 21 hit reactions to the head and
-//   the body, 22 knock-down, 190 falling dead, 192 dizzy loop, then the held pose;
+//   the body, 22 knock-down, 100 and 101 wall dodges, 117 roll-up, 118 to 121 rolls, 150
+//   turn to face the screen, 190 falling dead, 192 dizzy loop, then the held pose;
 // - the 50 hand poses: the left hand's fingers curled from 0 (open) to 90 degrees (fist), one
 //   frame each;
 // - scene sections: idle sways of different speeds.
@@ -310,6 +311,8 @@ anim_desc move_anim(u32 index, const move_anim_spec& m) {
     return record(index, m.name, m.frames, {}, keys);
 }
 
+#include "content/fighter_anims_victory.inc"
+
 std::vector<anim_desc> style_anims(u32 count) {
     std::vector<anim_desc> v;
     for (u32 i = 0; i < count; ++i) {
@@ -361,7 +364,7 @@ std::vector<anim_desc> style_anims(u32 count) {
             v.push_back(record(i, "crouch", 10, {}, {{0, stance()}, {10, crouch()}}));
             break;
         case 68:
-            v.push_back(record(i, "victory", 20, {}, {{0, stance()}, {20, arms_up()}}));
+            v.push_back(victory_pose(i));
             break;
         case 69:
             v.push_back(loop_of(i, "victory loop", 48, arms_up));
@@ -399,15 +402,11 @@ std::vector<anim_desc> shared_anims(u32 count) {
         case 22:
             v.push_back(fall(i, "knock down"));
             break;
-        case 190:
-            v.push_back(fall(i, "falling dead"));
+        default: {
+            anim_desc a;
+            v.push_back(victory_shared_anim(i, &a) ? a : held(i));
             break;
-        case 192:
-            v.push_back(loop_of(i, "dizzy loop", 48, dizzy));
-            break;
-        default:
-            v.push_back(held(i));
-            break;
+        }
         }
     }
     return v;

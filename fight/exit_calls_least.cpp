@@ -27,15 +27,6 @@ f32 lie_still() {
 }
 } // namespace
 
-f32 victory() {
-    return lie_still();
-}
-f32 dizzy() {
-    return lie_still();
-}
-f32 fall_dead() {
-    return lie_still();
-}
 f32 uzgrath_dead() {
     return lie_still();
 }

@@ -10,10 +10,7 @@ f32 x_advance_galdreth();
 void pelskor_door_close_explicit();
 // Ends the fighter's freeze: the flag only, while nothing freezes a fighter's body.
 void unfreeze_player();
-// The end-of-round hand-offs and the death reactions: each lies the fighter down for good.
-f32 victory();
-f32 dizzy();
-f32 fall_dead();
+// The death reactions: each lies the fighter down for good.
 f32 uzgrath_dead();
 f32 go_into_twitch_death();
 f32 go_into_major_pain();

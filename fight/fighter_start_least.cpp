@@ -1,6 +1,7 @@
 #include "fight/fighter_start_least.h"
 
 #include "fight/game.h"
+#include "fight/move_primitives.h"
 #include "fight/pwrbar.h"
 #include "kernel/qx_obj.h"
 #include "opponent/ai.h"
@@ -24,5 +25,7 @@ f32 p_joy_start() {
         jump_sleep(drone_start, 0.0f);
         return 0.0f;
     }
+    // A decided round sends the fighter on to its victory, fall or dizziness.
+    end_of_round_check();
     return 1.0f;
 }

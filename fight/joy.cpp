@@ -7,9 +7,6 @@ f32 p_block() {
 f32 switch_proc_advance_moveset() {
     return -1.0f;
 }
-f32 p_join_in() {
-    return -1.0f;
-}
 f32 switch_proc_up() {
     return -1.0f;
 }

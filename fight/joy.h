@@ -5,7 +5,6 @@
 
 f32 p_block();
 f32 switch_proc_advance_moveset();
-f32 p_join_in();
 f32 switch_proc_up();
 f32 switch_proc_right();
 f32 switch_proc_down();

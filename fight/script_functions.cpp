@@ -5,7 +5,6 @@
 #include "fight/forces.h"
 #include "fight/move_primitives.h"
 #include "fight/game.h"
-#include "fight/move_calls_least.h"
 #include "fight/move_primitives.h"
 #include "fight/moveset_least.h"
 #include "fight/script_primitives_least.h"

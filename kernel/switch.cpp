@@ -1,6 +1,7 @@
 #include "kernel/switch.h"
 
 #include "fight/game.h"
+#include "fight/fight_banners.h"
 #include "fight/joy.h"
 #include "fight/joy_attack.h"
 #include "frontend/attract.h"

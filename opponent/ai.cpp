@@ -4,7 +4,6 @@
 #include "fight/drone_calls_least.h"
 #include "fight/drone_moves_least.h"
 #include "fight/game.h"
-#include "fight/move_calls_least.h"
 #include "fight/move_primitives.h"
 #include "fight/qx_cmdscript.h"
 #include "frontend/fight_least.h"

@@ -2,6 +2,7 @@
 // j_exit hands the fighter on, the get-up of a fighter without life and back_to_normal, all in
 // player 1's main process during a fight on the built-in disc.
 #include "fight/exit_calls_least.h"
+#include "fight/moves_victory.h"
 #include "fight/fighter_start_least.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
@@ -171,6 +172,7 @@ TEST_F(Exits, BackToNormalUnfreezesAndClearsTheStateWords) {
 // through the stay-down routine straight to j_exit. (The round flow then sees the empty life
 // bar and ends the round, which is not this routine's business.)
 TEST_F(Exits, AGetUpWithoutLifeInARoundNotOverGetsUp) {
+    xfer_proc(find_qxproc_pid(PID_TOP), p_idle); // the round flow parked: the round goes on
     const std::vector<qxproc_code> jumps = run_exit([] { p1_life = 0.0f; }, j_getup_back_3, 3);
     p1_life = 1.0f;
     const auto at = [&](qxproc_code c) { return std::find(jumps.begin(), jumps.end(), c) - jumps.begin(); };

@@ -3,6 +3,7 @@
 #include "effects/bleed_least.h"
 #include "fight/chores.h"
 #include "fight/chores_calls_least.h"
+#include "fight/fight_banners.h"
 #include "fight/forces.h"
 #include "frontend/journey_mode.h"
 #include "kernel/main.h"
@@ -173,7 +174,6 @@ TEST_F(Forces, LaunchNLandAniLandsOnItsLandingFrame) {
 // The power-up once granted, then refused within its duration + 600 ticks.
 TEST_F(Forces, SuperChargeTwice) {
     fighttest::sounds().clear();
-    const u32 banners = powerup_banners_shown;
     s32 first = -1, second = -1;
     u32 at = 0;
     run_exit(
@@ -192,7 +192,7 @@ TEST_F(Forces, SuperChargeTwice) {
     EXPECT_EQ(p1_pdata->charge_refused_until, at + u32(up.duration + 600));
     EXPECT_EQ(fighttest::count_of(0x1C9), 1);
     EXPECT_EQ(fighttest::count_of(0x1B3), 1);
-    EXPECT_EQ(powerup_banners_shown, banners + 1);
+    EXPECT_NE(find_qxproc_pid(PID_POWERUP_BANNER), nullptr) << "the banner flies in";
     EXPECT_NE(qxitem_get(&p1_pdata->scale_proc), nullptr) << "the growth runs";
     EXPECT_EQ(power_up_of(18).multiplier, 2.9f);
     EXPECT_EQ(power_up_of(18).duration, 180);

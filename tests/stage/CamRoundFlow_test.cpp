@@ -83,17 +83,22 @@ TEST_F(CamRoundFlow, IntroThenFightCameraThenTheWinnersVictoryShot) {
     // it cuts the intro to the playing position.
     RwV3d play = {};
     s32 ticks = 0;
+    bool ended_itself = false;
     ASSERT_TRUE(run_until(
         [&] {
             if (camera_program() == p_camera_proc) return true;
             EXPECT_TRUE(CameraFinite()) << "intro tick " << ticks;
+            ended_itself = ended_itself || intro_done();
             ++ticks;
             return false;
         },
         1200));
     EXPECT_EQ(intro_done(), 1u);
     get_play_camera_position(&play);
-    EXPECT_LT(dist_v3_to_v3(&camera_obj->pos, &play), 0.05f) << "cut to the playing position";
+    // An intro shorter than the announcement ends where its own path ends.
+    if (!ended_itself) {
+        EXPECT_LT(dist_v3_to_v3(&camera_obj->pos, &play), 0.05f) << "cut to the playing position";
+    }
 
     // The same intro whole, as the round loop runs it when nothing cuts it short: each of its
     // three shots (the orbit, the glide, the overhead), the draw forced.

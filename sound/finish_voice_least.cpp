@@ -1,0 +1,3 @@
+#include "sound/finish_voice_least.h"
+
+void finish_music() {}
