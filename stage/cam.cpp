@@ -1,4 +1,5 @@
 #include "stage/cam.h"
+#include "stage/cam_local.h"
 
 #include "fight/cam_calls_least.h"
 #include "fight/collision.h"
@@ -90,6 +91,8 @@ struct qxpdata_shake {
     f32 amplitude;
 };
 
+} // namespace
+
 qxobj* cam_object() {
     return reinterpret_cast<qxobj*>(qxitem_get(&camera_item));
 }
@@ -101,6 +104,8 @@ qxpdata_camera* cam_record() {
         h && h->vtbl == &vtbl_qxpdata_camera ? reinterpret_cast<qxpdata_camera*>(h) : nullptr;
     return camera_pdata;
 }
+
+namespace {
 
 void destroy_raster(RwRaster* raster) {
     if (!raster) return;
@@ -834,6 +839,8 @@ constexpr s32 kHeadBone = 16;
         qxproc_sleep(60.0f);
 }
 
+} // namespace
+
 // Puts the program into the camera process; the process itself jumps to it at its next tick.
 void switch_camera_program(qxproc_code program) {
     qxproc* p = reinterpret_cast<qxproc*>(qxitem_get(&g_camera_proc_item));
@@ -843,6 +850,8 @@ void switch_camera_program(qxproc_code program) {
     else
         xfer_proc(p, program);
 }
+
+namespace {
 
 // The offsets of the shake added to the camera, without removing last tick's.
 void add_camera_offsets(qxobj* cam) {
