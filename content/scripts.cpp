@@ -1,6 +1,7 @@
 #include "content/scripts.h"
 
 #include "content/cmo_asm.h"
+#include "content/scripts_camera.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 namespace content {
 
 std::string script_source(const std::string& name) {
+    if (std::string shots = camera_script_source(name); !shots.empty()) return shots;
     return "; " + name + "\n";
 }
 
