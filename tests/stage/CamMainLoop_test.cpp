@@ -79,6 +79,7 @@ TEST_F(CamMainLoop, ADemoFightCutsBetweenTheAttractStylesForTheWholeRound) {
     std::vector<s32> styles;
     s32 last_left = 0, ticks = 0;
     bool ended = false;
+    std::string pending;
     run(3000, [&](s32) {
         if (fight_on == 0 || camera_program() != p_attract_camera) {
             ended = true;
@@ -88,11 +89,15 @@ TEST_F(CamMainLoop, ADemoFightCutsBetweenTheAttractStylesForTheWholeRound) {
         if (!d) return false;
         ++ticks;
         EXPECT_TRUE(CameraFinite()) << "tick " << ticks;
+        // The frame after a cut is the first drawn from the new style's camera.
+        if (!pending.empty()) {
+            EXPECT_GT(Busy(pending), 0.05f) << pending << ": the arena is drawn";
+            pending.clear();
+        }
         if (d->ticks_left > last_left) {
             styles.push_back(d->style);
-            const std::string name = "attract_cut" + std::to_string(styles.size()) + "_style" +
-                                     std::to_string(d->style);
-            EXPECT_GT(Busy(name), 0.05f) << name << ": the arena is drawn";
+            pending = "attract_cut" + std::to_string(styles.size()) + "_style" +
+                      std::to_string(d->style);
         }
         last_left = d->ticks_left;
         return true;
