@@ -483,14 +483,10 @@ void adj_cam_pos() {
     }
     if (!cam) return;
     const f32 rate = 0.1f / (last_camera_distance / kNearest);
-    v3_sub_v3(&cam->pos, &cam->pos, &old_cam_pos_offset);
-    v3_sub_v3(&cam->ang, &cam->ang, &old_cam_ang_offset);
+    remove_camera_offsets(cam);
     radial_move_to_game_position(&camera_target_pos, &midpoint, rate);
     rotate_to_game_angle(&camera_target_angle, rate);
-    old_cam_pos_offset = cam_pos_offset;
-    old_cam_ang_offset = cam_ang_offset;
-    v3_add_v3(&cam->pos, &cam->pos, &cam_pos_offset);
-    v3_add_v3(&cam->ang, &cam->ang, &cam_ang_offset);
+    add_camera_offsets(cam);
 }
 
 // ---- step functions ----
@@ -851,9 +847,12 @@ void switch_camera_program(qxproc_code program) {
         xfer_proc(p, program);
 }
 
-namespace {
+void remove_camera_offsets(qxobj* cam) {
+    if (!cam) return;
+    v3_sub_v3(&cam->pos, &cam->pos, &old_cam_pos_offset);
+    v3_sub_v3(&cam->ang, &cam->ang, &old_cam_ang_offset);
+}
 
-// The offsets of the shake added to the camera, without removing last tick's.
 void add_camera_offsets(qxobj* cam) {
     old_cam_pos_offset = cam_pos_offset;
     old_cam_ang_offset = cam_ang_offset;
@@ -861,6 +860,8 @@ void add_camera_offsets(qxobj* cam) {
     v3_add_v3(&cam->pos, &cam->pos, &cam_pos_offset);
     v3_add_v3(&cam->ang, &cam->ang, &cam_ang_offset);
 }
+
+namespace {
 
 // Cuts the camera to a pose at once.
 void cut_camera_to(const RwV3d* position, const RwV3d* look) {

@@ -389,7 +389,7 @@ void camera_setup_tightrope_angle_offset(f32 pitch, f32 yaw_offset);
 // Frames below 1 count as 1.
 void camera_setup_simple_rotation(s32 frames, f32 angle);
 void camera_special_function(s32 code);
-// Unpause restores the speed pause found (1.2 at 50 Hz).
+// Unpause restores the speed pause found (1.2 at 50 Hz), without one the display's speed.
 void camera_pause_player();
 void camera_unpause_player();
 qxobj* camera_get_victim();

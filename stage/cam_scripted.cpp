@@ -246,8 +246,12 @@ void camera_pause_player() {
     set_game_speed(0.0f);
 }
 
+// Without a pause to undo, the display's own speed (1.2 at 50 Hz).
 void camera_unpause_player() {
-    set_game_speed(g_paused_speed != 0.0f ? g_paused_speed : 1.0f);
+    if (g_paused_speed != 0.0f)
+        set_game_speed(g_paused_speed);
+    else
+        reset_game_speed();
     g_paused_speed = 0.0f;
 }
 
@@ -284,8 +288,7 @@ f32 p_scripted_camera() {
         scripted_camera_data_t& d = scripted_camera_data;
         qxobj* cam = cam_object();
         if (cam) {
-            v3_sub_v3(&cam->pos, &cam->pos, &old_cam_pos_offset);
-            v3_sub_v3(&cam->ang, &cam->ang, &old_cam_ang_offset);
+            remove_camera_offsets(cam);
             const bool moves = movement_destination(&dest);
             const bool looks = look_target(&target, cam);
             if (moves && d.movement_mode != 0) {
@@ -310,10 +313,7 @@ f32 p_scripted_camera() {
                     rotate_to_game_angle(&a, d.rotation_rate);
                 }
             }
-            old_cam_pos_offset = cam_pos_offset;
-            old_cam_ang_offset = cam_ang_offset;
-            v3_add_v3(&cam->pos, &cam->pos, &cam_pos_offset);
-            v3_add_v3(&cam->ang, &cam->ang, &cam_ang_offset);
+            add_camera_offsets(cam);
             d.glitch = 0;
             update_qxobj(cam);
         }

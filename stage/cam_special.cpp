@@ -21,18 +21,6 @@ namespace {
 constexpr s32 kOrbitTicks = 150;
 constexpr s32 kRampTicks = 30;
 
-void remove_old_offsets(qxobj* cam) {
-    v3_sub_v3(&cam->pos, &cam->pos, &old_cam_pos_offset);
-    v3_sub_v3(&cam->ang, &cam->ang, &old_cam_ang_offset);
-}
-
-void apply_offsets(qxobj* cam) {
-    old_cam_pos_offset = cam_pos_offset;
-    old_cam_ang_offset = cam_ang_offset;
-    v3_add_v3(&cam->pos, &cam->pos, &cam_pos_offset);
-    v3_add_v3(&cam->ang, &cam->ang, &cam_ang_offset);
-}
-
 } // namespace
 
 void special_move_cam_setup(s32 move_ticks, s32 total_ticks, s32, f32 angle, f32 distance,
@@ -59,7 +47,7 @@ f32 p_special_move_cam() {
     qxobj* cam = cam_object();
     if (f && cam) {
         // Last tick's shake comes off first so that it is neither eased toward nor kept.
-        remove_old_offsets(cam);
+        remove_camera_offsets(cam);
         old_cam_pos_offset = old_cam_ang_offset = {};
         const f32 a = norm_angle(f->ang.y + smc_data.angle);
         f32 c, s;
@@ -78,7 +66,7 @@ f32 p_special_move_cam() {
         for (;;) {
             cam = cam_object();
             if (!cam || !qxitem_get(&smc_data.fighter)) break;
-            remove_old_offsets(cam);
+            remove_camera_offsets(cam);
             if (smc_data.move_ticks != 0) {
                 t += step;
                 const f32 k = 0.5f * (1.0f - std::cos(t));
@@ -86,7 +74,7 @@ f32 p_special_move_cam() {
                 v3_add_v3_scaled(&cam->pos, &from_pos, &dpos, k);
                 v3_add_v3_scaled(&cam->ang, &from_ang, &dang, k);
             }
-            apply_offsets(cam);
+            add_camera_offsets(cam);
             qxproc_sleep(1.0f);
             if (--smc_data.total_ticks < 0) break;
         }
