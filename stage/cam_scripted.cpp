@@ -4,7 +4,6 @@
 #include "kernel/main.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
-#include "rig/plyr.h"
 #include "stage/cam.h"
 #include "stage/cam_local.h"
 
