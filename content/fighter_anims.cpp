@@ -8,8 +8,8 @@
 // its name. Lengths are in units (the figure is 1.76 tall), angles in degrees. What each section
 // holds:
 // - a style's 100 animations: 0 the stance (a 40-frame breathing loop), 1 step forward (0.4),
-//   2 step back (0.3), 3 and 4 side steps left and right (0.3), 5 walk-forward loop (0.8 per
-//   32 frames), 6 walk-back loop (0.6), 7 and 8 side-walk loops (0.5), 9 and 10 standing block
+//   2 step back (0.3), 3 and 4 side steps right and left (0.3) (the steps 32 frames each), 5 walk-forward loop (0.8 per
+//   32 frames), 6 walk-back loop (0.6), 7 and 8 side-walk loops right and left (0.5), 9 and 10 standing block
 //   in and hold, 13 and 14 crouch block in and hold, 20 crouch, 30 jab (left), 31 cross (right),
 //   32 front kick, 33 low kick, 68 victory pose, 69 victory loop; the other rows hold the
 //   stance's first pose for two frames;
@@ -191,11 +191,13 @@ anim_desc walk(u32 index, const std::string& name, u32 frames, f32 dx, f32 dz, b
     return record(index, name, frames, {dx, 0, dz}, keys);
 }
 
+// 32 frames: long enough for the step moves' frame targets (13 and 14 frames before the end,
+// frame 24 for the boss, the side step's frame 14 and then 10 before the end).
 anim_desc step(u32 index, const std::string& name, f32 dx, f32 dz) {
     const pose mid = with(moved(stance(), dx / 2, 0.02f, dz / 2),
                           {{L_THIGH, {-40, 0, 0}}, {L_SHIN, {45, 0, 0}}});
-    return record(index, name, 16, {dx, 0, dz},
-                  {{0, stance()}, {8, mid}, {16, moved(stance(), dx, 0, dz)}});
+    return record(index, name, 32, {dx, 0, dz},
+                  {{0, stance()}, {16, mid}, {32, moved(stance(), dx, 0, dz)}});
 }
 
 // A strike: out from the stance to `hit` at `at`, held, and back by `frames`.
@@ -315,10 +317,10 @@ std::vector<anim_desc> style_anims(u32 count) {
             v.push_back(step(i, "step back", 0, -0.3f));
             break;
         case 3:
-            v.push_back(step(i, "side step l", 0.3f, 0));
+            v.push_back(step(i, "side step r", -0.3f, 0));
             break;
         case 4:
-            v.push_back(step(i, "side step r", -0.3f, 0));
+            v.push_back(step(i, "side step l", 0.3f, 0));
             break;
         case 5:
             v.push_back(walk(i, "walk fwd", 32, 0, 0.8f, false));
@@ -327,10 +329,10 @@ std::vector<anim_desc> style_anims(u32 count) {
             v.push_back(walk(i, "walk back", 32, 0, -0.6f, true));
             break;
         case 7:
-            v.push_back(walk(i, "side walk l", 32, 0.5f, 0, false));
+            v.push_back(walk(i, "side walk r", 32, -0.5f, 0, true));
             break;
         case 8:
-            v.push_back(walk(i, "side walk r", 32, -0.5f, 0, true));
+            v.push_back(walk(i, "side walk l", 32, 0.5f, 0, false));
             break;
         case 9:
         case 13:

@@ -7,14 +7,6 @@
 
 #include <cmath>
 
-f32 xz_distance_between_players() {
-    if (!p1_obj || !p2_obj) return 0.0f;
-    const f32 dx = p1_obj->pos.x - p2_obj->pos.x;
-    const f32 dz = p1_obj->pos.z - p2_obj->pos.z;
-    return dx * dx + dz * dz;
-}
-
-
 f32 j_flying_kick() {
     jump_sleep(j_exit, 0.0f);
     return 0.0f;

@@ -1,6 +1,8 @@
 #include "fight/script_functions.h"
 
 #include "assets/qx_fileinfo.h"
+#include "fight/chores.h"
+#include "fight/forces.h"
 #include "fight/move_primitives.h"
 #include "fight/game.h"
 #include "fight/move_calls_least.h"

@@ -1,0 +1,173 @@
+#include "fight/drone_moves_least.h"
+
+#include "assets/qx_fileinfo.h"
+#include "fight/constrain.h"
+#include "fight/move_primitives.h"
+#include "kernel/qx_obj.h"
+#include "rig/anim_proc.h"
+#include "rig/plyr.h"
+#include "rig/pose.h"
+#include "rig/qx_anim.h"
+#include "sound/snd_req.h"
+
+namespace {
+// Most rows step with these values; the rows that differ are listed below.
+constexpr fstyle_step_values kUsualSteps = {0.9f, 1.3f, 0.9f, 0.9f, 1.0f, 1.0f, 14.0f};
+
+struct step_row {
+    u32 style;
+    fstyle_step_values v;
+};
+// {step forward rate, scale, step back rate, scale, walk forward rate, walk back rate, side step}
+constexpr step_row kRows[] = {
+    {0, {1.2f, 1.2f, 1.0f, 1.5f, 1.0f, 1.0f, 14.0f}},  {1, {0.9f, 1.1f, 0.8f, 1.25f, 1.0f, 1.0f, 14.0f}},
+    {2, {1.0f, 1.1f, 0.9f, 0.9f, 1.0f, 1.0f, 14.0f}},  {3, {1.1f, 1.3f, 1.0f, 1.0f, 1.0f, 1.0f, 14.0f}},
+    {4, {1.0f, 1.1f, 1.1f, 0.9f, 1.0f, 1.0f, 14.0f}},  {5, {0.9f, 1.3f, 0.8f, 1.0f, 1.0f, 1.0f, 14.0f}},
+    {6, {0.9f, 0.9f, 1.0f, 1.0f, 1.0f, 1.0f, 14.0f}},  {7, {0.9f, 1.0f, 0.85f, 0.9f, 1.0f, 1.0f, 14.0f}},
+    {9, {1.1f, 1.3f, 1.0f, 1.0f, 1.0f, 1.0f, 14.0f}},  {10, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 14.0f}},
+    {11, {0.9f, 1.2f, 0.9f, 1.0f, 1.0f, 1.0f, 14.0f}}, {12, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 14.0f}},
+    {13, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 14.0f}}, {14, {1.0f, 1.45f, 1.0f, 1.0f, 1.0f, 1.0f, 14.0f}},
+    {15, {1.0f, 1.0f, 0.85f, 1.25f, 1.0f, 1.0f, 14.0f}}, {16, {1.0f, 1.0f, 1.0f, 1.25f, 1.0f, 1.0f, 14.0f}},
+    {22, {1.0f, 1.0f, 1.0f, 1.25f, 1.0f, 1.0f, 14.0f}}, {23, {0.9f, 1.3f, 1.0f, 1.0f, 1.0f, 1.0f, 14.0f}},
+    {28, {0.9f, 1.3f, 0.9f, 1.5f, 1.0f, 1.0f, 14.0f}}, {32, {1.0f, 1.4f, 1.0f, 1.5f, 1.0f, 0.8f, 14.0f}},
+    {33, {0.9f, 1.3f, 0.85f, 1.3f, 1.0f, 1.0f, 14.0f}}, {34, {0.9f, 1.3f, 0.9f, 1.25f, 1.0f, 1.0f, 14.0f}},
+    {41, {0.9f, 1.3f, 0.9f, 0.9f, 0.9f, 1.0f, 14.0f}}, {42, {0.9f, 1.3f, 1.0f, 1.2f, 1.0f, 1.0f, 14.0f}},
+    {45, {1.0f, 1.6f, 0.9f, 1.5f, 0.9f, 0.7f, 14.0f}}, {48, {0.9f, 1.3f, 1.0f, 1.45f, 1.0f, 1.0f, 14.0f}},
+    {50, {0.9f, 1.3f, 0.9f, 1.3f, 1.0f, 1.0f, 14.0f}}, {53, {0.9f, 1.3f, 0.9f, 1.3f, 1.0f, 1.0f, 14.0f}},
+    {60, {0.9f, 1.3f, 0.9f, 1.3f, 1.0f, 1.0f, 14.0f}}, {61, {0.9f, 1.3f, 1.0f, 1.3f, 1.0f, 1.0f, 14.0f}},
+    {62, {0.9f, 1.3f, 0.9f, 1.3f, 1.0f, 1.0f, 14.0f}},
+};
+
+const qxa_hdr* shared_anim(u32 n) {
+    return static_cast<const qxa_hdr*>(shared_ani[n]);
+}
+
+const qxa_hdr* active_style_anim(u32 n) {
+    const qxpdata_plyr* r = plyr_pdata;
+    if (!r) return nullptr;
+    const style_slot* slot = r->style_anims ? r->style_anims : &r->styles[0];
+    return static_cast<const qxa_hdr*>(slot->anims[n]);
+}
+
+void play_to_end(const qxa_hdr* anim, f32 rate) {
+    if (!anim || !plyr_anim_pdata) return;
+    blend_to_ani(anim, ANIM_MODE_HOLD, 0.2f);
+    set_ani_speed(rate);
+    ani_to_end();
+}
+
+f32 continue_at(qxproc_code routine) {
+    jump_sleep(routine, 0.0f);
+    return 0.0f;
+}
+
+// A jump: up from the standing height along dir (1 toward the opponent, -1 away), back down,
+// grounded.
+void least_jump(f32 dir) {
+    qxobj* o = plyr_obj;
+    if (!o) return;
+    rotate_towards_him(0.2f);
+    init_air_move_no_aniproc();
+    set_my_state(dir > 0.0f ? ST_JUMP_TOWARD : ST_JUMP_AWAY);
+    RwV3d t;
+    uv_to_opponent(&t);
+    o->vel.x = 0.03f * dir * t.x;
+    o->vel.z = 0.03f * dir * t.z;
+    o->motion_flags |= QXOBJ_VELOCITY;
+    blend_to_ani_nosleep(shared_anim(114), ANIM_MODE_HOLD, 0.1f);
+    launch_me_up(0.07f, -0.0035f);
+    set_ani_speed(0.45f);
+    const f32 floor_height = o->pos.y;
+    // Down again once falling within a hair of the height it left (grounding may hold it there).
+    while (o->vel.y >= 0.0f || o->pos.y > floor_height + 0.02f) {
+        if (plyr_anim_pdata) {
+            advance_anim(plyr_anim_pdata);
+            pose_anim(plyr_anim_pdata, 1);
+        }
+        qxproc_sleep(1.0f);
+    }
+    end_air_move();
+    init_ground_move();
+    set_my_state(0);
+}
+} // namespace
+
+const fstyle_step_values& fstyle_steps(u32 style) {
+    for (const step_row& r : kRows)
+        if (r.style == style) return r.v;
+    return kUsualSteps;
+}
+
+const drone_move_entry* fstyle_move(u32, u32 index) {
+    // Every style's button move runs the style script's function of its own index.
+    static const struct moves {
+        drone_move_entry v[25];
+        moves() {
+            for (u32 i = 0; i < 25; ++i) v[i] = {0, i};
+        }
+    } kMoves;
+    return index < 25 ? &kMoves.v[index] : nullptr;
+}
+
+s32 get_random_fighting_style_attack(u32, u32) {
+    return -1;
+}
+
+qxproc_code fstyle_native_routine(u32) {
+    return nullptr;
+}
+
+void pre_attack_chores() {
+    if (plyr_pdata) plyr_pdata->block_disabled = 1;
+    rotate_towards_him(0.4f);
+    const u32 s = plyr_pdata ? plyr_pdata->state : 0;
+    if (s != ST_ESCAPE && s != ST_CHARGING && s != ST_TAUNTING && s != ST_ATTACK_NO_REVERSAL &&
+        s != ST_ATTACK_TESTED)
+        set_my_state(ST_ATTACK);
+    if (plyr_anim_proc) xfer_proc(plyr_anim_proc, p_animate);
+}
+
+f32 x_block() {
+    init_ground_move_no_aniproc();
+    set_my_state(ST_BLOCK);
+    play_to_end(active_style_anim(9), 1.0f);
+    blend_to_stance(0.1f);
+    return continue_at(j_exit);
+}
+
+void step_forward() {
+    init_ground_move_no_aniproc();
+    rotate_towards_him(0.2f);
+    set_my_state(ST_STEP_FORWARD);
+    play_to_end(active_style_anim(1), 1.0f);
+    blend_to_stance(0.1f);
+}
+
+void step_backward() {
+    init_ground_move_no_aniproc();
+    rotate_towards_him(0.2f);
+    set_my_state(ST_STEP_BACK);
+    play_to_end(active_style_anim(2), 1.0f);
+    blend_to_stance(0.1f);
+}
+
+f32 joy_dash_back() {
+    init_ground_move_no_aniproc();
+    set_my_state(ST_DASH_BACK);
+    snd_req(0x19C);
+    play_to_end(active_style_anim(2), 1.5f);
+    blend_to_stance(0.1f);
+    return continue_at(j_exit);
+}
+
+void jump_towards_opponent() {
+    least_jump(1.0f);
+}
+
+void jump_away_opponent() {
+    least_jump(-1.0f);
+}
+
+void vyk_call(s32) {}
+void truv_function(s32) {}
+void dodge_3d_scan() {}
