@@ -41,7 +41,6 @@
 #include "sound/tunes_least.h"
 #include "stage/bgnd.h"
 #include "stage/cam.h"
-#include "stage/cam_least.h"
 
 #include <cstdio>
 
