@@ -29,7 +29,7 @@ inline u32 untemper(u32 t) {
 }
 
 // {draw, n}: randu0(n) returns draw. The draws start at the table's first word.
-inline void inject_randu0(std::initializer_list<std::pair<u32, u32>> draws) {
+template <typename Draws> inline void inject_randu0_from(const Draws& draws) {
     mti = 0;
     reseed_rnd_tbl = 0;
     s32 i = 0;
@@ -42,6 +42,10 @@ inline void inject_randu0(std::initializer_list<std::pair<u32, u32>> draws) {
             mt[i++] = word;
         }
     }
+}
+
+inline void inject_randu0(std::initializer_list<std::pair<u32, u32>> draws) {
+    inject_randu0_from(draws);
 }
 
 } // namespace drawtest
