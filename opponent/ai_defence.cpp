@@ -29,11 +29,11 @@ constexpr u32 SEC_SPECIAL_MOVE = 0x0100;
 constexpr f32 FACING_DOT = -0.86f;
 constexpr f32 IN_AIR_HEIGHT = 1.0668f;
 
-// Squared distances of the Parts' bands (the root in the comment).
-constexpr f32 SQ_1_3754 = 1.892258f;  // 1.3756
-constexpr f32 SQ_NEAR = 1.486449f;    // 1.2192, the reach of InAttackRange
-constexpr f32 SQ_1_524 = 2.322576f;   // 1.524
-constexpr f32 SQ_1_8288 = 3.344509f;  // 1.8288
+// Squared distances, named by their roots.
+constexpr f32 SQ_1_3756 = 1.892258f;
+constexpr f32 SQ_NEAR = 1.486449f; // 1.2192, the reach of InAttackRange
+constexpr f32 SQ_1_524 = 2.322576f;
+constexpr f32 SQ_1_8288 = 3.344509f;
 constexpr f32 SQ_2_0 = 4.0f;
 constexpr f32 SQ_2_0333 = 4.134185f;
 constexpr f32 SQ_2_286 = 5.225796f;
@@ -277,18 +277,22 @@ s32 drone_ai_check_for_normal_blocking(DroneAI* rec) {
         if (r < 15 && rec->level < 6 && !is_boss(rec)) {
             if (he_ducks(h) && rec->dist_sq < SQ_2_0)
                 return hand_over(jump_towards_opponent_with_attack);
-            if (dist_behind_me() > ROOM_BEHIND_JUMP) return hand_over(jump_away_opponent_with_jexit);
+            if (dist_behind_me() > ROOM_BEHIND_JUMP)
+                return hand_over(jump_away_opponent_with_jexit);
         }
         if (r + (evade ? 10 : 0) >= 85 && rec->level >= 2)
             return hand_over(drone_ai_dodge_3d_with_counter);
         return hand_over(drone_ai_perform_block);
-    case 2: return hand_over(drone_ai_dodge_3d_with_counter);
+    case 2:
+        return hand_over(drone_ai_dodge_3d_with_counter);
     case 6:
     case 7:
-    case 8: return hand_over(drone_ai_perform_block);
+    case 8:
+        return hand_over(drone_ai_perform_block);
     default:
         if (evade) r += 10;
-        if (r < 20 && h->attack_height != 4 && rec->level < 6) return hand_over(drone_ai_duck_attack);
+        if (r < 20 && h->attack_height != 4 && rec->level < 6)
+            return hand_over(drone_ai_duck_attack);
         if (r < 50 && h->attack_height == 5) return hand_over(drone_ai_duck_attack);
         if (r >= 75 && rec->level >= 2) return hand_over(drone_ai_dodge_3d_with_counter);
         return hand_over(drone_ai_perform_block);
@@ -391,10 +395,19 @@ s32 propel(DroneAI* rec) {
     return hand_over(drone_ai_dodge_3d_with_counter);
 }
 
+// The first phase of a move from or across the ground: a counter-attack when near at level 6 or
+// more, or one time in five; otherwise the fighter waits for the move's next phase.
+bool counter_first_phase(DroneAI* rec) {
+    if ((rec->dist_sq < DRONE_NEAR_SQ && rec->level >= 6) || draw_below(20)) {
+        hand_over(drone_ai_counter_attack_now);
+        return true;
+    }
+    return false;
+}
+
 s32 from_ground_phase1(DroneAI* rec) {
     if (!begin_reaction(rec)) return 0;
-    if ((rec->dist_sq < DRONE_NEAR_SQ && rec->level >= 6) || draw_below(20))
-        return hand_over(drone_ai_counter_attack_now);
+    if (counter_first_phase(rec)) return 1;
     rec->pending_code = SEC_FROM_GROUND_WAIT;
     rec->reaction_pending = 0;
     rec->blocking = 0;
@@ -405,7 +418,8 @@ s32 all_over_ground(DroneAI* rec) {
     rec->reaction_pending = 1;
     rec->blocking = 1;
     if (rec->dist_sq < SQ_1_524)
-        return hand_over(randu0(2) == 0 ? drone_ai_counter_attack_now : jump_away_opponent_with_jexit);
+        return hand_over(randu0(2) == 0 ? drone_ai_counter_attack_now
+                                        : jump_away_opponent_with_jexit);
     if (rec->dist_sq < DRONE_NEAR_SQ)
         return hand_over(randu0(2) == 0 ? jump_towards_opponent_with_jexit
                                         : jump_away_opponent_with_jexit);
@@ -433,10 +447,11 @@ s32 drone_ai_check_dont_touch_attack_phase1(DroneAI* rec) {
     // With room behind, nineteen times in twenty an escape or a dash back; else the attack.
     if (dist_behind_me() > ROOM_BEHIND_DASH && !draw_below(5)) {
         if (in_any(CAT_ESCAPE) > 0 && draw_below(75)) return hand_over(drone_ai_perform_escape);
-        if (rec->dist_sq >= SQ_1_3754) return hand_over(dash_back_with_jexit);
+        if (rec->dist_sq >= SQ_1_3756) return hand_over(dash_back_with_jexit);
     }
     h->secondary_state = SEC_ANSWERED;
-    return hand_over(rec->level >= 6 ? drone_ai_perform_weapon_attack : drone_ai_perform_low_attack);
+    return hand_over(rec->level >= 6 ? drone_ai_perform_weapon_attack
+                                     : drone_ai_perform_low_attack);
 }
 
 s32 drone_ai_check_dont_touch_attack_phase2(DroneAI* rec) {
@@ -474,8 +489,7 @@ s32 drone_ai_check_from_ground_attack_phase2(DroneAI* rec) {
 
 s32 drone_ai_check_all_over_ground_phase1(DroneAI* rec, u32 ticks) {
     if (!begin_reaction(rec)) return 0;
-    if ((rec->dist_sq < DRONE_NEAR_SQ && rec->level >= 6) || draw_below(20))
-        return hand_over(drone_ai_counter_attack_now);
+    if (counter_first_phase(rec)) return 1;
     rec->pending_ticks = ticks;
     rec->pending_state = SEC_ALL_OVER_GROUND;
     rec->pending_code = PENDING_TIMED_REACTION;
@@ -757,7 +771,8 @@ s32 drone_ai_victim_dizzy(DroneAI* rec) {
     case 4:
         if (rec->dist_sq < SQ_1_8288) return install(rec, drone_ai_victim_dizzy_2);
         return hand_over(walk_forward_attackdist2_with_jexit);
-    default: return 1; // 3: the finishing move runs
+    default:
+        return 1; // 3: the finishing move runs
     }
 }
 
@@ -910,12 +925,14 @@ s32 drone_ai_attacker_defenseless(DroneAI* rec) {
     rec->move_source = 0;
     const bool special_chance = r < 10 || (rec->level > 5 && r < 20);
     if (rec->dist_sq > DRONE_MIDDLE_SQ) {
-        if (drone_ai_get_num_moves_special(0x08) > 0 && special_chance) return run_special(rec, 0x08);
+        if (drone_ai_get_num_moves_special(0x08) > 0 && special_chance)
+            return run_special(rec, 0x08);
         if (is_boss(rec)) return run_special(rec, 0x08);
         return hand_over(jump_towards_opponent_with_jexit);
     }
     if (rec->dist_sq > DRONE_NEAR_SQ) {
-        if (drone_ai_get_num_moves_special(0x04) > 0 && special_chance) return run_special(rec, 0x04);
+        if (drone_ai_get_num_moves_special(0x04) > 0 && special_chance)
+            return run_special(rec, 0x04);
         if (in_style(CAT_MED_RANGE) > 0 && r < 10) {
             rec->move_source = 2;
             return run_move(rec, random_style_move(CAT_MED_RANGE));

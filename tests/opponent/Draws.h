@@ -22,9 +22,11 @@ inline u32 untemper(u32 t) {
     u32 y = t ^ (t >> 18);
     y ^= (y << 15) & 0xEFC60000u;
     u32 x = y;
-    for (int i = 0; i < 5; ++i) x = y ^ ((x << 7) & 0x9D2C5680u);
+    for (int i = 0; i < 5; ++i)
+        x = y ^ ((x << 7) & 0x9D2C5680u);
     u32 z = x;
-    for (int i = 0; i < 3; ++i) z = x ^ (z >> 11);
+    for (int i = 0; i < 3; ++i)
+        z = x ^ (z >> 11);
     return z;
 }
 

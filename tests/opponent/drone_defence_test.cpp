@@ -72,9 +72,7 @@ class DroneDefence : public fighttest::FightFixture {
         return {drone_handoffs, drone_handoffs + drone_handoff_count};
     }
     // The one routine handed over since the trace was cleared, or 0.
-    static qxproc_code handed() {
-        return drone_handoff_count == 1 ? drone_handoffs[0] : nullptr;
-    }
+    static qxproc_code handed() { return drone_handoff_count == 1 ? drone_handoffs[0] : nullptr; }
     static void turn_p1_away() { p1_obj->ang.y += 3.14159265f; }
 };
 
@@ -119,11 +117,13 @@ TEST_F(DroneDefence, BlockingDecisions) {
         const char* name;
         void (*set)(DroneAI&);
     } nos[] = {
-        {"disabled until later", [](DroneAI&) { p2_pdata->block_disabled_until = game_tick_ctr + 5; }},
+        {"disabled until later",
+         [](DroneAI&) { p2_pdata->block_disabled_until = game_tick_ctr + 5; }},
         {"out of reach", [](DroneAI& r) { r.dist_sq = 9.5f; }},
         {"not attacking", [](DroneAI&) { p1_pdata->state = 0; }},
         {"turned away", [](DroneAI&) { turn_p1_away(); }},
-        {"multiplier 0", [](DroneAI&) {
+        {"multiplier 0",
+         [](DroneAI&) {
              const DroneOverrideInfo off = {0.0f, 0};
              setDroneOverrideSwitch(1, &off);
          }},
@@ -159,7 +159,11 @@ TEST_F(DroneDefence, BlockingDecisions) {
         {"3, r 80: dodge", ST_ATTACK, 3, {{80, 100}}, drone_ai_dodge_3d_with_counter},
         {"4, r 10: block", ST_ATTACK, 4, {{10, 100}}, drone_ai_perform_block},
         {"5, r 40: duck", ST_ATTACK, 5, {{40, 100}}, drone_ai_duck_attack},
-        {"pre-attack near: dodge", 0x1219, 0, {{0, 100}, {49, 100}}, drone_ai_dodge_3d_with_counter},
+        {"pre-attack near: dodge",
+         0x1219,
+         0,
+         {{0, 100}, {49, 100}},
+         drone_ai_dodge_3d_with_counter},
         {"pre-attack near: block", 0x1219, 0, {{0, 100}, {50, 100}}, drone_ai_perform_block},
     };
     for (const height_case& c : heights) {
@@ -250,8 +254,8 @@ TEST_F(DroneDefence, BlockTiming) {
         s32 level;
         s32 p;
     } fakes[] = {{9, CPU_MEDIUM, 4, 85}, {8, CPU_MEDIUM, 4, 75}, {7, CPU_MEDIUM, 4, 75},
-                 {6, CPU_MEDIUM, 4, 60}, {9, CPU_HARD, 4, 75},  {9, CPU_MAX, 4, 5},
-                 {3, CPU_NOVICE, 4, 20}, {3, CPU_MEDIUM, 1, 5}, {3, CPU_MEDIUM, 4, 0}};
+                 {6, CPU_MEDIUM, 4, 60}, {9, CPU_HARD, 4, 75},   {9, CPU_MAX, 4, 5},
+                 {3, CPU_NOVICE, 4, 20}, {3, CPU_MEDIUM, 1, 5},  {3, CPU_MEDIUM, 4, 0}};
     for (const fake_case& c : fakes) {
         computer(c.level, c.setting);
         p2_pdata->block_count = c.count;
@@ -300,12 +304,36 @@ TEST_F(DroneDefence, SpecialMoveReactionsByCode) {
         bool no_super = false; // no super-move chance asked
     } rows[] = {
         {"side projectile near: block", 0x0102, 0, 1.0f, {}, 1, drone_ai_perform_block},
-        {"side projectile middle: walk in", 0x0102, 0, 10.0f, {}, 1, walk_forward_attackdist_with_jexit},
+        {"side projectile middle: walk in",
+         0x0102,
+         0,
+         10.0f,
+         {},
+         1,
+         walk_forward_attackdist_with_jexit},
         {"side projectile far: taunt", 0x0102, 0, 30.0f, {{0, 2}}, 1, drone_ai_perform_taunt},
         {"side projectile far: charge", 0x0102, 0, 30.0f, {{1, 2}}, 1, drone_ai_perform_charge_up},
-        {"head-on, none flying: counter", 0x0101, 0, 1.0f, {{24, 100}}, 1, drone_ai_counter_attack_now},
-        {"head-on, none flying: block", 0x0101, 0, 1.0f, {{25, 100}, {25, 100}}, 1, drone_ai_perform_block},
-        {"head-on, none flying: duck", 0x0101, 0, 1.0f, {{25, 100}, {24, 100}}, 1, drone_ai_duck_attack},
+        {"head-on, none flying: counter",
+         0x0101,
+         0,
+         1.0f,
+         {{24, 100}},
+         1,
+         drone_ai_counter_attack_now},
+        {"head-on, none flying: block",
+         0x0101,
+         0,
+         1.0f,
+         {{25, 100}, {25, 100}},
+         1,
+         drone_ai_perform_block},
+        {"head-on, none flying: duck",
+         0x0101,
+         0,
+         1.0f,
+         {{25, 100}, {24, 100}},
+         1,
+         drone_ai_duck_attack},
         {"propel beyond 12: nothing", 0x0113, 0, 12.5f, {}, 0, none, true},
         {"propel: block", 0x0113, 0, 5.0f, {{84, 100}}, 1, drone_ai_perform_block},
         {"propel: dodge", 0x0113, 0, 5.0f, {{85, 100}}, 1, drone_ai_dodge_3d_with_counter},
@@ -313,15 +341,43 @@ TEST_F(DroneDefence, SpecialMoveReactionsByCode) {
         {"no reaction", 0x0104, 0, 1.0f, {}, 0, none, true},
         {"from the ground: counter", 0x0105, 0, 10.0f, {{19, 100}}, 1, drone_ai_counter_attack_now},
         {"from the ground: wait", 0x0105, 0, 10.0f, {{20, 100}}, 0, none},
-        {"all over the ground, own: counter", 0x0100, 0x0109, 1.0f, {{0, 2}}, 1, drone_ai_counter_attack_now, true},
-        {"all over the ground, own far: away", 0x0100, 0x0109, 20.0f, {{49, 100}}, 1, jump_away_opponent_with_jexit, true},
-        {"all over the ground, own far: toward", 0x0100, 0x0109, 20.0f, {{75, 100}}, 1, jump_towards_opponent_with_jexit, true},
+        {"all over the ground, own: counter",
+         0x0100,
+         0x0109,
+         1.0f,
+         {{0, 2}},
+         1,
+         drone_ai_counter_attack_now,
+         true},
+        {"all over the ground, own far: away",
+         0x0100,
+         0x0109,
+         20.0f,
+         {{49, 100}},
+         1,
+         jump_away_opponent_with_jexit,
+         true},
+        {"all over the ground, own far: toward",
+         0x0100,
+         0x0109,
+         20.0f,
+         {{75, 100}},
+         1,
+         jump_towards_opponent_with_jexit,
+         true},
         {"all over the ground 1: wait", 0x0108, 0, 10.0f, {{20, 100}}, 0, none},
         {"can't dodge beyond 9: nothing", 0x010C, 0, 9.5f, {}, 0, none, true},
         {"can't dodge: block", 0x010C, 0, 4.0f, {}, 1, drone_ai_perform_block},
         {"can't dodge 2: block", 0x010D, 0, 11.0f, {}, 1, drone_ai_perform_block},
         {"danger area: counter", 0x010E, 0, 1.0f, {{5, 100}}, 1, drone_ai_counter_attack_now, true},
-        {"danger area: side step", 0x010E, 0, 10.0f, {{5, 100}}, 1, side_step_to_center_with_jexit, true},
+        {"danger area: side step",
+         0x010E,
+         0,
+         10.0f,
+         {{5, 100}},
+         1,
+         side_step_to_center_with_jexit,
+         true},
         {"danger area: one in twenty nothing", 0x010E, 0, 10.0f, {{4, 100}}, 0, none, true},
         {"from above, own: block", 0x0100, 0x0110, 1.0f, {}, 1, drone_ai_perform_block},
         {"from above, timed: set up", 0x0111, 0, 1.0f, {{3, 10}}, 0, none, true},
@@ -413,7 +469,8 @@ TEST_F(DroneDefence, AnsweredReactionAndReactingWatcherStopTheChainEveryTick) {
         rec.rung = 0;
         p1_pdata->state = ST_HIT_REACTION;
         drone_least_clear_trace();
-        for (s32 i = 0; i < 20; ++i) EXPECT_EQ(drone_ai_attacker_reacting_watcher(&rec), 1);
+        for (s32 i = 0; i < 20; ++i)
+            EXPECT_EQ(drone_ai_attacker_reacting_watcher(&rec), 1);
         EXPECT_EQ(drone_handoff_count, 0u);
         rec.ai_state = AI_PASSIVE;
         EXPECT_EQ(drone_ai_attacker_reacting_watcher(&rec), 0);
@@ -457,8 +514,11 @@ TEST_F(DroneDefence, OpportunityFollowUps) {
     struct step_case {
         f32 e;
         qxproc_code routine;
-    } steps[] = {{1.9f, do_my_galdreth}, {-1.9f, do_my_galdreth}, {2.1f, step_forward_with_jexit},
-                 {6.0f, jump_towards_opponent_with_jexit}, {-2.1f, step_backward_with_jexit}};
+    } steps[] = {{1.9f, do_my_galdreth},
+                 {-1.9f, do_my_galdreth},
+                 {2.1f, step_forward_with_jexit},
+                 {6.0f, jump_towards_opponent_with_jexit},
+                 {-2.1f, step_backward_with_jexit}};
     for (const step_case& c : steps) {
         DroneAI& rec = computer(4);
         rec.dizzy_stage = 2;
