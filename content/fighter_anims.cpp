@@ -8,10 +8,11 @@
 // its name. Lengths are in units (the figure is 1.76 tall), angles in degrees. What each section
 // holds:
 // - a style's 100 animations: 0 the stance (a 40-frame breathing loop), 1 step forward (0.4),
-//   2 step back (0.3), 3 and 4 side steps right and left (0.3) (the steps 32 frames each), 5 walk-forward loop (0.8 per
-//   32 frames), 6 walk-back loop (0.6), 7 and 8 side-walk loops right and left (0.5), 9 and 10 standing block
-//   in and hold, 13 and 14 crouch block in and hold, 20 crouch, 30 jab (left), 31 cross (right),
-//   32 front kick, 33 low kick, 68 victory pose, 69 victory loop; the other rows hold the
+//   2 step back (0.3), 3 and 4 side steps right and left (0.3) (the steps 32 frames each), 5
+//   walk-forward loop (0.8 per 32 frames), 6 walk-back loop (0.6), 7 and 8 side-walk loops right
+//   and left (0.5), 9 and 10 standing block in and hold, 13 and 14 crouch block in and hold, 20
+//   crouch, 30 to 45 and 95 to 97 the moves (content/fighter_anims_styles.cpp), 68 victory pose,
+//   69 victory loop; the other rows hold the
 //   stance's first pose for two frames;
 // - a fighter's own 32: 0 to 9 special moves (strike combinations), then the held pose;
 // - the strength test's 8: 0 ready, 1 wind-up, 2 chop, 3 success, 4 failure, then the held pose;
@@ -21,6 +22,7 @@
 //   frame each;
 // - scene sections: idle sways of different speeds.
 #include "content/fighter_anims.h"
+#include "content/fighter_anims_styles.h"
 
 #include <cmath>
 #include <map>
@@ -200,15 +202,6 @@ anim_desc step(u32 index, const std::string& name, f32 dx, f32 dz) {
                   {{0, stance()}, {16, mid}, {32, moved(stance(), dx, 0, dz)}});
 }
 
-// A strike: out from the stance to `hit` at `at`, held, and back by `frames`.
-anim_desc strike(u32 index, const std::string& name, u32 frames, u16 at, const pose& hit) {
-    return record(index, name, frames, {},
-                  {{0, stance()},
-                   {at, hit},
-                   {static_cast<u16>(at + 4), hit},
-                   {static_cast<u16>(frames), stance()}});
-}
-
 pose jab() {
     return with(stance(), {{L_UPPER, {0, -85, -5}}, {L_FORE, {0, 0, 0}}, {CHEST, {0, 25, 0}}});
 }
@@ -218,9 +211,6 @@ pose cross() {
 }
 pose front_kick() {
     return with(stance(), {{R_THIGH, {-85, 0, 0}}, {R_SHIN, {5, 0, 0}}, {R_FOOT, {20, 0, 0}}});
-}
-pose low_kick() {
-    return with(stance(), {{R_THIGH, {-40, 30, 0}}, {R_SHIN, {10, 0, 0}}, {CHEST, {0, -20, 0}}});
 }
 pose block() {
     return with(stance(), {{L_UPPER, {0, -60, -20}},
@@ -303,9 +293,30 @@ pose sway(f32 s) {
     return with(stance(), {{CHEST, {0, 10 * s, 0}}, {HEAD, {0, -10 * s, 0}}});
 }
 
+pose turned(pose p, const std::vector<bone_turn>& turns) {
+    for (const bone_turn& t : turns)
+        p.bones[t.bone] = {t.x, t.y, t.z};
+    return p;
+}
+
+anim_desc move_anim(u32 index, const move_anim_spec& m) {
+    const pose hit = moved(turned(stance(), m.strike), 0, m.dy, m.dz);
+    std::vector<keyframe> keys = {{0, stance()}};
+    if (!m.chamber.empty())
+        keys.push_back({static_cast<u16>(m.strike_frame / 2), turned(stance(), m.chamber)});
+    keys.push_back({m.strike_frame, hit});
+    keys.push_back({static_cast<u16>(m.strike_frame + 4), hit});
+    keys.push_back({static_cast<u16>(m.frames), stance()});
+    return record(index, m.name, m.frames, {}, keys);
+}
+
 std::vector<anim_desc> style_anims(u32 count) {
     std::vector<anim_desc> v;
     for (u32 i = 0; i < count; ++i) {
+        if (const move_anim_spec* m = style_move_anim(i)) {
+            v.push_back(move_anim(i, *m));
+            continue;
+        }
         switch (i) {
         case 0:
             v.push_back(stance_loop(i, "stance", 40));
@@ -348,18 +359,6 @@ std::vector<anim_desc> style_anims(u32 count) {
         }
         case 20:
             v.push_back(record(i, "crouch", 10, {}, {{0, stance()}, {10, crouch()}}));
-            break;
-        case 30:
-            v.push_back(strike(i, "jab", 20, 6, jab()));
-            break;
-        case 31:
-            v.push_back(strike(i, "cross", 24, 8, cross()));
-            break;
-        case 32:
-            v.push_back(strike(i, "front kick", 30, 10, front_kick()));
-            break;
-        case 33:
-            v.push_back(strike(i, "low kick", 28, 9, low_kick()));
             break;
         case 68:
             v.push_back(record(i, "victory", 20, {}, {{0, stance()}, {20, arms_up()}}));

@@ -1,6 +1,7 @@
 #include "content/scripts.h"
 
 #include "content/cmo_asm.h"
+#include "content/scripts_styles.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 namespace content {
 
 std::string script_source(const std::string& name) {
+    if (std::string moves = style_script_source(name); !moves.empty()) return moves;
     return "; " + name + "\n";
 }
 

@@ -41,8 +41,3 @@ f32 j_back_rollup_OUT() {
 void ani_to_frame_x_col(s32, s32, s32, f32 end_frame, f32, f32, f32) {
     ani_to_frame_x(end_frame);
 }
-
-s32 p1_last_switch_bit = -1;
-u32 p1_last_switch_time = 0xFFFFFFFFu;
-s32 p2_last_switch_bit = -1;
-u32 p2_last_switch_time = 0xFFFFFFFFu;

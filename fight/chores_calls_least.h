@@ -19,8 +19,3 @@ f32 j_back_rollup_OUT();
 // The hit window: steps to the end frame and makes no contact.
 void ani_to_frame_x_col(s32 region, s32 reaction, s32 height_class, f32 end_frame, f32 size,
                         f32 reach, f32 damage);
-
-extern s32 p1_last_switch_bit;
-extern u32 p1_last_switch_time;
-extern s32 p2_last_switch_bit;
-extern u32 p2_last_switch_time;

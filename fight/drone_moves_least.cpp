@@ -11,33 +11,6 @@
 #include "sound/snd_req.h"
 
 namespace {
-// Most rows step with these values; the rows that differ are listed below.
-constexpr fstyle_step_values kUsualSteps = {0.9f, 1.3f, 0.9f, 0.9f, 1.0f, 1.0f, 14.0f};
-
-struct step_row {
-    u32 style;
-    fstyle_step_values v;
-};
-// {step forward rate, scale, step back rate, scale, walk forward rate, walk back rate, side step}
-constexpr step_row kRows[] = {
-    {0, {1.2f, 1.2f, 1.0f, 1.5f, 1.0f, 1.0f, 14.0f}},  {1, {0.9f, 1.1f, 0.8f, 1.25f, 1.0f, 1.0f, 14.0f}},
-    {2, {1.0f, 1.1f, 0.9f, 0.9f, 1.0f, 1.0f, 14.0f}},  {3, {1.1f, 1.3f, 1.0f, 1.0f, 1.0f, 1.0f, 14.0f}},
-    {4, {1.0f, 1.1f, 1.1f, 0.9f, 1.0f, 1.0f, 14.0f}},  {5, {0.9f, 1.3f, 0.8f, 1.0f, 1.0f, 1.0f, 14.0f}},
-    {6, {0.9f, 0.9f, 1.0f, 1.0f, 1.0f, 1.0f, 14.0f}},  {7, {0.9f, 1.0f, 0.85f, 0.9f, 1.0f, 1.0f, 14.0f}},
-    {9, {1.1f, 1.3f, 1.0f, 1.0f, 1.0f, 1.0f, 14.0f}},  {10, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 14.0f}},
-    {11, {0.9f, 1.2f, 0.9f, 1.0f, 1.0f, 1.0f, 14.0f}}, {12, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 14.0f}},
-    {13, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 14.0f}}, {14, {1.0f, 1.45f, 1.0f, 1.0f, 1.0f, 1.0f, 14.0f}},
-    {15, {1.0f, 1.0f, 0.85f, 1.25f, 1.0f, 1.0f, 14.0f}}, {16, {1.0f, 1.0f, 1.0f, 1.25f, 1.0f, 1.0f, 14.0f}},
-    {22, {1.0f, 1.0f, 1.0f, 1.25f, 1.0f, 1.0f, 14.0f}}, {23, {0.9f, 1.3f, 1.0f, 1.0f, 1.0f, 1.0f, 14.0f}},
-    {28, {0.9f, 1.3f, 0.9f, 1.5f, 1.0f, 1.0f, 14.0f}}, {32, {1.0f, 1.4f, 1.0f, 1.5f, 1.0f, 0.8f, 14.0f}},
-    {33, {0.9f, 1.3f, 0.85f, 1.3f, 1.0f, 1.0f, 14.0f}}, {34, {0.9f, 1.3f, 0.9f, 1.25f, 1.0f, 1.0f, 14.0f}},
-    {41, {0.9f, 1.3f, 0.9f, 0.9f, 0.9f, 1.0f, 14.0f}}, {42, {0.9f, 1.3f, 1.0f, 1.2f, 1.0f, 1.0f, 14.0f}},
-    {45, {1.0f, 1.6f, 0.9f, 1.5f, 0.9f, 0.7f, 14.0f}}, {48, {0.9f, 1.3f, 1.0f, 1.45f, 1.0f, 1.0f, 14.0f}},
-    {50, {0.9f, 1.3f, 0.9f, 1.3f, 1.0f, 1.0f, 14.0f}}, {53, {0.9f, 1.3f, 0.9f, 1.3f, 1.0f, 1.0f, 14.0f}},
-    {60, {0.9f, 1.3f, 0.9f, 1.3f, 1.0f, 1.0f, 14.0f}}, {61, {0.9f, 1.3f, 1.0f, 1.3f, 1.0f, 1.0f, 14.0f}},
-    {62, {0.9f, 1.3f, 0.9f, 1.3f, 1.0f, 1.0f, 14.0f}},
-};
-
 const qxa_hdr* shared_anim(u32 n) {
     return static_cast<const qxa_hdr*>(shared_ani[n]);
 }
@@ -91,41 +64,6 @@ void least_jump(f32 dir) {
     set_my_state(0);
 }
 } // namespace
-
-const fstyle_step_values& fstyle_steps(u32 style) {
-    for (const step_row& r : kRows)
-        if (r.style == style) return r.v;
-    return kUsualSteps;
-}
-
-const drone_move_entry* fstyle_move(u32, u32 index) {
-    // Every style's button move runs the style script's function of its own index.
-    static const struct moves {
-        drone_move_entry v[25];
-        moves() {
-            for (u32 i = 0; i < 25; ++i) v[i] = {0, i};
-        }
-    } kMoves;
-    return index < 25 ? &kMoves.v[index] : nullptr;
-}
-
-s32 get_random_fighting_style_attack(u32, u32) {
-    return -1;
-}
-
-qxproc_code fstyle_native_routine(u32) {
-    return nullptr;
-}
-
-void pre_attack_chores() {
-    if (plyr_pdata) plyr_pdata->block_disabled = 1;
-    rotate_towards_him(0.4f);
-    const u32 s = plyr_pdata ? plyr_pdata->state : 0;
-    if (s != ST_ESCAPE && s != ST_CHARGING && s != ST_TAUNTING && s != ST_ATTACK_NO_REVERSAL &&
-        s != ST_ATTACK_TESTED)
-        set_my_state(ST_ATTACK);
-    if (plyr_anim_proc) xfer_proc(plyr_anim_proc, p_animate);
-}
 
 f32 x_block() {
     init_ground_move_no_aniproc();

@@ -15,10 +15,6 @@ f32 x_advance_galdreth() {
     return 0.0f;
 }
 
-s32 is_galdreth_allowed() {
-    return s32(f_galdreth_available);
-}
-
 void pelskor_door_close_explicit() {}
 
 void unfreeze_player() {

@@ -7,7 +7,7 @@
 #include "fight/collision.h"
 #include "fight/feedback_least.h"
 #include "fight/fighter_start_least.h"
-#include "fight/fstyle_least.h"
+#include "fight/fight_styles.h"
 #include "fight/galdreth_least.h"
 #include "fight/messages_least.h"
 #include "fight/pwrbar.h"

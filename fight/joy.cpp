@@ -1,21 +1,6 @@
 #include "fight/joy.h"
 
 // No fighters exist yet: every press ends at once.
-f32 switch_proc_attack_1() {
-    return -1.0f;
-}
-f32 switch_proc_attack_2() {
-    return -1.0f;
-}
-f32 switch_proc_attack_3() {
-    return -1.0f;
-}
-f32 switch_proc_attack_4() {
-    return -1.0f;
-}
-f32 switch_proc_attack_5() {
-    return -1.0f;
-}
 f32 p_block() {
     return -1.0f;
 }

@@ -3,11 +3,6 @@
 // switch_pdata and ends it with a negative result.
 #include "platform/os/OSTypes.h"
 
-f32 switch_proc_attack_1();
-f32 switch_proc_attack_2();
-f32 switch_proc_attack_3();
-f32 switch_proc_attack_4();
-f32 switch_proc_attack_5();
 f32 p_block();
 f32 switch_proc_advance_moveset();
 f32 p_join_in();

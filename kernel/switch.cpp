@@ -2,6 +2,7 @@
 
 #include "fight/game.h"
 #include "fight/joy.h"
+#include "fight/joy_attack.h"
 #include "frontend/attract.h"
 #include "frontend/controller.h"
 #include "frontend/ending.h"

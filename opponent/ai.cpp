@@ -1027,6 +1027,11 @@ f32 drone_ai_knockdown() {
 
 const drone_move_entry KatanaUpSlice = {0, 9};
 
+const drone_move_entry* drone_style_move(u32 style, u32 index) {
+    if (style >= NUM_FSTYLES || index >= NUM_FSTYLE_MOVES) return nullptr;
+    return &fstyle_table[style].moves[index];
+}
+
 namespace {
 constexpr u32 MOVE_STYLE_SCRIPT = 0;
 constexpr u32 MOVE_NATIVE = 1;
@@ -1121,7 +1126,7 @@ void start_move_entry(const drone_move_entry* e) {
         if (const style_slot* s = active_slot()) cmdscript_execute_and_jump(&s->script, e->target);
         break;
     case MOVE_NATIVE:
-        if (qxproc_code routine = fstyle_native_routine(e->target)) continue_at(routine);
+        if (qxproc_code routine = move_routine(e->target)) continue_at(routine);
         break;
     case MOVE_OWN_SCRIPT: cmdscript_execute_and_jump(&r->own_script, e->target); break;
     case MOVE_REACTIONS_SCRIPT: cmdscript_execute_and_jump(&reactions_cmo, e->target); break;
@@ -1140,7 +1145,7 @@ void start_grounded(const drone_move_entry* e) {
 const drone_move_entry* random_style_move(u32 category) {
     const u32 style = active_style();
     const s32 i = get_random_fighting_style_attack(style, category);
-    return i < 0 ? nullptr : fstyle_move(style, u32(i));
+    return i < 0 ? nullptr : drone_style_move(style, u32(i));
 }
 
 // Switches to the first slot with a move of the category; false when there is none or the
@@ -1216,7 +1221,7 @@ f32 drone_ai_perform_impale_attack() {
     if (!drone_ai_prepare_for_attack(rec)) return exit_move();
     drone_ai_force_change_style(rec, WEAPON_SLOT);
     if (!in_slot(WEAPON_SLOT)) return exit_move();
-    start_grounded(fstyle_move(active_style(), MOVES_IMPALE));
+    start_grounded(drone_style_move(active_style(), MOVES_IMPALE));
     rec->blocking = 0;
     return exit_move();
 }
@@ -1270,7 +1275,7 @@ f32 drone_ai_perform_push() {
         for (u32 s : kPushStyles)
             if (me->styles[i].style == s) slot = i;
     if (slot < 0 || !drone_ai_force_change_style(rec, slot)) return exit_move();
-    rec->move_entry = fstyle_move(me->styles[slot].style, MOVES_PUSH);
+    rec->move_entry = drone_style_move(me->styles[slot].style, MOVES_PUSH);
     return continue_at(drone_ai_perform_script_attack);
 }
 
@@ -1299,7 +1304,7 @@ f32 drone_ai_perform_combo_attack() {
     const s32 i = drone_ai_get_random_combo_opener(style);
     rec->combo_attacking = 1;
     if (i < 0) return exit_move();
-    rec->move_entry = fstyle_move(style, u32(i));
+    rec->move_entry = drone_style_move(style, u32(i));
     return continue_at(drone_ai_perform_script_attack);
 }
 
@@ -1563,7 +1568,7 @@ void blend_walk_end() {
 
 void drone_walk_FB_true(drone_stop_fn stop, u32 max_ticks, s32 forward) {
     const walk_clock clock{exec_tick_ctr, max_ticks};
-    const fstyle_step_values& row = fstyle_steps(active_style());
+    const fstyle& row = fstyle_table[active_style() < NUM_FSTYLES ? active_style() : 0];
     const bool boss = is_boss();
     init_ground_move_no_aniproc();
     truv_function(0);
@@ -1593,7 +1598,7 @@ void drone_walk_FB_true(drone_stop_fn stop, u32 max_ticks, s32 forward) {
 
 void drone_step_LR_true(drone_stop_fn stop, u32 max_ticks, s32 side) {
     const walk_clock clock{exec_tick_ctr, max_ticks};
-    const fstyle_step_values& row = fstyle_steps(active_style());
+    const fstyle& row = fstyle_table[active_style() < NUM_FSTYLES ? active_style() : 0];
     rotate_towards_him(0.2f);
     init_3d_move_no_aniproc();
     set_my_state(0);

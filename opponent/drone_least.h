@@ -6,7 +6,8 @@
 #include "kernel/qx_proc.h"
 #include "platform/os/OSTypes.h"
 
-struct drone_move_entry;
+#include "fight/fight_styles.h"
+using drone_move_entry = fstyle_move;
 
 struct DroneAI;
 

@@ -59,7 +59,9 @@ class DronePerform : public fighttest::FightFixture {
 
 TEST_F(DronePerform, SpecialMovesWaitByLevelStyleMovesStartAtOnce) {
     fight();
-    const drone_move_entry* move = fstyle_move(0, 0);
+    // A move of no kind starts nothing, so the passes are the wait alone.
+    static const drone_move_entry kNoMove = {0xFF, 0};
+    const drone_move_entry* move = &kNoMove;
     auto passes = [&](u32 source, s32 level) {
         hold_level(level);
         g_DroneAI2.move_entry = move;
@@ -85,7 +87,7 @@ TEST_F(DronePerform, SpecialMovesWaitByLevelStyleMovesStartAtOnce) {
 TEST_F(DronePerform, HumanSideStepsMirroredByDifficulty) {
     fight();
     stand_close();
-    const drone_move_entry* move = fstyle_move(0, 0);
+    const drone_move_entry* move = drone_style_move(0, 0);
     struct row {
         u32 setting;
         s32 lo, hi; // of 20
@@ -142,7 +144,7 @@ TEST_F(DronePerform, PushNeedsAPushStyleInSlot0Or1) {
             EXPECT_EQ(g_DroneAI2.move_entry, nullptr);
             EXPECT_EQ(p2_pdata->active_style_slot, 0);
         } else {
-            EXPECT_EQ(g_DroneAI2.move_entry, fstyle_move(c.styles[c.slot], 20));
+            EXPECT_EQ(g_DroneAI2.move_entry, drone_style_move(c.styles[c.slot], 20));
             EXPECT_EQ(p2_pdata->active_style_slot, c.slot);
         }
     }

@@ -1,0 +1,12 @@
+#pragma once
+// The fighting styles' command scripts and the fighters' own scripts, composed from a few move
+// templates with per-style parameters.
+#include <string>
+
+namespace content {
+
+// The text of a style script ("karate.cmo") or a fighter's own script ("vezhrak.cmo"); "" for
+// any other name.
+std::string style_script_source(const std::string& name);
+
+} // namespace content
