@@ -3,7 +3,7 @@
 #include "fight/constrain.h"
 #include "fight/drone_moves_least.h"
 #include "fight/game.h"
-#include "fight/finishing_least.h"
+#include "fight/joy_attack.h"
 #include "fight/move_primitives.h"
 #include "kernel/game_ticks.h"
 #include "kernel/main.h"
@@ -156,7 +156,7 @@ s32 in_any(u32 category) {
 const drone_move_entry* random_style_move(u32 category) {
     const u32 style = active_style();
     const s32 i = get_random_fighting_style_attack(style, category);
-    return i < 0 ? nullptr : fstyle_move(style, u32(i));
+    return i < 0 ? nullptr : drone_style_move(style, u32(i));
 }
 
 s32 run_move(DroneAI* rec, const drone_move_entry* e) {
@@ -951,7 +951,7 @@ s32 drone_ai_attacker_defenseless(DroneAI* rec) {
         const u32 style = active_style();
         const s32 i = drone_ai_get_random_combo_opener(style);
         rec->combo_attacking = 1;
-        return i < 0 ? 0 : run_move(rec, fstyle_move(style, u32(i)));
+        return i < 0 ? 0 : run_move(rec, drone_style_move(style, u32(i)));
     }
     const qxpdata_plyr* me = plyr_pdata;
     if (dizzy && draw_below(40) && me && impale_capable(rec->fighter) &&

@@ -2,7 +2,7 @@
 // player 2 the computer, arena 22), called directly as player 2 with injected draws: the blocking
 // decision, the special-move reactions by code, the block timing and the watchers' follow-ups.
 #include "fight/drone_moves_least.h"
-#include "fight/finishing_least.h"
+#include "fight/joy_attack.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
 #include "kernel/main.h"
