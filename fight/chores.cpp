@@ -14,7 +14,7 @@
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
 #include "opponent/ai.h"
-#include "opponent/roll_least.h"
+#include "opponent/ai_defence.h"
 #include "rig/anim_proc.h"
 #include "rig/plyr.h"
 #include "rig/plyr_create.h"

@@ -14,6 +14,7 @@
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
+#include "opponent/ai_defence.h"
 #include "opponent/drone_least.h"
 #include "persist/settings.h"
 #include "rig/anim_proc.h"
