@@ -22,6 +22,7 @@ movie_frame_callback gSubtitle = nullptr;
 s32 MOVIE_DISP_THREAD = 0;
 s32 sInMainLoop = 0;
 movie_sound_rings gMovieRings = {};
+u8* RGBtextureImage = nullptr;
 s16* pStreamBufL = nullptr;
 s16* pStreamBufR = nullptr;
 SND_STREAMID StreamL = SND_ID_ERROR;
@@ -37,7 +38,6 @@ s32 ClearFlag[2] = {};
 u32 FrameBufferSize = 0;
 u32 TextOffset = 0;
 GXTexObj RGBtexture = {};
-u8* RGBtextureImage = nullptr;
 OSThread vDispThread;
 u8* vDispThreadStack = nullptr;
 movie_run_counts counts = {};
@@ -98,6 +98,16 @@ void refill_block(s32 channel, s16* stream_buffer, SND_STREAMID stream, u32 p) {
     read += have;
     DCStoreRange(out, MOVIE_BLOCK_SAMPLES * 2);
     sndStreamARAMUpdate(stream, start, MOVIE_BLOCK_SAMPLES, 0, 0);
+}
+
+// The disc-error handling draws on the calling thread: under the render pipe, which the display
+// thread holds whenever it has the GL context, and with the context.
+void file_library_tick() {
+    while (!OSTryLockMutex(&gp_mutex)) OSYieldThread();
+    GXTakeContext();
+    tazkTick();
+    GXGiveContext();
+    OSUnlockMutex(&gp_mutex);
 }
 
 // The kit's play position: the end of the spans it offers.
@@ -182,7 +192,7 @@ void RenderTextureFullScreen(GXTexObj* texture, u32 width, u32 height) {
     // Initialised again for every picture: the texels are new each time.
     GXInitTexObj(texture, RGBtextureImage, u16(width), u16(height), GX_TF_RGBA8, GX_CLAMP,
                  GX_CLAMP, GX_FALSE);
-    GXInitTexObjLOD(texture, GX_LINEAR, GX_LINEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXInitTexObjLOD(texture, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
     GXLoadTexObj(texture, GX_TEXMAP0);
 
     GXSetNumChans(1);
@@ -219,6 +229,7 @@ void RenderTextureFullScreen(GXTexObj* texture, u32 width, u32 height) {
 void* vDispThread_Entry(void*) {
     OSReport("vDispTread_Entry()\n");
     while (MOVIE_DISP_THREAD == 1) {
+        OSYieldThread(); // where a suspension (a drive problem) or a cancel (a reset) stops it
         HVQM4BufV* picture = nullptr;
         if (PlayerHandle && HVQM4PlayerExViRetrace(PlayerHandle) &&
             (picture = HVQM4PlayerExBufvGetDisp(PlayerHandle))) {
@@ -313,7 +324,7 @@ u32 MusyXCallbackR(void* buffer1, u32 length1, void*, u32 length2, void*) {
 }
 
 void dvd_status_callback(s32 status) {
-    if (!sInMainLoop && movie_drive_problem(status)) tazkTick();
+    if (!sInMainLoop && movie_drive_problem(status)) file_library_tick();
 }
 
 s32 mpeg_fullscreen(const char* path, const movie_disp_desc* desc, movie_skip_test skip,
@@ -370,7 +381,7 @@ s32 mpeg_fullscreen(const char* path, const movie_disp_desc* desc, movie_skip_te
                     OSSuspendThread(&vDispThread);
                     suspended = true;
                 }
-                tazkTick();
+                file_library_tick();
                 VIWaitForRetrace(); // one report a retrace, never a spin
                 continue;
             }

@@ -64,6 +64,8 @@ struct movie_sound_rings {
     u32 read[2];
 };
 extern movie_sound_rings gMovieRings;
+// The picture's texels (tiled RGBA8), converted again for every picture shown.
+extern u8* RGBtextureImage;
 extern s16* pStreamBufL;
 extern s16* pStreamBufR;
 extern SND_STREAMID StreamL;

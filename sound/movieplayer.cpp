@@ -5,7 +5,9 @@
 #include "kernel/switch.h"
 #include "platform/kit3d/RwEngine.h"
 #include "platform/kit3d/RwGameCubeVideo.h"
+#include "platform/gx/GXFrameBuffer.h"
 #include "platform/os/OSReport.h"
+#include "platform/vi/VI.h"
 #include "sound/jqMoviePlayerGC.h"
 #include "sound/sound.h"
 #include "sound/vorqMusyX.h"
@@ -27,6 +29,17 @@ qx_path movie_path_buffer;
 
 bool in_table(s32 n) { return n >= 0 && n < NUM_MOVIES; }
 } // namespace
+
+GXRenderModeObj* movie_render_mode() {
+    if (GXRenderModeObj* rm = RwGameCubeGetCurrentRenderMode()) return rm;
+    switch (VIGetTvFormat()) {
+    case VI_PAL:
+    case VI_DEBUG_PAL: return &Custom574IntDf;
+    case VI_MPAL: return &GXMpal480IntDf;
+    case VI_EURGB60: return &GXEurgb60Hz480IntDf;
+    default: return &GXNtsc480IntDf;
+    }
+}
 
 const char* get_movie_name(s32 n) {
     if (!in_table(n)) return nullptr;
@@ -74,7 +87,7 @@ void play_movie(const char* path, u32 audio_flag, movie_frame_callback frame) {
     unload_all_but_gameart();
     movie_disp_desc desc = {};
     RwGameCubeGetXFBs(&desc.xfb1, &desc.xfb2);
-    desc.rmode = RwGameCubeGetCurrentRenderMode();
+    desc.rmode = movie_render_mode();
     movieplayer_fullscreen(path, &desc, nullptr, quit_movie_test, frame, audio_flag);
     gc_movie_end();
     f_movie_playing = 0;

@@ -30,6 +30,9 @@ s32 quit_movie_test();
 s32 movieplayer_fullscreen(const char* path, const movie_disp_desc* desc, const void* file_funcs,
                            movie_skip_test skip, movie_frame_callback frame, u32 audio_flag);
 
+// The 3D kit's render mode, or (when it has none set) the standard mode of the TV format.
+GXRenderModeObj* movie_render_mode();
+
 // The movie display thread and the codec kit's player thread while a movie plays, else 0.
 extern OSThread* gDispThread;
 extern OSThread* gPlayerThread;

@@ -21,13 +21,14 @@ void GXPixModeSync() {}
 void GXAbortFrame() { gx::stream_abort(); }
 
 namespace {
-std::mutex g_context_lock;
+std::recursive_mutex g_context_lock;
+thread_local int t_context_depth = 0;
 std::atomic<bool> g_context_shared{false};
 } // namespace
 
 void GXShareContext(BOOL shared) {
     if (!host::video_is_open() || g_context_shared.load() == bool(shared)) return;
-    std::lock_guard<std::mutex> hold(g_context_lock);
+    std::lock_guard<std::recursive_mutex> hold(g_context_lock);
     host::video_make_current(!shared);
     g_context_shared.store(shared);
 }
@@ -35,13 +36,15 @@ void GXShareContext(BOOL shared) {
 void GXTakeContext() {
     if (!g_context_shared.load()) return;
     g_context_lock.lock();
-    host::video_make_current(true);
+    if (t_context_depth++ == 0) host::video_make_current(true);
 }
 
 void GXGiveContext() {
     if (!g_context_shared.load()) return;
-    glFlush();
-    host::video_make_current(false);
+    if (--t_context_depth == 0) {
+        glFlush();
+        host::video_make_current(false);
+    }
     g_context_lock.unlock();
 }
 

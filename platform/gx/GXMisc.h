@@ -10,7 +10,8 @@ void GXAbortFrame();
 
 // A second drawing thread (the movie's display thread). The GL context belongs to the main
 // thread; while it is shared, the main thread gives it up and every thread takes it around its
-// drawing, one at a time (GXTakeContext waits for it), the main thread's present included.
+// drawing, one at a time (GXTakeContext waits for it; a thread may take it again inside), the
+// main thread's present included.
 // GXShareContext is called on the main thread.
 void GXShareContext(BOOL shared);
 void GXTakeContext();
