@@ -392,6 +392,8 @@ s32 mpeg_fullscreen(const char* path, const movie_disp_desc* desc, movie_skip_te
             if (!HVQM4PlayerExCheckExecute(PlayerHandle)) break;
             VIWaitForRetrace();
             if (skip && skip()) HVQM4PlayerExControlExit(PlayerHandle);
+            // A reset has cancelled the movie's threads: nothing will play out any more.
+            if (!gPlayerThread) break;
         }
         sInMainLoop = 0;
         show_game_frame_buffer();

@@ -11,6 +11,8 @@
 #include "platform/kit3d/RwEngine.h"
 #include "platform/kit3d/RwGameCubeVideo.h"
 #include "platform/moviekit/HVQM4.h"
+#include "platform/os/OSReset.h"
+#include "platform/os/ResetButton.h"
 #include "platform/vi/VI.h"
 #include "sound/movieplayer.h"
 #include "sound/sound.h"
@@ -35,6 +37,7 @@ struct movie_run {
     std::string pads;   // the controllers' script from the movie's start, or none
     u32 cover_open_at = 0, cover_open_for = 0; // pictures shown, fields; 0: never
     bool no_error_screen = false; // the file library's error handling returns at once
+    u32 reset_at = 0;             // pictures shown when the reset button goes down and up
     // Results.
     bool done = false;
     u32 retrace_in = 0, retrace_out = 0;
@@ -73,6 +76,8 @@ void on_frame(u32 ms) {
             o[2] = t[33];
         }
     g_texture_new = true;
+    if (r.reset_at && r.ms.size() == r.reset_at) OSResetButtonTestHold(TRUE);
+    if (r.reset_at && r.ms.size() == r.reset_at + 2) OSResetButtonTestHold(FALSE);
     if (r.cover_open_at && r.ms.size() == r.cover_open_at) {
         g_cover_opened = VIGetRetraceCount();
         dvd_test_set_drive_status(DVD_STATE_COVER_OPEN);
@@ -279,6 +284,25 @@ TEST_F(MovieScene, ADriveProblemFreezesThePictureReportsOnceARetraceAndTheMovieG
         started_ = false;
         SetUp();
     }
+}
+
+TEST_F(MovieScene, AResetDuringAMovieEndsBothThreadsAndFreesTheMovie) {
+    OSResetRecordRequests(true);
+    movie_run r;
+    r.reset_at = 60;
+    const bool ok = play(r, nullptr);
+    const OSResetRequest req = OSResetLastRequest();
+    OSResetButtonTestRelease();
+    OSResetRecordRequests(false);
+    ASSERT_TRUE(ok) << "play_movie returned";
+    EXPECT_GE(req.count, 1u) << "the reset was made";
+    EXPECT_LT(r.ms.size(), 80u) << "the movie stopped";
+    EXPECT_EQ(gDispThread, nullptr);
+    EXPECT_EQ(gPlayerThread, nullptr);
+    EXPECT_EQ(PlayerHandle, nullptr);
+    EXPECT_EQ(RGBtextureImage, nullptr);
+    EXPECT_EQ(StreamL, SND_ID_ERROR);
+    // The fixture's end checks that every heap block of the movie was freed.
 }
 
 TEST_F(MovieScene, AFailedCloseStillFreesEverythingAndReportsFailure) {
