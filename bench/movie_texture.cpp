@@ -1,11 +1,11 @@
 // The full-screen player's work per picture: decoding a disc movie's picture (640 x 448 VP9,
 // "intro", 600 pictures) and converting it into the tiled RGBA8 texture, on one core, in
-// pictures per second (goal: at least 240, four times the display's 60 Hz). The baseline, in the
+// pictures per second of CPU time (goal: at least 240, four times the display's 60 Hz). The baseline, in the
 // same run, copies the same RGBA bytes (a texture's worth) per picture; x_baseline is the decode
 // and conversion time over the copy time.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,9 +51,13 @@ const Packets& intro(u32* width, u32* height) {
     return packets;
 }
 
-double seconds_since(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+// The calling thread's CPU time: the machine is shared, and the work is one core's.
+double cpu_now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
+double seconds_since(double t) { return cpu_now() - t; }
 
 void BM_DecodeAndConvertMoviePictures(benchmark::State& state) {
     u32 w = 0, h = 0;
@@ -67,7 +71,7 @@ void BM_DecodeAndConvertMoviePictures(benchmark::State& state) {
     double work_s = 0, copy_s = 0, convert_s = 0;
     u64 pictures = 0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+        double t0 = cpu_now();
         moviekit::PictureDecoder dec;
         dec.open(w, h);
         for (const auto& packet : p.video) {
@@ -76,7 +80,7 @@ void BM_DecodeAndConvertMoviePictures(benchmark::State& state) {
                 state.SkipWithError("a picture did not decode");
                 return;
             }
-            const auto c0 = std::chrono::steady_clock::now();
+            const double c0 = cpu_now();
             ConvertYUVToRGBA8_Fast(texture.data(), yuv.data(), w, h);
             convert_s += seconds_since(c0);
             benchmark::DoNotOptimize(texture.data());
@@ -84,7 +88,7 @@ void BM_DecodeAndConvertMoviePictures(benchmark::State& state) {
         work_s += seconds_since(t0);
         pictures += p.video.size();
         state.PauseTiming();
-        t0 = std::chrono::steady_clock::now();
+        t0 = cpu_now();
         for (std::size_t n = 0; n < p.video.size(); ++n) {
             std::memcpy(texture.data(), rgba.data(), rgba.size());
             benchmark::DoNotOptimize(texture.data());

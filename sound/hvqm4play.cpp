@@ -133,28 +133,38 @@ movie_run_counts movie_test_counts() { return counts; }
 void movie_test_fail_close(bool fail) { close_fault = fail; }
 
 void ConvertYUVToRGBA8_Fast(u8* texture, const u8* picture, u32 width, u32 height) {
+    const u32 cw = width / 2;
     const u8* lum = picture;
     const u8* cb_plane = picture + width * height;
-    const u8* cr_plane = cb_plane + (width / 2) * (height / 2);
-    const u32 tiles_x = (width + 3) / 4;
+    const u8* cr_plane = cb_plane + cw * (height / 2);
+    const u32 tile_row_bytes = (width + 3) / 4 * 64;
     // 8.8 fixed point of the BT.601 video-range factors, rounded.
     constexpr s32 kY = 298, kRCr = 409, kGCr = 208, kGCb = 100, kBCb = 517;
-    for (u32 y = 0; y < height; ++y) {
-        const u8* crow = cb_plane + (y / 2) * (width / 2);
-        const u8* rrow = cr_plane + (y / 2) * (width / 2);
-        u8* tile_row = texture + (y / 4) * tiles_x * 64 + (y % 4) * 8;
-        for (u32 x = 0; x < width; ++x) {
-            const s32 l = kY * (s32(lum[y * width + x]) - 16) + 128;
-            const s32 cb = s32(crow[x / 2]) - 128;
-            const s32 cr = s32(rrow[x / 2]) - 128;
-            u8* ar = tile_row + (x / 4) * 64 + (x % 4) * 2;
-            ar[0] = 255;
-            ar[1] = clamp255((l + kRCr * cr) >> 8);
-            ar[32] = clamp255((l - kGCr * cr - kGCb * cb) >> 8);
-            ar[33] = clamp255((l + kBCb * cb) >> 8);
+    // Two picture rows and two pixels (one chroma sample) per step.
+    for (u32 y = 0; y + 1 < height; y += 2) {
+        const u8* l0 = lum + y * width;
+        const u8* l1 = l0 + width;
+        const u8* cbr = cb_plane + (y / 2) * cw;
+        const u8* crr = cr_plane + (y / 2) * cw;
+        u8* t0 = texture + (y / 4) * tile_row_bytes + (y % 4) * 8;
+        u8* t1 = t0 + 8; // the next row of the same tiles
+        for (u32 x = 0; x + 1 < width; x += 2) {
+            const s32 cb = s32(cbr[x / 2]) - 128, cr = s32(crr[x / 2]) - 128;
+            const s32 r = kRCr * cr, g = -kGCr * cr - kGCb * cb, b = kBCb * cb;
+            const u32 at = (x / 4) * 64 + (x % 4) * 2;
+            const u8 lums[4] = {l0[x], l0[x + 1], l1[x], l1[x + 1]};
+            u8* outs[4] = {t0 + at, t0 + at + 2, t1 + at, t1 + at + 2};
+            for (int i = 0; i < 4; ++i) {
+                const s32 l = kY * (s32(lums[i]) - 16) + 128;
+                u8* o = outs[i];
+                o[0] = 255;
+                o[1] = clamp255((l + r) >> 8);
+                o[32] = clamp255((l + g) >> 8);
+                o[33] = clamp255((l + b) >> 8);
+            }
         }
     }
-    DCStoreRange(texture, tiles_x * ((height + 3) / 4) * 64);
+    DCStoreRange(texture, tile_row_bytes * ((height + 3) / 4));
 }
 
 void RenderTextureFullScreen(GXTexObj* texture, u32 width, u32 height) {
