@@ -172,8 +172,9 @@ class MovieScene : public maintest::MainStartup {
             const std::vector<s16> got = audio::capture_take();
             if (cap) cap->insert(cap->end(), got.begin(), got.end());
         }
-        // The passes after it: nothing more sounds.
-        for (int pass = 0; pass < 5; ++pass) main_loop_pass();
+        // The passes after it: nothing more sounds. (After a reset the game would start again:
+        // its sound kit has quit.)
+        for (int pass = 0; pass < 5 && !r.reset_at; ++pass) main_loop_pass();
         output_ = testing::internal::GetCapturedStderr();
         over = true;
         closer.join();
