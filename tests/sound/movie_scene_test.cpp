@@ -151,7 +151,9 @@ class MovieScene : public maintest::MainStartup {
         main_loop_pass();
         vi_set_present_hook(present);
         audio::capture_take();
-        audio::capture_record(true);
+        // A reset quits the sound kit while the AI still holds its block; the capture would
+        // read it (see the note on audio::pull), so a reset run is not captured.
+        audio::capture_record(!r.reset_at);
         g_run = &r;
         // Without a picture nothing is presented: the cover is closed from beside the game.
         std::atomic<bool> over{false};
