@@ -1,5 +1,5 @@
 // The sound options screen's editing on the built-in disc's shell banks.
-#include "BankFixture.h"
+#include "DiscBankFixture.h"
 #include "kernel/switch.h"
 #include "persist/mcardmsg.h"
 #include "persist/settings.h"
@@ -16,8 +16,6 @@
 
 namespace {
 
-const std::filesystem::path kDisc = std::filesystem::path(GAME_BUILD_DIR) / "disc";
-
 std::vector<u32> g_requests;
 // The music's re-volume checks its row too: only plays are recorded.
 void record(u32 n) {
@@ -32,13 +30,10 @@ s32 fake_save() {
     return g_save_result;
 }
 
-class SoundOptions : public vorqtest::BankTest {
+class SoundOptions : public vorqtest::DiscBankTest {
   protected:
     void SetUp() override {
-        BankTest::SetUp();
-        dvd::disc_set_root(kDisc.string());
-        ::msi = msi;
-        game_settings = default_game_settings;
+        DiscBankTest::SetUp();
         load_general_sbanks();
         setup_sound_banks(1);
         soptions_set_test_save(fake_save);
@@ -50,13 +45,8 @@ class SoundOptions : public vorqtest::BankTest {
     void TearDown() override {
         snd_stop(soptions_music);
         soptions_music = nullptr;
-        snd_req_set_test_hook(nullptr);
         soptions_set_test_save(nullptr);
-        for (u32 s = NUM_SOUND_SLOTS; s-- > 0;) release_sbank(s);
-        current_sound_shuffle_state = 0;
-        ::msi = nullptr;
-        game_settings = default_game_settings;
-        BankTest::TearDown();
+        DiscBankTest::TearDown();
     }
     // One tick with switches held (and the ones in `pressed` newly pressed): its result and
     // the sounds it requested.

@@ -1,5 +1,5 @@
 // The arenas' music and ambience on the built-in disc's banks.
-#include "BankFixture.h"
+#include "DiscBankFixture.h"
 #include "fight/game.h"
 #include "frontend/attract.h"
 #include "frontend/journey_sound_least.h"
@@ -20,20 +20,15 @@
 
 namespace {
 
-const std::filesystem::path kDisc = std::filesystem::path(GAME_BUILD_DIR) / "disc";
-
 std::vector<u32> g_requests;
 void record(u32 n) {
     g_requests.push_back(n);
 }
 
-class Tunes : public vorqtest::BankTest {
+class Tunes : public vorqtest::DiscBankTest {
   protected:
     void SetUp() override {
-        BankTest::SetUp();
-        dvd::disc_set_root(kDisc.string());
-        ::msi = msi;
-        game_settings = default_game_settings;
+        DiscBankTest::SetUp();
         saved_ = {p1_char, p2_char, current_bgnd, round_number};
         p1_char = 3;
         p2_char = 5;
@@ -42,10 +37,6 @@ class Tunes : public vorqtest::BankTest {
     }
     void TearDown() override {
         stop_tunes();
-        snd_req_set_test_hook(nullptr);
-        for (u32 s = NUM_SOUND_SLOTS; s-- > 0;) release_sbank(s);
-        current_sound_shuffle_state = 0;
-        ::msi = nullptr;
         p1_char = saved_[0];
         p2_char = saved_[1];
         current_bgnd = saved_[2];
@@ -54,7 +45,7 @@ class Tunes : public vorqtest::BankTest {
         kata_music_sound = -1;
         journey_first_time_flag = 1;
         journey_trial_number = 0;
-        BankTest::TearDown();
+        DiscBankTest::TearDown();
     }
     // The requests made by the call, in order.
     static std::vector<u32> requests(void (*call)()) {
