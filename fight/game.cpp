@@ -37,8 +37,7 @@
 #include "rig/weapon.h"
 #include "sound/snd_req.h"
 #include "sound/sound.h"
-#include "sound/finish_voice_least.h"
-#include "sound/tunes_least.h"
+#include "sound/tunes.h"
 #include "stage/bgnd.h"
 #include "stage/cam.h"
 

@@ -15,7 +15,7 @@
 #include "rig/anim_proc.h"
 #include "rig/plyr.h"
 #include "rig/weapon.h"
-#include "sound/finish_voice_least.h"
+#include "sound/tunes.h"
 #include "sound/snd_req.h"
 #include "stage/bgnd.h"
 #include "stage/cam.h"

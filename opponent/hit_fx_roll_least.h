@@ -1,6 +1,6 @@
 #pragma once
 // The hit feedback before it exists, plainly minimal: no feedback.
-#include "opponent/roll_least.h"
+#include "opponent/ai_defence.h"
 #include "platform/os/OSTypes.h"
 
 // On the running fighter: impact, voice level, shake, blood, sweat, flags, face damage.
