@@ -1,6 +1,8 @@
 #include "content/scripts.h"
 
 #include "content/cmo_asm.h"
+#include "content/scripts_camera.h"
+#include "content/scripts_styles.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,9 @@
 namespace content {
 
 std::string script_source(const std::string& name) {
+    // A fighter's own script: its special moves, then its camera shots.
+    if (std::string moves = style_script_source(name); !moves.empty())
+        return moves + camera_script_source(name);
     return "; " + name + "\n";
 }
 

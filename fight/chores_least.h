@@ -1,4 +1,4 @@
 #pragma once
-// Per-player chores the round loop calls before they exist, plainly minimal.
-void player_postround_chores();
-void create_wall_monitor();
+// Forwards to the real chores; fight/game.cpp still includes this name.
+#include "fight/chores.h"
+#include "fight/forces.h"

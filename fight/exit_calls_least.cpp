@@ -5,10 +5,6 @@
 #include "kernel/qx_proc.h"
 #include "rig/plyr.h"
 
-s32 is_galdreth_allowed() {
-    return s32(f_galdreth_available);
-}
-
 void pelskor_door_close_explicit() {}
 
 void unfreeze_player() {
@@ -21,15 +17,6 @@ f32 lie_still() {
 }
 } // namespace
 
-f32 victory() {
-    return lie_still();
-}
-f32 dizzy() {
-    return lie_still();
-}
-f32 fall_dead() {
-    return lie_still();
-}
 f32 uzgrath_dead() {
     return lie_still();
 }

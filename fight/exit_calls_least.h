@@ -1,19 +1,16 @@
 #pragma once
-// What the move exits call of later fight code before it exists, plainly minimal: the
-// finishing-move flag and the arm door of fighter 6 (nothing to close yet). The control loop's
-// entry and the finishing-move input are fight/joy.h's and fight/moves.h's.
+// What the move exits call of later fight code before it exists, plainly minimal: the arm door
+// of fighter 6 (nothing to close yet). The control loop's entry and the finishing-move input are
+// fight/joy.h's and fight/moves.h's, the finishing-move flag fight/joy_attack.h's.
 #include "fight/joy.h"
+#include "fight/joy_attack.h"
 #include "fight/moves.h"
 #include "platform/os/OSTypes.h"
 
-s32 is_galdreth_allowed();
 void pelskor_door_close_explicit();
 // Ends the fighter's freeze: the flag only, while nothing freezes a fighter's body.
 void unfreeze_player();
-// The end-of-round hand-offs and the death reactions: each lies the fighter down for good.
-f32 victory();
-f32 dizzy();
-f32 fall_dead();
+// The death reactions: each lies the fighter down for good.
 f32 uzgrath_dead();
 f32 go_into_twitch_death();
 f32 go_into_major_pain();

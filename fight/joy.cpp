@@ -1,10 +1,12 @@
 #include "fight/joy.h"
 
 #include "assets/qx_fileinfo.h"
-#include "effects/truv_least.h"
-#include "fight/drone_calls_least.h"
+#include "fight/chores.h"
+#include "fight/drone_moves_least.h"
 #include "fight/fighter_start_least.h"
 #include "fight/game.h"
+#include "fight/forces.h"
+#include "fight/joy_attack.h"
 #include "fight/joy_calls_least.h"
 #include "fight/move_primitives.h"
 #include "fight/moves.h"
@@ -23,26 +25,6 @@
 #include "sound/snd_req.h"
 
 #include <cmath>
-
-// No attack routines exist yet: every attack press ends at once.
-f32 switch_proc_attack_1() {
-    return -1.0f;
-}
-f32 switch_proc_attack_2() {
-    return -1.0f;
-}
-f32 switch_proc_attack_3() {
-    return -1.0f;
-}
-f32 switch_proc_attack_4() {
-    return -1.0f;
-}
-f32 switch_proc_attack_5() {
-    return -1.0f;
-}
-f32 p_join_in() {
-    return -1.0f;
-}
 
 namespace {
 

@@ -4,14 +4,8 @@
 // loop and the stick moves run in the fighter's own process with the active-fighter context.
 #include "platform/os/OSTypes.h"
 
-f32 switch_proc_attack_1();
-f32 switch_proc_attack_2();
-f32 switch_proc_attack_3();
-f32 switch_proc_attack_4();
-f32 switch_proc_attack_5();
 f32 p_block();
 f32 switch_proc_advance_moveset();
-f32 p_join_in();
 f32 switch_proc_up();
 f32 switch_proc_right();
 f32 switch_proc_down();

@@ -2,9 +2,13 @@
 
 #include "assets/qx_fileinfo.h"
 #include "fight/game.h"
+#include "fight/chores.h"
 #include "fight/exit_calls_least.h"
-#include "fight/move_calls_least.h"
+#include "fight/fight_banners.h"
+#include "fight/forces.h"
+#include "fight/moves_victory.h"
 #include "frontend/trial_combo_least.h"
+#include "kernel/game_ticks.h"
 #include "kernel/gxMath.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
@@ -21,7 +25,6 @@
 #include "rig/weapon.h"
 #include "opponent/ai.h"
 #include "sound/snd_req.h"
-#include "sound/voice_least.h"
 #include "stage/cam.h"
 
 #include <algorithm>
@@ -103,15 +106,6 @@ bool drawn_mirrored(const qxobj* o, const qxpdata_anim* p) {
     return obj_m != ani_m;
 }
 
-// The camera-side expression: negative when the running fighter stands on the left.
-f32 camera_side() {
-    if (!camera_obj || !plyr_obj || !his_obj) return 0.0f;
-    const RwV3d& c = camera_obj->pos;
-    const RwV3d& m = plyr_obj->pos;
-    const RwV3d& h = his_obj->pos;
-    return (h.x - c.x) * (m.z - c.z) - (m.x - c.x) * (h.z - c.z);
-}
-
 f32 bearing_to(const RwV3d* from, const RwV3d* to) {
     return gxMathArcTanYX(to->x - from->x, to->z - from->z);
 }
@@ -119,13 +113,6 @@ f32 bearing_to(const RwV3d* from, const RwV3d* to) {
 void set_yaw(qxobj* o, f32 yaw) {
     o->ang.y = yaw;
     o->motion_flags |= QXOBJ_ANG_DIRTY;
-}
-
-void destroy_companion_proc() {
-    qxpdata_plyr* r = plyr_pdata;
-    if (!r) return;
-    auto* proc = reinterpret_cast<qxproc*>(qxitem_get(&r->companion_proc));
-    if (proc && proc != aproc && proc->pid != 0) proc->header.vtbl->destroy(&proc->header);
 }
 
 void stop_object_motion(qxobj* o) {
@@ -211,16 +198,6 @@ void turn_in_steps(const RwV3d* position, f32 step) {
     set_yaw(plyr_obj, t);
 }
 
-void apply_head_tracking_rule() {
-    qxpdata_plyr* r = plyr_pdata;
-    if (!r || !plyr_obj) return;
-    const bool off = r->fighter_id == 5 || (r->fighter_id == 20 && r->active_style_slot == 0);
-    if (off)
-        plyr_obj->placement_flags &= u8(~QXOBJ_HEAD_TRACKING);
-    else
-        plyr_obj->placement_flags |= QXOBJ_HEAD_TRACKING;
-}
-
 // Waits for the blending-out animation to reach the frame. An animation that ends before it
 // (or is gone) ends the wait: its frame would never get there.
 void sleep_until_prev_frame(f32 frame) {
@@ -232,6 +209,21 @@ void sleep_until_prev_frame(f32 frame) {
 }
 
 } // namespace
+
+void destroy_companion_proc() {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!r) return;
+    auto* proc = reinterpret_cast<qxproc*>(qxitem_get(&r->companion_proc));
+    if (proc && proc != aproc && proc->pid != 0) proc->header.vtbl->destroy(&proc->header);
+}
+
+f32 camera_side_of_me() {
+    if (!camera_obj || !plyr_obj || !his_obj) return 0.0f;
+    const RwV3d& c = camera_obj->pos;
+    const RwV3d& m = plyr_obj->pos;
+    const RwV3d& h = his_obj->pos;
+    return (h.x - c.x) * (m.z - c.z) - (m.x - c.x) * (h.z - c.z);
+}
 
 his_context_guard::his_context_guard() : saved_(plyr_pdata) {
     swap_active_plyr_proc();
@@ -249,7 +241,7 @@ his_context_guard::~his_context_guard() {
 }
 
 u32 ticks_from_now(s32 n) {
-    return game_tick_ctr + u32(s32(std::trunc(f32(n) * inverse_game_speed + 0.5f)));
+    return game_ticks_from_now(n);
 }
 
 bool until_tick_holds(u32 until_tick) {
@@ -353,7 +345,7 @@ s32 is_he_blocking_throw() {
 }
 
 s32 am_i_on_the_left() {
-    return camera_side() < 0.0f ? 1 : 0;
+    return camera_side_of_me() < 0.0f ? 1 : 0;
 }
 
 s32 am_i_flipped() {
@@ -377,7 +369,7 @@ s32 is_his_chest_to_screen() {
 }
 
 s32 am_i_flipped_or_turned() {
-    return (am_i_flipped() != 0) != (camera_side() > 0.0f) ? 1 : 0;
+    return (am_i_flipped() != 0) != (camera_side_of_me() > 0.0f) ? 1 : 0;
 }
 
 s32 am_i_a_big_character() {
@@ -457,7 +449,7 @@ void rotate_towards_position(const RwV3d* position, f32 step) {
     init_ground_move();
     sleep_until_prev_frame(17.0f);
     set_my_state(ST_NORMAL);
-    apply_head_tracking_rule();
+    head_tracking_on();
     if (plyr_obj) set_yaw(plyr_obj, t);
 }
 
@@ -508,8 +500,13 @@ void clear_my_face_opponent_flag() {
     if (plyr_obj) plyr_obj->placement_flags &= u8(~FOBJ_FACE_OPPONENT);
 }
 
+// The voice requests speak for the running fighter, so the opponent stands in for the call.
 void random_voice_him(u32 category) {
-    if (his_pdata) random_voice(his_pdata, category);
+    if (!his_pdata) return;
+    qxpdata_plyr* const self = plyr_pdata;
+    plyr_pdata = his_pdata;
+    random_voice(s32(category));
+    plyr_pdata = self;
 }
 
 // ---- Move set-up.
@@ -1043,6 +1040,7 @@ void back_to_normal() {
     r->move_locked = 0;
     r->attack_type = 0;
     if (r->plyr_flags & PLYR_FLAG_FROZEN) unfreeze_player();
+    wall_eligible_off();
     set_my_state(ST_NORMAL);
     check_for_combo_message();
     r->damage_multiplier = 1.0f;
@@ -1050,7 +1048,8 @@ void back_to_normal() {
     r->dodging = 0;
     r->previous_state = r->state;
     r->state = ST_NORMAL;
-    apply_head_tracking_rule();
+    plyr_weapon_trail_hide(r);
+    head_tracking_on();
 }
 
 // ---- Get-ups and staying down.
@@ -1269,8 +1268,8 @@ void disable_both_repel_flags() {
 // ---- Hit voices.
 
 void random_hit_n_voice(s32 hit_category, s32 voice_category) {
-    if (hit_category != -1) random_hit(u32(hit_category));
-    if (voice_category != -1) random_voice(plyr_pdata, u32(voice_category));
+    if (hit_category != -1) random_hit(hit_category);
+    if (voice_category != -1) random_voice(voice_category);
 }
 
 void shake_hit_voice(s32 count, s32 hit_category, s32 voice_category, f32 amplitude) {
@@ -1359,6 +1358,7 @@ void hit_START_chores(u32 sound_1, u32 sound_2, f32 shake_count, f32 amplitude) 
 }
 
 void land_chores(u32 sound_1, u32 sound_2, f32 shake_count, f32 amplitude) {
+    wall_eligible_off();
     if (plyr_obj) plyr_obj->placement_flags |= FOBJ_TIGHTROPE;
     stop_and_sound(sound_1, sound_2, shake_count, amplitude);
     if (qxobj* o = plyr_obj) o->placement_flags |= QXOBJ_GROUND_PULL | QXOBJ_GROUNDING;
@@ -1372,6 +1372,80 @@ void launch_me_up(f32 vertical_speed, f32 gravity) {
         o->motion_flags |= QXOBJ_GRAVITY;
         o->placement_flags |= QXOBJ_GROUNDING;
     }
+}
+
+void wait_to_land() {
+    if (plyr_obj) plyr_obj->placement_flags |= QXOBJ_GROUNDING;
+    while (plyr_obj && (plyr_obj->motion_flags & QXOBJ_GRAVITY)) qxproc_sleep(1.0f);
+    destroy_companion_proc();
+    if (qxobj* o = plyr_obj) {
+        o->vel = {0.0f, 0.0f, 0.0f};
+        o->gravity = 0.0f;
+        o->placement_flags |= QXOBJ_GROUND_PULL;
+    }
+}
+
+namespace {
+
+// Ticks until a launch at vertical speed v under gravity g (negative) is back down, h above
+// the landing height: the first root ahead of now (a root at the launch itself is not ahead).
+f32 flight_ticks(f32 h, f32 v, f32 g) {
+    constexpr f32 kNow = 1e-4f;
+    const f32 d = std::max(v * v - 2.0f * g * h, 0.001f);
+    const f32 root = tsqrt(d);
+    const f32 t1 = (root - v) / g;
+    const f32 t2 = (-root - v) / g;
+    if (t1 < kNow) return t2;
+    if (t2 <= 0.0f) return t1;
+    return std::min(t1, t2);
+}
+
+} // namespace
+
+void launch_n_land_ani(const qxa_hdr* anim, u32 land_sound, f32 launch_frame, f32 launch_rate,
+                       f32 land_frame, f32 vertical_speed, f32 gravity, f32 blend_rate) {
+    if (qxpdata_anim* p = plyr_anim_pdata) {
+        p->cur.flags |= ANIM_ROOT_ZERO_WEIGHT;
+        transition_to_anim_script(p, anim, ANIM_MODE_HOLD | ANIM_ROOT_ZERO_WEIGHT, blend_rate);
+    }
+    qxproc_sleep(1.0f);
+    if (launch_frame != 0.0f) {
+        set_rate(launch_rate);
+        step_to(launch_frame);
+        set_rate(1.0f);
+    }
+    // A gravity that is not negative would never bring the fighter down: reported, and the
+    // fighter is not launched; the animation takes the one tick of a flight under one tick.
+    const bool down = falls(gravity);
+    if (down) launch_me_up(vertical_speed, gravity);
+    // The fighter lands back at the height it stands at, which is its launch height: this
+    // rig's fighters stand at their own heights rather than at one fixed height.
+    const f32 t = down ? flight_ticks(0.0f, vertical_speed, gravity) : 1.0f;
+    set_rate((land_frame - launch_frame) / std::max(t, 1.0f));
+    step_to(land_frame);
+    wait_to_land();
+    land_chores(land_sound, 0, 0.0f, 0.0f);
+}
+
+f32 aniproc_land() {
+    qxpdata_anim* p = anim_pdata;
+    if (!p) return -1.0f;
+    while ((p = anim_pdata) && p->cur.frame <= p->user[ANIM_WORD_LAND_FRAME].f) {
+        const f32 before = p->cur.frame;
+        advance_anim(p);
+        pose_anim(p, 1);
+        const bool stuck = stalled(p, before);
+        qxproc_sleep(1.0f);
+        if (stuck) break;
+    }
+    if (!(p = anim_pdata)) return -1.0f;
+    anim_set_hiframe(p, p->user[ANIM_WORD_LAND_HI_FRAME].f);
+    auto* r = reinterpret_cast<qxpdata_plyr*>(qxitem_get(&p->plyr));
+    const style_slot* slot = r ? (r->style_anims ? r->style_anims : &r->styles[0]) : nullptr;
+    if (slot) transition_to_anim_script(p, static_cast<const qxa_hdr*>(slot->anims[0]), ANIM_MODE_LOOP, 0.1f);
+    if (r) r->saved_anim.anim = nullptr;
+    jump_sleep(p_animate, 0.0f);
+    return 0.0f;
 }
 
 void setup_to_match_land_frame(f32 vertical_speed, f32 gravity, f32 frames) {

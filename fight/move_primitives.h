@@ -134,6 +134,14 @@ class his_context_guard {
     qxpdata_plyr* saved_;
 };
 
+// The camera-side value: negative when the running fighter stands left of the opponent as the
+// camera sees them.
+f32 camera_side_of_me();
+
+// Ends the running fighter's companion process (a force or wall process), unless it is the
+// process that is running.
+void destroy_companion_proc();
+
 // Ticks from now as an until-tick: game_tick_ctr + trunc(n x inverse_game_speed + 0.5).
 u32 ticks_from_now(s32 n);
 // Whether an until-tick still holds (later than game_tick_ctr, unsigned).
@@ -305,6 +313,16 @@ void hit_START_chores(u32 sound_1, u32 sound_2, f32 shake_count, f32 amplitude);
 // The same on landing, grounded and on the fight axis, and the combo closed.
 void land_chores(u32 sound_1, u32 sound_2, f32 shake_count, f32 amplitude);
 void launch_me_up(f32 vertical_speed, f32 gravity);
+// Sleeps until the object is down (its gravity flag cleared by the floor), then ends the
+// companion process and the motion, stuck to the floor.
+void wait_to_land();
+// A jump timed to land on its landing frame: the animation from launch_frame (reached at
+// launch_rate) to land_frame lasts the flight. A gravity that is not negative never lands:
+// reported, one tick of flight taken.
+void launch_n_land_ani(const qxa_hdr* anim, u32 land_sound, f32 launch_frame, f32 launch_rate,
+                       f32 land_frame, f32 vertical_speed, f32 gravity, f32 blend_rate);
+// The body animation process of a jump: plays to the landing frame, then into the stance.
+f32 aniproc_land();
 // Launches and sets the rate so that frames last until the object is back at its launch
 // height. A gravity that is not negative never brings it back: reported, one tick taken.
 void setup_to_match_land_frame(f32 vertical_speed, f32 gravity, f32 frames);

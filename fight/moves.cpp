@@ -1,12 +1,14 @@
 #include "fight/moves.h"
 
 #include "assets/qx_fileinfo.h"
-#include "effects/truv_least.h"
+#include "fight/drone_moves_least.h"
 #include "fight/constrain.h"
-#include "fight/drone_calls_least.h"
+#include "fight/forces.h"
 #include "fight/fighter_start_least.h"
 #include "fight/game.h"
 #include "fight/joy.h"
+#include "fight/chores.h"
+#include "fight/joy_attack.h"
 #include "fight/joy_calls_least.h"
 #include "fight/move_primitives.h"
 #include "frontend/trial_least.h"
@@ -27,7 +29,6 @@
 #include "rig/qx_anim.h"
 #include "rig/weapon.h"
 #include "sound/snd_req.h"
-#include "sound/voice_least.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,7 +132,7 @@ void guard_in(const qxa_hdr* in, const qxa_hdr* hold, f32 rate) {
 
 void block_voice() {
     random_hit(kBlockSoundCategory);
-    if (plyr_pdata) random_voice(plyr_pdata, kVoiceCategoryEffort);
+    if (plyr_pdata) random_voice(s32(kVoiceCategoryEffort));
 }
 
 // The computer leaves its guard: to its own loop, at this tick.
@@ -252,7 +253,7 @@ f32 x_block() {
     stop_me();
     random_hit(kBlockSoundCategory);
     if (exec_tick_ctr - r->block_end_tick > 10) r->blocked_in_a_row = 0;
-    if (!random_fart(7, kVoiceJumpToward)) random_voice(r, kVoiceCategoryEffort);
+    if (!random_fart(7, kVoiceJumpToward)) random_voice(s32(kVoiceCategoryEffort));
     g_drone_faked_out = 0;
     g_min_time_in_block_for_drone = exec_tick_ctr + drone_ai_get_min_time_in_block();
     const s32 h = his_height();
@@ -519,7 +520,7 @@ f32 joy_dash_back() {
     if (const qxa_hdr* rest = my_style_ani(kAniWeaponRest))
         plyr_spawn_anim(reinterpret_cast<std::uintptr_t>(rest), p_animate_weapon_rest);
     increment_trial_state_value(24, 0);
-    if (plyr_pdata) random_voice(plyr_pdata, kVoiceCategoryEffort);
+    if (plyr_pdata) random_voice(s32(kVoiceCategoryEffort));
     truv_function(0);
     rotate_towards_him(0.2f);
     set_my_state(ST_DASH_BACK);
@@ -568,7 +569,7 @@ f32 keshult_dash_back() {
 namespace {
 
 void jump_voice(u32 sound) {
-    if (!random_fart(6, sound) && plyr_pdata) random_voice(plyr_pdata, kVoiceCategoryEffort);
+    if (!random_fart(6, sound) && plyr_pdata) random_voice(s32(kVoiceCategoryEffort));
 }
 
 // Down on the floor; the body animation process lands the jump over its last ten frames.
@@ -737,7 +738,7 @@ f32 run_jump_attack(const jump_attack& a) {
     blend_to_ani_nosleep(shared(a.anim), 0x43, 0.1f);
     set_ani_speed(a.rate);
     set_my_obj_weight(1.0f);
-    if (a.voice >= 0 && plyr_pdata) random_voice(plyr_pdata, u32(a.voice));
+    if (a.voice >= 0 && plyr_pdata) random_voice(s32(a.voice));
     random_hit(a.swing);
     // To the attack frame: in flight, at once once gravity no longer acts.
     if (a.early) {
@@ -815,7 +816,7 @@ void attack_to_frame_x2(const qxa_hdr* anim, u32 voice_word, u32 swing_word, u32
     auto voice = [&] {
         qxpdata_plyr* me = plyr_pdata;
         if (!me || exec_tick_ctr - me->last_voice_tick <= 30) return;
-        random_voice(me, voice_word & 0xFFFF);
+        random_voice(s32(voice_word & 0xFFFF));
         me->last_voice_tick = exec_tick_ctr;
     };
     auto swing = [&] { whoosh_fx(swing_word & 0xFFFF); };

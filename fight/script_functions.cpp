@@ -1,9 +1,10 @@
 #include "fight/script_functions.h"
 
 #include "assets/qx_fileinfo.h"
+#include "fight/chores.h"
+#include "fight/forces.h"
 #include "fight/move_primitives.h"
 #include "fight/game.h"
-#include "fight/move_calls_least.h"
 #include "fight/move_primitives.h"
 #include "fight/moves.h"
 #include "fight/script_primitives_least.h"
@@ -17,7 +18,6 @@
 #include "rig/plyr_create.h"
 #include "rig/weapon.h"
 #include "sound/snd_req.h"
-#include "sound/voice_least.h"
 #include "stage/cam.h"
 
 #include <bit>
@@ -363,7 +363,7 @@ OWN_SLOT(_trial_add_required_attack_nohit) {
 }
 OWN_SLOT(_random_voice) {
     (void)s;
-    if (plyr_pdata) random_voice(plyr_pdata, as_u(w, 0));
+    random_voice(as_i(w, 0));
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_drone_combo) {
@@ -376,14 +376,24 @@ OWN_SLOT(_journey_toggle_controller) {
     set_player_state(journey_data.side == 1 ? 1 : 0, as_i(w, 0) ? 3u : 4u);
     return CMDSCRIPT_RUNNING;
 }
+// Fighter 1, fighter 2, the camera's victim or its attacker; other choices change nothing.
+bool camera_focus_choice(s32 who, qxobj** out) {
+    switch (who) {
+    case 0: *out = p1_obj; return true;
+    case 1: *out = p2_obj; return true;
+    case 2: *out = camera_get_victim(); return true;
+    case 3: *out = camera_get_attacker(); return true;
+    default: return false;
+    }
+}
 OWN_SLOT(_camera_set_lookat_focus) {
     (void)s;
-    if (as_i(w, 0) >= 0 && as_i(w, 0) <= 3) least_call(200, {double(as_i(w, 0))});
+    if (qxobj* o; camera_focus_choice(as_i(w, 0), &o)) camera_set_lookat_focus(o);
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_camera_set_movement_focus) {
     (void)s;
-    if (as_i(w, 0) >= 0 && as_i(w, 0) <= 3) least_call(201, {double(as_i(w, 0))});
+    if (qxobj* o; camera_focus_choice(as_i(w, 0), &o)) camera_set_movement_focus(o);
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_camera_set_angle) {

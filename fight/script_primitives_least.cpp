@@ -22,7 +22,6 @@ void least_primitive_record(const least_primitive_call& call) {
 
 s32 least_drone_super_combo = 0;
 s32 least_drone_move_level = -1;
-u32 least_buttons_pressed = 0;
 s32 g_no_throw_f = 0;
 
 s32 drone_ai_super_combo_decision() {
@@ -33,13 +32,8 @@ s32 drone_move_strength_level() {
     return least_drone_move_level;
 }
 
-s32 was_button_pressed(s32 sw) {
-    return sw >= 0 && sw < 32 && (least_buttons_pressed >> sw) & 1;
-}
-
 void least_answers_reset() {
     least_drone_super_combo = 0;
     least_drone_move_level = -1;
-    least_buttons_pressed = 0;
     g_no_throw_f = 0;
 }

@@ -18,14 +18,12 @@ const least_primitive_call* least_primitive_call_at(u32 i);
 void least_primitive_calls_clear();
 void least_primitive_record(const least_primitive_call& call);
 
-// Answers of the computer opponent and the move's button log (settable by tests; 0, -1 and no
-// presses by default), and the hit window's no-throw word.
+// Answers of the computer opponent (settable by tests; 0 and -1 by default), and the hit
+// window's no-throw word.
 extern s32 least_drone_super_combo;
 extern s32 least_drone_move_level;
-extern u32 least_buttons_pressed; // a bit per switch
 s32 drone_ai_super_combo_decision();
 s32 drone_move_strength_level();
-s32 was_button_pressed(s32 sw);
 extern s32 g_no_throw_f;
 // Back to the defaults above.
 void least_answers_reset();

@@ -1,21 +1,30 @@
 #include "opponent/ai.h"
 
-#include "fight/drone_calls_least.h"
-#include "fight/move_primitives.h"
+#include "fight/constrain.h"
+#include "fight/forces.h"
+#include "fight/moves.h"
+#include "fight/drone_moves_least.h"
 #include "fight/game.h"
-#include "fight/move_calls_least.h"
 #include "fight/move_primitives.h"
+#include "fight/qx_cmdscript.h"
 #include "frontend/fight_least.h"
 #include "frontend/journey_drone_least.h"
 #include "kernel/game_ticks.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
+#include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
+#include "opponent/ai_defence.h"
 #include "opponent/drone_least.h"
 #include "persist/settings.h"
+#include "rig/anim_proc.h"
 #include "rig/plyr.h"
 #include "rig/plyr_create.h"
+#include "rig/pose.h"
+#include "rig/qx_anim.h"
+#include "sound/snd_req.h"
+#include "stage/cam.h"
 #include "stage/bgnd.h"
 #include "stage/bgnd_parts_least.h"
 
@@ -169,7 +178,7 @@ f32 drone_entry() {
     }
     if (rec->taunt_request) {
         rec->taunt_request = 0;
-        drone_ai_perform_taunt(rec);
+        return drone_ai_perform_taunt();
     }
     rec->may_act = 1;
     rec->routine_running = 0;
@@ -789,4 +798,862 @@ f32 drone_ai_watcher() {
     drone_ai_check_next_AIState(rec);
     drone_ai_process_state(rec);
     return 1.0f;
+}
+
+// ---- AI states and their selection.
+
+const drone_state_fn g_DroneAIJumpTable[NUM_AI_STATES] = {
+    drone_ai_passive,      drone_ai_attack,       drone_ai_defend,
+    drone_ai_evade,        drone_ai_mass_attack,  drone_ai_berserk,
+    drone_ai_dodge_attack, drone_ai_knockdown,    drone_ai_dodge_attack};
+
+const u8 g_likelihoodOfChangingStateFingEasyLevel[NUM_AI_STATES] = {45, 25, 30, 0, 0, 0, 0, 0, 0};
+const u8 g_likelihoodOfChangingStateEasyLevel[NUM_AI_STATES] = {30, 35, 35, 0, 0, 0, 0, 0, 0};
+const u8 g_likelihoodOfChangingStateMAXLevel[NUM_AI_STATES] = {0, 0, 10, 0, 0, 40, 30, 20, 0};
+
+// Per fighter: levels 3..5, then 6..8. Fighter 4's second band sums to 110, so its berserk
+// weight covers every draw from 85 up and its knockdown weight is never reached.
+const u8 g_likelihoodOfChangingState[NUM_DRONE_FIGHTERS][2][NUM_AI_STATES] = {
+    {{5, 30, 30, 25, 0, 0, 0, 10, 0}, {0, 50, 10, 20, 0, 0, 10, 10, 0}},
+    {{10, 30, 35, 5, 0, 10, 0, 10, 0}, {0, 25, 25, 5, 0, 20, 5, 20, 0}},
+    {{10, 40, 10, 30, 0, 10, 0, 0, 0}, {0, 30, 10, 10, 0, 30, 10, 10, 0}},
+    {{5, 40, 30, 20, 0, 0, 0, 5, 0}, {0, 50, 15, 30, 0, 0, 0, 5, 0}},
+    {{5, 40, 30, 20, 0, 0, 0, 5, 0}, {0, 35, 20, 30, 0, 20, 0, 5, 0}},
+    {{10, 50, 35, 0, 0, 0, 0, 5, 0}, {0, 50, 25, 20, 0, 0, 0, 5, 0}},
+    {{5, 40, 30, 20, 0, 0, 0, 5, 0}, {0, 60, 10, 25, 0, 0, 0, 5, 0}},
+    {{10, 30, 40, 5, 0, 5, 0, 10, 0}, {0, 30, 40, 5, 0, 15, 0, 10, 0}},
+    {{10, 40, 20, 0, 0, 20, 0, 10, 0}, {0, 40, 20, 0, 0, 30, 0, 10, 0}},
+    {{5, 40, 30, 25, 0, 0, 0, 0, 0}, {0, 40, 5, 25, 0, 5, 25, 0, 0}},
+    {{5, 40, 30, 25, 0, 0, 0, 0, 0}, {0, 40, 20, 25, 0, 0, 15, 0, 0}},
+    {{5, 40, 30, 25, 0, 0, 0, 0, 0}, {0, 55, 20, 25, 0, 0, 0, 0, 0}},
+    {{10, 20, 20, 30, 0, 0, 15, 5, 0}, {0, 20, 0, 20, 0, 10, 40, 10, 0}},
+    {{5, 40, 25, 25, 0, 0, 0, 5, 0}, {0, 50, 15, 25, 0, 5, 0, 5, 0}},
+    {{10, 40, 15, 25, 0, 0, 0, 10, 0}, {0, 30, 5, 20, 0, 0, 25, 20, 0}},
+    {{5, 30, 40, 20, 0, 0, 5, 0, 0}, {0, 50, 20, 20, 0, 0, 10, 0, 0}},
+    {{5, 35, 30, 25, 0, 0, 0, 5, 0}, {0, 45, 20, 30, 0, 0, 0, 5, 0}},
+    {{5, 35, 30, 25, 0, 0, 0, 5, 0}, {0, 25, 20, 25, 0, 20, 0, 10, 0}},
+    {{5, 35, 30, 25, 0, 0, 0, 5, 0}, {0, 45, 25, 25, 0, 0, 0, 5, 0}},
+    {{5, 30, 30, 25, 0, 0, 0, 10, 0}, {0, 40, 15, 25, 0, 0, 0, 20, 0}},
+    {{20, 60, 20, 0, 0, 0, 0, 0, 0}, {5, 50, 25, 0, 0, 20, 0, 0, 0}},
+    {{5, 40, 40, 5, 0, 0, 0, 10, 0}, {0, 45, 30, 5, 0, 10, 0, 10, 0}},
+    {{5, 40, 30, 25, 0, 0, 0, 0, 0}, {0, 40, 20, 20, 0, 0, 20, 0, 0}},
+    {{5, 40, 30, 25, 0, 0, 0, 0, 0}, {0, 40, 20, 20, 0, 0, 20, 0, 0}},
+};
+
+namespace {
+constexpr f32 DRONE_CLOSE_SQ = 2.322576f;  // 1.524 units
+constexpr f32 DRONE_PUSH_SQ = 4.134185f;   // 2.0333 units
+constexpr f32 HURRY_LIFE_LEAD = 0.05f;
+constexpr f32 BOSS_LEADS_CLEARLY = 0.45f;
+constexpr s32 MIN_STATE_HOLD = 60;
+
+bool waiting_state(s32 st) {
+    return st == AI_PASSIVE || st == AI_DEFEND || st == AI_EVADE;
+}
+
+// Seconds left on the round clock; a round without a clock never runs short.
+bool clock_below(s32 seconds) {
+    return !b_game_timer_off && game_time_sec < seconds;
+}
+
+// A tick that lies after now on the exec clock (which wraps).
+bool after_now(u32 tick) {
+    return s32(tick - exec_tick_ctr) > 0;
+}
+
+const u8* state_weights(const DroneAI* rec) {
+    const s32 lv = rec->level;
+    if (lv <= 0) return g_likelihoodOfChangingStateFingEasyLevel;
+    if (lv <= 2) return g_likelihoodOfChangingStateEasyLevel;
+    if (lv > 4 && rec->setting == CPU_MAX) return g_likelihoodOfChangingStateMAXLevel;
+    const u32 f = rec->fighter < NUM_DRONE_FIGHTERS ? rec->fighter : 0;
+    return g_likelihoodOfChangingState[f][lv > 5 ? 1 : 0];
+}
+} // namespace
+
+s32 drone_ai_walk_weights(const u8* weights, s32 draw) {
+    s32 sum = 0;
+    for (u32 i = 0; i < NUM_AI_STATES; ++i) {
+        sum += weights[i];
+        if (sum > draw) return s32(i);
+    }
+    return -1;
+}
+
+void drone_ai_check_next_AIState(DroneAI* rec) {
+    rec->ai_state = drone_ai_fetch_next_AIState(rec);
+}
+
+s32 drone_ai_fetch_next_AIState(DroneAI* rec) {
+    const u32 now = exec_tick_ctr;
+    const s32 current = rec->ai_state;
+    if (clock_below(10) && rec->life_lead < HURRY_LIFE_LEAD && waiting_state(current) && rec->level > 2)
+        rec->change_tick = now;
+    if (after_now(rec->change_tick)) return current;
+    s32 next = drone_ai_walk_weights(state_weights(rec), randu0(100));
+    if (next < 0) return current; // change_tick stays past: the draw repeats next tick
+    s32 h = 120 + 60 * s32(randu0(3));
+    if (next == AI_PASSIVE && rec->level > 2) h -= randu0(60);
+    if (next == AI_KNOCKDOWN) h += randu0(60) + 60;
+    if (next == AI_ATTACK || next == AI_DODGE_ATTACK || next == AI_BERSERK) {
+        h += randu0(60) + 60;
+        if (rec->level > 5) h += 60 * s32(randu0(2)) + 30;
+    }
+    if (h < MIN_STATE_HOLD) h = MIN_STATE_HOLD;
+    rec->change_tick = now + u32(h);
+    if (clock_below(15) && next != AI_ATTACK && next != AI_BERSERK && next != AI_KNOCKDOWN &&
+        next != AI_DODGE_ATTACK && rec->life_lead < HURRY_LIFE_LEAD && rec->level > 2)
+        next = AI_ATTACK;
+    if (attract_demo() && (next == AI_PASSIVE || next == AI_DEFEND)) next = AI_ATTACK;
+    return next;
+}
+
+void drone_ai_process_state(DroneAI* rec) {
+    if (rec->ai_state < 0 || rec->ai_state >= s32(NUM_AI_STATES)) drone_ai_initialize(rec);
+    if (attract_demo() && rec->ai_state == AI_PASSIVE) rec->ai_state = AI_ATTACK;
+    if (rec->fighter == DRONE_BOSS_FIGHTER) rec->ai_state = AI_MASS_ATTACK;
+    g_DroneAIJumpTable[rec->ai_state]();
+}
+
+s32 drone_ai_check_push(DroneAI* rec) {
+    if (drone_ai_can_push(rec) && rec->dist_sq < DRONE_PUSH_SQ && randu0(100) < 8) {
+        AI_XFER_PLAYER_PROC(drone_ai_perform_push);
+        return 1;
+    }
+    return 0;
+}
+
+f32 drone_ai_passive() {
+    drone_ai_check_for_passive_movement(drone_rec());
+    return 0.0f;
+}
+
+f32 drone_ai_attack() {
+    DroneAI* rec = drone_rec();
+    if (drone_ai_check_change_style(rec) || drone_ai_check_attack(rec, 0, 0) ||
+        drone_ai_check_for_throw(rec) || drone_ai_check_for_aggressive_movement(rec))
+        return 0.0f;
+    drone_ai_check_attack(rec, 0, 0);
+    return 0.0f;
+}
+
+f32 drone_ai_defend() {
+    DroneAI* rec = drone_rec();
+    const s32 acted = randu0(100) < 60 ? drone_ai_check_attack(rec, 0, 0) : drone_ai_check_push(rec);
+    if (!acted) drone_ai_check_for_defend_movement(rec);
+    return 0.0f;
+}
+
+f32 drone_ai_evade() {
+    DroneAI* rec = drone_rec();
+    if (drone_ai_check_for_evade_attack(rec) || drone_ai_check_for_evade_movement(rec)) return 0.0f;
+    drone_ai_check_for_throw(rec);
+    return 0.0f;
+}
+
+namespace {
+s32 boss_phase_ticks() {
+    return 120 + 15 * s32(randu0(5));
+}
+
+// The boss alternates active and passive phases; it turns passive only while it leads clearly.
+void boss_phase_step(DroneAI* rec) {
+    if (--rec->phase_ticks >= 0) return;
+    if (rec->boss_passive) {
+        rec->boss_passive = 0;
+        rec->phase_ticks = 180 + 15 * s32(randu0(5));
+        rec->may_act = 1;
+        return;
+    }
+    if (rec->life_lead <= BOSS_LEADS_CLEARLY) {
+        rec->phase_ticks = -1; // still run out: the test repeats next tick
+        return;
+    }
+    const s32 lv = level_index(rec);
+    if (randu0(100) < g_likelihoodOfPassiveSwitch[lv]) {
+        rec->boss_passive = 1;
+        rec->phase_ticks = boss_phase_ticks();
+        rec->may_act = 0;
+    } else {
+        rec->phase_ticks = boss_phase_ticks();
+        rec->boss_passive = 0;
+        rec->may_act = 1;
+    }
+}
+} // namespace
+
+f32 drone_ai_mass_attack() {
+    DroneAI* rec = drone_rec();
+    boss_phase_step(rec);
+    if (rec->boss_passive) {
+        drone_ai_check_for_uzgrath_passive_movement(rec);
+        return 0.0f;
+    }
+    if (drone_ai_check_attack(rec, 0, 0) || drone_ai_should_evade_attack(rec) ||
+        drone_ai_check_for_aggressive_throw(rec))
+        return 0.0f;
+    drone_ai_check_for_uzgrath_aggressive_movement(rec);
+    return 0.0f;
+}
+
+f32 drone_ai_berserk() {
+    DroneAI* rec = drone_rec();
+    if (drone_ai_check_for_berserker_movement(rec) || drone_ai_check_for_throw(rec)) return 0.0f;
+    if (randu0(100) < 50 && drone_ai_check_push(rec)) return 0.0f;
+    drone_ai_check_attack(rec, 1, 0);
+    return 0.0f;
+}
+
+f32 drone_ai_dodge_attack() {
+    DroneAI* rec = drone_rec();
+    if (drone_ai_check_change_style(rec)) return 0.0f;
+    if (randu0(8) == 0 && drone_ai_check_attack(rec, 1, 0)) return 0.0f;
+    drone_ai_check_for_dodge_movement(rec);
+    return 0.0f;
+}
+
+f32 drone_ai_knockdown() {
+    DroneAI* rec = drone_rec();
+    if (drone_ai_check_for_knockdown_movement(rec)) return 0.0f;
+    if (rec->dist_sq > DRONE_NEAR_SQ) return 0.0f;
+    if (rec->dist_sq > DRONE_CLOSE_SQ && randu0(100) < 90) return 0.0f;
+    if (randu0(100) < 50 && drone_ai_check_push(rec)) return 0.0f;
+    if (drone_ai_check_for_throw(rec)) return 0.0f;
+    AI_XFER_PLAYER_PROC(drone_ai_perform_knockdown);
+    return 0.0f;
+}
+
+// ---- Perform routines.
+
+const drone_move_entry KatanaUpSlice = {0, 9};
+
+const drone_move_entry* drone_style_move(u32 style, u32 index) {
+    if (style >= NUM_FSTYLES || index >= NUM_FSTYLE_MOVES) return nullptr;
+    return &fstyle_table[style].moves[index];
+}
+
+namespace {
+constexpr u32 MOVE_STYLE_SCRIPT = 0;
+constexpr u32 MOVE_NATIVE = 1;
+constexpr u32 MOVE_OWN_SCRIPT = 2;
+constexpr u32 MOVE_REACTIONS_SCRIPT = 3;
+
+constexpr u32 CAT_MED_RANGE = 1;
+constexpr u32 CAT_LOW = 3;
+constexpr u32 CAT_REVERSAL = 5;
+constexpr u32 CAT_ESCAPE = 6;
+constexpr u32 CAT_TAUNT = 7;
+constexpr u32 CAT_CHARGE = 8;
+constexpr u32 CAT_KNOCK_DOWN = 9;
+constexpr u32 CAT_POP_UP = 10;
+
+constexpr u32 STYLE_ANI_CROUCH = 20;
+constexpr u32 MOVES_PUSH = 20;   // attack button 5, stick neutral
+constexpr u32 MOVES_IMPALE = 23; // attack button 5, stick toward the opponent
+constexpr s32 WEAPON_SLOT = 2;
+constexpr u32 SPECIAL_RANGED_NEAR = 0x24;
+constexpr u32 SPECIAL_RANGED_FAR = 0x28;
+constexpr u32 SPECIAL_FAST_CATCH = 0x20F;
+constexpr u32 OPPONENT_BUSY_BITS = 0x1500; // attacking, jump-attacking or ducking
+constexpr u32 SEC_PROJECTILE_DUCKED = 0x0101;
+constexpr u32 CHARGE_TICKS = 240;
+constexpr s32 DUCK_WATCH_TICKS = 26;
+constexpr f32 ROOM_BEHIND = 1.524f;
+constexpr f32 FACING_DOT = -0.86f;
+constexpr f32 ATTACK_RANGE_SQ = 1.486449f;  // 1.2192 units
+constexpr f32 ATTACK_RANGE2_SQ = 3.344509f; // 1.8288 units
+
+const u32 kPushStyles[] = {0, 1, 11, 30, 36, 37, 38, 42, 50, 58};
+
+f32 continue_at(qxproc_code routine) {
+    jump_sleep(routine, 0.0f);
+    return 0.0f;
+}
+
+f32 exit_move() {
+    return continue_at(j_exit);
+}
+
+const style_slot* active_slot() {
+    const qxpdata_plyr* r = plyr_pdata;
+    if (!r) return nullptr;
+    return r->style_anims ? r->style_anims : &r->styles[0];
+}
+
+u32 active_style() {
+    const style_slot* s = active_slot();
+    return s ? s->style : 0;
+}
+
+const qxa_hdr* style_ani(u32 n) {
+    const style_slot* s = active_slot();
+    return s ? static_cast<const qxa_hdr*>(s->anims[n]) : nullptr;
+}
+
+bool in_slot(s32 slot) {
+    return plyr_pdata && plyr_pdata->active_style_slot == slot;
+}
+
+bool is_boss() {
+    return plyr_pdata && plyr_pdata->fighter_id == s32(DRONE_BOSS_FIGHTER);
+}
+
+// The opponent's stick: 1 left, 2 right, 5 either with down, 3 up, 4 down, 0 nothing.
+s32 his_stick(const qxpdata_plyr* him) {
+    const s32 pad = s32(him->pad);
+    const bool down = check_switch(pad, SW_LDN);
+    if (check_switch(pad, SW_LLT)) return down ? 5 : 1;
+    if (check_switch(pad, SW_LRT)) return down ? 5 : 2;
+    if (check_switch(pad, SW_LUP)) return 3;
+    return down ? 4 : 0;
+}
+
+u32 mirror_chance(const DroneAI* rec) {
+    switch (rec->setting) {
+    case CPU_MEDIUM: return rec->rung > 3 ? 35 : 0;
+    case CPU_HARD: return 60;
+    case CPU_MAX: return 85;
+    default: return 0;
+    }
+}
+
+// Runs the entry by its kind; the script kinds and a native move never come back.
+void start_move_entry(const drone_move_entry* e) {
+    qxpdata_plyr* r = plyr_pdata;
+    if (!e || !r) return;
+    switch (e->kind) {
+    case MOVE_STYLE_SCRIPT:
+        if (const style_slot* s = active_slot()) cmdscript_execute_and_jump(&s->script, e->target);
+        break;
+    case MOVE_NATIVE:
+        if (qxproc_code routine = move_routine(e->target)) continue_at(routine);
+        break;
+    case MOVE_OWN_SCRIPT: cmdscript_execute_and_jump(&r->own_script, e->target); break;
+    case MOVE_REACTIONS_SCRIPT: cmdscript_execute_and_jump(&reactions_cmo, e->target); break;
+    default: break;
+    }
+}
+
+// The start of a chosen move: nothing in the air.
+void start_grounded(const drone_move_entry* e) {
+    if (am_i_airborn()) return;
+    pre_attack_chores();
+    start_move_entry(e);
+}
+
+// A random move of the category from the active style, or 0.
+const drone_move_entry* random_style_move(u32 category) {
+    const u32 style = active_style();
+    const s32 i = get_random_fighting_style_attack(style, category);
+    return i < 0 ? nullptr : drone_style_move(style, u32(i));
+}
+
+// Switches to the first slot with a move of the category; false when there is none or the
+// switch failed.
+bool switch_to_slot_with(DroneAI* rec, u32 category) {
+    const s32 slot = drone_ai_fetch_fightstyle_num_with_attack(category);
+    if (slot < 0) return false;
+    drone_ai_force_change_style(rec, slot);
+    return in_slot(slot);
+}
+
+// The reversal and the knock-down: a move of the category from a slot that has one.
+f32 perform_category_from_any_slot(u32 category, bool reversal) {
+    DroneAI* rec = drone_rec();
+    if (!drone_ai_prepare_for_attack(rec) || !switch_to_slot_with(rec, category)) return exit_move();
+    if (reversal) vyk_call(42);
+    start_grounded(random_style_move(category));
+    rec->blocking = 0;
+    return exit_move();
+}
+} // namespace
+
+f32 drone_ai_perform_script_attack() {
+    DroneAI* rec = drone_rec();
+    qxpdata_plyr* me = plyr_pdata;
+    const qxpdata_plyr* him = his_record();
+    const bool human = him && !him->computer_controlled;
+    const s32 stick = human ? his_stick(him) : 0;
+    const drone_move_entry* e = rec->move_entry;
+    if (!e) {
+        blend_to_stance(0.1f);
+        return exit_move();
+    }
+    const s32 lv = level_index(rec);
+    if (rec->move_source & 1) {
+        qxproc_sleep(f32(g_baseSpecialMoveWait[lv] + randu0(g_randSpecialMoveWait[lv])));
+    } else if (human && me && !is_boss() && !(him->state & OPPONENT_BUSY_BITS) && !f_round_over &&
+               !f_game_over && (him->side_step_dir != 0 || stick != 0)) {
+        const u32 p = mirror_chance(rec);
+        if (p && randu0(100) < p) {
+            const s32 left = is_player_on_left(plyr_obj) ? 1 : 0;
+            if (him->side_step_dir == 3 || stick == 3)
+                drone_step_LR_true(always_true, 5, left);
+            else if (him->side_step_dir == 4 || stick == 4)
+                drone_step_LR_true(always_true, 5, 1 - left);
+        }
+    }
+    start_grounded(e);
+    return exit_move();
+}
+
+f32 drone_ai_perform_reversal() {
+    return perform_category_from_any_slot(CAT_REVERSAL, true);
+}
+
+f32 drone_ai_perform_knockdown() {
+    return perform_category_from_any_slot(CAT_KNOCK_DOWN, false);
+}
+
+f32 drone_ai_perform_escape() {
+    DroneAI* rec = drone_rec();
+    if (!drone_ai_prepare_for_attack(rec)) return exit_move();
+    rec->attack_request = 1;
+    if (!switch_to_slot_with(rec, CAT_ESCAPE)) return exit_move();
+    set_my_state(ST_ESCAPE);
+    start_grounded(random_style_move(CAT_ESCAPE));
+    rec->blocking = 0;
+    return exit_move();
+}
+
+f32 drone_ai_perform_impale_attack() {
+    DroneAI* rec = drone_rec();
+    if (!drone_ai_prepare_for_attack(rec)) return exit_move();
+    drone_ai_force_change_style(rec, WEAPON_SLOT);
+    if (!in_slot(WEAPON_SLOT)) return exit_move();
+    start_grounded(drone_style_move(active_style(), MOVES_IMPALE));
+    rec->blocking = 0;
+    return exit_move();
+}
+
+f32 drone_ai_perform_charge_up() {
+    DroneAI* rec = drone_rec();
+    if (!switch_to_slot_with(rec, CAT_CHARGE)) return exit_move();
+    rec->attack_request = 1;
+    rec->change_tick = exec_tick_ctr + CHARGE_TICKS;
+    if (rec->ai_state != AI_ATTACK && rec->ai_state != AI_BERSERK) rec->ai_state = AI_ATTACK;
+    rec->attack_category = CAT_CHARGE;
+    return continue_at(drone_ai_perform_attack);
+}
+
+f32 drone_ai_perform_taunt() {
+    DroneAI* rec = drone_rec();
+    if (!switch_to_slot_with(rec, CAT_TAUNT)) return exit_move();
+    rec->attack_category = CAT_TAUNT;
+    return continue_at(drone_ai_perform_attack);
+}
+
+f32 drone_ai_perform_weapon_attack() {
+    DroneAI* rec = drone_rec();
+    drone_ai_force_change_style(rec, WEAPON_SLOT);
+    if (!in_slot(WEAPON_SLOT)) return exit_move();
+    rec->attack_category = CAT_MED_RANGE;
+    return continue_at(drone_ai_perform_attack);
+}
+
+f32 drone_ai_perform_low_attack() {
+    drone_rec()->attack_category = CAT_LOW;
+    return continue_at(drone_ai_perform_attack);
+}
+
+f32 drone_ai_perform_attack() {
+    DroneAI* rec = drone_rec();
+    if (!drone_ai_prepare_for_attack(rec)) return 1.0f;
+    pre_attack_chores();
+    const drone_move_entry* e = random_style_move(rec->attack_category);
+    if (!e) return exit_move();
+    start_grounded(e);
+    return exit_move();
+}
+
+f32 drone_ai_perform_push() {
+    DroneAI* rec = drone_rec();
+    const qxpdata_plyr* me = plyr_pdata;
+    if (!me) return exit_move();
+    s32 slot = -1;
+    for (s32 i = 0; i < 2 && slot < 0; ++i)
+        for (u32 s : kPushStyles)
+            if (me->styles[i].style == s) slot = i;
+    if (slot < 0 || !drone_ai_force_change_style(rec, slot)) return exit_move();
+    rec->move_entry = drone_style_move(me->styles[slot].style, MOVES_PUSH);
+    return continue_at(drone_ai_perform_script_attack);
+}
+
+namespace {
+f32 perform_special(u32 mask) {
+    DroneAI* rec = drone_rec();
+    const drone_move_entry* e = drone_ai_get_random_special_move(mask);
+    if (!e) return exit_move();
+    rec->move_entry = e;
+    rec->move_source = 1;
+    return continue_at(drone_ai_perform_script_attack);
+}
+} // namespace
+
+f32 drone_ai_perform_range_attack() {
+    return perform_special(drone_rec()->dist_sq > DRONE_MIDDLE_SQ ? SPECIAL_RANGED_FAR : SPECIAL_RANGED_NEAR);
+}
+
+f32 catch_opponent() {
+    return perform_special(SPECIAL_FAST_CATCH);
+}
+
+f32 drone_ai_perform_combo_attack() {
+    DroneAI* rec = drone_rec();
+    const u32 style = active_style();
+    const s32 i = drone_ai_get_random_combo_opener(style);
+    rec->combo_attacking = 1;
+    if (i < 0) return exit_move();
+    rec->move_entry = drone_style_move(style, u32(i));
+    return continue_at(drone_ai_perform_script_attack);
+}
+
+f32 drone_ai_perform_block() {
+    return continue_at(x_block);
+}
+
+f32 drone_ai_change_style() {
+    drone_ai_force_change_style(drone_rec(), s32(randu0(3)));
+    return continue_at(drone_entry);
+}
+
+f32 change_to_weapon_style_with_j_exit() {
+    drone_ai_force_change_style(drone_rec(), WEAPON_SLOT);
+    return exit_move();
+}
+
+f32 katana_slice_with_jexit() {
+    rotate_towards_him(0.2f);
+    DroneAI* rec = drone_rec();
+    rec->move_entry = &KatanaUpSlice;
+    rec->move_source = 2;
+    return continue_at(drone_ai_perform_script_attack);
+}
+
+void drone_ai_perform_jump_attack(DroneAI* rec) {
+    rec->jump_kick_done = 0;
+    AI_XFER_PLAYER_PROC(jump_towards_opponent_with_jexit);
+    set_my_state(0);
+}
+
+// ---- Immediate reactions.
+
+f32 drone_ai_special_attack_now() {
+    DroneAI* rec = drone_rec();
+    rec->special_now = 1;
+    drone_ai_check_attack(rec, 1, 1);
+    rec->special_now = 0;
+    return exit_move();
+}
+
+f32 drone_ai_counter_attack_now() {
+    DroneAI* rec = drone_rec();
+    if (!drone_ai_check_attack(rec, 1, 1)) {
+        jump_towards_opponent();
+        rec->attack_request = 1;
+        rec->blocking = 0;
+    }
+    return exit_move();
+}
+
+f32 drone_ai_attack_obstacle_now() {
+    DroneAI* rec = drone_rec();
+    if (!drone_ai_prepare_for_attack(rec)) return exit_move();
+    if (qxobj* o = plyr_obj) {
+        o->extra_flags |= FOBJ_OBSTACLE_TARGET;
+        o->placement_flags &= u8(~FOBJ_TIGHTROPE);
+    }
+    const RwV3d at = {rec->obstacle_pos[0], 0.0f, rec->obstacle_pos[2]};
+    rotate_towards_position(&at, 0.2f);
+    const drone_move_entry* e = random_style_move(CAT_KNOCK_DOWN);
+    if (!e) e = random_style_move(CAT_POP_UP);
+    if (!e) return exit_move();
+    rec->move_entry = e;
+    return continue_at(drone_ai_perform_script_attack);
+}
+
+f32 drone_ai_dodge_3d_with_counter() {
+    DroneAI* rec = drone_rec();
+    drone_step_to_roomier_side(HeIsNotFacing, 20 * (1 + randu0(3)));
+    if ((drone_ai_should_counter_attack_after_block(rec) || rec->level > 6) && HeIsNotFacing())
+        rec->attack_request = 1;
+    rec->blocking = 0;
+    return exit_move();
+}
+
+f32 drone_ai_avoid_position_now() {
+    return continue_at(side_step_to_center_with_jexit);
+}
+
+f32 drone_ai_avoid_danger_area_now() {
+    DroneAI* rec = drone_rec();
+    rec->danger_request = 0;
+    if (dist_behind_me() > ROOM_BEHIND) {
+        if (rec->dist_sq < DRONE_MIDDLE_SQ) {
+            if (randu0(100) < 35) return continue_at(side_step_to_center_with_jexit);
+            if (randu0(100) < 40) return continue_at(dash_back_with_jexit);
+            return continue_at(drone_walk_backwards_with_jexit);
+        }
+        if (randu0(100) >= 15) return continue_at(side_step_to_center_with_jexit);
+    } else if (rec->danger_from_arena) {
+        return continue_at(side_step_to_center_with_jexit);
+    }
+    jump_towards_opponent();
+    return exit_move();
+}
+
+f32 drone_ai_duck_attack() {
+    DroneAI* rec = drone_rec();
+    qxpdata_plyr* me = plyr_pdata;
+    const qxpdata_plyr* him = his_record();
+    if (!me || !him) return exit_move();
+    me->seen_attack_counter = s32(him->attack_counter);
+    if (plyr_anim_proc) xfer_proc(plyr_anim_proc, p_animate);
+    if (is_boss()) return continue_at(x_block);
+    init_ground_move();
+    set_my_state(ST_CROUCHING);
+    blend_to_ani(style_ani(STYLE_ANI_CROUCH), ANIM_MODE_HOLD, 0.1f);
+    set_my_state(ST_CROUCHED);
+    for (me->wait_ticks = 10; me->wait_ticks > 0; --me->wait_ticks) qxproc_sleep(1.0f);
+    u32 last_attack = exec_tick_ctr;
+    while (exec_tick_ctr - last_attack <= u32(DUCK_WATCH_TICKS) &&
+           ((him->state & STATE_ATTACKING) || him->projectile_in_flight)) {
+        if (him->secondary_state != SEC_PROJECTILE_DUCKED && s32(him->attack_counter) != me->seen_attack_counter) {
+            if (him->attack_height == 0 || him->attack_height == 7) return continue_at(x_block);
+            me->seen_attack_counter = s32(him->attack_counter);
+            last_attack = exec_tick_ctr;
+        }
+        qxproc_sleep(1.0f);
+    }
+    rec->blocking = 0;
+    drone_ai_check_attack(rec, 1, 1);
+    set_my_state(0);
+    return continue_at(j_exit_blend_stance);
+}
+
+// ---- Movement wrappers.
+
+f32 step_forward_with_jexit() {
+    step_forward();
+    return exit_move();
+}
+
+f32 step_backward_with_jexit() {
+    step_backward();
+    return exit_move();
+}
+
+f32 dash_back_with_jexit() {
+    drone_rec()->blocking = 0;
+    if (is_boss()) {
+        step_backward();
+        return exit_move();
+    }
+    return continue_at(joy_dash_back);
+}
+
+f32 jump_towards_opponent_with_jexit() {
+    jump_towards_opponent();
+    return exit_move();
+}
+
+f32 jump_towards_opponent_with_j_exit() {
+    jump_towards_opponent();
+    drone_rec()->blocking = 0;
+    return exit_move();
+}
+
+f32 jump_towards_opponent_with_attack() {
+    jump_towards_opponent();
+    DroneAI* rec = drone_rec();
+    rec->attack_request = 1;
+    rec->blocking = 0;
+    return exit_move();
+}
+
+f32 jump_away_opponent_with_jexit() {
+    jump_away_opponent();
+    drone_rec()->blocking = 0;
+    return exit_move();
+}
+
+f32 jump_away_opponent_with_j_exit() {
+    if (dist_behind_me() <= ROOM_BEHIND)
+        drone_step_to_roomier_side(always_false, 30 * (1 + randu0(3)));
+    else
+        jump_away_opponent();
+    drone_rec()->blocking = 0;
+    return exit_move();
+}
+
+f32 side_step_to_center_with_jexit() {
+    drone_step_to_roomier_side(always_false, 25 * (1 + randu0(3)));
+    return exit_move();
+}
+
+f32 side_step_to_center_long_with_jexit() {
+    drone_step_to_roomier_side(always_false, 60 * (1 + randu0(3)));
+    return exit_move();
+}
+
+f32 side_step_to_center_attack_with_jexit() {
+    drone_step_to_roomier_side(HeIsNotFacing, 30 * (1 + randu0(3)));
+    return exit_move();
+}
+
+f32 walk_forward_attackdist_with_jexit() {
+    drone_walk_FB_true(InAttackRange, 60, 1);
+    return exit_move();
+}
+
+f32 walk_forward_attackdist2_with_jexit() {
+    drone_walk_FB_true(InAttackRange2, 60, 1);
+    return exit_move();
+}
+
+f32 drone_walk_backwards_with_jexit() {
+    drone_walk_FB_true(always_false, 10 * (1 + randu0(3)), 0);
+    return exit_move();
+}
+
+f32 drone_walk_backwards_further_with_jexit() {
+    drone_walk_FB_true(always_false, 25, 0);
+    return exit_move();
+}
+
+// ---- The walking loops.
+
+namespace {
+constexpr u32 STYLE_ANI_STEP_FWD = 1;
+constexpr u32 STYLE_ANI_STEP_BACK = 2;
+constexpr u32 STYLE_ANI_SIDE_STEP_1 = 3;
+constexpr u32 STYLE_ANI_SIDE_STEP_2 = 4;
+constexpr u32 STYLE_ANI_WALK_FWD = 5;
+constexpr u32 STYLE_ANI_WALK_BACK = 6;
+constexpr u32 STYLE_ANI_SIDE_WALK_1 = 7;
+constexpr u32 STYLE_ANI_SIDE_WALK_2 = 8;
+constexpr u32 ANIM_MOVE_FLAG = 0x40;
+constexpr u32 ANIM_MODE_HOLD_ROOT_PASS = ANIM_MODE_HOLD | ANIM_ROOT_PASS_WEIGHT; // 35
+
+void mark_anim_for_move() {
+    if (plyr_anim_pdata) plyr_anim_pdata->cur.flags |= ANIM_MOVE_FLAG;
+}
+
+f32 anim_end() {
+    return plyr_anim_pdata ? plyr_anim_pdata->cur.hi_frame : 0.0f;
+}
+
+// One tick of a loop: step and pose the body, then sleep.
+void step_one_tick() {
+    if (qxpdata_anim* p = plyr_anim_pdata) {
+        advance_anim(p);
+        pose_anim(p, 1);
+    }
+    qxproc_sleep(1.0f);
+}
+
+// Exec ticks from a loop's start.
+struct walk_clock {
+    u32 start;
+    u32 max;
+    bool up() const { return exec_tick_ctr - start >= max; }
+};
+
+// Styles 6 and 13 end a walk on the other lead side.
+void blend_walk_end() {
+    const u32 s = active_style();
+    (s == 6 || s == 13 ? blend_to_fstance : blend_to_stance)(0.1f);
+}
+} // namespace
+
+void drone_walk_FB_true(drone_stop_fn stop, u32 max_ticks, s32 forward) {
+    const walk_clock clock{exec_tick_ctr, max_ticks};
+    const fstyle& row = fstyle_table[active_style() < NUM_FSTYLES ? active_style() : 0];
+    const bool boss = is_boss();
+    init_ground_move_no_aniproc();
+    truv_function(0);
+    rotate_towards_him(0.2f);
+    set_my_state(forward ? ST_STEP_FORWARD : ST_STEP_BACK);
+    mark_anim_for_move();
+    blend_to_ani(style_ani(forward ? STYLE_ANI_STEP_FWD : STYLE_ANI_STEP_BACK), ANIM_MODE_HOLD_ROOT_PASS, 0.2f);
+    set_ani_speed(forward ? row.step_fwd_rate : row.step_back_rate);
+    set_ani_weight(forward ? row.step_fwd_scale : row.step_back_scale);
+    const f32 start_end = boss ? (forward ? 16.0f : 24.0f) : anim_end() - (forward ? 13.0f : 14.0f);
+    ani_to_frame_x_call(face_opponent_now, start_end);
+    snd_req(SND_STEP_END);
+    if (stop() || clock.up()) {
+        ani_to_frame_x(anim_end() - 10.0f);
+        set_ani_speed(1.0f);
+        blend_walk_end();
+        return;
+    }
+    blend_to_ani(style_ani(forward ? STYLE_ANI_WALK_FWD : STYLE_ANI_WALK_BACK), ANIM_MODE_LOOP, 0.2f);
+    set_ani_speed(forward ? row.walk_fwd_rate : row.walk_back_rate);
+    while (!stop() && !clock.up()) {
+        face_opponent_now();
+        step_one_tick();
+    }
+    blend_to_stance(0.1f);
+}
+
+void drone_step_LR_true(drone_stop_fn stop, u32 max_ticks, s32 side) {
+    const walk_clock clock{exec_tick_ctr, max_ticks};
+    const fstyle& row = fstyle_table[active_style() < NUM_FSTYLES ? active_style() : 0];
+    rotate_towards_him(0.2f);
+    init_3d_move_no_aniproc();
+    set_my_state(0);
+    truv_function(0);
+    mark_anim_for_move();
+    const bool first = (side == 1) != (am_i_flipped() != 0);
+    blend_to_ani(style_ani(first ? STYLE_ANI_SIDE_STEP_1 : STYLE_ANI_SIDE_STEP_2), ANIM_MODE_HOLD, 0.2f);
+    set_ani_speed(is_boss() ? 1.6f : 1.0f);
+    set_ani_weight(1.0f);
+    // The end of the start animation stops the wait too, should it be shorter than the step.
+    while (!stop() && plyr_anim_pdata && plyr_anim_pdata->cur.frame < row.side_step_frames &&
+           plyr_anim_pdata->cur.frame < anim_end()) {
+        dodge_3d_scan();
+        step_one_tick();
+    }
+    snd_req(SND_STEP_END);
+    if (stop() || clock.up()) {
+        ani_to_blend_frame(10.0f);
+        set_ani_speed(1.0f);
+        blend_to_stance(0.1f);
+        return;
+    }
+    blend_to_ani(style_ani(first ? STYLE_ANI_SIDE_WALK_1 : STYLE_ANI_SIDE_WALK_2), ANIM_MODE_LOOP, 0.1f);
+    while (!stop() && !clock.up()) step_one_tick();
+    blend_to_stance(0.1f);
+}
+
+void drone_step_to_roomier_side(drone_stop_fn stop, u32 max_ticks) {
+    f32 a = 0.0f;
+    f32 b = 0.0f;
+    tr_dist_to_arena_edge(&a, &b);
+    drone_step_LR_true(stop, max_ticks, a > b ? 0 : 1);
+}
+
+s32 always_true() {
+    return 1;
+}
+
+s32 always_false() {
+    return 0;
+}
+
+s32 HeIsNotFacing() {
+    if (!his_obj) return 1;
+    RwV3d to_him = {0.0f, 0.0f, 0.0f};
+    uv_to_opponent(&to_him);
+    RwV3d his_facing;
+    uv_from_angle_y(&his_facing, his_obj->ang.y);
+    return to_him.x * his_facing.x + to_him.z * his_facing.z > FACING_DOT ? 1 : 0;
+}
+
+s32 InAttackRange() {
+    return xz_distance_between_players() < ATTACK_RANGE_SQ ? 1 : 0;
+}
+
+s32 InAttackRange2() {
+    return xz_distance_between_players() < ATTACK_RANGE2_SQ ? 1 : 0;
 }

@@ -5,18 +5,24 @@
 // The watcher runs in the fighter's no-stack auxiliary process and hands the suspended main
 // process a routine with AI_XFER_PLAYER_PROC; the routine runs from its start at that process's
 // next dispatch. Nothing here holds a resource across a sleep, jump or restart.
+#include "fight/fight_styles.h"
 #include "kernel/qx_proc.h"
 #include "platform/os/OSTypes.h"
 
 struct qxpdata_plyr;
 struct qxobj;
 
-// AI states (the state machine of the opponent's states).
+// AI states, the indices of g_DroneAIJumpTable.
 inline constexpr s32 AI_PASSIVE = 0;
 inline constexpr s32 AI_ATTACK = 1;
 inline constexpr s32 AI_DEFEND = 2;
 inline constexpr s32 AI_EVADE = 3;
-inline constexpr s32 AI_BERSERK = 4;
+inline constexpr s32 AI_MASS_ATTACK = 4; // the boss's only state
+inline constexpr s32 AI_BERSERK = 5;
+inline constexpr s32 AI_DODGE_ATTACK = 6;
+inline constexpr s32 AI_KNOCKDOWN = 7;
+inline constexpr s32 AI_DODGE_ATTACK_2 = 8; // set only from outside; plays as 6
+inline constexpr u32 NUM_AI_STATES = 9;
 
 inline constexpr u32 NUM_DRONE_LEVELS = 9;
 inline constexpr u32 DRONE_BOSS_FIGHTER = 8;
@@ -32,10 +38,8 @@ inline constexpr u32 CPU_HARD = 3;
 inline constexpr u32 CPU_MAX = 4;
 
 // The move entry a script attack runs: {kind, target}.
-struct drone_move_entry {
-    u32 kind;
-    u32 target;
-};
+// A style move (kind and target), as the fighting-style table holds them.
+using drone_move_entry = fstyle_move;
 
 struct DroneAI;
 using drone_watcher_fn = s32 (*)(DroneAI* rec);
@@ -200,3 +204,96 @@ void drone_ai_pelskor_bomb_about_to_explode(s32 player, const f32 pos[3]);
 // Contact flags the arena limits set on a fighter object.
 inline constexpr u8 FOBJ_WALL_CONTACT = 0x08;         // extra flags
 inline constexpr u8 FOBJ_WALL_CONTACT_WALKING = 0x04; // placement flags
+
+// ---- AI states and their selection.
+using drone_state_fn = f32 (*)();
+extern const drone_state_fn g_DroneAIJumpTable[NUM_AI_STATES];
+extern const u8 g_likelihoodOfChangingStateFingEasyLevel[NUM_AI_STATES];
+extern const u8 g_likelihoodOfChangingStateEasyLevel[NUM_AI_STATES];
+extern const u8 g_likelihoodOfChangingStateMAXLevel[NUM_AI_STATES];
+inline constexpr u32 NUM_DRONE_FIGHTERS = 24;
+extern const u8 g_likelihoodOfChangingState[NUM_DRONE_FIGHTERS][2][NUM_AI_STATES];
+
+void drone_ai_check_next_AIState(DroneAI* rec);
+s32 drone_ai_fetch_next_AIState(DroneAI* rec);
+// The first state whose running sum of weights exceeds the draw, -1 when none does.
+s32 drone_ai_walk_weights(const u8* weights, s32 draw);
+void drone_ai_process_state(DroneAI* rec);
+f32 drone_ai_passive();
+f32 drone_ai_attack();
+f32 drone_ai_defend();
+f32 drone_ai_evade();
+f32 drone_ai_mass_attack();
+f32 drone_ai_berserk();
+f32 drone_ai_dodge_attack();
+f32 drone_ai_knockdown();
+s32 drone_ai_check_push(DroneAI* rec);
+
+// ---- Perform routines: each runs in the main process and continues elsewhere (0.0);
+// drone_ai_perform_attack alone returns 1.0 to try again next tick.
+
+// The move entry {0, 9}: function 9 of the active style's script.
+extern const drone_move_entry KatanaUpSlice;
+// The style's button move at moves index 0..24, or 0 outside the table.
+const drone_move_entry* drone_style_move(u32 style, u32 index);
+
+f32 drone_ai_perform_script_attack();
+f32 drone_ai_perform_reversal();
+f32 drone_ai_perform_knockdown();
+f32 drone_ai_perform_escape();
+f32 drone_ai_perform_impale_attack();
+f32 drone_ai_perform_charge_up();
+f32 drone_ai_perform_taunt();
+f32 drone_ai_perform_weapon_attack();
+f32 drone_ai_perform_low_attack();
+f32 drone_ai_perform_attack();
+f32 drone_ai_perform_push();
+f32 drone_ai_perform_range_attack();
+f32 drone_ai_perform_combo_attack();
+f32 drone_ai_perform_block();
+f32 drone_ai_change_style();
+f32 change_to_weapon_style_with_j_exit();
+f32 katana_slice_with_jexit();
+f32 catch_opponent();
+// A hand-over from the auxiliary process.
+void drone_ai_perform_jump_attack(DroneAI* rec);
+
+f32 drone_ai_special_attack_now();
+f32 drone_ai_counter_attack_now();
+f32 drone_ai_attack_obstacle_now();
+f32 drone_ai_dodge_3d_with_counter();
+f32 drone_ai_avoid_position_now();
+f32 drone_ai_avoid_danger_area_now();
+f32 drone_ai_duck_attack();
+
+f32 step_forward_with_jexit();
+f32 step_backward_with_jexit();
+f32 dash_back_with_jexit();
+f32 jump_towards_opponent_with_jexit();
+f32 jump_towards_opponent_with_j_exit();
+f32 jump_towards_opponent_with_attack();
+f32 jump_away_opponent_with_jexit();
+f32 jump_away_opponent_with_j_exit();
+f32 side_step_to_center_with_jexit();
+f32 side_step_to_center_long_with_jexit();
+f32 side_step_to_center_attack_with_jexit();
+f32 walk_forward_attackdist_with_jexit();
+f32 walk_forward_attackdist2_with_jexit();
+f32 drone_walk_backwards_with_jexit();
+f32 drone_walk_backwards_further_with_jexit();
+
+// The walking loops: each returns to its caller once the stop predicate holds or max_ticks
+// exec ticks have passed.
+using drone_stop_fn = s32 (*)();
+void drone_walk_FB_true(drone_stop_fn stop, u32 max_ticks, s32 forward);
+void drone_step_LR_true(drone_stop_fn stop, u32 max_ticks, s32 side);
+// The side step toward the side with more room.
+void drone_step_to_roomier_side(drone_stop_fn stop, u32 max_ticks);
+s32 always_true();
+s32 always_false();
+s32 HeIsNotFacing();
+s32 InAttackRange();
+s32 InAttackRange2();
+
+// The sound of a finished step.
+inline constexpr s32 SND_STEP_END = 0x571;

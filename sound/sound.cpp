@@ -3,6 +3,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "fight/game.h"
+#include "frontend/kata_least.h"
 #include "kernel/gcutils.h"
 #include "platform/os/OSReport.h"
 #include "rig/plyr.h"
@@ -15,8 +17,8 @@ vorqSystem* msi = nullptr;
 
 u32 sounds_muted = 0;
 f32 game_volume = 1.0f;
-void* bgnd_music_ptr1 = nullptr;
-void* bgnd_music_ptr2 = nullptr;
+vorqSoundHandle bgnd_music_ptr1 = nullptr;
+vorqSoundHandle bgnd_music_ptr2 = nullptr;
 
 vorqBank* sbank_status[NUM_SOUND_BANKS] = {};
 vorqBank* loaded_sbanks[NUM_SOUND_SLOTS] = {};
@@ -26,25 +28,6 @@ s32 current_sound_shuffle_state = 0;
 namespace {
 // The master volume while no system exists, so the fades still have a level to work on.
 f32 g_master_volume = 1.0f;
-
-enum : u32 {
-    SLOT_MUSIC = 0,
-    SLOT_AMBIENCE = 1,
-    SLOT_ANNOUNCER = 2,
-    SLOT_FIGHT_FX = 3,
-    SLOT_FIGHTER1_FX = 4,
-    SLOT_FIGHTER2_FX = 5,
-    SLOT_FOOTSTEPS = 6,
-    SLOT_VOICE1 = 7,
-    SLOT_VOICE2 = 8,
-    SLOT_SHELL = 9,
-    SLOT_FINISH_MUSIC = 10,
-    SLOT_NAMES = 11,
-    SLOT_EXTRA = 12, // an ending, or the quest map's thunder
-    SLOT_RAIN = 13,
-    SLOT_WIND = 14,
-    SLOT_HAIL = 15,
-};
 
 enum : s32 {
     BANK_SHELL = 0,
@@ -220,9 +203,8 @@ void unload_umbrask_sbanks() {
     release_slots({SLOT_AMBIENCE, SLOT_MUSIC});
 }
 
-// The ending fighter's getter is not built yet: no ending fighter (24) loads nothing.
 void load_character_ending_sbanks() {
-    const s32 fighter = PLYR_NO_FIGHTER;
+    const s32 fighter = char_for_ending;
     if (loaded_sbanks[SLOT_EXTRA] || !fighter_valid(fighter)) return;
     const s32 bank = bank_number(plyr_table[fighter].ending_bank);
     if (bank != 0 && bank != -1) load_sbank(SLOT_EXTRA, bank);
@@ -249,12 +231,12 @@ void unload_lirvask_sbanks() {
     release_slots({SLOT_AMBIENCE});
 }
 
-// The demonstration's own music getter is not built yet, so the arena's music plays.
 void load_kata_sbanks() {
     if (fighter_valid(p1_char)) load_sbank(SLOT_VOICE1, bank_number(plyr_table[p1_char].voice_bank));
     if (!arena_valid()) return;
     const bgnd_data& arena = bgnd_table[current_bgnd];
-    load_sbank(SLOT_MUSIC, arena.music_bank);
+    const s32 music = kata_get_music_bank();
+    load_sbank(SLOT_MUSIC, music == -1 ? arena.music_bank : music);
     load_sbank(SLOT_AMBIENCE, arena.ambience_bank);
     load_sbank(SLOT_FOOTSTEPS, arena.footstep_bank);
 }

@@ -3,6 +3,7 @@
 // that hold the loaded banks and the bank sets of the screens.
 #include "platform/os/OSTypes.h"
 #include "sound/sound_tables.h"
+#include "sound/vorqMusyX.h"
 
 struct vorqSystem;
 struct vorqBank;
@@ -19,9 +20,9 @@ extern vorqSystem* msi;
 
 // The player's game-volume setting, 1.0 by default.
 extern f32 game_volume;
-// Handles of the arena music.
-extern void* bgnd_music_ptr1;
-extern void* bgnd_music_ptr2;
+// The handles of the screen's music and ambience loops (see sound/tunes.h), or 0.
+extern vorqSoundHandle bgnd_music_ptr1;
+extern vorqSoundHandle bgnd_music_ptr2;
 
 // 1 when the sound system was made, else 0 (start-up goes on either way).
 s32 init_sounds();
@@ -38,6 +39,25 @@ extern vorqBank* sbank_status[NUM_SOUND_BANKS];
 inline constexpr u32 NUM_SOUND_SLOTS = 16;
 extern vorqBank* loaded_sbanks[NUM_SOUND_SLOTS];
 extern u8 loaded_overlay[NUM_SOUND_SLOTS];
+// What each slot holds.
+enum : u32 {
+    SLOT_MUSIC = 0,
+    SLOT_AMBIENCE = 1,
+    SLOT_ANNOUNCER = 2,
+    SLOT_FIGHT_FX = 3,
+    SLOT_FIGHTER1_FX = 4,
+    SLOT_FIGHTER2_FX = 5,
+    SLOT_FOOTSTEPS = 6,
+    SLOT_VOICE1 = 7,
+    SLOT_VOICE2 = 8,
+    SLOT_SHELL = 9,
+    SLOT_FINISH_MUSIC = 10,
+    SLOT_NAMES = 11,
+    SLOT_EXTRA = 12, // an ending, or the quest map's thunder
+    SLOT_RAIN = 13,
+    SLOT_WIND = 14,
+    SLOT_HAIL = 15,
+};
 // Releases slot k, then loads bank b into it (-1: the slot stays empty).
 void load_sbank(u32 slot, s32 bank);
 void release_sbank(u32 slot);

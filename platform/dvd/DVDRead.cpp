@@ -2,10 +2,24 @@
 
 #include "platform/dvd/DVDFs.h"
 #include "platform/dvd/DvdDisc.h"
+#include "platform/dvd/DVD.h"
+#include "platform/dvd/DvdDrive.h"
 #include "platform/dvd/DvdReadQueue.h"
 #include "platform/os/OSReport.h"
 
 #include <cstdint>
+
+namespace {
+
+// The drive's rules for a read (see DVDRead.h).
+bool read_allowed(const DVDFileInfo* fileInfo, const void* addr, s32 length, s32 offset) {
+  const u32 padded = (fileInfo->length + 31u) & ~31u;
+  return (reinterpret_cast<std::uintptr_t>(addr) & 31u) == 0 && length >= 0 && (length & 31) == 0 &&
+         offset >= 0 && (offset & 3) == 0 && static_cast<u32>(offset) <= fileInfo->length &&
+         static_cast<u64>(offset) + static_cast<u64>(length) <= padded;
+}
+
+}  // namespace
 
 BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset,
                       DVDCallback callback, s32 prio) {
@@ -14,10 +28,7 @@ BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset,
     OSReport("DVDReadAsyncPrio: the file already has a read in flight\n");
     return FALSE;
   }
-  const u32 padded = (fileInfo->length + 31u) & ~31u;
-  if ((reinterpret_cast<std::uintptr_t>(addr) & 31u) != 0 || length < 0 || (length & 31) != 0 ||
-      offset < 0 || (offset & 3) != 0 || static_cast<u32>(offset) > fileInfo->length ||
-      static_cast<u64>(offset) + static_cast<u64>(length) > padded) {
+  if (!read_allowed(fileInfo, addr, length, offset)) {
     OSReport("DVDReadAsyncPrio: refused read of %d bytes at %d into %p\n", length, offset, addr);
     return FALSE;
   }
@@ -31,6 +42,29 @@ BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset,
   dvd::read_queue_add({fileInfo, addr, static_cast<u32>(length), static_cast<u32>(offset),
                        prio < 0 ? 0 : (prio > 3 ? 3 : prio), callback, fault});
   return TRUE;
+}
+
+s32 DVDReadPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset, s32) {
+  if (!fileInfo || fileInfo->entrynum < 0) return DVD_RESULT_FATAL;
+  if (!read_allowed(fileInfo, addr, length, offset)) {
+    OSReport("DVDReadPrio: refused read of %d bytes at %d into %p\n", length, offset, addr);
+    return DVD_RESULT_FATAL;
+  }
+  if (dvd::drive_in_error(DVDGetDriveStatus())) return DVD_RESULT_FATAL;
+  const dvd::ReadFaultSpec fault = dvd::disc_take_fault();
+  if (fault.kind == dvd::ReadFault::refuse) return DVD_RESULT_FATAL;
+  dvd::disc_log_read(static_cast<u32>(offset), static_cast<u32>(length));
+  const s32 got = fault.kind == dvd::ReadFault::fail
+                      ? -1
+                      : dvd::disc_read(fileInfo->entrynum, addr, static_cast<u32>(length),
+                                       static_cast<u32>(offset));
+  if (got < 0) {
+    dvd::drive_set_status(DVD_STATE_FATAL_ERROR);
+    return DVD_RESULT_FATAL;
+  }
+  if (fault.kind == dvd::ReadFault::short_read && static_cast<s32>(fault.bytes) < got)
+    return static_cast<s32>(fault.bytes);
+  return got;
 }
 
 s32 DVDCancel(DVDCommandBlock* block) {

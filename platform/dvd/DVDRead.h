@@ -40,5 +40,11 @@ BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset,
 s32 DVDCancel(DVDCommandBlock* block);
 s32 DVDGetCommandBlockStatus(const DVDCommandBlock* block);
 
+// A read made at once on the calling thread, of any thread (the movie kit's player reads this
+// way), under the same rules and test faults as a queued read. Returns the bytes transferred,
+// or DVD_RESULT_FATAL when the read is refused, the drive reports an error, or the host cannot
+// read (the drive then enters its fatal state).
+s32 DVDReadPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset, s32 prio);
+
 // The fixed point: performs the queued reads and calls their completion routines.
 void dvd_deliver_completions();

@@ -19,6 +19,12 @@ bool drive_has_disc() {
     return s != DVD_STATE_NO_DISK && s != DVD_STATE_COVER_OPEN && s != DVD_STATE_FATAL_ERROR;
 }
 
+bool drive_in_error(s32 status) {
+    return status == DVD_STATE_FATAL_ERROR || status == DVD_STATE_NO_DISK ||
+           status == DVD_STATE_COVER_OPEN || status == DVD_STATE_WRONG_DISK ||
+           status == DVD_STATE_RETRY;
+}
+
 void drive_set_status(s32 status) { g_status.store(status, std::memory_order_release); }
 
 } // namespace dvd

@@ -9,6 +9,8 @@ void drive_init();
 bool drive_initialised();
 s32 drive_status();
 bool drive_has_disc();
+// A state in which the drive reads nothing (fatal, no disc, cover open, wrong disc, retry).
+bool drive_in_error(s32 status);
 // The drive enters a state of its own (a host read error makes it fatal).
 void drive_set_status(s32 status);
 }  // namespace dvd

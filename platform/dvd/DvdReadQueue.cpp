@@ -16,10 +16,6 @@ std::vector<PendingRead>& queue() {
 
 bool delivering = false;
 
-bool drive_in_error(s32 status) {
-  return status == -1 || status == 4 || status == 5 || status == 6 || status == 11;
-}
-
 void call_back(DVDCallback callback, s32 result, DVDFileInfo* file) {
   if (!callback) return;
   BOOL level = OSDisableInterrupts();

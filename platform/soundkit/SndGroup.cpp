@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/audio/AR.h"
+#include "platform/audio/CallTrace.h"
 #include "platform/audio/ARQ.h"
 #include "platform/os/OSReport.h"
 #include "platform/soundkit/DspAdpcm.h"
@@ -151,6 +152,7 @@ BOOL sndPushGroup(const void* project, u16 groupId, const void* samples, const v
     group->aram_bytes = need;
     k.aram_used += need;
     k.groups.push_back(std::move(group));
+    audio::call_trace("sndPushGroup(%u)", groupId);
     return TRUE;
 }
 
@@ -160,6 +162,7 @@ BOOL sndPopGroup() {
     if (!k.installed || k.groups.empty()) return FALSE;
     snd::stop_group_voices(k.groups.back()->serial);
     k.aram_used -= k.groups.back()->aram_bytes;
+    audio::call_trace("sndPopGroup(%u)", k.groups.back()->id);
     k.groups.pop_back();
     return TRUE;
 }

@@ -8,8 +8,10 @@
 #include "fight/script_primitives_least.h"
 #include "frontend/journey_mode.h"
 #include "kernel/main.h"
+#include "kernel/switch.h"
 #include "platform/os/ByteCursor.h"
 #include "rig/plyr.h"
+#include "stage/cam.h"
 #include "tests/support/Fuzz.h"
 
 #include <gtest/gtest.h>
@@ -188,7 +190,7 @@ TEST_F(CmdScript, RunsEndAtEndWordsUnknownSlotsForeignWordsAndTheCodeEnd) {
     const run_case cases[] = {
         {"an end word first", ".function f0 w:0\nend\n_set_my_state 1\n", 0, 0},
         {"index n of n functions", ".function f0 w:0\n_set_my_state 1\n", 1, 0},
-        {"an unbound slot", ".function f0 w:0\n_wait_to_land\n_set_my_state 1\n", 0, 0},
+        {"an unbound slot", ".function f0 w:0\n_vyk_call 1\n_set_my_state 1\n", 0, 0},
         {"a word of another class", ".function f0 w:0\n.word 0x03000000\n_set_my_state 1\n", 0, 0},
         {"the code's end", ".function f0 w:0\n_set_my_state 1\n", 0, 1},
         {"a stop", ".function f0 w:0\n_cmdscript_exit 6\n_set_my_state 1\n", 0, 0},
@@ -296,26 +298,25 @@ TEST_F(CmdScript, AnimationReferencesResolveAgainstBothFightersAndTheSharedTable
 
     // A call with a reference that resolves to nothing does nothing but clear register 1.
     interp.registers[1] = 1;
-    cmdscript_execute(load(".function f0 w:0\n_two_player_animation 199 0.5\n"
-                           "_two_player_animation 500 0.25\n"), 0);
-    const auto calls = calls_of(100);
+    cmdscript_execute(load(".function f0 w:0\n_attack_to_frame_x2 199 0.5 0 0 0 1 2 3\n"
+                           "_attack_to_frame_x2 500 0.25 0 0 0 1 2 3\n"), 0);
+    const auto calls = calls_of(117);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0][1], 0.25);
+    EXPECT_EQ(calls[0][4], 0.25);
     EXPECT_EQ(least_primitive_call_at(0)->pointer[0], &f.marks[1][95]);
     EXPECT_EQ(interp.registers[1], reinterpret_cast<std::uintptr_t>(&f.marks[1][95]));
 }
 
 TEST_F(CmdScript, WrappersPassTheArgumentsInTheirPrimitivesOrder) {
     fake_pair f;
-    // 56: force_away (arg 2, arg 4, arg 1, arg 3); 117 and 138 as their rows say.
-    cmdscript_execute(load(".function f0 w:0\n_force_away 1.5 2 3.5 4\n"
+    // 205: camera_setup_simple_rotation (arg 2, arg 1); 117 and 138 as their rows say.
+    cmdscript_execute(load(".function f0 w:0\n_camera_setup_simple_rotation 1.5 2\n"
                            "_attack_to_frame_x2 0 1.5 2.5 3.5 4.5 6 7 8\n"),
                       0);
-    ASSERT_EQ(calls_of(56).size(), 1u);
-    EXPECT_EQ(calls_of(56)[0], (std::vector<double>{2, 4, 1.5, 3.5}));
+    EXPECT_FLOAT_EQ(scripted_camera_data.p[7], 1.5f * game_speed / 2.0f) << "angle 1.5 over 2 frames";
     ASSERT_EQ(calls_of(117).size(), 1u);
     EXPECT_EQ(calls_of(117)[0], (std::vector<double>{0, 6, 7, 8, 1.5, 2.5, 3.5, 4.5}));
-    EXPECT_EQ(least_primitive_call_at(1)->pointer[0], &f.marks[0][0]);
+    EXPECT_EQ(least_primitive_call_at(0)->pointer[0], &f.marks[0][0]);
 
     // 138 is bound by the hit windows' issue; its generated wrapper already orders its arguments.
     const script_slot_info* s138 = script_slot(138);
@@ -345,7 +346,10 @@ TEST_F(CmdScript, SwitchingToTheWeaponStyleNeedsAWeapon) {
     f.me->styles[1].style = 12;
     f.me->styles[2].style = 40;
     f.me->active_style_slot = 1; // next is slot 2, the weapon style
-    least_buttons_pressed = 1u << 2;
+    // A press of the style-change button, through the quest's scripted input of player 1.
+    const u32 saved_state = p1_state;
+    p1_state = 4;
+    journey_data.sim_switches[0] = 1u << SW_L1;
     const cmo* c = load(".function f0 w:0\n_if_switching_to 40\nend\n"
                         ".function f1 w:3\n_if_switching_to 41\nend\n");
     interp.registers[0] = 7;
@@ -359,7 +363,8 @@ TEST_F(CmdScript, SwitchingToTheWeaponStyleNeedsAWeapon) {
     EXPECT_EQ(interp.registers[0], 1u);
     EXPECT_EQ(f.me->style_switch_count, 1);
 
-    least_buttons_pressed = 0;
+    journey_data.sim_switches[0] = 0;
+    p1_state = saved_state;
     least_drone_super_combo = 1;
     f.me->fighter_id = 3;
     cmdscript_execute(c, 0);
@@ -428,8 +433,8 @@ TEST_F(CmdScript, TheSlotsLeftForLaterIssues) {
             EXPECT_NE(script_callable_function_table[i], nullptr) << i;
         }
     }
-    EXPECT_EQ(later, (std::vector<u32>{86, 94, 95, 103, 107, 120, 138, 139, 140, 211, 213, 216,
-                                       219, 226}));
+    EXPECT_EQ(later, (std::vector<u32>{86, 94, 95, 107, 120, 138, 139, 140, 211, 213, 216, 219,
+                                       226}));
     EXPECT_EQ(script_slot_named("_snd_req")->slot, 61u);
     EXPECT_EQ(script_slot(228), nullptr);
 }

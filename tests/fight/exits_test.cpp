@@ -2,6 +2,7 @@
 // j_exit hands the fighter on, the get-up of a fighter without life and back_to_normal, all in
 // player 1's main process during a fight on the built-in disc.
 #include "fight/exit_calls_least.h"
+#include "fight/moves_victory.h"
 #include "fight/fighter_start_least.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
@@ -10,7 +11,7 @@
 #include "rig/anim_proc.h"
 #include "rig/plyr_create.h"
 #include "rig/qx_anim.h"
-#include "tests/fight/FightFixture.h"
+#include "tests/fight/MoveFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,72 +20,10 @@
 
 namespace {
 
-std::function<void()> g_setup;
-qxproc_code g_exit = nullptr;
+using fighttest::body_player;
+using fighttest::contains;
 
-// Player 1's move: the set-up, then the exit under test (which never returns).
-f32 p_move_then_exit() {
-    g_setup();
-    return g_exit();
-}
-
-qxpdata_anim* body_player(const qxpdata_plyr* r) {
-    auto* proc = reinterpret_cast<qxproc*>(qxitem_get(&r->body_anim));
-    return proc ? reinterpret_cast<qxpdata_anim*>(first_qxhdr(&proc->data_list)) : nullptr;
-}
-
-class Exits : public fighttest::FightFixture {
-  protected:
-    void SetUp() override {
-        FightFixture::SetUp();
-        fighttest::fight_setup s;
-        s.round_time = 99;
-        start_fight(s);
-        ASSERT_TRUE(run_until_fighting());
-        // A held animation long enough to end in any of the cases: the crouch of style 0.
-        move_anim = static_cast<const qxa_hdr*>(p1_pdata->styles[0].anims[20]);
-        ASSERT_NE(move_anim, nullptr);
-    }
-    void TearDown() override {
-        g_setup = {};
-        f_galdreth_available = 0;
-        FightFixture::TearDown();
-    }
-    // Runs the set-up and then the exit in player 1's process; the routines the process was
-    // jumped to, in order, until it is back in an idle loop or held at the control loop's entry
-    // (its joystick wait), before the entry blends the fighter into its stance.
-    std::vector<qxproc_code> run_exit(std::function<void()> setup, qxproc_code exit, s32 max = 200) {
-        g_setup = std::move(setup);
-        g_exit = exit;
-        qxproc_trace_clear();
-        qxproc_trace_enable(true);
-        p1_pdata->joy_disabled_until = game_tick_ctr + 1000;
-        xfer_proc(p1_proc, p_move_then_exit);
-        run_until([] { return p1_proc->code == p_joy_entry || p1_proc->code == drone_start ||
-                              p1_proc->code == victory; },
-                  max);
-        qxproc_trace_enable(false);
-        std::vector<qxproc_code> jumps;
-        for (u32 i = 0; i < qxproc_trace_count(); ++i) {
-            const qxtrace_entry* e = qxproc_trace_entry(i);
-            if (e->pid == PID_PLYR1 && e->event == QXTRACE_JUMPED) jumps.push_back(e->routine);
-        }
-        return jumps;
-    }
-    // The move animation held at frame hi - before_end at the given rate.
-    void hold_move_at(f32 before_end, f32 rate) {
-        qxpdata_anim* p = plyr_anim_pdata;
-        transition_to_anim_script(p, move_anim, ANIM_MODE_HOLD, 1.0f);
-        p->xfade = 1.0f;
-        p->cur.frame = p->cur.hi_frame - before_end;
-        p->cur.rate = rate;
-    }
-    const qxa_hdr* move_anim = nullptr;
-};
-
-bool contains(const std::vector<qxproc_code>& v, qxproc_code c) {
-    return std::find(v.begin(), v.end(), c) != v.end();
-}
+class Exits : public fighttest::MoveFixture {};
 
 // The timed exits: the blend ticks' clamps, the speed-up when fewer ticks are left than the
 // blend, the jump to the end with less than one tick left, and a stopped animation.
@@ -234,6 +173,7 @@ TEST_F(Exits, BackToNormalUnfreezesAndClearsTheStateWords) {
 // through the stay-down routine straight to j_exit. (The round flow then sees the empty life
 // bar and ends the round, which is not this routine's business.)
 TEST_F(Exits, AGetUpWithoutLifeInARoundNotOverGetsUp) {
+    xfer_proc(find_qxproc_pid(PID_TOP), p_idle); // the round flow parked: the round goes on
     const std::vector<qxproc_code> jumps = run_exit([] { p1_life = 0.0f; }, j_getup_back_3, 3);
     p1_life = 1.0f;
     const auto at = [&](qxproc_code c) { return std::find(jumps.begin(), jumps.end(), c) - jumps.begin(); };

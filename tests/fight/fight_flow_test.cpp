@@ -39,7 +39,7 @@ class FightFlow : public fighttest::FightFixture {
         start_fight(s);
         ASSERT_TRUE(run_until_fighting());
         damage_p1(1.0f);
-        ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_CONTINUE; }, 600));
+        ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_CONTINUE; }, 2000));
     }
     // Fraction of the frame's pixels in the given box (x, y from the top) that differ from
     // the box's first pixel: something is drawn there.
@@ -111,7 +111,7 @@ TEST_F(FightFlow, KnockOutsDecideAVersusMatchAndPlayerSelectFollows) {
     // the round.
     s32 ko_tick = -1, next_round_tick = -1;
     f32 shown_after_hit = 0.0f;
-    run(4 * 60 + 200, [&](s32 t) {
+    run(4 * 60 + 900, [&](s32 t) {
         if (ko_tick < 0 && t % 60 == 1) damage_p2(0.25f);
         if (t == 61 + 10) shown_after_hit = p2_disp_life;
         if (t == 61 + 30) {
@@ -126,8 +126,10 @@ TEST_F(FightFlow, KnockOutsDecideAVersusMatchAndPlayerSelectFollows) {
     EXPECT_NEAR(shown_after_hit, 0.65f, 0.011f) << "the shown life follows 0.01 a tick";
     ASSERT_GE(ko_tick, 0) << "the round did not end";
     ASSERT_GE(next_round_tick, 0) << "the next round did not start";
-    EXPECT_GE(next_round_tick - ko_tick, 94);
-    EXPECT_LE(next_round_tick - ko_tick, 100);
+    // The win presentation with the flawless text of a winner at full life (30 + 180 + 90 + 64),
+    // the 4 + 90 ticks before the next round and its 190-tick announcement.
+    EXPECT_GE(next_round_tick - ko_tick, 640);
+    EXPECT_LE(next_round_tick - ko_tick, 660);
     EXPECT_EQ(p1_wins, 1);
     EXPECT_EQ(round_number, 2);
     EXPECT_FLOAT_EQ(p2_life, 1.0f) << "the next round starts at the handicap";
@@ -140,7 +142,7 @@ TEST_F(FightFlow, KnockOutsDecideAVersusMatchAndPlayerSelectFollows) {
 
     // The second knock-out decides the match: player select.
     damage_p2(1.0f);
-    ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_PSELECT; }, 600));
+    ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_PSELECT; }, 2000));
     EXPECT_EQ(top_routine(), p_pselect);
     EXPECT_EQ(p1_wins_in_a_row, 1);
     EXPECT_EQ(p2_wins_in_a_row, 0);
@@ -177,7 +179,7 @@ TEST_F(FightFlow, AGainAboveTheHandicapThenAKnockOutIsAWin) {
     adjust_p1_life(0.5f);
     EXPECT_FLOAT_EQ(p1_life, 1.0f);
     damage_p2(0.5f);
-    ASSERT_TRUE(run_until([] { return top_routine() == p_pselect; }, 600));
+    ASSERT_TRUE(run_until([] { return top_routine() == p_pselect; }, 2000));
     EXPECT_EQ(winner, 0);
     EXPECT_EQ(p1_wins, 1);
 }
@@ -250,7 +252,8 @@ TEST_F(FightFlow, ADemoFightRunsOneTimedRound) {
     ASSERT_TRUE(run_until([] { return fight_on == 0; }, DEMO_FIGHT_TICKS + 200));
     // At the first clock reload after the timer is gone.
     EXPECT_LE(tick_ - start, DEMO_FIGHT_TICKS + CLOCK_TICKS + 1);
-    EXPECT_GE(tick_ - start, DEMO_FIGHT_TICKS - 10);
+    // The round announcement's 190 ticks run on the timer before the fight starts.
+    EXPECT_GE(tick_ - start, DEMO_FIGHT_TICKS - 10 - 190);
     ASSERT_TRUE(run_until([] { return top_routine() == p_attract_mode; }, 200));
     EXPECT_FLOAT_EQ(p1_life + p2_life, 2.0f);
 }

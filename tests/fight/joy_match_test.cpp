@@ -5,6 +5,9 @@
 // dispatch will) at fixed ticks. Frames are grabbed at fixed ticks (GAME_TEST_DUMP), and the
 // per-tick digest of both fighter records must repeat exactly in a second run.
 #include "fight/joy.h"
+#include "fight/chores.h"
+#include "fight/forces.h"
+#include "fight/joy_attack.h"
 #include "fight/joy_calls_least.h"
 #include "fight/move_primitives.h"
 #include "fight/moves.h"

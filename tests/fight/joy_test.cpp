@@ -3,6 +3,9 @@
 // fights on scripted pads. Player 1 starts on the left, so right is toward the opponent.
 #include "assets/qx_fileinfo.h"
 #include "fight/joy.h"
+#include "fight/chores.h"
+#include "fight/forces.h"
+#include "fight/joy_attack.h"
 #include "fight/joy_calls_least.h"
 #include "fight/move_primitives.h"
 #include "fight/moves.h"

@@ -4,7 +4,8 @@
 #include "fight/fighter_start_least.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
-#include "fight/drone_calls_least.h"
+#include "fight/forces.h"
+#include "fight/moves.h"
 #include "frontend/fight_least.h"
 #include "frontend/journey_drone_least.h"
 #include "kernel/main.h"
@@ -19,6 +20,7 @@
 #include "stage/bgnd.h"
 #include "stage/bgnd_parts_least.h"
 #include "tests/fight/FightFixture.h"
+#include "tests/opponent/PlayerTwo.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -232,7 +234,6 @@ class DroneFight : public fighttest::FightFixture {
         game_speed = 1.0f;
         inverse_game_speed = 1.0f;
         disable_controllers = 0;
-        least_drone_counter_after_block = 0;
         bgnd_clear_shattered_parts();
         FightFixture::TearDown();
     }
@@ -257,19 +258,7 @@ class DroneFight : public fighttest::FightFixture {
     static std::vector<qxproc_code> handoffs() {
         return {drone_handoffs, drone_handoffs + drone_handoff_count};
     }
-    // Player 2 as the active fighter for a direct call.
-    struct as_p2 {
-        qxpdata_plyr* pd = plyr_pdata;
-        qxobj* ob = plyr_obj;
-        as_p2() {
-            plyr_pdata = p2_pdata;
-            plyr_obj = p2_obj;
-        }
-        ~as_p2() {
-            plyr_pdata = pd;
-            plyr_obj = ob;
-        }
-    };
+    using as_p2 = dronetest::as_p2;
     // One pass with the trace cleared first.
     void pass() {
         drone_least_clear_trace();
@@ -277,13 +266,13 @@ class DroneFight : public fighttest::FightFixture {
     }
 };
 
-const std::vector<std::string> full_chain = {
-    "normal_blocking", "dizzy", "freeze", "attacker_reacting", "attacker_defenseless",
-    "attacker_not_facing", "push", "taunt", "charge_up", "opponent_inair", "beating",
-    "next_AIState", "process_state"};
+// The chain with nothing acting ends in the passive state's movement check.
+const std::vector<std::string> full_chain = {"passive_movement"};
 
 TEST_F(DroneFight, WatcherChainOrder) {
     fight();
+    g_DroneAI2.ai_state = AI_PASSIVE;
+    g_DroneAI2.change_tick = exec_tick_ctr + 100000;
     pass();
     EXPECT_EQ(calls(), full_chain);
     EXPECT_TRUE(handoffs().empty());
@@ -291,13 +280,13 @@ TEST_F(DroneFight, WatcherChainOrder) {
     // A running routine stops the chain after the early checks.
     g_DroneAI2.routine_running = 1;
     pass();
-    EXPECT_EQ(calls(), std::vector<std::string>{"normal_blocking"});
+    EXPECT_TRUE(calls().empty());
     g_DroneAI2.routine_running = 0;
 
     // An opportunity check that acted leaves may_act clear: straight to the state machine.
     g_DroneAI2.may_act = 0;
     pass();
-    EXPECT_EQ(calls(), (std::vector<std::string>{"normal_blocking", "next_AIState", "process_state"}));
+    EXPECT_EQ(calls(), std::vector<std::string>{"passive_movement"});
 
     // Controllers off: nothing.
     disable_controllers = 1;
@@ -358,7 +347,7 @@ TEST_F(DroneFight, EntryServesOneRequest) {
     xfer_proc(p2_proc, drone_entry);
     pass();
     EXPECT_EQ(g_DroneAI2.combo_request, 0u);
-    EXPECT_FALSE(called("perform_combo_attack"));
+    EXPECT_FALSE(called("combo_opener"));
 
     // Controllers off: the entry waits, the watcher does nothing.
     disable_controllers = 1;
@@ -374,7 +363,6 @@ TEST_F(DroneFight, EntryServesOneRequest) {
 
 TEST_F(DroneFight, ABlockThatAbsorbedNoHitNeverAsksForACombo) {
     fight();
-    least_drone_counter_after_block = 1;
     for (s32 h : {0, 6}) {
         bool combo = false;
         for (s32 level = 0; level <= 8; ++level)
@@ -384,7 +372,7 @@ TEST_F(DroneFight, ABlockThatAbsorbedNoHitNeverAsksForACombo) {
                 g_DroneAI2.level_tick = exec_tick_ctr;
                 xfer_proc(p2_proc, drone_blocking_done);
                 pass();
-                for (const std::string& c : calls()) combo |= c == "perform_combo_attack";
+                for (const std::string& c : calls()) combo |= c == "combo_opener";
             }
         EXPECT_EQ(combo, h == 6) << h;
     }
@@ -404,7 +392,9 @@ TEST_F(DroneFight, WallPressedThenSideStepToTheCentre) {
     EXPECT_EQ(handoffs(), std::vector<qxproc_code>{side_step_to_center_with_jexit});
     EXPECT_EQ(g_DroneAI2.wall_state, 2u);
     p2_obj->extra_flags &= u8(~FOBJ_WALL_CONTACT);
-    run(3);
+    // The step runs as a routine; once the fighter is back, the check clears the state.
+    ASSERT_TRUE(run_until([] { return p2_proc->code == drone_loop; }, 400));
+    run(2);
     EXPECT_EQ(g_DroneAI2.wall_state, 0u);
 }
 
@@ -465,11 +455,12 @@ TEST_F(DroneFight, BleedingHurryAtLevel5) {
             g_DroneAI2.level_tick = exec_tick_ctr;
             g_DroneAI2.ai_state = AI_EVADE;
             g_DroneAI2.may_act = 1;
-            g_DroneAI2.change_tick = 0;
+            const u32 later = exec_tick_ctr + 100000;
+            g_DroneAI2.change_tick = later;
             p2_pdata->bleed_rate = 1e-7f;
             p2_life = 0.2f;
             run(1);
-            hurried += g_DroneAI2.change_tick != 0;
+            hurried += g_DroneAI2.change_tick != later;
         }
         if (level == 5)
             EXPECT_TRUE(hurried > 30 && hurried < 95) << hurried;

@@ -141,3 +141,31 @@ TEST_F(DVDRead, ReadsIssuedByACompletionArriveInTheSamePass) {
 }
 
 }  // namespace
+
+namespace {
+
+// The read made at once (the movie kit's): the same rules, the drive's state and the test faults.
+TEST_F(DVDRead, AReadMadeAtOnceFollowsTheDrive) {
+  EXPECT_EQ(DVDReadPrio(&info, buf, 64, 8, 2), 64);
+  EXPECT_EQ(std::memcmp(buf, bytes.data() + 8, 64), 0);
+  EXPECT_EQ(completion.calls, 0) << "no completion routine";
+  EXPECT_EQ(DVDReadPrio(&info, buf, 5024, 0, 2), 5024) << "the padding reads as zero";
+  EXPECT_EQ(buf[5000], 0);
+  EXPECT_EQ(DVDReadPrio(&info, buf + 16, 64, 8, 2), DVD_RESULT_FATAL) << "misaligned";
+  EXPECT_EQ(DVDReadPrio(&info, buf, 64, 6, 2), DVD_RESULT_FATAL);
+
+  dvd_test_set_drive_status(DVD_STATE_COVER_OPEN);
+  EXPECT_EQ(DVDReadPrio(&info, buf, 64, 0, 2), DVD_RESULT_FATAL) << "the drive reads nothing";
+  dvd_test_set_drive_status(DVD_STATE_END);
+
+  dvd::disc_fail_read(1, dvd::ReadFault::short_read, 32);
+  EXPECT_EQ(DVDReadPrio(&info, buf, 64, 0, 2), 32);
+  dvd::disc_fail_read(1, dvd::ReadFault::refuse);
+  EXPECT_EQ(DVDReadPrio(&info, buf, 64, 0, 2), DVD_RESULT_FATAL);
+  EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END) << "a refusal leaves the drive as it is";
+  dvd::disc_fail_read(1, dvd::ReadFault::fail);
+  EXPECT_EQ(DVDReadPrio(&info, buf, 64, 0, 2), DVD_RESULT_FATAL);
+  EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_FATAL_ERROR) << "a host read error";
+}
+
+}  // namespace

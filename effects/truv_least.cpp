@@ -1,3 +1,0 @@
-#include "effects/truv_least.h"
-
-void truv_function(s32) {}

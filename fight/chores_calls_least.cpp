@@ -1,0 +1,22 @@
+#include "fight/chores_calls_least.h"
+
+#include "fight/move_primitives.h"
+#include "kernel/qx_proc.h"
+
+namespace {
+f32 to_exit() {
+    jump_sleep(j_exit, 0.0f);
+    return 0.0f;
+}
+} // namespace
+
+f32 r_hit_wall() {
+    return to_exit();
+}
+f32 r_enough_air_already() {
+    return to_exit();
+}
+
+void ani_to_frame_x_col(s32, s32, s32, f32 end_frame, f32, f32, f32) {
+    ani_to_frame_x(end_frame);
+}
