@@ -447,7 +447,7 @@ TEST_F(Forces, AMoveThatPushesJumpsAndExits) {
     EXPECT_TRUE(traced(PID_FORCE_P1, QXTRACE_RAN)) << "the companion process lived";
     EXPECT_TRUE(traced(PID_FORCE_P1, QXTRACE_DIED) || traced(PID_FORCE_P1, QXTRACE_KILLED));
     EXPECT_EQ(find_qxproc_pid(PID_FORCE_P1), nullptr) << "and died";
-    EXPECT_EQ(p1_proc->code, p_joy_start) << "back in the control loop";
+    EXPECT_EQ(p1_proc->code, p_joy_loop) << "back in the control loop";
     EXPECT_EQ(p1_pdata->state, ST_NORMAL);
     EXPECT_LT(ticks, 300);
     EXPECT_GT(top, start.y + 0.5f) << "it jumped";

@@ -88,7 +88,7 @@ std::set<u32> slots_called(const cmo& c) {
 
 // The idle loop; the boss's taunt (style 49, button 4 up) is still a form that idles in place.
 bool idle(qxproc_code code) {
-    return code == p_joy_start || code == uzgrath_taunt_cam_cut;
+    return code == p_joy_loop || code == uzgrath_taunt_cam_cut;
 }
 
 class MoveSweep : public fighttest::FightFixture {
