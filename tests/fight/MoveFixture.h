@@ -61,7 +61,8 @@ class MoveFixture : public FightFixture {
         FightFixture::TearDown();
     }
     static bool idle(qxproc_code c) {
-        return c == p_joy_start || c == p_joy_loop || c == drone_start || c == victory;
+        return c == p_joy_start || c == p_joy_entry || c == p_joy_loop || c == drone_start ||
+               c == victory;
     }
     // Runs the body and then the exit in player 1's process; the routines the process was
     // jumped to, in order, until it is back in an idle loop or held at the control loop's entry
@@ -73,7 +74,7 @@ class MoveFixture : public FightFixture {
         qxproc_trace_enable(true);
         p1_pdata->joy_disabled_until = game_tick_ctr + 1000;
         xfer_proc(p1_proc, p_test_move);
-        run_until([] { return p1_proc->code == p_joy_entry || idle(p1_proc->code); }, max);
+        run_until([] { return idle(p1_proc->code); }, max);
         qxproc_trace_enable(false);
         std::vector<qxproc_code> jumps;
         for (u32 i = 0; i < qxproc_trace_count(); ++i) {
