@@ -21,6 +21,7 @@
 //   frame each;
 // - scene sections: idle sways of different speeds.
 #include "content/fighter_anims.h"
+#include "content/fighter_anims_reactions.h"
 
 #include <cmath>
 #include <map>
@@ -405,7 +406,7 @@ std::vector<anim_desc> shared_anims(u32 count) {
             v.push_back(loop_of(i, "dizzy loop", 48, dizzy));
             break;
         default:
-            v.push_back(held(i));
+            v.push_back(reaction_shared_anim(i).value_or(held(i)));
             break;
         }
     }

@@ -1,6 +1,7 @@
 #include "content/scripts.h"
 
 #include "content/cmo_asm.h"
+#include "content/scripts_reactions.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 namespace content {
 
 std::string script_source(const std::string& name) {
+    if (name == "reactions.cmo") return reactions_script_source();
     return "; " + name + "\n";
 }
 

@@ -2,6 +2,7 @@
 // What the move exits call of later fight code before it exists, plainly minimal: the human
 // control loop's entry (the idle loop), the finishing-move input (back to the control loop),
 // the finishing-move flag and the arm door of fighter 6 (nothing to close yet).
+#include "opponent/ai_hit_fx.h"
 #include "platform/os/OSTypes.h"
 
 f32 p_joy_entry();
@@ -15,5 +16,3 @@ f32 victory();
 f32 dizzy();
 f32 fall_dead();
 f32 uzgrath_dead();
-f32 go_into_twitch_death();
-f32 go_into_major_pain();

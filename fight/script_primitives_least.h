@@ -4,6 +4,7 @@
 // parameters in the primitive's order) and does nothing else; a query answers 0. Also the few
 // answers the hand-written script functions ask of the computer opponent, the move's button
 // log and the hit window before those exist.
+#include "fight/move_primitives_hit.h"
 #include "platform/os/OSTypes.h"
 
 struct least_primitive_call {
@@ -26,6 +27,5 @@ extern u32 least_buttons_pressed; // a bit per switch
 s32 drone_ai_super_combo_decision();
 s32 drone_move_strength_level();
 s32 was_button_pressed(s32 sw);
-extern s32 g_no_throw_f;
 // Back to the defaults above.
 void least_answers_reset();

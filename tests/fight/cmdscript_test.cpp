@@ -188,7 +188,7 @@ TEST_F(CmdScript, RunsEndAtEndWordsUnknownSlotsForeignWordsAndTheCodeEnd) {
     const run_case cases[] = {
         {"an end word first", ".function f0 w:0\nend\n_set_my_state 1\n", 0, 0},
         {"index n of n functions", ".function f0 w:0\n_set_my_state 1\n", 1, 0},
-        {"an unbound slot", ".function f0 w:0\n_wait_to_land\n_set_my_state 1\n", 0, 0},
+        {"an unbound slot", ".function f0 w:0\n_vyk_call 0\n_set_my_state 1\n", 0, 0},
         {"a word of another class", ".function f0 w:0\n.word 0x03000000\n_set_my_state 1\n", 0, 0},
         {"the code's end", ".function f0 w:0\n_set_my_state 1\n", 0, 1},
         {"a stop", ".function f0 w:0\n_cmdscript_exit 6\n_set_my_state 1\n", 0, 0},
@@ -316,15 +316,6 @@ TEST_F(CmdScript, WrappersPassTheArgumentsInTheirPrimitivesOrder) {
     ASSERT_EQ(calls_of(117).size(), 1u);
     EXPECT_EQ(calls_of(117)[0], (std::vector<double>{0, 6, 7, 8, 1.5, 2.5, 3.5, 4.5}));
     EXPECT_EQ(least_primitive_call_at(1)->pointer[0], &f.marks[0][0]);
-
-    // 138 is bound by the hit windows' issue; its generated wrapper already orders its arguments.
-    const script_slot_info* s138 = script_slot(138);
-    ASSERT_EQ(s138->kind, SLOT_LATER);
-    const u32 args[] = {std::bit_cast<u32>(1.5f), 2, std::bit_cast<u32>(3.5f),
-                        std::bit_cast<u32>(4.5f), 5, std::bit_cast<u32>(6.5f), 7};
-    least_primitive_calls_clear();
-    s138->function(&interp, args, 7);
-    EXPECT_EQ(calls_of(138)[0], (std::vector<double>{2, 5, 7, 1.5, 3.5, 4.5, 6.5}));
 }
 
 TEST_F(CmdScript, DroneComboBranchesByTheComputersLevel) {
@@ -428,8 +419,7 @@ TEST_F(CmdScript, TheSlotsLeftForLaterIssues) {
             EXPECT_NE(script_callable_function_table[i], nullptr) << i;
         }
     }
-    EXPECT_EQ(later, (std::vector<u32>{86, 94, 95, 103, 107, 120, 129, 138, 139, 140, 177, 211,
-                                       213, 216, 219, 226}));
+    EXPECT_EQ(later, (std::vector<u32>{107, 129, 177, 226}));
     EXPECT_EQ(script_slot_named("_snd_req")->slot, 61u);
     EXPECT_EQ(script_slot(228), nullptr);
 }
