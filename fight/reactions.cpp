@@ -535,11 +535,13 @@ f32 r_call_script_function() {
 
 f32 r_call_player_script_function() {
     qxpdata_plyr* r = plyr_pdata;
-    if (!r || !r->style_anims) {
+    if (!r) {
         jump_sleep(j_exit, 0.0f);
         return 0.0f;
     }
-    cmdscript_execute_and_jump(&r->style_anims->script, r->reaction_function);
+    // Slot 0 until a style has been chosen.
+    const style_slot* slot = r->style_anims ? r->style_anims : &r->styles[0];
+    cmdscript_execute_and_jump(&slot->script, r->reaction_function);
 }
 
 f32 r_ZZZZZZZ() {

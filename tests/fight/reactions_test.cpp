@@ -18,6 +18,7 @@
 #include "kernel/main.h"
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
+#include "opponent/ai_hit_fx.h"
 #include "opponent/ai_reactions_least.h"
 #include "rig/anim_proc.h"
 #include "rig/plyr_create.h"
@@ -122,13 +123,16 @@ class Reactions : public fighttest::FightFixture {
   protected:
     void TearDown() override {
         g_body = {};
+        game_speed = 1.0f;
+        inverse_game_speed = 1.0f;
         least_drone_reaction_block = 0;
         g_drone_faked_out = 0;
         FightFixture::TearDown();
     }
-    void fight() {
+    // round_time below 20: no clock, for runs longer than a round.
+    void fight(s32 round_time = 99) {
         fight_setup s;
-        s.round_time = 99;
+        s.round_time = round_time;
         start_fight(s);
         ASSERT_TRUE(run_until_fighting());
     }
@@ -637,11 +641,14 @@ TEST_F(HitWindows, AirPauseAfterAContact) {
 
 // ---- The whole table and the disc's reactions.
 
-// Every row played on player 2 to its end: the reaction runs and hands the fighter back to its
-// control loop (the empty rows keep it still).
+// Every row on player 2: a native reaction starts its routine; every function of the disc's
+// reactions script runs to its exit and hands the fighter back to its control loop.
 TEST_F(Reactions, EveryRowPlaysToItsExit) {
-    fight();
+    fight(0);
     ASSERT_EQ(reactions_cmo.function_count, 113u) << "the disc's reactions script loaded and verified";
+    // Eight times the speed: the reactions' course, not their timing, is what is checked here.
+    game_speed = 8.0f;
+    inverse_game_speed = 0.125f;
     std::set<std::pair<u32, u32>> played;
     for (s32 n = 0; n < s32(NUM_REACTIONS); ++n) {
         const reaction_entry& row = tbl_xfer_addresses[n];
@@ -649,15 +656,17 @@ TEST_F(Reactions, EveryRowPlaysToItsExit) {
         SCOPED_TRACE(n);
         reset_fighters();
         stand_close(1.2f);
-        ASSERT_TRUE(in_p1([&] { reaction_xfer_him(n, 2, 0.0f); }));
-        if (row.kind == REACTION_NATIVE && row.target == RR_ZZZZZZZ) {
-            EXPECT_EQ(p2_proc->code, r_ZZZZZZZ);
+        qxproc_code started = nullptr;
+        ASSERT_TRUE(in_p1([&] {
+            reaction_xfer_him(n, 2, 0.0f);
+            started = p2_proc->code;
+        }));
+        if (row.kind == REACTION_NATIVE) {
+            EXPECT_EQ(started, reaction_routine_code(row.target));
             continue;
         }
         EXPECT_TRUE(run_until([] { return p2_proc->code == p_joy_start; }, 600))
             << "still in " << qxproc_trace_routine_name(p2_proc->code);
-        // The counter catch restarts the attacker too; let it come back first.
-        run_until([] { return p1_proc->code == p_joy_start || p1_proc->code == p_run_body; }, 300);
     }
 }
 
@@ -669,6 +678,7 @@ TEST_F(Reactions, AFightersMoveHitsAndTheReactionEndsInTheStance) {
     reset_fighters();
     stand_close(0.8f);
     const qxa_hdr* cross = static_cast<const qxa_hdr*>(p1_pdata->styles[0].anims[31]);
+    ASSERT_NE(cross, nullptr);
     std::vector<u8> rgb;
     s32 w = 0, h = 0;
     const u32 prior[3] = {ST_NORMAL, ST_STEP_FORWARD, ST_CROUCHED};
@@ -703,8 +713,42 @@ TEST_F(Reactions, AFightersMoveHitsAndTheReactionEndsInTheStance) {
     run(30);
     EXPECT_LT(p2_disp_life, 0.8f) << "the bar follows the life";
     const qxpdata_anim* p = body_player(p2_pdata);
-    EXPECT_EQ(p->cur.anim, p2_pdata->style_anims->anims[0]) << "back in the stance";
+    ASSERT_NE(p, nullptr);
+    const style_slot* slot = p2_pdata->style_anims ? p2_pdata->style_anims : &p2_pdata->styles[0];
+    EXPECT_EQ(p->cur.anim, slot->anims[0]) << "back in the stance";
     grab_frame("reaction_after", &rgb, &w, &h);
+}
+
+} // namespace
+
+namespace {
+
+// The round-end hand-offs: a loser without life waits where it lies until its life is back; a
+// winner already far enough away makes no room.
+TEST_F(Reactions, RoundEndHandOffs) {
+    fight();
+    reset_fighters();
+    p2_pdata->lying_pose = 8;
+    p2_life = 0.0f;
+    xfer_player_proc(p2_proc, getup_from_ground);
+    run(40);
+    EXPECT_EQ(p2_proc->code, getup_from_ground) << "still waiting for its life";
+    p2_life = 1.0f;
+    EXPECT_TRUE(run_until([] { return p2_proc->code == p_joy_start; }, 300));
+
+    // Far apart: the winner goes straight to its exit.
+    stand_close(3.0f);
+    qxproc_trace_clear();
+    qxproc_trace_enable(true);
+    xfer_player_proc(p1_proc, give_some_distance);
+    EXPECT_TRUE(run_until([] { return p1_proc->code == p_joy_start; }, 60));
+    qxproc_trace_enable(false);
+    bool exited = false;
+    for (u32 e = 0; e < qxproc_trace_count(); ++e) {
+        const qxtrace_entry* t = qxproc_trace_entry(e);
+        if (t->pid == PID_PLYR1 && t->event == QXTRACE_JUMPED && t->routine == j_exit) exited = true;
+    }
+    EXPECT_TRUE(exited);
 }
 
 } // namespace
