@@ -2,6 +2,7 @@
 
 #include "content/cmo_asm.h"
 #include "content/scripts_styles.h"
+#include "content/scripts_reactions.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@ namespace content {
 
 std::string script_source(const std::string& name) {
     if (std::string moves = style_script_source(name); !moves.empty()) return moves;
+    if (name == "reactions.cmo") return reactions_script_source();
     return "; " + name + "\n";
 }
 

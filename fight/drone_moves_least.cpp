@@ -106,6 +106,5 @@ void jump_away_opponent() {
     least_jump(-1.0f);
 }
 
-void vyk_call(s32) {}
 void truv_function(s32) {}
 void dodge_3d_scan() {}

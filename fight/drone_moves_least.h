@@ -5,6 +5,7 @@
 // continues in the move exit, as the real one would.
 #include "fight/fight_styles.h"
 #include "fight/joy_attack.h"
+#include "fight/vyk_least.h"
 #include "kernel/qx_proc.h"
 #include "opponent/ai.h"
 #include "platform/os/OSTypes.h"
@@ -15,6 +16,5 @@ void step_backward();
 f32 joy_dash_back();
 void jump_towards_opponent();
 void jump_away_opponent();
-void vyk_call(s32 n);
 void truv_function(s32 code);
 void dodge_3d_scan();

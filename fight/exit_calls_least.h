@@ -1,8 +1,9 @@
 #pragma once
 // What the move exits call of later fight code before it exists, plainly minimal: the human
-// control loop's entry (the idle loop), the finishing-move input (back to the control loop)
-// and the arm door of fighter 6 (nothing to close yet).
+// control loop's entry (the idle loop), the finishing-move input (back to the control loop),
+// the finishing-move flag and the arm door of fighter 6 (nothing to close yet).
 #include "fight/joy_attack.h"
+#include "opponent/ai_hit_fx.h"
 #include "platform/os/OSTypes.h"
 
 f32 p_joy_entry();
@@ -12,5 +13,3 @@ void pelskor_door_close_explicit();
 void unfreeze_player();
 // The death reactions: each lies the fighter down for good.
 f32 uzgrath_dead();
-f32 go_into_twitch_death();
-f32 go_into_major_pain();

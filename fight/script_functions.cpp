@@ -7,6 +7,10 @@
 #include "fight/game.h"
 #include "fight/move_primitives.h"
 #include "fight/moveset_least.h"
+#include "fight/move_primitives_hit.h"
+#include "fight/reactions.h"
+#include "fight/move_primitives.h"
+#include "opponent/ai_hit_fx.h"
 #include "fight/script_primitives_least.h"
 #include "frontend/journey_mode.h"
 #include "frontend/trial_least.h"
@@ -421,6 +425,10 @@ OWN_SLOT(_ending_show_text) {
                                         0.797f, 0.84f},
                               {cmdscript_text(s, as_u(w, 0))}};
     least_primitive_record(c);
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_true_xfer_him) {
+    if (s->registers[0]) reaction_xfer_him_nohit(as_i(w, 0));
     return CMDSCRIPT_RUNNING;
 }
 } // namespace script_own
