@@ -729,12 +729,20 @@ TEST_F(Reactions, RoundEndHandOffs) {
     fight();
     reset_fighters();
     p2_pdata->lying_pose = 8;
+    // The game loop ends the round as soon as a life is 0; hold it asleep so that only the
+    // get-up's own wait is seen.
+    qxproc* loop = find_qxproc_pid(PID_TOP);
+    ASSERT_NE(loop, nullptr);
+    ASSERT_EQ(loop->code, p_game_loop);
+    loop->timer = 1.0e6f;
     p2_life = 0.0f;
     xfer_player_proc(p2_proc, getup_from_ground);
     run(40);
     EXPECT_EQ(p2_proc->code, getup_from_ground) << "still waiting for its life";
     p2_life = 1.0f;
+    loop->timer = 1.0f;
     EXPECT_TRUE(run_until([] { return p2_proc->code == p_joy_start; }, 300));
+    EXPECT_EQ(f_round_over, 0u);
 
     // Far apart: the winner goes straight to its exit.
     stand_close(3.0f);
