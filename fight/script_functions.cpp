@@ -487,13 +487,14 @@ const void* resolve_animation_reference(s32 r) {
     auto entry = [](void* const* table, u32 size, s32 i) -> const void* {
         return i >= 0 && u32(i) < size ? table[i] : nullptr;
     };
+    // Before a fighter's first style change it fights in slot 0, as its moves are run from there.
+    auto style_table = [](const qxpdata_plyr* p) -> void* const* {
+        return (p->style_anims ? p->style_anims : &p->styles[0])->anims;
+    };
     if (r < 0) return nullptr;
-    if (r < 200)
-        return me && me->style_anims ? entry(me->style_anims->anims, PLYR_STYLE_ANIMS, r) : nullptr;
+    if (r < 200) return me ? entry(style_table(me), PLYR_STYLE_ANIMS, r) : nullptr;
     if (r < 400) return entry(shared_ani, SHARED_ANI_ENTRIES, r - 200);
     if (r < 500) return me ? entry(me->own_anims, PLYR_OWN_ANIMS, r - 400) : nullptr;
-    if (r < 600)
-        return him && him->style_anims ? entry(him->style_anims->anims, PLYR_STYLE_ANIMS, r - 500 + 95)
-                                       : nullptr;
+    if (r < 600) return him ? entry(style_table(him), PLYR_STYLE_ANIMS, r - 500 + 95) : nullptr;
     return him ? entry(him->own_anims, PLYR_OWN_ANIMS, r - 600 + 20) : nullptr;
 }
