@@ -229,7 +229,10 @@ TEST_F(FightFlow, TheContinueCounterRunsDownToTheAttractMode) {
 TEST_F(FightFlow, StartTakesTheContinue) {
     ASSERT_NO_FATAL_FAILURE(lose_a_ladder_match());
     run(30);
-    ASSERT_TRUE(pad_test_set_script("0 0 START\n0 1 -\n2 0 -\n"));
+    // Pressed again every 60 passes: the continue screen reads the pads once its art has loaded,
+    // and the load's length follows the host's reads.
+    ASSERT_TRUE(pad_test_set_script("0 0 START\n0 1 -\n2 0 -\n60 0 START\n62 0 -\n"
+                                    "120 0 START\n122 0 -\n"));
     ASSERT_TRUE(run_until([] { return top_routine() == p_pselect; }, 200));
     EXPECT_EQ(g_GameLossesInARow, 1);
     EXPECT_EQ(p1_state, 2u);
