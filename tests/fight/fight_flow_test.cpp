@@ -39,7 +39,8 @@ class FightFlow : public fighttest::FightFixture {
         start_fight(s);
         ASSERT_TRUE(run_until_fighting());
         damage_p1(1.0f);
-        ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_CONTINUE; }, 2000));
+        // Generous bounds: the screens' loads take as many passes as the host's reads take.
+        ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_CONTINUE; }, 6000));
     }
     // Fraction of the frame's pixels in the given box (x, y from the top) that differ from
     // the box's first pixel: something is drawn there.
@@ -142,7 +143,7 @@ TEST_F(FightFlow, KnockOutsDecideAVersusMatchAndPlayerSelectFollows) {
 
     // The second knock-out decides the match: player select.
     damage_p2(1.0f);
-    ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_PSELECT; }, 2000));
+    ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_PSELECT; }, 6000));
     EXPECT_EQ(top_routine(), p_pselect);
     EXPECT_EQ(p1_wins_in_a_row, 1);
     EXPECT_EQ(p2_wins_in_a_row, 0);
@@ -179,7 +180,7 @@ TEST_F(FightFlow, AGainAboveTheHandicapThenAKnockOutIsAWin) {
     adjust_p1_life(0.5f);
     EXPECT_FLOAT_EQ(p1_life, 1.0f);
     damage_p2(0.5f);
-    ASSERT_TRUE(run_until([] { return top_routine() == p_pselect; }, 2000));
+    ASSERT_TRUE(run_until([] { return top_routine() == p_pselect; }, 6000));
     EXPECT_EQ(winner, 0);
     EXPECT_EQ(p1_wins, 1);
 }
