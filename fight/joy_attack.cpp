@@ -15,7 +15,7 @@
 #include "rig/anim_proc.h"
 #include "rig/plyr_table.h"
 #include "rig/weapon.h"
-#include "specials/galdreth_start_least.h"
+#include "finishing/galdreth_start_least.h"
 
 #include <cmath>
 

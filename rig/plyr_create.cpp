@@ -16,7 +16,7 @@
 #include "render/ani_texture.h"
 #include "render/light.h"
 #include "render/shadow.h"
-#include "render/specular.h"
+#include "render/highlight_skin.h"
 #include "rig/anim_proc.h"
 #include "rig/bone_hierarchy.h"
 #include "rig/bones.h"
