@@ -64,7 +64,7 @@ const u32 kFighterStyles[24][3] = {
 };
 
 constexpr u32 kStyleFunctions = 34;
-constexpr u32 kOwnFunctions = 10;
+constexpr u32 kOwnFunctions = kOwnMoveFunctions;
 constexpr u32 kBossStyle = 49;
 constexpr u32 kBossReactions = 8;
 

@@ -9,4 +9,7 @@ namespace content {
 // any other name.
 std::string style_script_source(const std::string& name);
 
+// The special moves at the start of every fighter's own script (functions 0 to 9).
+inline constexpr unsigned kOwnMoveFunctions = 10;
+
 } // namespace content

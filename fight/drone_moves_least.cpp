@@ -11,27 +11,11 @@
 #include "sound/snd_req.h"
 
 namespace {
-const qxa_hdr* shared_anim(u32 n) {
-    return static_cast<const qxa_hdr*>(shared_ani[n]);
-}
-
-const qxa_hdr* active_style_anim(u32 n) {
-    const qxpdata_plyr* r = plyr_pdata;
-    if (!r) return nullptr;
-    const style_slot* slot = r->style_anims ? r->style_anims : &r->styles[0];
-    return static_cast<const qxa_hdr*>(slot->anims[n]);
-}
-
 void play_to_end(const qxa_hdr* anim, f32 rate) {
     if (!anim || !plyr_anim_pdata) return;
     blend_to_ani(anim, ANIM_MODE_HOLD, 0.2f);
     set_ani_speed(rate);
     ani_to_end();
-}
-
-f32 continue_at(qxproc_code routine) {
-    jump_sleep(routine, 0.0f);
-    return 0.0f;
 }
 
 // A jump: up from the standing height along dir (1 toward the opponent, -1 away), back down,
@@ -68,7 +52,7 @@ void least_jump(f32 dir) {
 f32 x_block() {
     init_ground_move_no_aniproc();
     set_my_state(ST_BLOCK);
-    play_to_end(active_style_anim(9), 1.0f);
+    play_to_end(my_style_anim(9), 1.0f);
     blend_to_stance(0.1f);
     return continue_at(j_exit);
 }
@@ -77,7 +61,7 @@ void step_forward() {
     init_ground_move_no_aniproc();
     rotate_towards_him(0.2f);
     set_my_state(ST_STEP_FORWARD);
-    play_to_end(active_style_anim(1), 1.0f);
+    play_to_end(my_style_anim(1), 1.0f);
     blend_to_stance(0.1f);
 }
 
@@ -85,7 +69,7 @@ void step_backward() {
     init_ground_move_no_aniproc();
     rotate_towards_him(0.2f);
     set_my_state(ST_STEP_BACK);
-    play_to_end(active_style_anim(2), 1.0f);
+    play_to_end(my_style_anim(2), 1.0f);
     blend_to_stance(0.1f);
 }
 
@@ -93,7 +77,7 @@ f32 joy_dash_back() {
     init_ground_move_no_aniproc();
     set_my_state(ST_DASH_BACK);
     snd_req(0x19C);
-    play_to_end(active_style_anim(2), 1.5f);
+    play_to_end(my_style_anim(2), 1.5f);
     blend_to_stance(0.1f);
     return continue_at(j_exit);
 }

@@ -3,12 +3,13 @@
 #include "assets/qx_fileinfo.h"
 #include "assets/section.h"
 #include "effects/fight_least.h"
-#include "fight/chores_least.h"
+#include "fight/chores.h"
 #include "fight/collision.h"
 #include "opponent/ai_hit_fx.h"
 #include "fight/fighter_start_least.h"
 #include "fight/fight_banners.h"
 #include "fight/fight_styles.h"
+#include "fight/forces.h"
 #include "fight/pwrbar.h"
 #include "fight/uzgrath_least.h"
 #include "frontend/attract.h"
@@ -37,11 +38,9 @@
 #include "rig/weapon.h"
 #include "sound/snd_req.h"
 #include "sound/sound.h"
-#include "sound/finish_voice_least.h"
-#include "sound/tunes_least.h"
+#include "sound/tunes.h"
 #include "stage/bgnd.h"
 #include "stage/cam.h"
-#include "stage/cam_least.h"
 
 #include <cstdio>
 

@@ -9,6 +9,7 @@
 #include "kernel/main.h"
 #include "kernel/qx_obj.h"
 #include "opponent/ai.h"
+#include "opponent/ai_defence.h"
 #include "opponent/ai_reactions_least.h"
 #include "platform/os/OSReport.h"
 #include "rig/anim_proc.h"

@@ -23,11 +23,6 @@ const qxa_hdr* shared(u32 n) {
     return n < SHARED_ANI_ENTRIES ? static_cast<const qxa_hdr*>(shared_ani[n]) : nullptr;
 }
 
-f32 continue_at(qxproc_code routine) {
-    jump_sleep(routine, 0.0f);
-    return 0.0f;
-}
-
 f32 play(const least_reaction& r) {
     face_opponent_now();
     if (r.ending == FALL) {

@@ -380,14 +380,24 @@ OWN_SLOT(_journey_toggle_controller) {
     set_player_state(journey_data.side == 1 ? 1 : 0, as_i(w, 0) ? 3u : 4u);
     return CMDSCRIPT_RUNNING;
 }
+// Fighter 1, fighter 2, the camera's victim or its attacker; other choices change nothing.
+bool camera_focus_choice(s32 who, qxobj** out) {
+    switch (who) {
+    case 0: *out = p1_obj; return true;
+    case 1: *out = p2_obj; return true;
+    case 2: *out = camera_get_victim(); return true;
+    case 3: *out = camera_get_attacker(); return true;
+    default: return false;
+    }
+}
 OWN_SLOT(_camera_set_lookat_focus) {
     (void)s;
-    if (as_i(w, 0) >= 0 && as_i(w, 0) <= 3) least_call(200, {double(as_i(w, 0))});
+    if (qxobj* o; camera_focus_choice(as_i(w, 0), &o)) camera_set_lookat_focus(o);
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_camera_set_movement_focus) {
     (void)s;
-    if (as_i(w, 0) >= 0 && as_i(w, 0) <= 3) least_call(201, {double(as_i(w, 0))});
+    if (qxobj* o; camera_focus_choice(as_i(w, 0), &o)) camera_set_movement_focus(o);
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_camera_set_angle) {

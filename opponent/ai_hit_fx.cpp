@@ -16,11 +16,11 @@
 #include "kernel/switch.h"
 #include "opponent/ai.h"
 #include "opponent/ai_reactions_least.h"
+#include "opponent/drone_least.h"
 #include "rig/anim_proc.h"
 #include "rig/plyr.h"
 #include "rig/plyr_create.h"
 #include "rig/qx_anim.h"
-#include "sound/snd_req.h"
 #include "sound/snd_req.h"
 #include "stage/bgnd.h"
 #include "stage/cam.h"
@@ -392,20 +392,11 @@ constexpr f32 kRoomSq = 5.945795f;      // 2.4384 squared
 constexpr f32 kQuestRoomSq = 2.322576f; // 1.524 squared
 constexpr f32 kDashRoom = 2.1336f;
 
-f32 continue_at(qxproc_code routine) {
-    jump_sleep(routine, 0.0f);
-    return 0.0f;
-}
-
-const qxa_hdr* shared(u32 n) {
-    return static_cast<const qxa_hdr*>(shared_ani[n]);
-}
-
 // The transition starts half-way through the cross-fade.
 void trans_no_sleep(u32 anim, u32 mode) {
     if (qxpdata_anim* p = plyr_anim_pdata) {
         p->xfade = 0.5f;
-        transition_to_anim_script(p, shared(anim), mode, 0.05f);
+        transition_to_anim_script(p, shared_anim(anim), mode, 0.05f);
     }
 }
 

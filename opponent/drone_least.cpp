@@ -8,8 +8,6 @@ const char* drone_least_calls[DRONE_TRACE_MAX];
 u32 drone_least_call_count = 0;
 qxproc_code drone_handoffs[DRONE_TRACE_MAX];
 u32 drone_handoff_count = 0;
-s32 least_drone_counter_after_block = 0;
-s32 least_drone_can_push = 0;
 
 void drone_least_clear_trace() {
     drone_least_call_count = 0;
@@ -28,26 +26,7 @@ s32 called(const char* name) {
 } // namespace
 
 s32 drone_ai_check_attack(DroneAI*, s32, s32) { return called("check_attack"); }
-s32 drone_ai_should_counter_attack_after_block(DroneAI*) {
-    called("counter_after_block");
-    return least_drone_counter_after_block;
-}
 s32 drone_ai_check_combo_breakout(DroneAI*) { return called("combo_breakout"); }
-s32 drone_ai_check_for_special_move_reaction(DroneAI*) { return called("special_move_reaction"); }
-s32 drone_ai_check_for_normal_blocking(DroneAI*) { return called("normal_blocking"); }
-s32 drone_ai_dizzy_watcher(DroneAI*) { return called("dizzy"); }
-s32 drone_ai_freeze_watcher(DroneAI*) { return called("freeze"); }
-s32 drone_ai_attacker_reacting_watcher(DroneAI*) { return called("attacker_reacting"); }
-s32 drone_ai_attacker_defenseless_watcher(DroneAI*) { return called("attacker_defenseless"); }
-s32 drone_ai_attacker_not_facing_watcher(DroneAI*) { return called("attacker_not_facing"); }
-s32 drone_ai_push_watcher(DroneAI*) { return called("push"); }
-s32 drone_ai_taunt_watcher(DroneAI*) { return called("taunt"); }
-s32 drone_ai_charge_up_watcher(DroneAI*) { return called("charge_up"); }
-s32 drone_ai_opponent_inair_watcher(DroneAI*) { return called("opponent_inair"); }
-s32 drone_ai_vezhrak_watcher(DroneAI*) { return called("vezhrak"); }
-s32 drone_ai_vomit_watcher(DroneAI*) { return called("vomit"); }
-s32 drone_ai_duck_watcher(DroneAI*) { return called("duck"); }
-s32 drone_ai_beating_the_snot_out_of_him_watcher(DroneAI*) { return called("beating"); }
 
 s32 drone_ai_check_for_passive_movement(DroneAI*) { return called("passive_movement"); }
 s32 drone_ai_check_change_style(DroneAI*) { return called("change_style"); }
@@ -57,7 +36,6 @@ s32 drone_ai_check_for_defend_movement(DroneAI*) { return called("defend_movemen
 s32 drone_ai_check_for_evade_attack(DroneAI*) { return called("evade_attack"); }
 s32 drone_ai_check_for_evade_movement(DroneAI*) { return called("evade_movement"); }
 s32 drone_ai_check_for_uzgrath_passive_movement(DroneAI*) { return called("uzgrath_passive_movement"); }
-s32 drone_ai_should_evade_attack(DroneAI*) { return called("should_evade_attack"); }
 s32 drone_ai_check_for_aggressive_throw(DroneAI*) { return called("aggressive_throw"); }
 s32 drone_ai_check_for_uzgrath_aggressive_movement(DroneAI*) {
     return called("uzgrath_aggressive_movement");
@@ -65,10 +43,6 @@ s32 drone_ai_check_for_uzgrath_aggressive_movement(DroneAI*) {
 s32 drone_ai_check_for_berserker_movement(DroneAI*) { return called("berserker_movement"); }
 s32 drone_ai_check_for_dodge_movement(DroneAI*) { return called("dodge_movement"); }
 s32 drone_ai_check_for_knockdown_movement(DroneAI*) { return called("knockdown_movement"); }
-s32 drone_ai_can_push(DroneAI*) {
-    called("can_push");
-    return least_drone_can_push;
-}
 
 s32 drone_ai_prepare_for_attack(DroneAI*) {
     const qxpdata_plyr* r = plyr_pdata;
@@ -90,3 +64,4 @@ s32 drone_ai_get_random_combo_opener(u32) {
     called("combo_opener");
     return -1;
 }
+

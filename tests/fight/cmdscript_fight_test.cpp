@@ -16,8 +16,12 @@ namespace {
 using fighttest::FightFixture;
 class ScriptFight : public FightFixture {
   protected:
-    // Loads the text into player 1's first style slot (the fighter's own pool) and makes it the
-    // active style.
+    void TearDown() override {
+        destroy_cmo_pool(&pool_);
+        FightFixture::TearDown();
+    }
+    // Loads the text into player 1's first style slot (from the test's own pool: the fighter's
+    // holds its disc scripts) and makes it the active style.
     const cmo* load_into_p1(const std::string& text) {
         std::vector<u8> b;
         std::string error;
@@ -25,10 +29,14 @@ class ScriptFight : public FightFixture {
         p1_pdata->active_style_slot = 0;
         p1_pdata->style_anims = &p1_pdata->styles[0];
         cmo* c = &p1_pdata->styles[0].script;
+        destroy_cmo_pool(&pool_);
+        alloc_cmo_pool(&pool_, CMO_POOL_FIGHTER);
+        c->pool = &pool_;
         cmdscript_load_image(c, "fixture.cmo", b.data(), u32(b.size()));
         EXPECT_EQ(c->function_count, 1u);
         return c;
     }
+    cmo_pool pool_{};
 };
 
 f32 run_p1_move() {
@@ -81,7 +89,7 @@ TEST_F(ScriptFight, AMoveScriptRunsInTheFightersProcessAndEndsInTheIdleLoop) {
 TEST_F(ScriptFight, AStyleCallThatWouldRepeatInTheSameTickEndsAtJExit) {
     start_fight({});
     ASSERT_TRUE(run_until_fighting());
-    load_into_p1(".function again go\ngo: _special_move_cam_end\nend\n");
+    load_into_p1(".function again go\ngo: _trial_start_new_batch\nend\n");
     p1_pdata->interpreter.jump_target = j_call_script_function;
     p1_pdata->pending_script_function = 0;
     least_primitive_calls_clear();

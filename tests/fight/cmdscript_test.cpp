@@ -11,6 +11,7 @@
 #include "kernel/switch.h"
 #include "platform/os/ByteCursor.h"
 #include "rig/plyr.h"
+#include "stage/cam.h"
 #include "tests/support/Fuzz.h"
 
 #include <gtest/gtest.h>
@@ -312,11 +313,10 @@ TEST_F(CmdScript, WrappersPassTheArgumentsInTheirPrimitivesOrder) {
     cmdscript_execute(load(".function f0 w:0\n_camera_setup_simple_rotation 1.5 2\n"
                            "_attack_to_frame_x2 0 1.5 2.5 3.5 4.5 6 7 8\n"),
                       0);
-    ASSERT_EQ(calls_of(205).size(), 1u);
-    EXPECT_EQ(calls_of(205)[0], (std::vector<double>{2, 1.5}));
+    EXPECT_FLOAT_EQ(scripted_camera_data.p[7], 1.5f * game_speed / 2.0f) << "angle 1.5 over 2 frames";
     ASSERT_EQ(calls_of(117).size(), 1u);
     EXPECT_EQ(calls_of(117)[0], (std::vector<double>{0, 6, 7, 8, 1.5, 2.5, 3.5, 4.5}));
-    EXPECT_EQ(least_primitive_call_at(1)->pointer[0], &f.marks[0][0]);
+    EXPECT_EQ(least_primitive_call_at(0)->pointer[0], &f.marks[0][0]);
 }
 
 TEST_F(CmdScript, DroneComboBranchesByTheComputersLevel) {

@@ -39,7 +39,8 @@ class FightFlow : public fighttest::FightFixture {
         start_fight(s);
         ASSERT_TRUE(run_until_fighting());
         adjust_p1_life(-1.0f);
-        ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_CONTINUE; }, 2000));
+        // Generous bounds: the screens' loads take as many passes as the host's reads take.
+        ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_CONTINUE; }, 6000));
     }
     // Fraction of the frame's pixels in the given box (x, y from the top) that differ from
     // the box's first pixel: something is drawn there.
@@ -142,7 +143,7 @@ TEST_F(FightFlow, KnockOutsDecideAVersusMatchAndPlayerSelectFollows) {
 
     // The second knock-out decides the match: player select.
     adjust_p2_life(-1.0f);
-    ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_PSELECT; }, 2000));
+    ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_PSELECT; }, 6000));
     EXPECT_EQ(top_routine(), p_pselect);
     EXPECT_EQ(p1_wins_in_a_row, 1);
     EXPECT_EQ(p2_wins_in_a_row, 0);
@@ -179,7 +180,7 @@ TEST_F(FightFlow, AGainAboveTheHandicapThenAKnockOutIsAWin) {
     adjust_p1_life(0.5f);
     EXPECT_FLOAT_EQ(p1_life, 1.0f);
     adjust_p2_life(-0.5f);
-    ASSERT_TRUE(run_until([] { return top_routine() == p_pselect; }, 2000));
+    ASSERT_TRUE(run_until([] { return top_routine() == p_pselect; }, 6000));
     EXPECT_EQ(winner, 0);
     EXPECT_EQ(p1_wins, 1);
 }
@@ -229,7 +230,10 @@ TEST_F(FightFlow, TheContinueCounterRunsDownToTheAttractMode) {
 TEST_F(FightFlow, StartTakesTheContinue) {
     ASSERT_NO_FATAL_FAILURE(lose_a_ladder_match());
     run(30);
-    ASSERT_TRUE(pad_test_set_script("0 0 START\n0 1 -\n2 0 -\n"));
+    // Pressed again every 60 passes: the continue screen reads the pads once its art has loaded,
+    // and the load's length follows the host's reads.
+    ASSERT_TRUE(pad_test_set_script("0 0 START\n0 1 -\n2 0 -\n60 0 START\n62 0 -\n"
+                                    "120 0 START\n122 0 -\n"));
     ASSERT_TRUE(run_until([] { return top_routine() == p_pselect; }, 200));
     EXPECT_EQ(g_GameLossesInARow, 1);
     EXPECT_EQ(p1_state, 2u);

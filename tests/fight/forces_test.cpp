@@ -10,7 +10,9 @@
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
-#include "opponent/roll_least.h"
+#include "opponent/ai.h"
+#include "opponent/ai_defence.h"
+#include "tests/opponent/Draws.h"
 #include "platform/pad/PadHost.h"
 #include "tests/fight/MoveFixture.h"
 #include "tests/support/FrameGrab.h"
@@ -30,7 +32,6 @@ class Forces : public fighttest::MoveFixture {
   protected:
     void TearDown() override {
         reset_game_speed();
-        least_drone_should_roll = 0;
         MoveFixture::TearDown();
     }
     // Whether the kept trace shows the process pid with the event (any routine).
@@ -333,6 +334,11 @@ TEST_F(Forces, RollupChecks) {
                 [&] {
                     p1_life = c.life;
                     plyr_pdata->computer_controlled = c.computer;
+                    if (c.computer) {
+                        // Level 0, a low jitter and a high draw: 41 against 99, no roll.
+                        g_DroneAI1 = DroneAI{};
+                        drawtest::inject_randu0({{1, 2}, {19, 20}, {99, 100}});
+                    }
                     (front ? front_rollup_check : back_rollup_check)();
                     kept_lying = true;
                     p1_life = 1.0f;

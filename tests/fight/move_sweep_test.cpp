@@ -3,6 +3,7 @@
 // loop within a bound, and every script it runs loaded whole and calls only bound functions.
 #include "assets/qx_catalogue.h"
 #include "content/scripts.h"
+#include "content/scripts_camera.h"
 #include "fight/attack_calls_least.h"
 #include "fight/fight_styles.h"
 #include "fight/fighter_start_least.h"
@@ -162,7 +163,8 @@ TEST_F(MoveSweep, EverySequenceEntryRunsAndEnds) {
     for (s32 f = 0; f < s32(NUM_FIGHTERS); ++f) {
         p1_pdata->fighter_id = f;
         p1_pdata->own_script = {};
-        load(&p1_pdata->own_script, plyr_table[f].script, 10);
+        load(&p1_pdata->own_script, plyr_table[f].script,
+             content::kOwnMoveFunctions + content::kCameraShotCount);
         for (s32 b = 1; b <= 4; ++b) {
             const u32* w = switch_sequence_table(f, b);
             if (!w) continue;

@@ -18,6 +18,8 @@
 #include "kernel/main.h"
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
+#include "opponent/ai.h"
+#include "opponent/ai_defence.h"
 #include "opponent/ai_hit_fx.h"
 #include "opponent/ai_reactions_least.h"
 #include "rig/anim_proc.h"
@@ -125,7 +127,8 @@ class Reactions : public fighttest::FightFixture {
         g_body = {};
         game_speed = 1.0f;
         inverse_game_speed = 1.0f;
-        least_drone_reaction_block = 0;
+        computer_reaction_block_answer(0);
+        setDroneOverrideSwitch(0, nullptr);
         g_drone_faked_out = 0;
         FightFixture::TearDown();
     }
@@ -166,8 +169,16 @@ class Reactions : public fighttest::FightFixture {
         p1_life = p2_life = 1.0f;
         demo_fight = 0;
         pad2_current = 0;
-        least_drone_reaction_block = 0;
+        computer_reaction_block_answer(0);
         xfer_proc(p2_proc, p_joy_start);
+    }
+    // The computer's answer at the reaction made sure: a move repeated past any draw from a
+    // skilled setting is blocked; a zero block multiplier refuses every block.
+    void computer_reaction_block_answer(s32 yes) {
+        p1_pdata->same_move_count = yes ? 100 : 0;
+        drone_rec_of(p2_pdata)->setting = CPU_MEDIUM + 1;
+        static const DroneOverrideInfo off = {0.0f, 0};
+        setDroneOverrideSwitch(yes ? 0 : 1, yes ? nullptr : &off);
     }
     // Player 2 just in front of player 1, facing it.
     void stand_close(f32 d) {
@@ -239,7 +250,7 @@ TEST_F(Reactions, HeightClassAgainstTheGuard) {
         reset_fighters();
         p2_pdata->computer_controlled = c.computer;
         p2_pdata->state = c.state;
-        least_drone_reaction_block = c.reaction_block;
+        computer_reaction_block_answer(c.reaction_block);
         s32 result = -1;
         ASSERT_TRUE(in_p1([&] {
             pad2_current = (c.hold_block ? pad2_array[SW_R2].mask : 0) | (c.hold_down ? pad2_array[SW_LDN].mask : 0);

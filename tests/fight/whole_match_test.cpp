@@ -164,7 +164,7 @@ class WholeMatch : public fighttest::FightFixture {
                 s.window_ticks += f_galdreth_available != 0;
                 if (p2_pdata->state == ST_LYING && p2_pdata->lying_pose == 1) s.fell = true;
                 if (const qxpdata_anim* a = body_player(p1_pdata)) {
-                    const style_slot* slot = p1_pdata->style_anims ? p1_pdata->style_anims : &p1_pdata->styles[0];
+                    const style_slot* slot = active_style_slot_of(p1_pdata);
                     if (a->cur.anim == slot->anims[STYLE_ANI_VICTORY] && !s.posed) {
                         s.posed = true;
                     }

@@ -201,6 +201,9 @@ TEST_F(DronePerform, DuckWatchesTheOpponentsAttacks) {
         {"a new high attack: block", true, 15, 0, true, 0, 400},
         {"a new mid attack: the watch restarts", true, 20, 3, false, 46, 54},
     };
+    // The watcher's own blocking decisions off: only the duck's watch may block.
+    const DroneOverrideInfo no_blocking = {0.0f, 0};
+    setDroneOverrideSwitch(1, &no_blocking);
     for (const row& c : rows) {
         p1_pdata->state = c.attacking ? ST_ATTACK : 0;
         p1_pdata->attack_height = 0;
@@ -224,5 +227,6 @@ TEST_F(DronePerform, DuckWatchesTheOpponentsAttacks) {
         EXPECT_LE(n, c.hi) << c.name;
     }
     p1_pdata->state = 0;
+    setDroneOverrideSwitch(0, nullptr);
 }
 } // namespace

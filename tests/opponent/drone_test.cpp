@@ -233,7 +233,6 @@ class DroneFight : public fighttest::FightFixture {
         game_speed = 1.0f;
         inverse_game_speed = 1.0f;
         disable_controllers = 0;
-        least_drone_counter_after_block = 0;
         bgnd_clear_shattered_parts();
         FightFixture::TearDown();
     }
@@ -267,10 +266,7 @@ class DroneFight : public fighttest::FightFixture {
 };
 
 // The chain with nothing acting ends in the passive state's movement check.
-const std::vector<std::string> full_chain = {
-    "normal_blocking", "dizzy", "freeze", "attacker_reacting", "attacker_defenseless",
-    "attacker_not_facing", "push", "taunt", "charge_up", "opponent_inair", "beating",
-    "passive_movement"};
+const std::vector<std::string> full_chain = {"passive_movement"};
 
 TEST_F(DroneFight, WatcherChainOrder) {
     fight();
@@ -283,13 +279,13 @@ TEST_F(DroneFight, WatcherChainOrder) {
     // A running routine stops the chain after the early checks.
     g_DroneAI2.routine_running = 1;
     pass();
-    EXPECT_EQ(calls(), std::vector<std::string>{"normal_blocking"});
+    EXPECT_TRUE(calls().empty());
     g_DroneAI2.routine_running = 0;
 
     // An opportunity check that acted leaves may_act clear: straight to the state machine.
     g_DroneAI2.may_act = 0;
     pass();
-    EXPECT_EQ(calls(), (std::vector<std::string>{"normal_blocking", "passive_movement"}));
+    EXPECT_EQ(calls(), std::vector<std::string>{"passive_movement"});
 
     // Controllers off: nothing.
     disable_controllers = 1;
@@ -366,7 +362,6 @@ TEST_F(DroneFight, EntryServesOneRequest) {
 
 TEST_F(DroneFight, ABlockThatAbsorbedNoHitNeverAsksForACombo) {
     fight();
-    least_drone_counter_after_block = 1;
     for (s32 h : {0, 6}) {
         bool combo = false;
         for (s32 level = 0; level <= 8; ++level)

@@ -1,3 +1,0 @@
-#include "sound/finish_voice_least.h"
-
-void finish_music() {}
