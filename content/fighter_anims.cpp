@@ -27,6 +27,7 @@
 #include "content/fighter_anims.h"
 #include "content/fighter_anims_moves.h"
 #include "content/fighter_anims_styles.h"
+#include "content/fighter_anims_reactions.h"
 
 #include <cmath>
 #include <map>
@@ -430,7 +431,10 @@ std::vector<anim_desc> shared_anims(u32 count) {
             break;
         default: {
             anim_desc a;
-            v.push_back(victory_shared_anim(i, &a) ? a : held(i));
+            if (victory_shared_anim(i, &a))
+                v.push_back(a);
+            else
+                v.push_back(reaction_shared_anim(i).value_or(held(i)));
             break;
         }
         }

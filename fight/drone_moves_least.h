@@ -6,9 +6,9 @@
 #include "fight/joy.h"
 #include "fight/joy_attack.h"
 #include "fight/moves.h"
+#include "fight/vyk_least.h"
 #include "kernel/qx_proc.h"
 #include "opponent/ai.h"
 #include "platform/os/OSTypes.h"
 
-void vyk_call(s32 n);
 void truv_function(s32 code);

@@ -20,9 +20,3 @@ f32 lie_still() {
 f32 uzgrath_dead() {
     return lie_still();
 }
-f32 go_into_twitch_death() {
-    return lie_still();
-}
-f32 go_into_major_pain() {
-    return lie_still();
-}

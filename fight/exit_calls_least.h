@@ -5,6 +5,7 @@
 #include "fight/joy.h"
 #include "fight/joy_attack.h"
 #include "fight/moves.h"
+#include "opponent/ai_hit_fx.h"
 #include "platform/os/OSTypes.h"
 
 void pelskor_door_close_explicit();
@@ -12,5 +13,3 @@ void pelskor_door_close_explicit();
 void unfreeze_player();
 // The death reactions: each lies the fighter down for good.
 f32 uzgrath_dead();
-f32 go_into_twitch_death();
-f32 go_into_major_pain();

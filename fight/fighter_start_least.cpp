@@ -9,11 +9,3 @@
 
 void load_fstyle_signs(s32, s32) {}
 void kill_fstyle_signs_for_plyr(s32) {}
-
-void damage_p1(f32 amount) {
-    adjust_p1_life(-amount);
-}
-
-void damage_p2(f32 amount) {
-    adjust_p2_life(-amount);
-}

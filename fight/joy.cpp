@@ -7,7 +7,9 @@
 #include "fight/game.h"
 #include "fight/forces.h"
 #include "fight/joy_attack.h"
-#include "fight/joy_calls_least.h"
+#include "fight/move_primitives_hit.h"
+#include "fight/reactions.h"
+#include "opponent/ai_hit_fx.h"
 #include "fight/move_primitives.h"
 #include "fight/moves.h"
 #include "frontend/hagvorn_wait_least.h"
@@ -47,11 +49,6 @@ constexpr u32 kSoundStyleChangeFat = 0xC4;
 constexpr u32 kSoundFinishWindow = 0x1CC;
 // Bits of a state in which no stick press starts a move.
 constexpr u32 kNoPressMoves = STATE_SPECIAL | STATE_BUSY;
-
-f32 continue_at(qxproc_code routine) {
-    jump_sleep(routine, 0.0f);
-    return 0.0f;
-}
 
 bool pad_held(const qxpdata_plyr* r, s32 sw) {
     return r && check_switch(s32(r->pad), sw);
@@ -217,7 +214,7 @@ void joy_step_3d(u32 step_anim, u32 walk_anim) {
     if (plyr_pdata) plyr_pdata->side_step_dir = u32(p);
     truv_function(0);
     mark_move_start();
-    blend_to_ani_nosleep(my_style_ani(step_anim), ANIM_MODE_HOLD, 0.2f);
+    blend_to_ani_nosleep(my_style_anim(step_anim), ANIM_MODE_HOLD, 0.2f);
     set_ani_speed(0.65f);
     set_my_obj_weight(1.0f);
     if (plyr_pdata) plyr_pdata->dodge_sound_played = 0;
@@ -234,7 +231,7 @@ void joy_step_3d(u32 step_anim, u32 walk_anim) {
     snd_req(kSoundStepEnd);
     if (p != 0 && my_pad_position() == p) {
         set_my_state(ST_SIDE_STEP);
-        blend_to_ani_nosleep(my_style_ani(walk_anim), ANIM_MODE_LOOP, 0.1f);
+        blend_to_ani_nosleep(my_style_anim(walk_anim), ANIM_MODE_LOOP, 0.1f);
         set_ani_speed(0.9f);
         while (my_pad_position() == p && !round_over_for_good()) {
             step_and_pose_me();
@@ -257,7 +254,7 @@ f32 joy_duck_loop() {
     if (!r) return continue_at(j_exit);
     if (round_over_for_good()) {
         if (r->state & STATE_LOW) {
-            blend_to_ani_nosleep(my_style_ani(kAniStance), ANIM_ROOT_PASS_WEIGHT, 0.1f);
+            blend_to_ani_nosleep(my_style_anim(kAniStance), ANIM_ROOT_PASS_WEIGHT, 0.1f);
             qxproc_sleep(5.0f);
             set_my_state(ST_NORMAL);
         }
@@ -270,9 +267,9 @@ f32 joy_duck_loop() {
     } else {
         r->exit_param_4 = 0;
         set_my_state(ST_CROUCHING);
-        if (!plyr_anim_pdata || plyr_anim_pdata->cur.anim != my_style_ani(kAniCrouch)) {
+        if (!plyr_anim_pdata || plyr_anim_pdata->cur.anim != my_style_anim(kAniCrouch)) {
             mark_move_start();
-            blend_to_ani_nosleep(my_style_ani(kAniCrouch), ANIM_MODE_LOOP, 0.1f);
+            blend_to_ani_nosleep(my_style_anim(kAniCrouch), ANIM_MODE_LOOP, 0.1f);
         }
     }
     increment_trial_state_value(18, 0);
@@ -280,7 +277,7 @@ f32 joy_duck_loop() {
         r = plyr_pdata;
         if (!r->computer_controlled && am_i_blocking()) {
             const qxa_hdr* guard = should_i_weapon_block()
-                                       ? my_style_ani(kAniWeaponCrouchBlock)
+                                       ? my_style_anim(kAniWeaponCrouchBlock)
                                        : static_cast<const qxa_hdr*>(shared_ani[kSharedAniCrouchBlock]);
             blend_to_ani_nosleep(guard, ANIM_MODE_LOOP, 0.1f);
             set_ani_speed(1.0f);
@@ -290,7 +287,7 @@ f32 joy_duck_loop() {
         if (r->exit_param_4 > 5) set_my_state(ST_CROUCHED);
         qxproc_sleep(1.0f);
     }
-    blend_to_ani_nosleep(my_style_ani(kAniStance), ANIM_ROOT_PASS_WEIGHT, 0.1f);
+    blend_to_ani_nosleep(my_style_anim(kAniStance), ANIM_ROOT_PASS_WEIGHT, 0.1f);
     qxproc_sleep(5.0f);
     set_my_state(ST_NORMAL);
     trial_clear_provision(plyr_obj);

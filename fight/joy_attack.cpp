@@ -16,7 +16,7 @@
 #include "rig/anim_proc.h"
 #include "rig/plyr_table.h"
 #include "rig/weapon.h"
-#include "specials/galdreth_start_least.h"
+#include "finishing/galdreth_start_least.h"
 
 #include <cmath>
 
@@ -180,7 +180,7 @@ void copy_last_switch(u32 player) {
 
 // The active style slot; a fighter whose first style change has not run yet fights in slot 0.
 style_slot* active_slot(qxpdata_plyr* r) {
-    return r->style_anims ? r->style_anims : &r->styles[0];
+    return active_style_slot_of(r);
 }
 s32 active_slot_index(const qxpdata_plyr* r) {
     return r->active_style_slot < 0 ? 0 : r->active_style_slot;

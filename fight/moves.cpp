@@ -9,7 +9,9 @@
 #include "fight/joy.h"
 #include "fight/chores.h"
 #include "fight/joy_attack.h"
-#include "fight/joy_calls_least.h"
+#include "fight/move_primitives_hit.h"
+#include "fight/reactions.h"
+#include "opponent/ai_hit_fx.h"
 #include "fight/move_primitives.h"
 #include "frontend/trial_least.h"
 #include "kernel/main.h"
@@ -80,15 +82,6 @@ constexpr f32 kJumpOverDistanceSq = 2.25f;
 constexpr f32 kJumpFlightFrames = 18.0f;
 // Below this height a jump attack leaves for its landing.
 constexpr f32 kJumpAttackLandHeight = 1.0f;
-
-f32 continue_at(qxproc_code routine) {
-    jump_sleep(routine, 0.0f);
-    return 0.0f;
-}
-
-const qxa_hdr* shared(u32 n) {
-    return static_cast<const qxa_hdr*>(shared_ani[n]);
-}
 
 bool held(s32 sw) {
     return plyr_pdata && check_switch(s32(plyr_pdata->pad), sw);
@@ -171,7 +164,7 @@ void play_blocked_hit(const block_step& s) {
     qxpdata_plyr* r = plyr_pdata;
     set_my_state(s.to);
     r->seen_attack_counter = his_counter();
-    blend_to_ani_nosleep(shared(s.impact), ANIM_MODE_HOLD, 0.5f);
+    blend_to_ani_nosleep(shared_anim(s.impact), ANIM_MODE_HOLD, 0.5f);
     if (qxpdata_anim* p = plyr_anim_pdata)
         p->cur.rate = block_impact_rate(p->cur.frame, p->cur.hi_frame,
                                         his_pdata ? his_pdata->attack_land_tick : exec_tick_ctr,
@@ -182,7 +175,7 @@ void play_blocked_hit(const block_step& s) {
         p->cur.frame = p->cur.hi_frame;
         p->cur.rate = 1.0f;
     }
-    blend_to_ani_nosleep(shared(s.hold), ANIM_MODE_LOOP, 0.5f);
+    blend_to_ani_nosleep(shared_anim(s.hold), ANIM_MODE_LOOP, 0.5f);
 }
 
 // Down into the crouch guard from the standing one.
@@ -191,9 +184,9 @@ f32 standing_to_crouch_guard() {
     init_ground_move();
     set_my_state(ST_TO_DUCK_BLOCK);
     if (should_i_weapon_block())
-        guard_in(my_style_ani(kAniWeaponCrouchBlockIn), my_style_ani(kAniWeaponCrouchBlockHold), 1.0f);
+        guard_in(my_style_anim(kAniWeaponCrouchBlockIn), my_style_anim(kAniWeaponCrouchBlockHold), 1.0f);
     else
-        guard_in(shared(kSharedCrouchBlockIn), shared(kSharedCrouchBlockHold), 0.8f);
+        guard_in(shared_anim(kSharedCrouchBlockIn), shared_anim(kSharedCrouchBlockHold), 0.8f);
     plyr_pdata->seen_attack_counter = his_counter();
     set_my_state(ST_DUCK_BLOCK);
     return continue_at(j_duck_block_loop);
@@ -203,13 +196,6 @@ f32 standing_to_crouch_guard() {
 
 void mark_move_start() {
     if (plyr_anim_pdata) plyr_anim_pdata->cur.flags |= ANIM_ROOT_ZERO_WEIGHT;
-}
-
-const qxa_hdr* my_style_ani(u32 n) {
-    const qxpdata_plyr* r = plyr_pdata;
-    if (!r || n >= PLYR_STYLE_ANIMS) return nullptr;
-    const style_slot* s = r->style_anims ? r->style_anims : &r->styles[0];
-    return static_cast<const qxa_hdr*>(s->anims[n]);
 }
 
 const fstyle& my_fstyle() {
@@ -267,21 +253,21 @@ f32 x_block() {
     if (crouch) {
         set_my_state(ST_DUCK_BLOCK);
         if (weapon)
-            guard_in(my_style_ani(kAniWeaponCrouchBlockIn), my_style_ani(kAniWeaponCrouchBlockHold), 1.0f);
+            guard_in(my_style_anim(kAniWeaponCrouchBlockIn), my_style_anim(kAniWeaponCrouchBlockHold), 1.0f);
         else
-            guard_in(shared(kSharedCrouchBlockIn), shared(kSharedCrouchBlockHold), 1.0f);
+            guard_in(shared_anim(kSharedCrouchBlockIn), shared_anim(kSharedCrouchBlockHold), 1.0f);
         plyr_pdata->seen_attack_counter = his_counter();
         g_min_time_in_block_for_drone = exec_tick_ctr + drone_ai_get_min_time_in_block();
         return continue_at(j_duck_block_loop);
     }
     set_my_state(ST_BLOCK);
     if (weapon) {
-        guard_in(my_style_ani(kAniWeaponBlockIn), my_style_ani(kAniWeaponBlockHold), 1.0f);
+        guard_in(my_style_anim(kAniWeaponBlockIn), my_style_anim(kAniWeaponBlockHold), 1.0f);
         plyr_pdata->seen_attack_counter = his_counter();
     } else {
-        guard_in(shared(kSharedBlockIn), nullptr, 1.0f);
+        guard_in(shared_anim(kSharedBlockIn), nullptr, 1.0f);
         plyr_pdata->seen_attack_counter = his_counter();
-        blend_to_ani_nosleep(shared(kSharedBlockHold), ANIM_MODE_LOOP, 0.5f);
+        blend_to_ani_nosleep(shared_anim(kSharedBlockHold), ANIM_MODE_LOOP, 0.5f);
     }
     g_min_time_in_block_for_drone = exec_tick_ctr + drone_ai_get_min_time_in_block();
     return continue_at(j_block_loop);
@@ -361,10 +347,10 @@ f32 j_duck_block_loop() {
         block_voice();
         init_ground_move();
         if (should_i_weapon_block()) {
-            guard_in(my_style_ani(kAniWeaponBlockIn), my_style_ani(kAniWeaponBlockHold), 1.0f);
+            guard_in(my_style_anim(kAniWeaponBlockIn), my_style_anim(kAniWeaponBlockHold), 1.0f);
         } else {
             set_my_state(ST_BLOCK);
-            guard_in(shared(kSharedBlockIn), shared(kSharedBlockHold), 1.0f);
+            guard_in(shared_anim(kSharedBlockIn), shared_anim(kSharedBlockHold), 1.0f);
         }
         plyr_pdata->seen_attack_counter = his_counter();
         return continue_at(j_block_loop);
@@ -478,7 +464,7 @@ void step(const step_kind& k) {
     set_my_state(k.state);
     const fstyle& row = my_fstyle();
     mark_move_start();
-    blend_to_ani_nosleep(my_style_ani(k.anim), ANIM_MODE_HOLD, 0.33f);
+    blend_to_ani_nosleep(my_style_anim(k.anim), ANIM_MODE_HOLD, 0.33f);
     set_ani_speed(row.*k.rate);
     set_my_obj_weight(row.*k.scale);
     ani_to_frame_x_call(face_opponent_now, row.*k.first_frame);
@@ -486,7 +472,7 @@ void step(const step_kind& k) {
     ani_to_frame_x_call(face_opponent_now, boss ? k.boss_end : hi_frame() - k.before_end);
     snd_req(k.sound);
     if (p != 0 && my_pad_position() == p) {
-        blend_to_ani_nosleep(my_style_ani(k.walk_anim), ANIM_MODE_LOOP, 0.2f);
+        blend_to_ani_nosleep(my_style_anim(k.walk_anim), ANIM_MODE_LOOP, 0.2f);
         set_ani_speed(row.*k.walk_rate);
         while (my_pad_position() == p && !round_over_for_good()) {
             face_opponent_now();
@@ -517,7 +503,7 @@ void step_backward() {
 f32 joy_dash_back() {
     avoid_double_ani();
     init_ground_move_no_aniproc();
-    if (const qxa_hdr* rest = my_style_ani(kAniWeaponRest))
+    if (const qxa_hdr* rest = my_style_anim(kAniWeaponRest))
         plyr_spawn_anim(reinterpret_cast<std::uintptr_t>(rest), p_animate_weapon_rest);
     increment_trial_state_value(24, 0);
     if (plyr_pdata) random_voice(s32(kVoiceCategoryEffort));
@@ -528,7 +514,7 @@ f32 joy_dash_back() {
     if (plyr_pdata && plyr_pdata->fighter_id == kFighterKeshult) return continue_at(keshult_dash_back);
     const bool fat = plyr_pdata && plyr_pdata->fighter_id == kFighterFat;
     snd_req(fat && randu0(5) == 0 ? kSoundHopFat : kSoundHop);
-    blend_to_ani_nosleep(shared(kSharedDashBack), ANIM_MODE_HOLD, 0.2f);
+    blend_to_ani_nosleep(shared_anim(kSharedDashBack), ANIM_MODE_HOLD, 0.2f);
     set_ani_speed(0.9f);
     set_weights(0.0f, 1.5f);
     ani_to_frame_x(12.0f);
@@ -607,7 +593,7 @@ void jump_towards_opponent() {
     init_air_move_no_aniproc();
     set_my_state(ST_JUMP_TOWARD);
     mark_move_start();
-    blend_to_ani_nosleep(shared(kSharedJumpToward), ANIM_MODE_HOLD, 0.1f);
+    blend_to_ani_nosleep(shared_anim(kSharedJumpToward), ANIM_MODE_HOLD, 0.1f);
     set_ani_speed(2.0f);
     ani_to_frame_x(11.0f);
     jump_voice(kVoiceJumpToward);
@@ -655,7 +641,7 @@ void jump_away_opponent() {
     restart_body_anim();
     mark_move_start();
     if (plyr_anim_pdata)
-        transition_to_anim_script_frame(plyr_anim_pdata, shared(kSharedJumpAway),
+        transition_to_anim_script_frame(plyr_anim_pdata, shared_anim(kSharedJumpAway),
                                         ANIM_MODE_HOLD | ANIM_MIRRORED, 0.1f, 8.0f);
     setup_to_match_land_frame(0.07f, -0.0035f, kJumpFlightFrames);
     jump_voice(kVoiceJumpAway);
@@ -716,7 +702,7 @@ f32 jump_attack_landing() {
     player_feet_land_chores();
     init_ground_move();
     stop_me();
-    blend_to_ani_nosleep(shared(kSharedJumpLanding), ANIM_MODE_HOLD, 0.1f);
+    blend_to_ani_nosleep(shared_anim(kSharedJumpLanding), ANIM_MODE_HOLD, 0.1f);
     set_ani_speed(1.33f);
     ani_to_frame_x(15.0f);
     if (qxobj* o = plyr_obj) {
@@ -735,7 +721,7 @@ f32 run_jump_attack(const jump_attack& a) {
     set_my_state(ST_JUMP_ATTACK);
     update_my_last_switch();
     mark_move_start();
-    blend_to_ani_nosleep(shared(a.anim), 0x43, 0.1f);
+    blend_to_ani_nosleep(shared_anim(a.anim), 0x43, 0.1f);
     set_ani_speed(a.rate);
     set_my_obj_weight(1.0f);
     if (a.voice >= 0 && plyr_pdata) random_voice(s32(a.voice));

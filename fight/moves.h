@@ -10,11 +10,15 @@ struct qxa_hdr;
 
 struct fstyle;
 
+// Set while a feint has fooled the computer opponent; the block move and the reaction dispatch
+// clear it.
+extern s32 g_drone_faked_out;
+// The least time the computer opponent stays in its guard after a blocked hit.
+extern u32 g_min_time_in_block_for_drone;
+
 // Shared by the movement moves and the control loop, for the running fighter.
 // Marks the body player at the start of a move (its flag 0x40: the root written with weight 0).
 void mark_move_start();
-// Entry n of the active style's animation table (0 outside it).
-const qxa_hdr* my_style_ani(u32 n);
 // The active style's row.
 const fstyle& my_fstyle();
 // The round has a winner and no finishing move is to come.

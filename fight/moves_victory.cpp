@@ -11,7 +11,8 @@
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
 #include "kernel/qx_proc.h"
-#include "opponent/hit_fx_roll_least.h"
+#include "opponent/ai_hit_fx.h"
+#include "opponent/ai_defence.h"
 #include "rig/anim_proc.h"
 #include "rig/plyr.h"
 #include "rig/weapon.h"
@@ -34,7 +35,7 @@ namespace {
 // The victory program (0..14) of the fighter's active style; 0 without a record.
 s32 my_victory_camera(const qxpdata_plyr* r) {
     if (!r) return 0;
-    const style_slot* slot = r->style_anims ? r->style_anims : &r->styles[0];
+    const style_slot* slot = active_style_slot_of(r);
     return slot->style < NUM_FSTYLES ? fstyle_table[slot->style].victory_camera : 0;
 }
 } // namespace
@@ -51,22 +52,6 @@ constexpr s32 SND_CHUBBY_FALL = 0xC8;
 constexpr s32 EFFECT_FALL_DEAD = 20;
 
 constexpr f32 kPi = 3.14159265f;
-
-f32 continue_at(qxproc_code routine) {
-    jump_sleep(routine, 0.0f);
-    return 0.0f;
-}
-
-const qxa_hdr* shared(u32 n) {
-    return static_cast<const qxa_hdr*>(shared_ani[n]);
-}
-
-const qxa_hdr* style_anim(u32 n) {
-    const qxpdata_plyr* r = plyr_pdata;
-    if (!r) return nullptr;
-    const style_slot* slot = r->style_anims ? r->style_anims : &r->styles[0];
-    return static_cast<const qxa_hdr*>(slot->anims[n]);
-}
 
 s32 fighter() {
     return plyr_pdata ? plyr_pdata->fighter_id : -1;
@@ -134,7 +119,7 @@ u32 settle_for_the_pose(bool quick_face) {
     if (!is_my_chest_to_screen() && fighter() != FIGHTER_UZGRATH) {
         const qxpdata_anim* a = plyr_anim_pdata;
         if (!(a && (a->cur.flags & ANIM_MIRRORED))) m = ANIM_MIRRORED;
-        blend_to_ani(shared(SHARED_ANI_FACE_SCREEN), m | ANIM_MODE_HOLD, 0.1f);
+        blend_to_ani(shared_anim(SHARED_ANI_FACE_SCREEN), m | ANIM_MODE_HOLD, 0.1f);
         ani_to_blend_frame(10.0f);
     }
     return m;
@@ -151,7 +136,7 @@ void swing(u32 category) {
 void boss_pose() {
     set_ani_speed(1.0f);
     play_uzgrath_wins_music();
-    blend_to_ani(style_anim(STYLE_ANI_VICTORY), ANIM_MODE_HOLD, 0.1f);
+    blend_to_ani(my_style_anim(STYLE_ANI_VICTORY), ANIM_MODE_HOLD, 0.1f);
     to(10.0f);
     snd_req(SND_BOSS_ROAR);
     do_victory_camera(14);
@@ -220,7 +205,7 @@ void timed_effects(s32 v) {
 // The four rolls: the side's animation by the fighter's facing, then the blend into the stance.
 f32 roll(u32 anim_chest, u32 anim_back) {
     init_3d_move();
-    blend_to_ani(shared(is_my_chest_to_screen() ? anim_chest : anim_back), ANIM_MODE_HOLD, 0.2f);
+    blend_to_ani(shared_anim(is_my_chest_to_screen() ? anim_chest : anim_back), ANIM_MODE_HOLD, 0.2f);
     set_ani_speed(1.0f);
     ani_x_more_frames(15.0f);
     random_voice(11);
@@ -261,14 +246,14 @@ f32 victory() {
     if (boss) {
         boss_pose();
     } else if (his_pdata && his_pdata->fighter_id != FIGHTER_UZGRATH) {
-        blend_to_ani(style_anim(STYLE_ANI_VICTORY), m | ANIM_MODE_HOLD, 0.1f);
+        blend_to_ani(my_style_anim(STYLE_ANI_VICTORY), m | ANIM_MODE_HOLD, 0.1f);
         to(10.0f);
         do_victory_camera(v);
     }
     timed_effects(v);
     ani_to_blend_frame(10.0f);
     if (!boss) {
-        blend_to_ani(style_anim(STYLE_ANI_VICTORY_LOOP), m, 0.1f);
+        blend_to_ani(my_style_anim(STYLE_ANI_VICTORY_LOOP), m, 0.1f);
         set_ani_speed(victory_loop_rate(v));
     }
     pose_forever();
@@ -295,14 +280,14 @@ f32 dizzy() {
     if (!is_my_chest_to_screen() && plyr_anim_pdata) {
         toggle_obj_and_ani_flips(plyr_anim_pdata);
         animate_body();
-        blend_to_ani(shared(SHARED_ANI_FACE_SCREEN), ANIM_MODE_HOLD, 0.1f);
+        blend_to_ani(shared_anim(SHARED_ANI_FACE_SCREEN), ANIM_MODE_HOLD, 0.1f);
         ani_to_end();
     }
     set_my_state(ST_DIZZY);
     if (plyr_pdata) plyr_pdata->plyr_flags |= PLYR_FLAG_DIZZY_POSE;
     for (qxobj* o : {plyr_obj, his_obj})
         if (o) o->placement_flags &= u8(~(QXOBJ_HEAD_TRACKING | FOBJ_TIGHTROPE));
-    blend_to_ani(shared(SHARED_ANI_DIZZY), ANIM_MODE_LOOP, 0.1f);
+    blend_to_ani(shared_anim(SHARED_ANI_DIZZY), ANIM_MODE_LOOP, 0.1f);
     animate_body();
     while (!f_galdreth_finished) qxproc_sleep(1.0f);
     return continue_at(fall_dead);
@@ -315,7 +300,7 @@ f32 fall_dead() {
     head_tracking_off(plyr_obj);
     if (fighter() == FIGHTER_CHUBBY && randu0(5) == 0) snd_req(SND_CHUBBY_FALL);
     if (mode_of_play == MODE_QUEST) return continue_at(j_journey_run_loser_animation_script);
-    blend_to_ani(shared(SHARED_ANI_FALL_DEAD), ANIM_MODE_HOLD, 0.1f);
+    blend_to_ani(shared_anim(SHARED_ANI_FALL_DEAD), ANIM_MODE_HOLD, 0.1f);
     to(49.0f);
     vordask_function(EFFECT_FALL_DEAD);
     got_hit_fx(4, 9, 1, 0, 0, 0, 0.0f);
@@ -329,7 +314,7 @@ f32 wall_dodge() {
     init_3d_move();
     bool s = !(r && r->exit_param_1 == 1);
     if (!is_my_chest_to_screen()) s = !s;
-    blend_to_ani(shared(s ? SHARED_ANI_WALL_DODGE_1 : SHARED_ANI_WALL_DODGE_0), ANIM_MODE_HOLD, 0.1f);
+    blend_to_ani(shared_anim(s ? SHARED_ANI_WALL_DODGE_1 : SHARED_ANI_WALL_DODGE_0), ANIM_MODE_HOLD, 0.1f);
     if ((r = plyr_pdata)) r->dodging = 1;
     set_ani_speed(0.8f);
     return continue_at(s ? p_blend_to_fstance_in_10 : p_blend_to_stance_in_10);
@@ -352,7 +337,7 @@ f32 j_back_rollup_IN() {
 }
 
 f32 j_ass_rollup() {
-    blend_to_ani(shared(SHARED_ANI_ROLL_UP), ANIM_MODE_HOLD, 0.1f);
+    blend_to_ani(shared_anim(SHARED_ANI_ROLL_UP), ANIM_MODE_HOLD, 0.1f);
     set_ani_speed(1.0f);
     ani_to_blend_frame(15.0f);
     blend_to_fstance(0.1f);

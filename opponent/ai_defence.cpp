@@ -11,6 +11,7 @@
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
 #include "opponent/ai.h"
+#include "opponent/ai_local.h"
 #include "opponent/choice_least.h"
 #include "opponent/drone_least.h"
 #include "pfx/galdreth_least.h"
@@ -20,7 +21,7 @@
 s32 g_galdreth_game_number = -7; // no finishing move yet: the first one may come at once
 
 namespace {
-constexpr s32 GAME_STATE_ATTRACT_DEMO = 1;
+using namespace drone_local;
 constexpr u32 PENDING_TIMED_REACTION = 0x0201;
 constexpr u32 STATE_PRE_ATTACK = 0x1219;
 constexpr u32 STATE_CROUCHING = 0x0100;
@@ -60,20 +61,8 @@ constexpr u32 CAT_ANTI_AIR = 12;
 constexpr u32 CAT_NONE = 0xFFFFFFFFu;
 constexpr u32 SWORD_STYLE = 19;
 
-bool attract_demo() {
-    return game_state == GAME_STATE_ATTRACT_DEMO;
-}
-
-qxpdata_plyr* him() {
-    return plyr_pdata ? plyr_pdata->his_pdata : nullptr;
-}
-
 const qxobj* his_object() {
     return plyr_pdata ? plyr_pdata->his_obj : nullptr;
-}
-
-s32 lv(const DroneAI* rec) {
-    return rec->level < 0 ? 0 : (rec->level > 8 ? 8 : rec->level);
 }
 
 bool is_boss(const DroneAI* rec) {
@@ -139,24 +128,12 @@ bool free_on_ground() {
     return drone_fighter_free() && !am_i_airborn();
 }
 
-u32 active_style() {
-    const qxpdata_plyr* r = plyr_pdata;
-    if (!r) return 0;
-    return r->style_anims ? r->style_anims->style : r->styles[0].style;
-}
-
 s32 in_style(u32 category) {
     return drone_ai_get_num_moves_fightstyle(active_style(), category);
 }
 
 s32 in_any(u32 category) {
     return drone_ai_get_num_moves_fightstyle_in_any(category);
-}
-
-const drone_move_entry* random_style_move(u32 category) {
-    const u32 style = active_style();
-    const s32 i = get_random_fighting_style_attack(style, category);
-    return i < 0 ? nullptr : drone_style_move(style, u32(i));
 }
 
 s32 run_move(DroneAI* rec, const drone_move_entry* e) {
@@ -204,7 +181,7 @@ s32 drone_ai_he_faces_me() {
 
 s32 drone_ai_should_be_blocking(DroneAI* rec, s32 force) {
     qxpdata_plyr* me = plyr_pdata;
-    qxpdata_plyr* h = him();
+    qxpdata_plyr* h = his_record();
     if (!me || !h) return 0;
     if (until_tick_holds(me->block_disabled_until) || me->block_disabled == 1 || am_i_airborn() ||
         (me->state & STATE_BUSY))
@@ -227,7 +204,7 @@ s32 drone_ai_should_be_blocking(DroneAI* rec, s32 force) {
         }
     }
     if (!draw_below(s32(handicap_calc_likelihood_of_blocking(rec)))) return 0;
-    if (rec->blocks_in_a_row >= u32(g_maximumNumBlocksInARow[lv(rec)]) + randu0(2)) return 0;
+    if (rec->blocks_in_a_row >= u32(g_maximumNumBlocksInARow[level_index(rec)]) + randu0(2)) return 0;
     ++rec->blocks_in_a_row;
     return 1;
 }
@@ -252,7 +229,7 @@ s32 super_defence(DroneAI* rec) {
 } // namespace
 
 s32 drone_ai_check_for_normal_blocking(DroneAI* rec) {
-    const qxpdata_plyr* h = him();
+    const qxpdata_plyr* h = his_record();
     if (rec->blocking || !h || h->state == STATE_THROWN) return 0;
     if (!drone_ai_should_be_blocking(rec, 1)) {
         rec->block_fresh = 1;
@@ -301,7 +278,7 @@ s32 drone_ai_check_for_normal_blocking(DroneAI* rec) {
 
 s32 drone_ai_check_block_at_reactions() {
     const qxpdata_plyr* me = plyr_pdata;
-    const qxpdata_plyr* h = him();
+    const qxpdata_plyr* h = his_record();
     if (!me || !h || !me->computer_controlled) return 0;
     DroneAI* rec = drone_rec();
     if (g_DroneOverrideInfo.block_multiplier == 0.0f) return 0;
@@ -329,14 +306,14 @@ s32 drone_ai_should_perform_super_move_blocking(DroneAI* rec) {
     if ((g_DroneOverrideInfo.flags & DRONE_NO_SUPER_DEFENCE) ||
         g_DroneOverrideInfo.block_multiplier == 0.0f)
         return 0;
-    if (repeated_move(him())) return 1;
-    s32 p = g_likelihoodForSuperMoveBlocking[lv(rec)] + (in_state(rec, AI_ATTACK) ? 0 : 5);
+    if (repeated_move(his_record())) return 1;
+    s32 p = g_likelihoodForSuperMoveBlocking[level_index(rec)] + (in_state(rec, AI_ATTACK) ? 0 : 5);
     if (rec->rung < 2 && rec->level < 3) p = 1;
     return draw_below(s32(times_block_multiplier(p))) ? 1 : 0;
 }
 
 s32 drone_ai_should_perform_super_defense(DroneAI* rec) {
-    s32 p = g_likelihoodForSuperDefense[lv(rec)] + (in_state(rec, AI_ATTACK) ? 0 : 5);
+    s32 p = g_likelihoodForSuperDefense[level_index(rec)] + (in_state(rec, AI_ATTACK) ? 0 : 5);
     if (rec->rung == 0) p = 1;
     p = (g_DroneOverrideInfo.flags & DRONE_NO_SUPER_DEFENCE) ? 0 : s32(times_block_multiplier(p));
     return draw_below(p) ? 1 : 0;
@@ -345,7 +322,7 @@ s32 drone_ai_should_perform_super_defense(DroneAI* rec) {
 // ---- Special-move reactions.
 
 s32 drone_ai_check_projectile_head_on(DroneAI* rec) {
-    const qxpdata_plyr* h = him();
+    const qxpdata_plyr* h = his_record();
     f32 d = 10000.0f;
     if (h && h->projectile_in_flight && plyr_obj) {
         const f32 dx = h->projectile_pos[0] - plyr_obj->pos.x;
@@ -438,7 +415,7 @@ s32 timed_from_above(DroneAI* rec) {
 } // namespace
 
 s32 drone_ai_check_dont_touch_attack_phase1(DroneAI* rec) {
-    qxpdata_plyr* h = him();
+    qxpdata_plyr* h = his_record();
     if (!h || !begin_reaction(rec)) return 0;
     rec->reaction_pending = 0;
     rec->blocking = 0;
@@ -455,7 +432,7 @@ s32 drone_ai_check_dont_touch_attack_phase1(DroneAI* rec) {
 }
 
 s32 drone_ai_check_dont_touch_attack_phase2(DroneAI* rec) {
-    qxpdata_plyr* h = him();
+    qxpdata_plyr* h = his_record();
     if (!h) return 0;
     const s32 t = in_any(CAT_TAUNT);
     const s32 c = in_any(CAT_CHARGE);
@@ -515,7 +492,7 @@ s32 drone_ai_check_avoid_danger_area(DroneAI* rec) {
 
 s32 drone_ai_check_for_special_move_reaction(DroneAI* rec) {
     const qxpdata_plyr* me = plyr_pdata;
-    const qxpdata_plyr* h = him();
+    const qxpdata_plyr* h = his_record();
     if (!me || !h || rec->blocking || rec->reaction_pending || !drone_ai_should_be_blocking(rec, 1))
         return 0;
     const u32 his = h->secondary_state;
@@ -550,7 +527,7 @@ s32 drone_ai_check_for_special_move_reaction(DroneAI* rec) {
 
 s32 drone_ai_get_min_time_in_block() {
     DroneAI* rec = drone_rec();
-    s32 t = g_minTimeInBlock[lv(rec)] + (waiting(rec) ? 2 : 0);
+    s32 t = g_minTimeInBlock[level_index(rec)] + (waiting(rec) ? 2 : 0);
     t = coin(t, 3, 0);
     if (rec->setting == CPU_MAX) t /= 2;
     if (rec->setting == CPU_HARD) t = t * 2 / 3;
@@ -565,7 +542,7 @@ s32 drone_ai_check_block_fakeout() {
     if (me->block_count < 4) {
         p = rec->setting == CPU_NOVICE ? 20 : (rec->level < 2 ? 5 : 0);
     } else {
-        p = g_blockFakeOutPercentage[lv(rec)];
+        p = g_blockFakeOutPercentage[level_index(rec)];
         if (me->block_count > 8)
             p += 25;
         else if (me->block_count >= 7)
@@ -604,7 +581,7 @@ s32 drone_ai_check_next_block_state() {
 s32 drone_ai_should_counter_attack_after_block(DroneAI* rec) {
     if (g_DroneOverrideInfo.flags & DRONE_NO_BACK_ATTACKS) return 0;
     const s32 st = rec->ai_state < 0 || rec->ai_state >= s32(NUM_AI_STATES) ? 0 : rec->ai_state;
-    s32 p = g_likelihoodOfBlockCounter[lv(rec)] + (rec->block_counted == 1 ? 10 : 0) +
+    s32 p = g_likelihoodOfBlockCounter[level_index(rec)] + (rec->block_counted == 1 ? 10 : 0) +
             g_blockCounterAdjustor[st];
     if (rec->level > 1) p = coin(p, 15, 5);
     return draw_below(at_least_0(p)) ? 1 : 0;
@@ -614,14 +591,14 @@ s32 drone_ai_should_roll(s32 kind) {
     const qxpdata_plyr* me = plyr_pdata;
     if (!me || !me->computer_controlled) return 1;
     DroneAI* rec = drone_rec();
-    s32 p = g_likelihoodOfRolling[lv(rec)] + (waiting(rec) ? 15 : 0) + (kind == 1 ? 10 : 0);
+    s32 p = g_likelihoodOfRolling[level_index(rec)] + (waiting(rec) ? 15 : 0) + (kind == 1 ? 10 : 0);
     p = at_least_0(coin(p, 10, 20));
     return draw_below(p) ? 1 : 0;
 }
 
 s32 drone_ai_should_evade_attack(DroneAI* rec) {
     if (!may_attack(rec)) return 0;
-    s32 p = coin(g_likelihoodOfEvadeAttacking[lv(rec)], 25, 25);
+    s32 p = coin(g_likelihoodOfEvadeAttacking[level_index(rec)], 25, 25);
     if (is_boss(rec)) p += 100;
     return s32(randu0(1000)) < p ? 1 : 0;
 }
@@ -630,7 +607,7 @@ s32 drone_ai_should_evade_attack(DroneAI* rec) {
 
 namespace {
 bool his_state_is(u32 st) {
-    const qxpdata_plyr* h = him();
+    const qxpdata_plyr* h = his_record();
     return h && h->state == st;
 }
 
@@ -700,7 +677,7 @@ s32 drone_ai_vomit_watcher(DroneAI* rec) {
 }
 
 s32 drone_ai_duck_watcher(DroneAI* rec) {
-    if (!is_boss(rec) || !free_on_ground() || rec->dist_sq >= DRONE_MIDDLE_SQ || !he_ducks(him()))
+    if (!is_boss(rec) || !free_on_ground() || rec->dist_sq >= DRONE_MIDDLE_SQ || !he_ducks(his_record()))
         return 0;
     return install(rec, drone_ai_victim_ducking);
 }
@@ -731,7 +708,7 @@ s32 drone_ai_victim_speared_2(DroneAI* rec) {
 }
 
 s32 drone_ai_victim_ducking(DroneAI* rec) {
-    if (!still(rec, he_ducks(him()))) return 0;
+    if (!still(rec, he_ducks(his_record()))) return 0;
     if (rec->dist_sq <= SQ_3_2004) return hand_over(drone_walk_backwards_further_with_jexit);
     if (draw_below(15)) return hand_over(drone_ai_perform_taunt);
     return run_special(rec, 0x48);
@@ -783,7 +760,7 @@ s32 drone_ai_victim_dizzy_2(DroneAI* rec) {
 
 s32 drone_ai_check_for_special_attack_in_reaction(DroneAI* rec) {
     if (rec->rung == 0) return 0;
-    const s32 p = g_likelihoodOfReactAttack[lv(rec)] + (rec->setting > CPU_MEDIUM ? 5 : 0);
+    const s32 p = g_likelihoodOfReactAttack[level_index(rec)] + (rec->setting > CPU_MEDIUM ? 5 : 0);
     return draw_below(p) ? 1 : 0;
 }
 
@@ -804,7 +781,7 @@ s32 drone_ai_attacker_not_facing_watcher(DroneAI* rec) {
     if (!may_attack(rec) || !free_on_ground() || drone_ai_he_faces_me() ||
         (g_DroneOverrideInfo.flags & DRONE_NO_BACK_ATTACKS))
         return 0;
-    s32 p = g_likelihoodOfNotFacingAttacking[lv(rec)];
+    s32 p = g_likelihoodOfNotFacingAttacking[level_index(rec)];
     if (in_state(rec, AI_DODGE_ATTACK)) p += 10;
     if (in_state(rec, AI_DEFEND)) p -= 10;
     p = at_least_0(coin(p, 20, 0));
@@ -819,9 +796,9 @@ s32 drone_ai_attacker_not_facing_watcher(DroneAI* rec) {
 }
 
 s32 drone_ai_push_watcher(DroneAI* rec) {
-    const qxpdata_plyr* h = him();
+    const qxpdata_plyr* h = his_record();
     if (!h || !push_in_reach(rec)) return 0;
-    if (rec->his_block_ticks > u32(g_minBlockHiHeldTime[lv(rec)]) && !he_ducks(h) && draw_below(60))
+    if (rec->his_block_ticks > u32(g_minBlockHiHeldTime[level_index(rec)]) && !he_ducks(h) && draw_below(60))
         return hand_over(drone_ai_perform_push);
     if (rec->life_lead >= 0.65f && rec->level < 8 && rec->push_count >= 1 && draw_below(15)) {
         --rec->push_count;
@@ -831,7 +808,7 @@ s32 drone_ai_push_watcher(DroneAI* rec) {
 }
 
 s32 drone_ai_taunt_watcher(DroneAI* rec) {
-    if (draw_below(20) && !he_attacks(him()) && in_any(CAT_TAUNT) > 0) {
+    if (draw_below(20) && !he_attacks(his_record()) && in_any(CAT_TAUNT) > 0) {
         if ((rec->dist_sq > SQ_5_1816 && he_is_airborne() && rec->level < 6) ||
             (rec->dist_sq > SQ_4_8768 && rec->life_lead >= 0.65f && rec->level < 8 && !boss()))
             return hand_over(drone_ai_perform_taunt);
@@ -840,7 +817,7 @@ s32 drone_ai_taunt_watcher(DroneAI* rec) {
 }
 
 s32 drone_ai_taunt_watcher_defense(DroneAI* rec) {
-    qxpdata_plyr* h = him();
+    qxpdata_plyr* h = his_record();
     if (!h || h->state != ST_TAUNTING) return 0;
     if (rec->level < 3 && randu0(2) == 0) return 0;
     if (in_any(CAT_CHARGE) > 0 && draw_below(75) && rec->dist_sq > SQ_1_524)
@@ -850,14 +827,14 @@ s32 drone_ai_taunt_watcher_defense(DroneAI* rec) {
 }
 
 s32 drone_ai_charge_up_watcher(DroneAI* rec) {
-    if (draw_below(20) && !he_attacks(him()) && in_any(CAT_CHARGE) > 0 &&
+    if (draw_below(20) && !he_attacks(his_record()) && in_any(CAT_CHARGE) > 0 &&
         rec->dist_sq > DRONE_MIDDLE_SQ && rec->level > 2)
         return hand_over(drone_ai_perform_charge_up);
     return drone_ai_charge_up_watcher_defense(rec);
 }
 
 s32 drone_ai_charge_up_watcher_defense(DroneAI* rec) {
-    qxpdata_plyr* h = him();
+    qxpdata_plyr* h = his_record();
     if (!h || h->state != ST_CHARGING) return 0;
     if (rec->level < 3 && randu0(2) == 0) return 0;
     h->state = ST_SPECIAL_MOVE;
@@ -871,11 +848,11 @@ s32 drone_ai_charge_up_watcher_defense(DroneAI* rec) {
 
 s32 drone_ai_opponent_inair_watcher(DroneAI* rec) {
     const qxobj* o = his_object();
-    const qxpdata_plyr* h = him();
+    const qxpdata_plyr* h = his_record();
     if (!o || !h || !may_attack(rec) || !free_on_ground() || !he_is_airborne() ||
         o->pos.y - h->start_height < IN_AIR_HEIGHT)
         return 0;
-    const s32 p = rec->setting == CPU_NOVICE ? 5 : s32(g_likelihoodOfInAirAttack[lv(rec)]);
+    const s32 p = rec->setting == CPU_NOVICE ? 5 : s32(g_likelihoodOfInAirAttack[level_index(rec)]);
     if (!draw_below(p)) return 0;
     return drone_ai_enemy_inair_attack(rec);
 }
@@ -892,7 +869,7 @@ s32 drone_ai_enemy_inair_attack(DroneAI* rec) {
 }
 
 s32 drone_ai_beating_the_snot_out_of_him_watcher(DroneAI* rec) {
-    qxpdata_plyr* h = him();
+    qxpdata_plyr* h = his_record();
     if (!h || h->hit_streak < 3 || rec->combo_attacking || rec->super_combo) return 0;
     // Taken literally: nothing only when the fighter may not attack and is airborne.
     if (!may_attack(rec) && am_i_airborn()) return 0;
@@ -916,7 +893,7 @@ s32 drone_ai_beating_the_snot_out_of_him_watcher(DroneAI* rec) {
 }
 
 s32 drone_ai_attacker_defenseless(DroneAI* rec) {
-    const qxpdata_plyr* h = him();
+    const qxpdata_plyr* h = his_record();
     if (!h) return 0;
     const s32 k = in_style(CAT_KNOCK_DOWN);
     const s32 p = in_style(CAT_POP_UP);

@@ -214,6 +214,14 @@ struct qxpdata_plyr {
     f32 facial_damage; // 0..1
 };
 
+// The fighter's active style slot: the first one until a style is chosen.
+inline const style_slot* active_style_slot_of(const qxpdata_plyr* r) {
+    return r->style_anims ? r->style_anims : &r->styles[0];
+}
+inline style_slot* active_style_slot_of(qxpdata_plyr* r) {
+    return r->style_anims ? r->style_anims : &r->styles[0];
+}
+
 extern const qxvtbl vtbl_qxpdata_plyr;
 extern qxpdata_plyr _qxpdata_plyrs[2];
 extern qxpdata_plyr* free_qxpdata_plyrs;

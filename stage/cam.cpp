@@ -409,7 +409,7 @@ s32 player_is_stationary(const qxpdata_plyr* record) {
     auto* body = reinterpret_cast<const qxpdata_anim*>(first_qxhdr(&anim_proc->data_list));
     if (!body) return 0;
     // A record whose move set was never stepped stands in slot 0, as the fighter's start plays.
-    const style_slot* slot = record->style_anims ? record->style_anims : &record->styles[0];
+    const style_slot* slot = active_style_slot_of(record);
     return body->cur.anim && body->cur.anim == static_cast<const qxa_hdr*>(slot->anims[0]) ? 1 : 0;
 }
 

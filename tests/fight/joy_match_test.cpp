@@ -8,10 +8,11 @@
 #include "fight/chores.h"
 #include "fight/forces.h"
 #include "fight/joy_attack.h"
-#include "fight/joy_calls_least.h"
 #include "fight/move_primitives.h"
 #include "fight/moves.h"
 #include "fight/collision.h"
+#include "fight/move_primitives_hit.h"
+#include "fight/reactions.h"
 #include "kernel/main.h"
 #include "kernel/qx_obj.h"
 #include "rig/qx_anim.h"
@@ -135,9 +136,11 @@ class JoyMatch : public FightFixture {
         start_fight(s);
         EXPECT_TRUE(run_until_fighting());
         EXPECT_TRUE(pad_test_set_script(kPads));
-        const u32 reactions = least_reactions.count;
+        f32 life = p2_life;
         run(1200, [&](s32 t) {
             if (!p1_pdata || !p2_pdata || !p1_obj || !p2_obj) return false; // the match is over
+            if (p2_life < life) ++out.hits;
+            life = p2_life;
             // The attack presses: jabs into player 2's guard, then at him until he falls.
             const bool p1_free = p1_proc->code == p_joy_loop;
             if (p1_free && ((t >= 200 && t <= 290 && t % 30 == 0) || (t >= 590 && t % 45 == 0)))
@@ -154,7 +157,6 @@ class JoyMatch : public FightFixture {
             if (round_winner != 0 && out.end_tick < 0) out.end_tick = t;
             return out.end_tick < 0 || t < out.end_tick + 60;
         });
-        out.hits = least_reactions.count - reactions;
         return out;
     }
 };

@@ -6,7 +6,6 @@
 #include "fight/chores.h"
 #include "fight/forces.h"
 #include "fight/joy_attack.h"
-#include "fight/joy_calls_least.h"
 #include "fight/move_primitives.h"
 #include "fight/moves.h"
 #include "kernel/qx_obj.h"
@@ -414,7 +413,7 @@ TEST_F(Joy, AJumpKickThatConnectsHangsFiveTicksInTheAir) {
         SCOPED_TRACE(c.apart);
         fight(2, 1);
         place_apart(c.apart);
-        const u32 reactions = least_reactions.count;
+        const f32 life = p2_life;
         pads("0 0 UP+RIGHT\n1 0 -\n");
         s32 still = 0, longest = 0;
         f32 last_y = 0.0f;
@@ -427,9 +426,8 @@ TEST_F(Joy, AJumpKickThatConnectsHangsFiveTicksInTheAir) {
             last_y = p1_obj->pos.y;
             return true;
         });
-        EXPECT_EQ(least_reactions.count > reactions, c.hits);
+        EXPECT_EQ(p2_life < life, c.hits);
         if (c.hits) {
-            EXPECT_EQ(least_reactions.reaction, 54u);
             EXPECT_GE(longest, 4) << "the pause holds the height";
         } else {
             EXPECT_LT(longest, 3);

@@ -50,7 +50,7 @@ qxpdata_anim* body_player(const qxpdata_plyr* r) {
 }
 
 style_slot* active_slot(qxpdata_plyr* r) {
-    return r->style_anims ? r->style_anims : &r->styles[0];
+    return active_style_slot_of(r);
 }
 
 const qxa_hdr* style_anim_of(qxpdata_plyr* r, u32 n) {

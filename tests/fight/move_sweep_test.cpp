@@ -25,10 +25,6 @@ namespace {
 
 // A move is back in the idle loop within this many passes (the longest animation is 44 frames).
 constexpr s32 kMoveBound = 240;
-// Slots the moves call whose functions land with the hit mechanics: until then a call ends the
-// move at the hit window.
-const std::set<u32> kHitWindowSlots = {138};
-
 struct sweep_case {
     s32 button;
     s32 held;               // stick switch held, or -1; 100 toward and 101 away, by the side
@@ -95,7 +91,10 @@ class MoveSweep : public fighttest::FightFixture {
   protected:
     void SetUp() override {
         FightFixture::SetUp();
-        start_fight({});
+        // No clock: the sweep plays every move whole, hit windows and all, which outlasts a round.
+        fighttest::fight_setup s;
+        s.round_time = 0;
+        start_fight(s);
         ASSERT_TRUE(run_until_fighting());
         run(5);
         alloc_cmo_pool(&pool_, CMO_POOL_FIGHTER);
@@ -116,7 +115,6 @@ class MoveSweep : public fighttest::FightFixture {
         ASSERT_NE(c->code, nullptr) << file->name << " failed verification";
         EXPECT_EQ(c->function_count, functions) << file->name;
         for (u32 slot : slots_called(*c)) {
-            if (kHitWindowSlots.count(slot)) continue;
             EXPECT_NE(script_callable_function_table[slot], nullptr)
                 << file->name << " slot " << slot;
         }

@@ -568,7 +568,7 @@ TEST_F(DroneDefence, OpportunityFollowUps) {
         DroneAI& rec = computer(4);
         rec.dist_sq = 1.0f;
         p1_pdata->state = ST_ON_SPEAR;
-        style_slot* slot = p2_pdata->style_anims ? p2_pdata->style_anims : &p2_pdata->styles[0];
+        style_slot* slot = active_style_slot_of(p2_pdata);
         const u32 style = slot->style;
         slot->style = 19;
         drone_least_clear_trace();

@@ -116,14 +116,19 @@ TEST_F(DronePerform, AttackWaitsInPlaceForItsLock) {
     p2_pdata->attacks_disabled_until = game_ticks_from_now(20);
     g_DroneAI2.attack_category = 0;
     dronetest::hand_over_p2(drone_ai_perform_attack);
+    // The wait ends when the move starts: it then plays whole in this routine, through its hit
+    // window, before the routine hands back.
     s32 waited = 0;
-    while (p2_proc->code == drone_ai_perform_attack && waited < 100) {
+    while (p2_proc->code == drone_ai_perform_attack && !(p2_pdata->state & STATE_ATTACKING) &&
+           waited < 100) {
         run(1);
         ++waited;
     }
     EXPECT_GE(waited, 19);
     EXPECT_LE(waited, 21);
-    EXPECT_LE(passes_until_back(), 2);
+    EXPECT_EQ(p2_proc->code, drone_ai_perform_attack) << "left before its move";
+    EXPECT_EQ(p2_pdata->state & ST_ATTACK, ST_ATTACK);
+    EXPECT_LT(passes_until_back(), 400);
 }
 
 TEST_F(DronePerform, PushNeedsAPushStyleInSlot0Or1) {

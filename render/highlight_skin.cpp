@@ -1,4 +1,4 @@
-#include "render/specular.h"
+#include "render/highlight_skin.h"
 
 #include "platform/kit3d/AtomicDraw.h"
 #include "platform/kit3d/RpSkin.h"
@@ -7,7 +7,7 @@
 #include "platform/kit3d/RwRaster.h"
 #include "platform/kit3d/RwTexture.h"
 #include "platform/kit3d/StreamFormat.h"
-#include "render/gcspecskin.h"
+#include "render/gchighlightskin.h"
 #include "render/image.h"
 #include "render/qx_plugins.h"
 #include "stage/cam.h"

@@ -1,4 +1,4 @@
-#include "render/gcspecskin.h"
+#include "render/gchighlightskin.h"
 
 #include "kernel/qx_sobj.h"
 #include "platform/gx/GX.h"
@@ -9,7 +9,7 @@
 #include "platform/kit3d/RwFrame.h"
 #include "platform/kit3d/RwRenderState.h"
 #include "render/qx_plugins.h"
-#include "render/specular.h"
+#include "render/highlight_skin.h"
 
 #include <cstdint>
 

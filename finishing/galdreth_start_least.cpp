@@ -1,4 +1,4 @@
-#include "specials/galdreth_start_least.h"
+#include "finishing/galdreth_start_least.h"
 
 #include "fight/move_primitives.h"
 #include "kernel/qx_proc.h"

@@ -1,7 +1,7 @@
 // Specular skin: the highlight pictures, the set-up of materials, swaps, the highlight rotation,
 // the stream extension, and drawing through the highlight pipeline.
-#include "render/gcspecskin.h"
-#include "render/specular.h"
+#include "render/gchighlightskin.h"
+#include "render/highlight_skin.h"
 
 #include "kernel/qx_sobj.h"
 #include "platform/gx/GX.h"
