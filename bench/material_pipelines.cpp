@@ -20,7 +20,7 @@
 #include "render/RpMatTexTransform.h"
 #include "render/alphapass.h"
 #include "render/qx_plugins.h"
-#include "render/specular.h"
+#include "render/highlight_skin.h"
 #include "render/uvscrollgcn.h"
 #include "stage/cam.h"
 

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/host/HostPaths.h"
 #include "platform/moviekit/MovieDecode.h"
 #include "platform/moviekit/MovieFile.h"
+#include "sound/hvqm4play.h"
 
 namespace {
 
@@ -104,5 +106,63 @@ void BM_DecodeMoviePictures(benchmark::State& state) {
     state.counters["x_60hz"] = double(pictures) / decode_s / 60.0;
 }
 BENCHMARK(BM_DecodeMoviePictures)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The full-screen player's work per picture: the decode and the conversion into the tiled RGBA8
+// texture, in pictures per second of CPU time (the machine is shared; the work is one core's).
+// The baseline, in the same run, copies the same RGBA bytes (a texture's worth) per picture.
+// The calling thread's CPU time: the machine is shared, and the work is one core's.
+double cpu_now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+double cpu_seconds_since(double t) { return cpu_now() - t; }
+
+void BM_DecodeAndConvertMoviePictures(benchmark::State& state) {
+    u32 w = 0, h = 0;
+    const Packets& p = intro(&w, &h);
+    if (p.video.empty()) {
+        state.SkipWithError("the built disc's intro movie is missing");
+        return;
+    }
+    std::vector<u8> yuv(std::size_t(w) * h * 3 / 2);
+    std::vector<u8> texture(std::size_t(w) * h * 4), rgba(texture.size(), 0x7F);
+    double work_s = 0, copy_s = 0, convert_s = 0;
+    u64 pictures = 0;
+    for (auto _ : state) {
+        double t0 = cpu_now();
+        moviekit::PictureDecoder dec;
+        dec.open(w, h);
+        for (const auto& packet : p.video) {
+            if (dec.decode(packet.data(), packet.size(), yuv.data()) !=
+                moviekit::PictureDecoder::kPicture) {
+                state.SkipWithError("a picture did not decode");
+                return;
+            }
+            const double c0 = cpu_now();
+            ConvertYUVToRGBA8_Fast(texture.data(), yuv.data(), w, h);
+            convert_s += cpu_seconds_since(c0);
+            benchmark::DoNotOptimize(texture.data());
+        }
+        work_s += cpu_seconds_since(t0);
+        pictures += p.video.size();
+        state.PauseTiming();
+        t0 = cpu_now();
+        for (std::size_t n = 0; n < p.video.size(); ++n) {
+            std::memcpy(texture.data(), rgba.data(), rgba.size());
+            benchmark::DoNotOptimize(texture.data());
+            benchmark::ClobberMemory();
+        }
+        copy_s += cpu_seconds_since(t0);
+        state.ResumeTiming();
+    }
+    state.counters["pictures_per_second"] = double(pictures) / work_s;
+    state.counters["conversions_per_second"] = double(pictures) / convert_s;
+    state.counters["copies_per_second"] = double(pictures) / copy_s;
+    state.counters["x_baseline"] = work_s / copy_s;
+    state.counters["x_60hz"] = double(pictures) / work_s / 60.0;
+}
+BENCHMARK(BM_DecodeAndConvertMoviePictures)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 
 } // namespace

@@ -8,19 +8,26 @@
 // its name. Lengths are in units (the figure is 1.76 tall), angles in degrees. What each section
 // holds:
 // - a style's 100 animations: 0 the stance (a 40-frame breathing loop), 1 step forward (0.4),
-//   2 step back (0.3), 3 and 4 side steps right and left (0.3) (the steps 32 frames each), 5 walk-forward loop (0.8 per
-//   32 frames), 6 walk-back loop (0.6), 7 and 8 side-walk loops right and left (0.5), 9 and 10 standing block
-//   in and hold, 13 and 14 crouch block in and hold, 20 crouch, 30 jab (left), 31 cross (right),
-//   32 front kick, 33 low kick, 68 victory pose, 69 victory loop; the other rows hold the
+//   2 step back (0.3), 3 and 4 side steps right and left (0.3) (the steps 32 frames each), 5
+//   walk-forward loop (0.8 per 32 frames), 6 walk-back loop (0.6), 7 and 8 side-walk loops right
+//   and left (0.5), 9 and 10 standing block in and hold, 13 and 14 crouch block in and hold, 20
+//   crouch, 30 to 45 and 95 to 97 the moves (content/fighter_anims_styles.cpp), 68 victory pose,
+//   69 victory loop; the other rows hold the
 //   stance's first pose for two frames;
 // - a fighter's own 32: 0 to 9 special moves (strike combinations), then the held pose;
 // - the strength test's 8: 0 ready, 1 wind-up, 2 chop, 3 success, 4 failure, then the held pose;
 // - the shared animations: 4 turn round, 7 jump landing, 20 and 21 hit reactions to the head and
-//   the body, 22 knock-down, 190 falling dead, 192 dizzy loop, then the held pose;
+//   the body, 22 knock-down, 100 and 101 wall dodges, 117 roll-up, 118 to 121 rolls, 150
+//   turn to face the screen, 190 falling dead, 192 dizzy loop, then the held pose;
 // - the 50 hand poses: the left hand's fingers curled from 0 (open) to 90 degrees (fist), one
 //   frame each;
-// - scene sections: idle sways of different speeds.
+// - scene sections: idle sways of different speeds;
+// - and in every section the rows of content/fighter_anims_moves.cpp (steps, crouch, dashes,
+//   jumps, jump attacks, guards) in place of the above.
 #include "content/fighter_anims.h"
+#include "content/fighter_anims_moves.h"
+#include "content/fighter_anims_styles.h"
+#include "content/fighter_anims_reactions.h"
 
 #include <cmath>
 #include <map>
@@ -200,15 +207,6 @@ anim_desc step(u32 index, const std::string& name, f32 dx, f32 dz) {
                   {{0, stance()}, {16, mid}, {32, moved(stance(), dx, 0, dz)}});
 }
 
-// A strike: out from the stance to `hit` at `at`, held, and back by `frames`.
-anim_desc strike(u32 index, const std::string& name, u32 frames, u16 at, const pose& hit) {
-    return record(index, name, frames, {},
-                  {{0, stance()},
-                   {at, hit},
-                   {static_cast<u16>(at + 4), hit},
-                   {static_cast<u16>(frames), stance()}});
-}
-
 pose jab() {
     return with(stance(), {{L_UPPER, {0, -85, -5}}, {L_FORE, {0, 0, 0}}, {CHEST, {0, 25, 0}}});
 }
@@ -218,9 +216,6 @@ pose cross() {
 }
 pose front_kick() {
     return with(stance(), {{R_THIGH, {-85, 0, 0}}, {R_SHIN, {5, 0, 0}}, {R_FOOT, {20, 0, 0}}});
-}
-pose low_kick() {
-    return with(stance(), {{R_THIGH, {-40, 30, 0}}, {R_SHIN, {10, 0, 0}}, {CHEST, {0, -20, 0}}});
 }
 pose block() {
     return with(stance(), {{L_UPPER, {0, -60, -20}},
@@ -303,9 +298,51 @@ pose sway(f32 s) {
     return with(stance(), {{CHEST, {0, 10 * s, 0}}, {HEAD, {0, -10 * s, 0}}});
 }
 
+// The rows of content/fighter_anims_moves.cpp on these poses (tuck: knees drawn up in the air).
+anim_desc from_moves(const move_anim& m) {
+    std::vector<keyframe> keys;
+    for (const move_key& k : m.keys) {
+        pose p = k.base == move_base::crouch ? crouch() : k.base == move_base::guard ? block() : stance();
+        if (k.base == move_base::tuck)
+            p = with(p, {{L_THIGH, {-80, 0, 0}}, {L_SHIN, {120, 0, 0}}, {R_THIGH, {-65, 0, 0}}, {R_SHIN, {110, 0, 0}}});
+        p = moved(p, k.offset[0], k.offset[1], k.offset[2]);
+        for (const auto& [b, r] : k.bones)
+            p.bones[b] = {r[0], r[1], r[2]};
+        keys.push_back({k.frame, p});
+    }
+    return record(m.index, m.name, m.frames, m.movement, keys);
+}
+
+pose turned(pose p, const std::vector<bone_turn>& turns) {
+    for (const bone_turn& t : turns)
+        p.bones[t.bone] = {t.x, t.y, t.z};
+    return p;
+}
+
+anim_desc strike_anim(u32 index, const move_anim_spec& m) {
+    const pose hit = moved(turned(stance(), m.strike), 0, m.dy, m.dz);
+    std::vector<keyframe> keys = {{0, stance()}};
+    if (!m.chamber.empty())
+        keys.push_back({static_cast<u16>(m.strike_frame / 2), turned(stance(), m.chamber)});
+    keys.push_back({m.strike_frame, hit});
+    keys.push_back({static_cast<u16>(m.strike_frame + 4), hit});
+    keys.push_back({static_cast<u16>(m.frames), stance()});
+    return record(index, m.name, m.frames, {}, keys);
+}
+
+#include "content/fighter_anims_victory.inc"
+
 std::vector<anim_desc> style_anims(u32 count) {
     std::vector<anim_desc> v;
     for (u32 i = 0; i < count; ++i) {
+        if (const move_anim* m = find_move_anim(move_style_anims(), i)) {
+            v.push_back(from_moves(*m));
+            continue;
+        }
+        if (const move_anim_spec* m = style_move_anim(i)) {
+            v.push_back(strike_anim(i, *m));
+            continue;
+        }
         switch (i) {
         case 0:
             v.push_back(stance_loop(i, "stance", 40));
@@ -349,20 +386,8 @@ std::vector<anim_desc> style_anims(u32 count) {
         case 20:
             v.push_back(record(i, "crouch", 10, {}, {{0, stance()}, {10, crouch()}}));
             break;
-        case 30:
-            v.push_back(strike(i, "jab", 20, 6, jab()));
-            break;
-        case 31:
-            v.push_back(strike(i, "cross", 24, 8, cross()));
-            break;
-        case 32:
-            v.push_back(strike(i, "front kick", 30, 10, front_kick()));
-            break;
-        case 33:
-            v.push_back(strike(i, "low kick", 28, 9, low_kick()));
-            break;
         case 68:
-            v.push_back(record(i, "victory", 20, {}, {{0, stance()}, {20, arms_up()}}));
+            v.push_back(victory_pose(i));
             break;
         case 69:
             v.push_back(loop_of(i, "victory loop", 48, arms_up));
@@ -378,6 +403,10 @@ std::vector<anim_desc> style_anims(u32 count) {
 std::vector<anim_desc> shared_anims(u32 count) {
     std::vector<anim_desc> v;
     for (u32 i = 0; i < count; ++i) {
+        if (const move_anim* m = find_move_anim(move_shared_anims(), i)) {
+            v.push_back(from_moves(*m));
+            continue;
+        }
         switch (i) {
         case 4: {
             const pose half = with(stance(), {{PELVIS, {0, 90, 0}}});
@@ -400,15 +429,14 @@ std::vector<anim_desc> shared_anims(u32 count) {
         case 22:
             v.push_back(fall(i, "knock down"));
             break;
-        case 190:
-            v.push_back(fall(i, "falling dead"));
+        default: {
+            anim_desc a;
+            if (victory_shared_anim(i, &a))
+                v.push_back(a);
+            else
+                v.push_back(reaction_shared_anim(i).value_or(held(i)));
             break;
-        case 192:
-            v.push_back(loop_of(i, "dizzy loop", 48, dizzy));
-            break;
-        default:
-            v.push_back(held(i));
-            break;
+        }
         }
     }
     return v;
@@ -473,8 +501,10 @@ std::vector<bytes> generated_anims(anim_set set, u32 count) {
         descs = strength_test_anims(count);
         break;
     case anim_set::fighter_own:
-        for (u32 i = 0; i < count; ++i)
-            descs.push_back(i < 10 ? special(i) : held(i));
+        for (u32 i = 0; i < count; ++i) {
+            const move_anim* m = find_move_anim(move_own_anims(), i);
+            descs.push_back(m ? from_moves(*m) : i < 10 ? special(i) : held(i));
+        }
         break;
     case anim_set::hand_poses:
         for (u32 i = 0; i < count; ++i)

@@ -1,6 +1,9 @@
 #include "content/scripts.h"
 
 #include "content/cmo_asm.h"
+#include "content/scripts_camera.h"
+#include "content/scripts_styles.h"
+#include "content/scripts_reactions.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +11,10 @@
 namespace content {
 
 std::string script_source(const std::string& name) {
+    // A fighter's own script: its special moves, then its camera shots.
+    if (std::string moves = style_script_source(name); !moves.empty())
+        return moves + camera_script_source(name);
+    if (name == "reactions.cmo") return reactions_script_source();
     return "; " + name + "\n";
 }
 

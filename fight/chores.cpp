@@ -14,7 +14,7 @@
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
 #include "opponent/ai.h"
-#include "opponent/roll_least.h"
+#include "opponent/ai_defence.h"
 #include "rig/anim_proc.h"
 #include "rig/plyr.h"
 #include "rig/plyr_create.h"
@@ -33,20 +33,12 @@ f32 my_life() {
     return aproc && aproc->pid == PID_PLYR1 ? p1_life : p2_life;
 }
 
-void continue_at(qxproc_code routine) {
-    jump_sleep(routine, 0.0f);
-}
-
-const qxa_hdr* shared(u32 n) {
-    return static_cast<const qxa_hdr*>(shared_ani[n]);
-}
-
 void set_rate(f32 rate) {
     if (plyr_anim_pdata) plyr_anim_pdata->cur.rate = rate;
 }
 
 void blend_shared(u32 n) {
-    if (plyr_anim_pdata) transition_to_anim_script(plyr_anim_pdata, shared(n), ANIM_MODE_HOLD, 0.1f);
+    if (plyr_anim_pdata) transition_to_anim_script(plyr_anim_pdata, shared_anim(n), ANIM_MODE_HOLD, 0.1f);
     qxproc_sleep(1.0f);
 }
 

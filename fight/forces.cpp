@@ -1,6 +1,7 @@
 #include "fight/forces.h"
 
 #include "fight/chores_calls_least.h"
+#include "fight/joy_attack.h"
 #include "fight/constrain.h"
 #include "fight/move_primitives.h"
 #include "frontend/journey_mode.h"

@@ -3,13 +3,13 @@
 #include "assets/qx_fileinfo.h"
 #include "assets/section.h"
 #include "effects/fight_least.h"
-#include "fight/chores_least.h"
+#include "fight/chores.h"
 #include "fight/collision.h"
-#include "fight/feedback_least.h"
+#include "opponent/ai_hit_fx.h"
 #include "fight/fighter_start_least.h"
-#include "fight/fstyle_least.h"
-#include "fight/galdreth_least.h"
-#include "fight/messages_least.h"
+#include "fight/fight_banners.h"
+#include "fight/fight_styles.h"
+#include "fight/forces.h"
 #include "fight/pwrbar.h"
 #include "fight/uzgrath_least.h"
 #include "frontend/attract.h"
@@ -18,11 +18,13 @@
 #include "frontend/journey_mode.h"
 #include "frontend/pselect_least.h"
 #include "frontend/text.h"
+#include "fight/move_primitives.h"
 #include "kernel/gcutils.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
+#include "kernel/utils.h"
 #include "persist/plyrprofile.h"
 #include "persist/memcard.h"
 #include "persist/settings.h"
@@ -36,10 +38,9 @@
 #include "rig/weapon.h"
 #include "sound/snd_req.h"
 #include "sound/sound.h"
-#include "sound/tunes_least.h"
+#include "sound/tunes.h"
 #include "stage/bgnd.h"
 #include "stage/cam.h"
-#include "stage/cam_least.h"
 
 #include <cstdio>
 
@@ -116,6 +117,10 @@ namespace {
 constexpr u32 art(u32 section, u32 entry) {
     return section << 16 | entry;
 }
+
+// The screen object's flag that it is drawn at its scale.
+constexpr u32 kScreenObjScaled = 0x08;
+constexpr u32 ST_NONE = 0xFFFFFFFFu;
 
 // Flag bits the arena bounds read: placement byte and extra byte.
 constexpr u8 kPlaceFightAxis = 0x20;
@@ -708,6 +713,139 @@ s32 round_over() {
         if (winner != ladder_player) one_player_ladder_init();
     }
     return 1;
+}
+
+// ---- the end of the match ----
+
+namespace {
+
+constexpr u32 ART_PROMPT_WORD = art(1, 0x42);
+constexpr u32 ART_PROMPT_HIM = art(1, 0x43);
+constexpr u32 ART_PROMPT_HER = art(1, 0x44);
+constexpr u32 OID_PROMPT = 0x202B;
+constexpr s32 SND_PROMPT_HIM = 11;
+constexpr s32 SND_PROMPT_HER = 12;
+
+constexpr s32 kBossDeathStartTicks = 360;
+constexpr s32 kBossDeathTicks = 210;
+constexpr s32 kDizzyStartTicks = 420;
+constexpr s32 kWindowTicks = 300;
+constexpr s32 kFinishingMoveTicks = 1500;
+
+struct prompt_pdata {
+    qxhdr header;
+    s32 female;
+};
+
+// The match's loser, read anew after every sleep.
+qxpdata_plyr* match_loser() {
+    return winner == 0 ? p2_pdata : winner == 1 ? p1_pdata : nullptr;
+}
+
+u32 loser_state() {
+    const qxpdata_plyr* l = match_loser();
+    return l ? l->state : ST_NONE;
+}
+
+// Sleeps a tick at a time while cond holds, at most ticks.
+template <class F>
+void wait_while(s32 ticks, F cond) {
+    for (s32 t = 0; t < ticks && cond(); ++t)
+        qxproc_sleep(1.0f);
+}
+
+} // namespace
+
+void ck_do_galdreth() {
+    const qxpdata_plyr* loser = match_loser();
+    const qxpdata_plyr* win = winner == 0 ? p1_pdata : winner == 1 ? p2_pdata : nullptr;
+    if (!loser || !win) {
+        f_galdreth_finished = 1;
+        return;
+    }
+    if (quest() && win->computer_controlled) {
+        f_galdreth_finished = 1;
+        return;
+    }
+    const bool boss_won = is_boss(win);
+    if (is_boss(loser)) {
+        turn_controllers_off();
+        wait_while(kBossDeathStartTicks, [] { return loser_state() != ST_BOSS_DEFEATED; });
+        wait_while(kBossDeathTicks, [] { return loser_state() == ST_BOSS_DEFEATED; });
+        f_galdreth_finished = 1;
+        return;
+    }
+    if (game_settings.gore_level != 0) f_galdreth_available = 1;
+    qxhdr* data = nullptr;
+    if (create_qxproc_generic_bigstack(PID_FINISH_PROMPT, PRIORITY_FIGHT_SCREEN, p_say_vorzel_him,
+                                       sizeof(prompt_pdata), &data) &&
+        data)
+        reinterpret_cast<prompt_pdata*>(data)->female = am_i_female(loser->fighter_id) ? 1 : 0;
+    finish_music();
+
+    wait_while(kDizzyStartTicks, [] { return loser_state() != ST_DIZZY; });
+    wait_while(kWindowTicks, [] { return loser_state() == ST_DIZZY; });
+    f_galdreth_available = 0;
+    turn_controllers_off();
+
+    if (!f_galdreth_was_done) {
+        qxproc_sleep(35.0f);
+        end_music();
+        go_into_twitch_death_please = boss_won || randu0(100) < 75 ? 1 : 0;
+        f_galdreth_finished = 1;
+        return;
+    }
+    wait_while(kFinishingMoveTicks, [] { return !f_galdreth_finished; });
+}
+
+f32 p_say_vorzel_him() {
+    const bool female = reinterpret_cast<const prompt_pdata*>(apdata)->female != 0;
+    snd_req_delay(female ? SND_PROMPT_HER : SND_PROMPT_HIM, 20);
+    screen_obj* pronoun = load_2d_pfxobj(ANY_SECTION_SLOT, OID_PROMPT, female ? ART_PROMPT_HER : ART_PROMPT_HIM, 0);
+    screen_obj* word = load_2d_pfxobj(ANY_SECTION_SLOT, OID_PROMPT, ART_PROMPT_WORD, 0);
+    if (!pronoun || !word || !pronoun->quad || !word->quad) {
+        for (screen_obj* o : {pronoun, word})
+            if (o) destroy_screen_obj(o);
+        qxproc_die();
+    }
+    qxitem items[2] = {};
+    qxitem_set(&items[0], &word->header);
+    qxitem_set(&items[1], &pronoun->header);
+    const f32 w1 = f32(word->quad->width), h1 = f32(word->quad->height), w2 = f32(pronoun->quad->width);
+    for (screen_obj* o : {word, pronoun})
+        o->flags |= kScreenObjScaled;
+    // Centred on half the screen's width in both coordinates, (320, 320), as the prompt has
+    // always stood.
+    for (s32 k = 0; k <= 30; k += 2) {
+        const f32 s = f32(k) / 30.0f;
+        screen_obj* a = reinterpret_cast<screen_obj*>(qxitem_get(&items[0]));
+        screen_obj* b = reinterpret_cast<screen_obj*>(qxitem_get(&items[1]));
+        if (!a || !b) qxproc_die();
+        a->scale_x = a->scale_y = b->scale_x = b->scale_y = s;
+        a->x = s32(f32(screen_width) / 2.0f - s * (w1 + w2) / 2.0f);
+        a->y = s32(f32(screen_width) / 2.0f - s * h1 / 2.0f);
+        b->x = s32(f32(a->x) + s * w1);
+        b->y = a->y;
+        qxproc_sleep(1.0f);
+    }
+    for (s32 t = 0; t < 90; ++t) {
+        qxproc_sleep(1.0f);
+        if (!f_galdreth_available) break;
+    }
+    for (s32 t = 1; t <= 30; ++t) {
+        for (const qxitem& i : items)
+            if (screen_obj* o = reinterpret_cast<screen_obj*>(qxitem_get(&i))) pfx_2d_obj_set_alpha(o, u8(255 - 8 * t));
+        qxproc_sleep(1.0f);
+    }
+    for (const qxitem& i : items)
+        if (screen_obj* o = reinterpret_cast<screen_obj*>(qxitem_get(&i))) destroy_screen_obj(o);
+    qxproc_die();
+}
+
+void setup_screen_for_galdreth() {
+    proc_create(p_move_pbars_off_screen, PID_PBARS_OFF_SCREEN);
+    proc_create(p_clear_fstyle_signs, PID_CLEAR_SIGNS);
+    del_string_obj_by_id(OID_WIN_STREAK);
 }
 
 // Nobody was hurt: each life still its own handicap (a gain above a handicap followed by a

@@ -143,6 +143,16 @@ void leave_match();
 f32 p_load_screen();
 f32 p_demo_fight_timer();
 
+// The end-of-match phase, in the top process once the match is decided: the dizzy loser's
+// window for the finishing move, then the loser's fall. Every wait is bounded.
+void ck_do_galdreth();
+// The finishing move's start clears the fight's furniture: bars, signs and streak texts go.
+void setup_screen_for_galdreth();
+f32 p_say_vorzel_him();
+inline constexpr u32 PID_FINISH_PROMPT = 0x9010;
+inline constexpr u32 PID_PBARS_OFF_SCREEN = 0x2078;
+inline constexpr u32 PID_CLEAR_SIGNS = 0x2079;
+
 void do_journey_init();
 s32 journey_round_over();
 

@@ -4,8 +4,9 @@
 #include "fight/game.h"
 #include "fight/chores.h"
 #include "fight/exit_calls_least.h"
+#include "fight/fight_banners.h"
 #include "fight/forces.h"
-#include "fight/move_calls_least.h"
+#include "fight/moves_victory.h"
 #include "frontend/trial_combo_least.h"
 #include "kernel/game_ticks.h"
 #include "kernel/gxMath.h"
@@ -764,8 +765,22 @@ s32 random_fart(u32 n, u32 sound) {
 const qxa_hdr* my_stance() {
     const qxpdata_plyr* r = plyr_pdata;
     if (!r) return nullptr;
-    const style_slot* slot = r->style_anims ? r->style_anims : &r->styles[0];
+    const style_slot* slot = active_style_slot_of(r);
     return static_cast<const qxa_hdr*>(slot->anims[0]);
+}
+
+f32 continue_at(qxproc_code routine) {
+    jump_sleep(routine, 0.0f);
+    return 0.0f;
+}
+
+const qxa_hdr* shared_anim(u32 n) {
+    return static_cast<const qxa_hdr*>(shared_ani[n]);
+}
+
+const qxa_hdr* my_style_anim(u32 n) {
+    const qxpdata_plyr* r = plyr_pdata;
+    return r && n < PLYR_STYLE_ANIMS ? static_cast<const qxa_hdr*>(active_style_slot_of(r)->anims[n]) : nullptr;
 }
 
 // ---- Move exits and stance transitions.
@@ -780,17 +795,6 @@ bool posed_this_tick(const qxpdata_anim* p) {
 // its own.
 void settle_pose() {
     if (posed_this_tick(plyr_anim_pdata)) qxproc_sleep(1.0f);
-}
-
-const qxa_hdr* shared(u32 n) {
-    return static_cast<const qxa_hdr*>(shared_ani[n]);
-}
-
-const qxa_hdr* style_anim(u32 n) {
-    const qxpdata_plyr* r = plyr_pdata;
-    if (!r) return nullptr;
-    const style_slot* slot = r->style_anims ? r->style_anims : &r->styles[0];
-    return static_cast<const qxa_hdr*>(slot->anims[n]);
 }
 
 constexpr u32 kStyleAniCrouch = 20;
@@ -818,7 +822,7 @@ void stance_transition(f32 blend_rate, bool glitch) {
     const bool crouched = (r->state & STATE_LOW) && check_switch(s32(r->pad), SW_LDN);
     if (p) {
         if (crouched)
-            transition_to_anim_script(p, style_anim(kStyleAniCrouch), ANIM_ROOT_PASS_WEIGHT, blend_rate);
+            transition_to_anim_script(p, my_style_anim(kStyleAniCrouch), ANIM_ROOT_PASS_WEIGHT, blend_rate);
         else if (glitch)
             set_anim_script(p, my_stance(), ANIM_ROOT_PASS_WEIGHT);
         else
@@ -835,11 +839,6 @@ void turn_for_fstance() {
     if (!r || r->fighter_id == 8 || r->fighter_id == 18 || !plyr_anim_pdata) return;
     toggle_obj_and_ani_flips(plyr_anim_pdata);
     plyr_match_weapon_flip_to_obj_flip(r);
-}
-
-f32 continue_at(qxproc_code routine) {
-    jump_sleep(routine, 0.0f);
-    return 0.0f;
 }
 
 // j_exit_4 and j_exit_6: max_blend is the blend ticks' upper bound (50 or 60).
@@ -892,7 +891,7 @@ f32 stance_in_10(bool turned) {
 }
 
 void start_shared(u32 n, f32 blend_rate) {
-    transition(shared(n), ANIM_MODE_HOLD, blend_rate);
+    transition(shared_anim(n), ANIM_MODE_HOLD, blend_rate);
     qxproc_sleep(1.0f);
 }
 
@@ -1440,7 +1439,7 @@ f32 aniproc_land() {
     if (!(p = anim_pdata)) return -1.0f;
     anim_set_hiframe(p, p->user[ANIM_WORD_LAND_HI_FRAME].f);
     auto* r = reinterpret_cast<qxpdata_plyr*>(qxitem_get(&p->plyr));
-    const style_slot* slot = r ? (r->style_anims ? r->style_anims : &r->styles[0]) : nullptr;
+    const style_slot* slot = r ? active_style_slot_of(r) : nullptr;
     if (slot) transition_to_anim_script(p, static_cast<const qxa_hdr*>(slot->anims[0]), ANIM_MODE_LOOP, 0.1f);
     if (r) r->saved_anim.anim = nullptr;
     jump_sleep(p_animate, 0.0f);

@@ -241,6 +241,11 @@ s32 random_fart(u32 n, u32 sound);
 // The running fighter's stance: entry 0 of the active style slot's table (slot 0 before a
 // style is chosen).
 const qxa_hdr* my_stance();
+// Continues the running process at routine in this tick (sleep 0); callers return the result.
+f32 continue_at(qxproc_code routine);
+// Shared animation n, and animation n of the running fighter's active style (0 without one).
+const qxa_hdr* shared_anim(u32 n);
+const qxa_hdr* my_style_anim(u32 n);
 
 // ---- Move exits and stance transitions. The exits are process routines: each ends by moving
 // the fighter's main process on in the same tick and never returns to its caller.

@@ -3,11 +3,12 @@
 #include "assets/qx_fileinfo.h"
 #include "fight/chores.h"
 #include "fight/forces.h"
-#include "fight/move_primitives.h"
 #include "fight/game.h"
-#include "fight/move_calls_least.h"
 #include "fight/move_primitives.h"
-#include "fight/moveset_least.h"
+#include "fight/moves.h"
+#include "fight/move_primitives_hit.h"
+#include "fight/reactions.h"
+#include "opponent/ai_hit_fx.h"
 #include "fight/script_primitives_least.h"
 #include "frontend/journey_mode.h"
 #include "frontend/trial_least.h"
@@ -377,14 +378,24 @@ OWN_SLOT(_journey_toggle_controller) {
     set_player_state(journey_data.side == 1 ? 1 : 0, as_i(w, 0) ? 3u : 4u);
     return CMDSCRIPT_RUNNING;
 }
+// Fighter 1, fighter 2, the camera's victim or its attacker; other choices change nothing.
+bool camera_focus_choice(s32 who, qxobj** out) {
+    switch (who) {
+    case 0: *out = p1_obj; return true;
+    case 1: *out = p2_obj; return true;
+    case 2: *out = camera_get_victim(); return true;
+    case 3: *out = camera_get_attacker(); return true;
+    default: return false;
+    }
+}
 OWN_SLOT(_camera_set_lookat_focus) {
     (void)s;
-    if (as_i(w, 0) >= 0 && as_i(w, 0) <= 3) least_call(200, {double(as_i(w, 0))});
+    if (qxobj* o; camera_focus_choice(as_i(w, 0), &o)) camera_set_lookat_focus(o);
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_camera_set_movement_focus) {
     (void)s;
-    if (as_i(w, 0) >= 0 && as_i(w, 0) <= 3) least_call(201, {double(as_i(w, 0))});
+    if (qxobj* o; camera_focus_choice(as_i(w, 0), &o)) camera_set_movement_focus(o);
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_camera_set_angle) {
@@ -422,6 +433,10 @@ OWN_SLOT(_ending_show_text) {
                                         0.797f, 0.84f},
                               {cmdscript_text(s, as_u(w, 0))}};
     least_primitive_record(c);
+    return CMDSCRIPT_RUNNING;
+}
+OWN_SLOT(_true_xfer_him) {
+    if (s->registers[0]) reaction_xfer_him_nohit(as_i(w, 0));
     return CMDSCRIPT_RUNNING;
 }
 } // namespace script_own
@@ -480,13 +495,14 @@ const void* resolve_animation_reference(s32 r) {
     auto entry = [](void* const* table, u32 size, s32 i) -> const void* {
         return i >= 0 && u32(i) < size ? table[i] : nullptr;
     };
+    // Before a fighter's first style change it fights in slot 0, as its moves are run from there.
+    auto style_table = [](const qxpdata_plyr* p) -> void* const* {
+        return active_style_slot_of(p)->anims;
+    };
     if (r < 0) return nullptr;
-    if (r < 200)
-        return me && me->style_anims ? entry(me->style_anims->anims, PLYR_STYLE_ANIMS, r) : nullptr;
+    if (r < 200) return me ? entry(style_table(me), PLYR_STYLE_ANIMS, r) : nullptr;
     if (r < 400) return entry(shared_ani, SHARED_ANI_ENTRIES, r - 200);
     if (r < 500) return me ? entry(me->own_anims, PLYR_OWN_ANIMS, r - 400) : nullptr;
-    if (r < 600)
-        return him && him->style_anims ? entry(him->style_anims->anims, PLYR_STYLE_ANIMS, r - 500 + 95)
-                                       : nullptr;
+    if (r < 600) return him ? entry(style_table(him), PLYR_STYLE_ANIMS, r - 500 + 95) : nullptr;
     return him ? entry(him->own_anims, PLYR_OWN_ANIMS, r - 600 + 20) : nullptr;
 }

@@ -10,6 +10,8 @@ s32 ck_uzgrath_defeated() {
 
 void ck_uzgrath_defeated_fade_away() {}
 
+void play_uzgrath_wins_music() {}
+
 f32 uzgrath_taunt_cam_cut() {
     return p_joy_start();
 }

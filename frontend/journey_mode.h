@@ -21,6 +21,8 @@ struct journey_state {
     // Simulated switch masks of player 0 and player 1 (bit n = switch n); they stand in for
     // the controller of a player whose state is 4.
     u32 sim_switches[2];
+    // The move the current trial expects: a special-move sequence's target; all ones for none.
+    u32 forced_special = 0xFFFFFFFFu;
 };
 
 extern journey_state journey_data;

@@ -59,7 +59,7 @@
 #include "rig/weapon.h"
 #include "sound/sound.h"
 #include "sound/vorqMusyX.h"
-#include "specials/weapon.h"
+#include "finishing/weapon.h"
 #include "stage/bgnd.h"
 #include "stage/cam.h"
 

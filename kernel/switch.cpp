@@ -1,7 +1,9 @@
 #include "kernel/switch.h"
 
 #include "fight/game.h"
+#include "fight/fight_banners.h"
 #include "fight/joy.h"
+#include "fight/joy_attack.h"
 #include "frontend/attract.h"
 #include "frontend/controller.h"
 #include "frontend/ending.h"

@@ -1,10 +1,10 @@
 #include "opponent/ai.h"
 
 #include "fight/constrain.h"
-#include "fight/drone_calls_least.h"
+#include "fight/forces.h"
+#include "fight/moves.h"
 #include "fight/drone_moves_least.h"
 #include "fight/game.h"
-#include "fight/move_calls_least.h"
 #include "fight/move_primitives.h"
 #include "fight/qx_cmdscript.h"
 #include "frontend/fight_least.h"
@@ -16,6 +16,8 @@
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
 #include "opponent/ai_attack.h"
+#include "opponent/ai_defence.h"
+#include "opponent/ai_local.h"
 #include "opponent/drone_least.h"
 #include "persist/settings.h"
 #include "rig/anim_proc.h"
@@ -36,7 +38,7 @@ u32 g_game_number = 0;
 DroneOverrideInfo g_DroneOverrideInfo = {1.0f, 0};
 
 namespace {
-constexpr s32 GAME_STATE_ATTRACT_DEMO = 1;
+using namespace drone_local;
 constexpr u32 MODE_OF_PLAY_QUEST = 2;
 constexpr u32 PENDING_TIMED_REACTION = 0x0201;
 constexpr u32 STATE_COUNTERED = 0x4000; // the whole word: an attack caught by a counter
@@ -45,14 +47,6 @@ constexpr u32 SEC_SPECIAL_MOVE = 0x0100;
 constexpr u32 WALL_CONTACTS_TO_ESCAPE = 25;
 constexpr f32 BOMB_NEAR_SQ = 1.5f;
 constexpr f32 OBSTACLE_IN_LINE_DOT = 0.86f;
-
-bool attract_demo() {
-    return game_state == GAME_STATE_ATTRACT_DEMO;
-}
-
-qxpdata_plyr* his_record() {
-    return plyr_pdata ? plyr_pdata->his_pdata : nullptr;
-}
 
 f32 xz_distance_sq_to(f32 x, f32 z) {
     if (!plyr_obj) return 0.0f;
@@ -368,9 +362,6 @@ s32 low_rung_bonus(const DroneAI* rec) {
     return (rec->setting >= CPU_HARD ? 5 : 2) * (s32(rec->rung) + 1);
 }
 
-s32 level_index(const DroneAI* rec) {
-    return rec->level < 0 ? 0 : (rec->level > 8 ? 8 : rec->level);
-}
 } // namespace
 
 u32 handicap_calc_likelihood_of_blocking(DroneAI* rec) {
@@ -1027,6 +1018,11 @@ f32 drone_ai_knockdown() {
 
 const drone_move_entry KatanaUpSlice = {0, 9};
 
+const drone_move_entry* drone_style_move(u32 style, u32 index) {
+    if (style >= NUM_FSTYLES || index >= NUM_FSTYLE_MOVES) return nullptr;
+    return &fstyle_table[style].moves[index];
+}
+
 namespace {
 constexpr u32 MOVE_STYLE_SCRIPT = 0;
 constexpr u32 MOVE_NATIVE = 1;
@@ -1059,11 +1055,6 @@ constexpr f32 ATTACK_RANGE2_SQ = 3.344509f; // 1.8288 units
 
 const u32 kPushStyles[] = {0, 1, 11, 30, 36, 37, 38, 42, 50, 58};
 
-f32 continue_at(qxproc_code routine) {
-    jump_sleep(routine, 0.0f);
-    return 0.0f;
-}
-
 f32 exit_move() {
     return continue_at(j_exit);
 }
@@ -1071,17 +1062,7 @@ f32 exit_move() {
 const style_slot* active_slot() {
     const qxpdata_plyr* r = plyr_pdata;
     if (!r) return nullptr;
-    return r->style_anims ? r->style_anims : &r->styles[0];
-}
-
-u32 active_style() {
-    const style_slot* s = active_slot();
-    return s ? s->style : 0;
-}
-
-const qxa_hdr* style_ani(u32 n) {
-    const style_slot* s = active_slot();
-    return s ? static_cast<const qxa_hdr*>(s->anims[n]) : nullptr;
+    return active_style_slot_of(r);
 }
 
 bool in_slot(s32 slot) {
@@ -1120,7 +1101,7 @@ void start_move_entry(const drone_move_entry* e) {
         if (const style_slot* s = active_slot()) cmdscript_execute_and_jump(&s->script, e->target);
         break;
     case MOVE_NATIVE:
-        if (qxproc_code routine = fstyle_native_routine(e->target)) continue_at(routine);
+        if (qxproc_code routine = move_routine(e->target)) continue_at(routine);
         break;
     case MOVE_OWN_SCRIPT: cmdscript_execute_and_jump(&r->own_script, e->target); break;
     case MOVE_REACTIONS_SCRIPT: cmdscript_execute_and_jump(&reactions_cmo, e->target); break;
@@ -1136,12 +1117,6 @@ void start_grounded(const drone_move_entry* e) {
 }
 
 // A random move of the category from the active style, or 0.
-const drone_move_entry* random_style_move(u32 category) {
-    const u32 style = active_style();
-    const s32 i = get_random_fighting_style_attack(style, category);
-    return i < 0 ? nullptr : fstyle_move(style, u32(i));
-}
-
 // Switches to the first slot with a move of the category; false when there is none or the
 // switch failed.
 bool switch_to_slot_with(DroneAI* rec, u32 category) {
@@ -1215,7 +1190,7 @@ f32 drone_ai_perform_impale_attack() {
     if (!drone_ai_prepare_for_attack(rec)) return exit_move();
     drone_ai_force_change_style(rec, WEAPON_SLOT);
     if (!in_slot(WEAPON_SLOT)) return exit_move();
-    start_grounded(fstyle_move(active_style(), MOVES_IMPALE));
+    start_grounded(drone_style_move(active_style(), MOVES_IMPALE));
     rec->blocking = 0;
     return exit_move();
 }
@@ -1241,7 +1216,7 @@ f32 drone_ai_perform_weapon_attack() {
     DroneAI* rec = drone_rec();
     drone_ai_force_change_style(rec, WEAPON_SLOT);
     if (!in_slot(WEAPON_SLOT)) return exit_move();
-    rec->attack_category = CAT_MED_RANGE;
+    rec->attack_category = ATTACK_MED_RANGE;
     return continue_at(drone_ai_perform_attack);
 }
 
@@ -1268,10 +1243,8 @@ f32 drone_ai_perform_push() {
     for (s32 i = 0; i < 2 && slot < 0; ++i)
         for (u32 s : kPushStyles)
             if (me->styles[i].style == s) slot = i;
-    if (slot < 0) return exit_move();
-    drone_ai_force_change_style(rec, slot);
-    if (!in_slot(slot)) return exit_move();
-    rec->move_entry = fstyle_move(me->styles[slot].style, MOVES_PUSH);
+    if (slot < 0 || !drone_ai_force_change_style(rec, slot)) return exit_move();
+    rec->move_entry = drone_style_move(me->styles[slot].style, MOVES_PUSH);
     return continue_at(drone_ai_perform_script_attack);
 }
 
@@ -1300,7 +1273,7 @@ f32 drone_ai_perform_combo_attack() {
     const s32 i = drone_ai_get_random_combo_opener(style);
     rec->combo_attacking = 1;
     if (i < 0) return exit_move();
-    rec->move_entry = fstyle_move(style, u32(i));
+    rec->move_entry = drone_style_move(style, u32(i));
     return continue_at(drone_ai_perform_script_attack);
 }
 
@@ -1408,7 +1381,7 @@ f32 drone_ai_duck_attack() {
     if (is_boss()) return continue_at(x_block);
     init_ground_move();
     set_my_state(ST_CROUCHING);
-    blend_to_ani(style_ani(STYLE_ANI_CROUCH), ANIM_MODE_HOLD, 0.1f);
+    blend_to_ani(my_style_anim(STYLE_ANI_CROUCH), ANIM_MODE_HOLD, 0.1f);
     set_my_state(ST_CROUCHED);
     for (me->wait_ticks = 10; me->wait_ticks > 0; --me->wait_ticks) qxproc_sleep(1.0f);
     u32 last_attack = exec_tick_ctr;
@@ -1564,14 +1537,14 @@ void blend_walk_end() {
 
 void drone_walk_FB_true(drone_stop_fn stop, u32 max_ticks, s32 forward) {
     const walk_clock clock{exec_tick_ctr, max_ticks};
-    const fstyle_step_values& row = fstyle_steps(active_style());
+    const fstyle& row = fstyle_table[active_style() < NUM_FSTYLES ? active_style() : 0];
     const bool boss = is_boss();
     init_ground_move_no_aniproc();
     truv_function(0);
     rotate_towards_him(0.2f);
     set_my_state(forward ? ST_STEP_FORWARD : ST_STEP_BACK);
     mark_anim_for_move();
-    blend_to_ani(style_ani(forward ? STYLE_ANI_STEP_FWD : STYLE_ANI_STEP_BACK), ANIM_MODE_HOLD_ROOT_PASS, 0.2f);
+    blend_to_ani(my_style_anim(forward ? STYLE_ANI_STEP_FWD : STYLE_ANI_STEP_BACK), ANIM_MODE_HOLD_ROOT_PASS, 0.2f);
     set_ani_speed(forward ? row.step_fwd_rate : row.step_back_rate);
     set_ani_weight(forward ? row.step_fwd_scale : row.step_back_scale);
     const f32 start_end = boss ? (forward ? 16.0f : 24.0f) : anim_end() - (forward ? 13.0f : 14.0f);
@@ -1583,7 +1556,7 @@ void drone_walk_FB_true(drone_stop_fn stop, u32 max_ticks, s32 forward) {
         blend_walk_end();
         return;
     }
-    blend_to_ani(style_ani(forward ? STYLE_ANI_WALK_FWD : STYLE_ANI_WALK_BACK), ANIM_MODE_LOOP, 0.2f);
+    blend_to_ani(my_style_anim(forward ? STYLE_ANI_WALK_FWD : STYLE_ANI_WALK_BACK), ANIM_MODE_LOOP, 0.2f);
     set_ani_speed(forward ? row.walk_fwd_rate : row.walk_back_rate);
     while (!stop() && !clock.up()) {
         face_opponent_now();
@@ -1594,14 +1567,14 @@ void drone_walk_FB_true(drone_stop_fn stop, u32 max_ticks, s32 forward) {
 
 void drone_step_LR_true(drone_stop_fn stop, u32 max_ticks, s32 side) {
     const walk_clock clock{exec_tick_ctr, max_ticks};
-    const fstyle_step_values& row = fstyle_steps(active_style());
+    const fstyle& row = fstyle_table[active_style() < NUM_FSTYLES ? active_style() : 0];
     rotate_towards_him(0.2f);
     init_3d_move_no_aniproc();
     set_my_state(0);
     truv_function(0);
     mark_anim_for_move();
     const bool first = (side == 1) != (am_i_flipped() != 0);
-    blend_to_ani(style_ani(first ? STYLE_ANI_SIDE_STEP_1 : STYLE_ANI_SIDE_STEP_2), ANIM_MODE_HOLD, 0.2f);
+    blend_to_ani(my_style_anim(first ? STYLE_ANI_SIDE_STEP_1 : STYLE_ANI_SIDE_STEP_2), ANIM_MODE_HOLD, 0.2f);
     set_ani_speed(is_boss() ? 1.6f : 1.0f);
     set_ani_weight(1.0f);
     // The end of the start animation stops the wait too, should it be shorter than the step.
@@ -1617,7 +1590,7 @@ void drone_step_LR_true(drone_stop_fn stop, u32 max_ticks, s32 side) {
         blend_to_stance(0.1f);
         return;
     }
-    blend_to_ani(style_ani(first ? STYLE_ANI_SIDE_WALK_1 : STYLE_ANI_SIDE_WALK_2), ANIM_MODE_LOOP, 0.1f);
+    blend_to_ani(my_style_anim(first ? STYLE_ANI_SIDE_WALK_1 : STYLE_ANI_SIDE_WALK_2), ANIM_MODE_LOOP, 0.1f);
     while (!stop() && !clock.up()) step_one_tick();
     blend_to_stance(0.1f);
 }

@@ -5,6 +5,7 @@
 // The watcher runs in the fighter's no-stack auxiliary process and hands the suspended main
 // process a routine with AI_XFER_PLAYER_PROC; the routine runs from its start at that process's
 // next dispatch. Nothing here holds a resource across a sleep, jump or restart.
+#include "fight/fight_styles.h"
 #include "kernel/qx_proc.h"
 #include "platform/os/OSTypes.h"
 
@@ -37,10 +38,8 @@ inline constexpr u32 CPU_HARD = 3;
 inline constexpr u32 CPU_MAX = 4;
 
 // The move entry a script attack runs: {kind, target}.
-struct drone_move_entry {
-    u32 kind;
-    u32 target;
-};
+// A style move (kind and target), as the fighting-style table holds them.
+using drone_move_entry = fstyle_move;
 
 struct DroneAI;
 using drone_watcher_fn = s32 (*)(DroneAI* rec);
@@ -235,6 +234,8 @@ s32 drone_ai_check_push(DroneAI* rec);
 
 // The move entry {0, 9}: function 9 of the active style's script.
 extern const drone_move_entry KatanaUpSlice;
+// The style's button move at moves index 0..24, or 0 outside the table.
+const drone_move_entry* drone_style_move(u32 style, u32 index);
 
 f32 drone_ai_perform_script_attack();
 f32 drone_ai_perform_reversal();

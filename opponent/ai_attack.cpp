@@ -2,17 +2,22 @@
 
 #include "fight/constrain.h"
 #include "fight/drone_moves_least.h"
-#include "fight/fighter_least.h"
+#include "fight/moves.h"
 #include "fight/move_primitives.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
+#include "opponent/ai_defence.h"
+#include "opponent/ai_local.h"
 #include "opponent/drone_least.h"
 #include "pfx/fstyle_sign_least.h"
 #include "rig/plyr.h"
 #include "rig/weapon.h"
 #include "sound/snd_req.h"
+
+using drone_local::active_style;
+using drone_local::random_style_move;
 
 namespace {
 constexpr s32 GAME_STATE_ATTRACT_DEMO = 1;
@@ -88,13 +93,7 @@ bool room() {
 
 const style_slot* active_slot() {
     const qxpdata_plyr* r = me();
-    if (!r) return nullptr;
-    return r->style_anims ? r->style_anims : &r->styles[0];
-}
-
-u32 active_style() {
-    const style_slot* s = active_slot();
-    return s ? s->style : 0;
+    return r ? active_style_slot_of(r) : nullptr;
 }
 
 bool in_weapon_style() {
@@ -122,10 +121,10 @@ s32 start_chosen(const drone_move_entry* e, u32 source, s32 direct) {
     return hand(drone_ai_perform_script_attack);
 }
 
-const drone_move_entry* random_style_move(u32 category) {
-    const u32 style = active_style();
-    const s32 i = get_random_fighting_style_attack(style, category);
-    return i < 0 ? nullptr : fstyle_move(style, u32(i));
+// The length of the style's list of the category (the count's low 16 bits).
+u32 fstyle_attack_count(u32 style, u32 category) {
+    if (style >= NUM_FSTYLES || category >= NUM_ATTACK_CATEGORIES) return 0;
+    return fight_style_attack_table[style].category(category).count & 0xFFFF;
 }
 
 // While far, the fighter keeps its state longer as it closes in.
@@ -145,37 +144,38 @@ s32 catch_if_fast(DroneAI* rec) {
 }
 
 // ---- The special-move lists.
-constexpr u32 OWN = 2, STYLE = 0, NATIVE = 1, REACT = 3, NONE = NO_MOVE_ID;
+constexpr u32 OWN = MOVE_OWN_SCRIPT, STYLE = MOVE_STYLE_SCRIPT, NATIVE = MOVE_ROUTINE,
+              REACT = MOVE_REACTIONS_SCRIPT, NONE = NO_MOVE_ID;
 
 #define LIST(name, ...)                                                                            \
     constexpr drone_special_move name[] = {__VA_ARGS__};                                           \
     constexpr u32 name##_n = sizeof(name) / sizeof(name[0]);
 
-LIST(kF0, {{NATIVE, NATIVE_THROW_SPEAR}, 0x1203, 0x0AC}, {{OWN, 3}, 0x420B, 0x06E}, {{OWN, 2}, NONE, 0x103})
-LIST(kF1, {{OWN, 0}, NONE, 0x12E}, {{OWN, 1}, NONE, 0x183}, {{NATIVE, NATIVE_HEXMOR_FIRE_GUN}, NONE, 0x1B7})
+LIST(kF0, {{NATIVE, MR_THROW_SPEAR}, 0x1203, 0x0AC}, {{OWN, 3}, 0x420B, 0x06E}, {{OWN, 2}, NONE, 0x103})
+LIST(kF1, {{OWN, 0}, NONE, 0x12E}, {{OWN, 1}, NONE, 0x183}, {{NATIVE, MR_HEXMOR_FIRE_GUN}, NONE, 0x1B7})
 LIST(kF2, {{OWN, 0}, 0x1220, 0x126}, {{OWN, 2}, NONE, 0x12F}, {{OWN, 4}, NONE, 0x024}, {{OWN, 5}, NONE, 0x128})
 LIST(kF3, {{OWN, 1}, NONE, 0x183}, {{OWN, 0}, 0x1209, 0x1AF})
 LIST(kF4, {{OWN, 5}, NONE, 0x106}, {{OWN, 4}, NONE, 0x183}, {{OWN, 3}, NONE, 0x103}, {{OWN, 2}, NONE, 0x12F})
-LIST(kF5, {{OWN, 0}, NONE, 0x122}, {{NATIVE, NATIVE_BLIND_ESP_PUSH}, NONE, 0x123},
-     {{NATIVE, NATIVE_BLIND_ESP_THROW}, NONE, 0x103})
-LIST(kF6, {{NATIVE, NATIVE_PELSKOR_SPIN}, NONE, 0x102}, {{OWN, 2}, 0x1206, 0x10E}, {{OWN, 3}, 0x1206, 0x10E},
-     {{NATIVE, NATIVE_PELSKOR_SLICE_AND_DICE}, 0x120F, 0x187})
-LIST(kF7, {{NATIVE, NATIVE_DORVEK_STOMP}, NONE, 0x124}, {{OWN, 0}, 0x1213, 0x106})
-LIST(kF8, {{STYLE, 12}, NONE, 0x14E}, {{STYLE, 13}, NONE, 0x18C}, {{NATIVE, NATIVE_UZGRATH_BAD_BREATH}, NONE, 0x1CC})
+LIST(kF5, {{OWN, 0}, NONE, 0x122}, {{NATIVE, MR_BLIND_ESP_PUSH}, NONE, 0x123},
+     {{NATIVE, MR_BLIND_ESP_THROW}, NONE, 0x103})
+LIST(kF6, {{NATIVE, MR_PELSKOR_SPIN}, NONE, 0x102}, {{OWN, 2}, 0x1206, 0x10E}, {{OWN, 3}, 0x1206, 0x10E},
+     {{NATIVE, MR_PELSKOR_SLICE_AND_DICE}, 0x120F, 0x187})
+LIST(kF7, {{NATIVE, MR_DORVEK_STOMP}, NONE, 0x124}, {{OWN, 0}, 0x1213, 0x106})
+LIST(kF8, {{STYLE, 12}, NONE, 0x14E}, {{STYLE, 13}, NONE, 0x18C}, {{NATIVE, MR_UZGRATH_BAD_BREATH}, NONE, 0x1CC})
 LIST(kF9, {{OWN, 2}, 0x1207, 0x103}, {{OWN, 0}, 0x3201, 0x187})
 LIST(kF10, {{OWN, 6}, NONE, 0x103}, {{OWN, 3}, NONE, 0x12E}, {{OWN, 0}, 0x1217, 0x306})
-LIST(kF11, {{OWN, 0}, NONE, 0x10F}, {{NATIVE, NATIVE_SUPER_SLIDE}, 0x1212, 0x307})
+LIST(kF11, {{OWN, 0}, NONE, 0x10F}, {{NATIVE, MR_SUPER_SLIDE}, 0x1212, 0x307})
 LIST(kF12, {{OWN, 3}, NONE, 0x103}, {{OWN, 1}, 0x1208, 0x12F})
-LIST(kF13, {{OWN, 0}, NONE, 0x106}, {{OWN, 4}, NONE, 0x103}, {{NATIVE, NATIVE_THE_WHIP_SWITCH}, 0x420E, 0x103})
+LIST(kF13, {{OWN, 0}, NONE, 0x106}, {{OWN, 4}, NONE, 0x103}, {{NATIVE, MR_THE_WHIP_SWITCH}, 0x420E, 0x103})
 LIST(kF14, {{OWN, 2}, NONE, 0x107}, {{OWN, 0}, 0x120A, 0x12E})
 LIST(kF15, {{OWN, 1}, 0x120D, 0x107})
 LIST(kF16, {{OWN, 2}, NONE, 0x107}, {{OWN, 1}, NONE, 0x12E})
 LIST(kF17, {{OWN, 1}, NONE, 0x1AE}, {{OWN, 2}, NONE, 0x106})
 LIST(kF18, {{OWN, 3}, NONE, 0x12E}, {{OWN, 4}, NONE, 0x183}, {{OWN, 5}, NONE, 0x103}, {{OWN, 0}, 0x1221, 0x10E})
-LIST(kF19, {{NATIVE, NATIVE_THROW_ICEBALL}, 0x1205, 0x1EC}, {{NATIVE, NATIVE_VOLKRASH_SHAKER}, 0x1204, 0x1C3},
+LIST(kF19, {{NATIVE, MR_THROW_ICEBALL}, 0x1205, 0x1EC}, {{NATIVE, MR_VOLKRASH_SHAKER}, 0x1204, 0x1C3},
      {{OWN, 0}, 0x1214, 0x307})
 LIST(kF20, {{OWN, 7}, NONE, 0x186}, {{OWN, 6}, NONE, 0x10E}, {{OWN, 2}, 0x4205, 0x106}, {{OWN, 3}, NONE, 0x306})
-LIST(kF21, {{NATIVE, NATIVE_VREGO_BALL}, NONE, 0x1A6}, {{NATIVE, NATIVE_VREGO_EYE_LASER2}, NONE, 0x126})
+LIST(kF21, {{NATIVE, MR_VREGO_BALL}, NONE, 0x1A6}, {{NATIVE, MR_VREGO_EYE_LASER2}, NONE, 0x126})
 LIST(kF22, {{REACT, 111}, 0x1215, 0x1A6}, {{REACT, 112}, 0x1216, 0x30E})
 #undef LIST
 
@@ -429,7 +429,7 @@ s32 drone_ai_check_attack(DroneAI* rec, s32 force, s32 direct) {
         const u32 style = active_style();
         const s32 i = drone_ai_get_random_combo_opener(style);
         if (i < 0) return 0;
-        return start_chosen(fstyle_move(style, u32(i)), 2, direct);
+        return start_chosen(drone_style_move(style, u32(i)), 2, direct);
     }
     if (kind == DRONE_KIND_JUMP) {
         drone_ai_perform_jump_attack(rec);
@@ -439,36 +439,36 @@ s32 drone_ai_check_attack(DroneAI* rec, s32 force, s32 direct) {
     const bool reeling = his_state() == ST_REELING;
     u32 m = SPECIAL_GENERAL;
     if (reeling || (rec->level < 2 && randu0(100) >= 65)) m = 0;
-    u32 category = CAT_QUICK;
+    u32 category = ATTACK_QUICK;
     bool style_moves = true;
     const f32 d = rec->dist_sq;
     if (d > DRONE_MIDDLE_SQ) {
         m |= SPECIAL_BEYOND;
-        category = CAT_LONG_RANGE;
+        category = ATTACK_LONG_RANGE;
         style_moves = false;
     } else if (d > DRONE_NEAR_SQ) {
         m |= SPECIAL_LONG;
-        category = CAT_LONG_RANGE;
+        category = ATTACK_LONG_RANGE;
     } else if (d > CLOSE_SQ) {
         m |= SPECIAL_MEDIUM;
-        category = CAT_MED_RANGE;
+        category = ATTACK_MED_RANGE;
         if (d < LOW_NOTE_SQ && low_note) {
             m |= SPECIAL_CLOSE;
-            category = CAT_LOW_ATTACK;
+            category = ATTACK_LOW;
         }
     } else {
         m |= SPECIAL_CLOSE;
         if ((his_state() & ST_LOW_BITS) || his_height() < LOW_STANDING_HEIGHT) {
-            category = CAT_LOW_ATTACK;
+            category = ATTACK_LOW;
         } else {
-            category = CAT_QUICK;
+            category = ATTACK_QUICK;
             if (one_in(10)) {
                 m |= SPECIAL_MEDIUM;
-                category = CAT_MED_RANGE;
+                category = ATTACK_MED_RANGE;
             }
         }
     }
-    if (is_he_airborn() && (m & (SPECIAL_CLOSE | SPECIAL_MEDIUM))) category = CAT_ANTI_AIR_ATTACK;
+    if (is_he_airborn() && (m & (SPECIAL_CLOSE | SPECIAL_MEDIUM))) category = ATTACK_ANTI_AIR;
     const s32 n = style_moves ? drone_ai_get_num_moves_fightstyle(active_style(), category) : 0;
     const s32 specials = drone_ai_get_num_moves_special(m);
 
@@ -622,7 +622,7 @@ s32 drone_ai_check_for_aggressive_movement(DroneAI* rec) {
         if (one_in(30)) return hand(walk_forward_attackdist_with_jexit);
         if ((one_in(60) || a) && !low_rung_beginner(rec)) return hand(side_step_to_center_with_jexit);
     } else if (room()) {
-        if (one_in(30) && drone_ai_get_num_moves_fightstyle(active_style(), CAT_ESCAPE_ATTACK) > 0)
+        if (one_in(30) && drone_ai_get_num_moves_fightstyle(active_style(), ATTACK_ESCAPE) > 0)
             return hand(drone_ai_perform_escape);
         if (one_in(25)) {
             if (rec->level > 5 && pct(50)) {
@@ -751,7 +751,7 @@ s32 drone_ai_check_for_uzgrath_passive_movement(DroneAI* rec) {
 
 namespace {
 s32 throw_now(DroneAI* rec) {
-    const drone_move_entry* e = random_style_move(CAT_THROW_ATTACK);
+    const drone_move_entry* e = random_style_move(ATTACK_THROW);
     if (!e) return 0;
     rec->move_entry = e;
     rec->move_source = 2;
@@ -800,7 +800,7 @@ s32 drone_ai_check_for_evade_attack(DroneAI* rec) {
         if (!room()) return 0;
         if (randu0(3) != 0) {
             if (!drone_ai_should_evade_attack(rec)) return 0;
-            rec->attack_category = CAT_QUICK;
+            rec->attack_category = ATTACK_QUICK;
             return hand(drone_ai_perform_attack);
         }
         return drone_ai_check_for_side_step_counter_attack(rec);

@@ -8,24 +8,6 @@
 #include "opponent/ai.h"
 #include "platform/os/OSTypes.h"
 
-// Attack categories of the fighting styles' attack lists.
-enum drone_attack_category : u32 {
-    CAT_QUICK = 0,
-    CAT_MED_RANGE = 1,
-    CAT_LONG_RANGE = 2,
-    CAT_LOW_ATTACK = 3,
-    CAT_THREED_ATTACK = 4,
-    CAT_REVERSAL_ATTACK = 5,
-    CAT_ESCAPE_ATTACK = 6,
-    CAT_TAUNT_ATTACK = 7,
-    CAT_CHARGE_ATTACK = 8,
-    CAT_KNOCK_DOWN_ATTACK = 9,
-    CAT_POP_UP_ATTACK = 10,
-    CAT_THROW_ATTACK = 11,
-    CAT_ANTI_AIR_ATTACK = 12,
-    NUM_ATTACK_CATEGORIES = 13,
-};
-
 // A special-move entry's flags.
 inline constexpr u32 SPECIAL_CLOSE = 0x01;  // dist_sq up to 2.322576
 inline constexpr u32 SPECIAL_MEDIUM = 0x02; // up to 5.945795
@@ -39,26 +21,6 @@ inline constexpr u32 SPECIAL_GENERAL = 0x100;
 inline constexpr u32 SPECIAL_FAST_CATCH_FLAG = 0x200;
 inline constexpr u32 SPECIAL_DISTANCE_BITS = 0x0F;
 inline constexpr u32 NO_MOVE_ID = 0xFFFFFFFFu;
-
-// Indices of the native special-move routines in the fight's routine table
-// (fstyle_native_routine); a native entry's target is one of these.
-enum drone_native_routine : u32 {
-    NATIVE_THROW_SPEAR,
-    NATIVE_HEXMOR_FIRE_GUN,
-    NATIVE_BLIND_ESP_PUSH,
-    NATIVE_BLIND_ESP_THROW,
-    NATIVE_PELSKOR_SPIN,
-    NATIVE_PELSKOR_SLICE_AND_DICE,
-    NATIVE_DORVEK_STOMP,
-    NATIVE_UZGRATH_BAD_BREATH,
-    NATIVE_SUPER_SLIDE,
-    NATIVE_THE_WHIP_SWITCH,
-    NATIVE_THROW_ICEBALL,
-    NATIVE_VOLKRASH_SHAKER,
-    NATIVE_VREGO_BALL,
-    NATIVE_VREGO_EYE_LASER2,
-    NUM_NATIVE_ROUTINES,
-};
 
 // One entry of a fighter's special-move list; its first two words are the move entry.
 struct drone_special_move {

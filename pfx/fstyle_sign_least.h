@@ -3,3 +3,5 @@
 #include "platform/os/OSTypes.h"
 
 void show_fighting_style(s32 slot, s32 player);
+// Process routine: both players' signs go (none show yet: it ends at once).
+f32 p_clear_fstyle_signs();

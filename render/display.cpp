@@ -38,7 +38,7 @@
 #include "platform/os/OSReport.h"
 #include "render/RpMatTexTransform.h"
 #include "render/shadow.h"
-#include "render/specular.h"
+#include "render/highlight_skin.h"
 #include "rig/plyr.h"
 #include "stage/bgnd.h"
 #include "stage/cam.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The two fighter records, the active-fighter context that names the fighter whose process
 // runs, and the throw hold that makes one fighter's skeleton follow the other's.
-#include "fight/fighter_least.h"
+#include "fight/moves.h"
 #include "fight/qx_cmdscript.h"
 #include "kernel/qx_proc.h"
 #include "kernel/qx_struct.h"
@@ -213,6 +213,14 @@ struct qxpdata_plyr {
     plyr_saved_anim saved_anim;
     f32 facial_damage; // 0..1
 };
+
+// The fighter's active style slot: the first one until a style is chosen.
+inline const style_slot* active_style_slot_of(const qxpdata_plyr* r) {
+    return r->style_anims ? r->style_anims : &r->styles[0];
+}
+inline style_slot* active_style_slot_of(qxpdata_plyr* r) {
+    return r->style_anims ? r->style_anims : &r->styles[0];
+}
 
 extern const qxvtbl vtbl_qxpdata_plyr;
 extern qxpdata_plyr _qxpdata_plyrs[2];

@@ -16,7 +16,7 @@
 #include "render/ani_texture.h"
 #include "render/light.h"
 #include "render/shadow.h"
-#include "render/specular.h"
+#include "render/highlight_skin.h"
 #include "rig/anim_proc.h"
 #include "rig/bone_hierarchy.h"
 #include "rig/bones.h"
@@ -354,7 +354,7 @@ f32 p_plyr_start() {
     if (body) set_root_and_obj_movement_weights(body, 0.0f, 1.0f);
     if (!kata_mode && !in_minigame() && body) {
         // A record whose move set was never stepped still starts in slot 0.
-        const style_slot* slot = r->style_anims ? r->style_anims : &r->styles[0];
+        const style_slot* slot = active_style_slot_of(r);
         set_anim_script(body, static_cast<const qxa_hdr*>(slot->anims[0]), kStanceScriptFlags);
         xfer_proc(proc_of(&r->body_anim), p_animate);
     }

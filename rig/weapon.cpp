@@ -2,7 +2,7 @@
 
 #include "assets/section.h"
 #include "effects/gusher_least.h"
-#include "fight/moveset_least.h"
+#include "fight/moves.h"
 #include "frontend/trial_least.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
@@ -12,7 +12,7 @@
 #include "platform/kit3d/RtQuat.h"
 #include "render/light.h"
 #include "render/qx_transl.h"
-#include "render/specular.h"
+#include "render/highlight_skin.h"
 #include "rig/bone_hierarchy.h"
 #include "rig/bone_matcher.h"
 #include "rig/bones.h"

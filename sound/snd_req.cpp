@@ -21,16 +21,6 @@ struct snd_req_delay_data {
     s32 n;
 };
 
-f32 group_volume(u32 group) {
-    switch (group) {
-    case 0: return game_settings.music_volume;
-    case 1: return game_settings.environment_volume;
-    case 2: return game_settings.announcer_volume;
-    case 3: return game_settings.effects_volume;
-    default: return game_settings.speech_volume;
-    }
-}
-
 f32 clamp(f32 v, f32 lo, f32 hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
@@ -44,7 +34,8 @@ struct checked_request {
 
 // Steps 1 to 5 of every request; `who` names the operation in the messages. The factor enters
 // as group x ((factor x row) x subgroup); without one the product is group x (row x subgroup).
-checked_request check_request(s32 n, const char* who, const f32* factor) {
+// A group of 0 or more stands in for the subgroup's own.
+checked_request check_request(s32 n, const char* who, const f32* factor, s32 group = -1) {
     if (g_hook) g_hook(static_cast<u32>(n));
     if (n < 0 || n >= static_cast<s32>(NUM_SOUND_NUMBERS)) {
         OSReport("bad sound request number ( = %d ) passed to %s()\n", n, who);
@@ -59,13 +50,15 @@ checked_request check_request(s32 n, const char* who, const f32* factor) {
         return {};
     }
     const subgroup_volume_row& sg = (g_subgroups ? g_subgroups : subgroup_volume)[row.subgroup];
-    if (sg.group >= 5) {
+    const u32 g = group >= 0 ? u32(group) : sg.group;
+    f32* const gv = snd_group_volume(g);
+    if (!gv) {
         OSReport("bad volume group (= %d) in sound request number ( = %d ) passed to %s()\n",
-                 sg.group, n, who);
+                 s32(g), n, who);
         return {};
     }
     const f32 scaled = factor ? *factor * row.volume : row.volume;
-    const f32 volume = group_volume(sg.group) * (scaled * sg.volume);
+    const f32 volume = *gv * (scaled * sg.volume);
     return {bank, &row, clamp(volume, 0.0f, 1.0f)};
 }
 
@@ -84,8 +77,23 @@ vorqSoundHandle play_pan_pitch(const checked_request& r, f32 pan, f32 pitch) {
 
 } // namespace
 
+f32* snd_group_volume(u32 group) {
+    switch (group) {
+    case 0: return &game_settings.music_volume;
+    case 1: return &game_settings.environment_volume;
+    case 2: return &game_settings.announcer_volume;
+    case 3: return &game_settings.effects_volume;
+    case 4: return &game_settings.speech_volume;
+    default: return nullptr;
+    }
+}
+
 vorqSoundHandle snd_req(s32 n) {
     return play(check_request(n, "snd_req", nullptr));
+}
+
+vorqSoundHandle snd_req_group_vol(s32 n, s32 group) {
+    return play(check_request(n, "snd_req_group_vol", nullptr, group));
 }
 
 vorqSoundHandle snd_req_vol(s32 n, f32 factor) {

@@ -9,6 +9,10 @@ struct qx_sound_row;
 struct subgroup_volume_row;
 
 vorqSoundHandle snd_req(s32 n);
+// Played through the given volume group (0..4) in place of its subgroup's.
+vorqSoundHandle snd_req_group_vol(s32 n, s32 group);
+// The settings' volume of group 0..4 (music, environment, announcer, effects, fighters), or 0.
+f32* snd_group_volume(u32 group);
 // The factor is clamped to 0..1 first.
 vorqSoundHandle snd_req_vol(s32 n, f32 factor);
 // Pan clamped to -2..2.

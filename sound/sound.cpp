@@ -17,8 +17,8 @@ vorqSystem* msi = nullptr;
 
 u32 sounds_muted = 0;
 f32 game_volume = 1.0f;
-void* bgnd_music_ptr1 = nullptr;
-void* bgnd_music_ptr2 = nullptr;
+vorqSoundHandle bgnd_music_ptr1 = nullptr;
+vorqSoundHandle bgnd_music_ptr2 = nullptr;
 
 vorqBank* sbank_status[NUM_SOUND_BANKS] = {};
 vorqBank* loaded_sbanks[NUM_SOUND_SLOTS] = {};

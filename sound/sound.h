@@ -3,6 +3,7 @@
 // that hold the loaded banks and the bank sets of the screens.
 #include "platform/os/OSTypes.h"
 #include "sound/sound_tables.h"
+#include "sound/vorqMusyX.h"
 
 struct vorqSystem;
 struct vorqBank;
@@ -19,9 +20,9 @@ extern vorqSystem* msi;
 
 // The player's game-volume setting, 1.0 by default.
 extern f32 game_volume;
-// Handles of the arena music.
-extern void* bgnd_music_ptr1;
-extern void* bgnd_music_ptr2;
+// The handles of the screen's music and ambience loops (see sound/tunes.h), or 0.
+extern vorqSoundHandle bgnd_music_ptr1;
+extern vorqSoundHandle bgnd_music_ptr2;
 
 // 1 when the sound system was made, else 0 (start-up goes on either way).
 s32 init_sounds();

@@ -1,6 +1,7 @@
 #include "sound/sound_tables.h"
 
 #include "sound/qx_sound_runs.h"
+#include "sound/tunes.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ const sound_call_row foot_call_table[NUM_FOOT_CALLS] = {
     call(fct_jog), call(fct_stop), call(fct_land),
 };
 
-const bgnd_sound_setup_row bgnd_sound_setup_table[NUM_SOUND_ARENAS] = {
+bgnd_sound_setup_row bgnd_sound_setup_table[NUM_SOUND_ARENAS] = {
     {1157, -1, nullptr, 1158, 1159},
     {1199, -1, nullptr, 1200, 1201},
     {1215, -1, nullptr, 1216, 1217},

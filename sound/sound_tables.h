@@ -96,8 +96,6 @@ struct bgnd_sound_setup_row {
     s32 end;
 };
 inline constexpr u32 NUM_SOUND_ARENAS = 25;
-extern const bgnd_sound_setup_row bgnd_sound_setup_table[NUM_SOUND_ARENAS];
+// Writable: some arenas' start routines replace their ambience at run time.
+extern bgnd_sound_setup_row bgnd_sound_setup_table[NUM_SOUND_ARENAS];
 
-s32 drumarena_sstart(const bgnd_sound_setup_row* row);
-s32 journey_sstart(const bgnd_sound_setup_row* row);
-s32 journey_gen_sstart(const bgnd_sound_setup_row* row);

@@ -1,4 +1,5 @@
 #include "stage/cam.h"
+#include "stage/cam_local.h"
 
 #include "fight/cam_calls_least.h"
 #include "fight/collision.h"
@@ -90,6 +91,8 @@ struct qxpdata_shake {
     f32 amplitude;
 };
 
+} // namespace
+
 qxobj* cam_object() {
     return reinterpret_cast<qxobj*>(qxitem_get(&camera_item));
 }
@@ -101,6 +104,8 @@ qxpdata_camera* cam_record() {
         h && h->vtbl == &vtbl_qxpdata_camera ? reinterpret_cast<qxpdata_camera*>(h) : nullptr;
     return camera_pdata;
 }
+
+namespace {
 
 void destroy_raster(RwRaster* raster) {
     if (!raster) return;
@@ -404,7 +409,7 @@ s32 player_is_stationary(const qxpdata_plyr* record) {
     auto* body = reinterpret_cast<const qxpdata_anim*>(first_qxhdr(&anim_proc->data_list));
     if (!body) return 0;
     // A record whose move set was never stepped stands in slot 0, as the fighter's start plays.
-    const style_slot* slot = record->style_anims ? record->style_anims : &record->styles[0];
+    const style_slot* slot = active_style_slot_of(record);
     return body->cur.anim && body->cur.anim == static_cast<const qxa_hdr*>(slot->anims[0]) ? 1 : 0;
 }
 
@@ -478,14 +483,10 @@ void adj_cam_pos() {
     }
     if (!cam) return;
     const f32 rate = 0.1f / (last_camera_distance / kNearest);
-    v3_sub_v3(&cam->pos, &cam->pos, &old_cam_pos_offset);
-    v3_sub_v3(&cam->ang, &cam->ang, &old_cam_ang_offset);
+    remove_camera_offsets(cam);
     radial_move_to_game_position(&camera_target_pos, &midpoint, rate);
     rotate_to_game_angle(&camera_target_angle, rate);
-    old_cam_pos_offset = cam_pos_offset;
-    old_cam_ang_offset = cam_ang_offset;
-    v3_add_v3(&cam->pos, &cam->pos, &cam_pos_offset);
-    v3_add_v3(&cam->ang, &cam->ang, &cam_ang_offset);
+    add_camera_offsets(cam);
 }
 
 // ---- step functions ----
@@ -834,6 +835,8 @@ constexpr s32 kHeadBone = 16;
         qxproc_sleep(60.0f);
 }
 
+} // namespace
+
 // Puts the program into the camera process; the process itself jumps to it at its next tick.
 void switch_camera_program(qxproc_code program) {
     qxproc* p = reinterpret_cast<qxproc*>(qxitem_get(&g_camera_proc_item));
@@ -844,7 +847,12 @@ void switch_camera_program(qxproc_code program) {
         xfer_proc(p, program);
 }
 
-// The offsets of the shake added to the camera, without removing last tick's.
+void remove_camera_offsets(qxobj* cam) {
+    if (!cam) return;
+    v3_sub_v3(&cam->pos, &cam->pos, &old_cam_pos_offset);
+    v3_sub_v3(&cam->ang, &cam->ang, &old_cam_ang_offset);
+}
+
 void add_camera_offsets(qxobj* cam) {
     old_cam_pos_offset = cam_pos_offset;
     old_cam_ang_offset = cam_ang_offset;
@@ -852,6 +860,8 @@ void add_camera_offsets(qxobj* cam) {
     v3_add_v3(&cam->pos, &cam->pos, &cam_pos_offset);
     v3_add_v3(&cam->ang, &cam->ang, &cam_ang_offset);
 }
+
+namespace {
 
 // Cuts the camera to a pose at once.
 void cut_camera_to(const RwV3d* position, const RwV3d* look) {

@@ -256,3 +256,146 @@ f32 keldross_camera_loop();
 void finish_keldross_intro();
 u32 keldross_intro_done();
 void do_keldross_intro();
+
+// ---- attract camera ----
+
+struct attract_cam_data {
+    RwV3d scratch; // the sweep's smoothed centre, the fly-by's velocity
+    qxobj* chased; // the chase style's fighter
+    f32 sweep_rate;
+    f32 sweep_radius;
+    f32 sweep_angle;
+    f32 sweep_height;
+    qxobj* camera;
+    RwV3d look_target;
+    RwV3d destination;
+    RwV3d angles;
+    f32 move_rate;
+    f32 turn_rate;
+    s32 style; // -1 before the first
+    s32 ticks_left;
+};
+
+using attract_cam_fn = void (*)(attract_cam_data* data);
+struct attract_cam_setup {
+    attract_cam_fn setup;
+    attract_cam_fn update;
+    attract_cam_fn move;
+    attract_cam_fn glitch_move; // the style's first tick
+};
+inline constexpr s32 NUM_ATTRACT_CAM_STYLES = 5;
+// Row 4 (overhead) is complete but the style draw covers rows 0 to 3 only.
+extern const attract_cam_setup attract_cam_setup_table[NUM_ATTRACT_CAM_STYLES];
+
+// The demo fight's camera program; cuts between styles every 240 to 599 ticks.
+f32 p_attract_camera();
+// The running program's record (for inspection); 0 before the first run.
+const attract_cam_data* attract_camera_state();
+
+void attract_default_move(attract_cam_data* data);
+void attract_default_glitch_move(attract_cam_data* data);
+void attract_setup_radial_sweep(attract_cam_data* data);
+void attract_update_radial_sweep(attract_cam_data* data);
+void attract_setup_gamecam(attract_cam_data* data);
+void attract_move_gamecam(attract_cam_data* data);
+void attract_glitch_move_gamecam(attract_cam_data* data);
+void attract_setup_chase_cam(attract_cam_data* data);
+void attract_update_chase_cam(attract_cam_data* data);
+void attract_setup_flyby(attract_cam_data* data);
+void attract_update_flyby(attract_cam_data* data);
+void attract_move_flyby(attract_cam_data* data);
+void attract_setup_default(attract_cam_data* data);
+void attract_update_overhead_view(attract_cam_data* data);
+
+// ---- special-move shot, knock-out slow motion, camera scripts ----
+
+inline constexpr u32 PID_CAMERA_SCRIPT = 0x9006;
+inline constexpr s32 PRIORITY_CAMERA_SCRIPT = 25;
+inline constexpr u32 PID_MATRIX_CAM = 0x9007;
+inline constexpr s32 PRIORITY_MATRIX_CAM = 4;
+
+struct smc_data_t {
+    qxitem fighter;
+    f32 angle;      // around the fighter, from its facing (negated on the left)
+    f32 distance;   // on the ground plane
+    f32 height;     // absolute
+    f32 yaw_offset; // from the fighter's facing (negated on the left)
+    f32 pitch;
+    s32 move_ticks;  // of the eased move, counted down
+    s32 total_ticks; // the shot lasts this plus one, counted down
+};
+extern smc_data_t smc_data;
+extern s32 cam_pause_time;
+
+// Move ticks below 1 count as 1. Nothing in a demo fight or without a running fighter.
+void special_move_cam_setup(s32 move_ticks, s32 total_ticks, s32 unused, f32 angle, f32 distance,
+                            f32 height, f32 yaw_offset, f32 pitch);
+void special_move_cam_end();
+f32 p_special_move_cam();
+// For the running fighter who has no life left, once: a request while a slow motion lives is
+// ignored (it would restore a frozen speed afterwards).
+void do_matrix_camera_effect(s32 delay);
+f32 p_matrix_cam();
+
+struct cmo;
+struct qxpdata_camscript {
+    qxhdr header;
+    const cmo* script;
+    u32 function;
+};
+// Runs the script's function in a process of its own while the camera follows the scripted
+// camera's settings; the process, or 0.
+qxproc* run_camera_script(const cmo* script, u32 function);
+f32 p_run_camera_script();
+void camscript_prewake(qxproc* proc);
+void camscript_postsleep(qxproc* proc);
+
+// ---- scripted camera ----
+
+struct scripted_camera_data_t {
+    u32 movement_mode; // 0 none, 1 radial sweep, 2 follow, 3 radial position, 4 fixed, 5 rotation
+    u32 look_mode;     // 0 none, 1 focus, 2 focus + offset, 3 the fight, 4 along the fight, 5 spin
+    RwV3d movement_offset; // y: the camera's height in movement modes 1, 2, 3 and 5
+    RwV3d lookat_offset;   // y: the target's height in look modes 1 to 3; mode 4: (pitch, yaw)
+    u32 glitch;            // this tick's move and turn at once; cleared every tick
+    f32 rotation_rate;
+    f32 movement_rate;
+    qxobj* movement_focus;
+    qxobj* lookat_focus;
+    u32 side; // the victim is to the attacker's right as the camera sees them
+    f32 fight_bearing;
+    RwV3d fight_direction;
+    // Sweep: rate, distance, angle, rate min, max, step, distance step, min, max. Radial
+    // position: distance [1], angle [2]. Rotation: centre [0..2], offset [3..5], rate [7],
+    // radius [8].
+    f32 p[9];
+};
+extern scripted_camera_data_t scripted_camera_data;
+
+void camera_set_movement_mode(s32 mode);
+void camera_set_look_mode(s32 mode);
+void camera_set_movement_offset(f32 x, f32 y, f32 z);
+void camera_set_lookat_offset(f32 x, f32 y, f32 z);
+void camera_set_glitch_flag();
+void camera_set_rotation_rate(f32 rate);
+void camera_set_movement_rate(f32 rate);
+void camera_set_movement_focus(qxobj* obj);
+void camera_set_lookat_focus(qxobj* obj);
+void camera_setup_radial_position(f32 distance, f32 angle, f32 height);
+void camera_setup_radial_sweep(f32 rate_min, f32 rate_max, f32 rate_step, f32 distance_step,
+                               f32 distance_min, f32 distance_max, f32 rate, f32 distance,
+                               f32 angle);
+void camera_setup_tightrope_angle_offset(f32 pitch, f32 yaw_offset);
+// Frames below 1 count as 1.
+void camera_setup_simple_rotation(s32 frames, f32 angle);
+void camera_special_function(s32 code);
+// Unpause restores the speed pause found (1.2 at 50 Hz), without one the display's speed.
+void camera_pause_player();
+void camera_unpause_player();
+qxobj* camera_get_victim();
+void camera_set_victim(qxobj* obj);
+qxobj* camera_get_attacker();
+void camera_set_attacker(qxobj* obj);
+s32 is_a_to_the_right_of_b(const RwV3d* a, const RwV3d* b);
+void init_scripted_camera();
+f32 p_scripted_camera();

@@ -2,6 +2,7 @@
 
 #include "platform/gx/GXDraw.h"
 #include "platform/gx/GXFrame.h"
+#include "platform/gx/GXMisc.h"
 #include "platform/host/HostGL.h"
 #include "platform/host/HostVideo.h"
 
@@ -23,11 +24,13 @@ void present_black() {
 } // namespace
 
 void gx_present_vi(const void* xfb, BOOL black) {
+    GXTakeContext();
     // A buffer never copied into shows black too, as uninitialised video memory would not.
     if (black || !xfb || !gx_xfb_texture(xfb, nullptr, nullptr))
         present_black();
     else
         gx_present_xfb(xfb);
+    GXGiveContext();
 }
 
 void gx_video_out_shutdown() {

@@ -100,6 +100,10 @@ void video_close() {
 bool video_is_open() { return g_window != nullptr; }
 bool video_is_headless() { return g_headless; }
 
+void video_make_current(bool current) {
+    if (g_window) SDL_GL_MakeCurrent(g_window, current ? g_context : nullptr);
+}
+
 void video_drawable_size(int* w, int* h) {
     *w = 0;
     *h = 0;

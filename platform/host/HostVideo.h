@@ -24,6 +24,10 @@ bool video_is_headless();
 // (letterboxed), then swapped. Headless runs skip the swap.
 void video_present_texture(unsigned gl_texture, int w, int h);
 
+// Makes the GL context current on the calling thread (true), or current on none (false), so that
+// another thread can take it.
+void video_make_current(bool current);
+
 // Size of the window's drawable in pixels.
 void video_drawable_size(int* w, int* h);
 

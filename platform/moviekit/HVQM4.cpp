@@ -98,6 +98,10 @@ BOOL HVQM4PlayerExControlCheckNormal(HVQM4PlayerEx* p) {
     return p->started && !p->stop.load() && !p->damaged ? TRUE : FALSE;
 }
 
+OSThread* HVQM4PlayerExGetThread(HVQM4PlayerEx* p) {
+    return p && p->thread_made ? &p->thread : nullptr;
+}
+
 s32 HVQM4PlayerExClose(HVQM4PlayerEx* p) {
     if (!p) return HVQM4_ERR_PARAM;
     HVQM4PlayerExControlExit(p);

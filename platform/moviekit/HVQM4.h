@@ -19,6 +19,7 @@
 // message once the pictures decoded before the damage have been shown.
 #include <atomic>
 
+#include "platform/os/OSThread.h"
 #include "platform/os/OSTypes.h"
 
 struct HVQM4PlayerEx; // the kit's player
@@ -76,6 +77,8 @@ u32 HVQM4PlayerExBufaGetSize(HVQM4PlayerEx* player, HVQM4BufA* sound); // bytes
 u8* HVQM4PlayerExBufaGetBuff(HVQM4PlayerEx* player, HVQM4BufA* sound);
 void HVQM4PlayerExBufaSetFree(HVQM4PlayerEx* player, HVQM4BufA* sound);
 
+// The player thread (for a reset handler that cancels it; Close still works afterwards).
+OSThread* HVQM4PlayerExGetThread(HVQM4PlayerEx* player);
 u32 HVQM4PlayerExGetWidth(HVQM4PlayerEx* player);
 u32 HVQM4PlayerExGetHeight(HVQM4PlayerEx* player);
 

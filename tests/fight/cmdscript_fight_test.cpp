@@ -16,8 +16,12 @@ namespace {
 using fighttest::FightFixture;
 class ScriptFight : public FightFixture {
   protected:
-    // Loads the text into player 1's first style slot (the fighter's own pool) and makes it the
-    // active style.
+    void TearDown() override {
+        destroy_cmo_pool(&pool_);
+        FightFixture::TearDown();
+    }
+    // Loads the text into player 1's first style slot (from the test's own pool: the fighter's
+    // holds its disc scripts) and makes it the active style.
     const cmo* load_into_p1(const std::string& text) {
         std::vector<u8> b;
         std::string error;
@@ -25,10 +29,14 @@ class ScriptFight : public FightFixture {
         p1_pdata->active_style_slot = 0;
         p1_pdata->style_anims = &p1_pdata->styles[0];
         cmo* c = &p1_pdata->styles[0].script;
+        destroy_cmo_pool(&pool_);
+        alloc_cmo_pool(&pool_, CMO_POOL_FIGHTER);
+        c->pool = &pool_;
         cmdscript_load_image(c, "fixture.cmo", b.data(), u32(b.size()));
         EXPECT_EQ(c->function_count, 1u);
         return c;
     }
+    cmo_pool pool_{};
 };
 
 f32 run_p1_move() {
@@ -52,8 +60,8 @@ TEST_F(ScriptFight, AMoveScriptRunsInTheFightersProcessAndEndsInTheIdleLoop) {
     const u32 first = qxproc_trace_tick() + 1;
     u32 state_in_move = 0;
     run(200, [&](s32) {
-        if (p1_proc->code != p_joy_start) state_in_move = p1_pdata->state;
-        return p1_proc->code != p_joy_start;
+        if (p1_proc->code != p_joy_loop) state_in_move = p1_pdata->state;
+        return p1_proc->code != p_joy_loop;
     });
     qxproc_trace_enable(false);
 
@@ -69,7 +77,7 @@ TEST_F(ScriptFight, AMoveScriptRunsInTheFightersProcessAndEndsInTheIdleLoop) {
     EXPECT_EQ(slept_at, first + 1) << "the script slept in its second tick, after the blend's";
     EXPECT_GE(jumped_at, slept_at + 5) << "and went on to its exit after the five ticks";
     // The exit blends into the stance and hands the fighter back to its control loop.
-    EXPECT_TRUE(run_until([] { return p1_proc->code == p_joy_start; }, 400));
+    EXPECT_TRUE(run_until([] { return p1_proc->code == p_joy_loop; }, 400));
     EXPECT_EQ(state_in_move, 0x42u);
     EXPECT_EQ(fighttest::count_of(777), 1) << "the sound request went out";
     EXPECT_EQ(p1_pdata->interpreter.status, CMDSCRIPT_FINISHED);
@@ -81,13 +89,13 @@ TEST_F(ScriptFight, AMoveScriptRunsInTheFightersProcessAndEndsInTheIdleLoop) {
 TEST_F(ScriptFight, AStyleCallThatWouldRepeatInTheSameTickEndsAtJExit) {
     start_fight({});
     ASSERT_TRUE(run_until_fighting());
-    load_into_p1(".function again go\ngo: _special_move_cam_end\nend\n");
+    load_into_p1(".function again go\ngo: _trial_start_new_batch\nend\n");
     p1_pdata->interpreter.jump_target = j_call_script_function;
     p1_pdata->pending_script_function = 0;
     least_primitive_calls_clear();
     xfer_proc(p1_proc, j_call_script_function);
     run(2);
-    EXPECT_EQ(p1_proc->code, p_joy_start);
+    EXPECT_EQ(p1_proc->code, p_joy_loop);
     EXPECT_EQ(least_primitive_call_count(), 1u) << "the function ran once";
 }
 
@@ -119,9 +127,9 @@ TEST_F(ScriptFight, AScriptedMoveStepsTheCrouchThroughTheRealPrimitives) {
     run(100, [&](s32) {
         const qxpdata_anim* p = body_player(p1_pdata);
         trace.push_back({p1_pdata->state, p ? p->cur.frame : -1.0f, p ? p->cur.anim : nullptr});
-        return p1_proc->code != p_joy_start;
+        return p1_proc->code != p_joy_loop;
     });
-    ASSERT_EQ(p1_proc->code, p_joy_start) << "the exit went back to the control loop";
+    ASSERT_EQ(p1_proc->code, p_joy_loop) << "the exit went back to the control loop";
 
     // The first tick starts the blend at frame 0; then one frame a tick to 4, and half a frame
     // a tick to 6, all in state 0x1200 on the crouch.
@@ -133,8 +141,9 @@ TEST_F(ScriptFight, AScriptedMoveStepsTheCrouchThroughTheRealPrimitives) {
     }
     EXPECT_EQ(frames, (std::vector<f32>{0, 1, 2, 3, 4, 4.5f, 5, 5.5f, 6}));
     EXPECT_EQ(trace.back().state, ST_NORMAL);
-    EXPECT_EQ(p1_pdata->previous_state, ST_ATTACK);
-    EXPECT_EQ(body_player(p1_pdata)->cur.rate, 0.5f) << "the script's rate stands";
+    // Back in the control loop, its entry settled the fighter: state words cleared, rate 1.
+    EXPECT_EQ(p1_pdata->previous_state, ST_NORMAL);
+    EXPECT_EQ(body_player(p1_pdata)->cur.rate, 1.0f);
 }
 
 s32 g_marker_runs = 0;
@@ -155,7 +164,7 @@ TEST_F(ScriptFight, AnEndWordFirstContinuesAtThePreviousJumpTarget) {
         p1_pdata->interpreter.jump_target = previous;
         xfer_proc(p1_proc, run_p1_move);
         run(2);
-        EXPECT_EQ(p1_proc->code, p_joy_start);
+        EXPECT_EQ(p1_proc->code, p_joy_loop);
         EXPECT_EQ(g_marker_runs, previous ? 1 : 0);
         EXPECT_EQ(p1_pdata->interpreter.status, CMDSCRIPT_FINISHED);
     }

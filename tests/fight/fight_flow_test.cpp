@@ -38,8 +38,9 @@ class FightFlow : public fighttest::FightFixture {
         s.rounds_to_win = 1;
         start_fight(s);
         ASSERT_TRUE(run_until_fighting());
-        damage_p1(1.0f);
-        ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_CONTINUE; }, 600));
+        adjust_p1_life(-1.0f);
+        // Generous bounds: the screens' loads take as many passes as the host's reads take.
+        ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_CONTINUE; }, 6000));
     }
     // Fraction of the frame's pixels in the given box (x, y from the top) that differ from
     // the box's first pixel: something is drawn there.
@@ -111,8 +112,8 @@ TEST_F(FightFlow, KnockOutsDecideAVersusMatchAndPlayerSelectFollows) {
     // the round.
     s32 ko_tick = -1, next_round_tick = -1;
     f32 shown_after_hit = 0.0f;
-    run(4 * 60 + 200, [&](s32 t) {
-        if (ko_tick < 0 && t % 60 == 1) damage_p2(0.25f);
+    run(4 * 60 + 900, [&](s32 t) {
+        if (ko_tick < 0 && t % 60 == 1) adjust_p2_life(-0.25f);
         if (t == 61 + 10) shown_after_hit = p2_disp_life;
         if (t == 61 + 30) {
             std::vector<u8> rgb;
@@ -126,8 +127,10 @@ TEST_F(FightFlow, KnockOutsDecideAVersusMatchAndPlayerSelectFollows) {
     EXPECT_NEAR(shown_after_hit, 0.65f, 0.011f) << "the shown life follows 0.01 a tick";
     ASSERT_GE(ko_tick, 0) << "the round did not end";
     ASSERT_GE(next_round_tick, 0) << "the next round did not start";
-    EXPECT_GE(next_round_tick - ko_tick, 94);
-    EXPECT_LE(next_round_tick - ko_tick, 100);
+    // The win presentation with the flawless text of a winner at full life (30 + 180 + 90 + 64),
+    // the 4 + 90 ticks before the next round and its 190-tick announcement.
+    EXPECT_GE(next_round_tick - ko_tick, 640);
+    EXPECT_LE(next_round_tick - ko_tick, 660);
     EXPECT_EQ(p1_wins, 1);
     EXPECT_EQ(round_number, 2);
     EXPECT_FLOAT_EQ(p2_life, 1.0f) << "the next round starts at the handicap";
@@ -139,8 +142,8 @@ TEST_F(FightFlow, KnockOutsDecideAVersusMatchAndPlayerSelectFollows) {
     }
 
     // The second knock-out decides the match: player select.
-    damage_p2(1.0f);
-    ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_PSELECT; }, 600));
+    adjust_p2_life(-1.0f);
+    ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_PSELECT; }, 6000));
     EXPECT_EQ(top_routine(), p_pselect);
     EXPECT_EQ(p1_wins_in_a_row, 1);
     EXPECT_EQ(p2_wins_in_a_row, 0);
@@ -176,8 +179,8 @@ TEST_F(FightFlow, AGainAboveTheHandicapThenAKnockOutIsAWin) {
     ASSERT_TRUE(run_until_fighting());
     adjust_p1_life(0.5f);
     EXPECT_FLOAT_EQ(p1_life, 1.0f);
-    damage_p2(0.5f);
-    ASSERT_TRUE(run_until([] { return top_routine() == p_pselect; }, 600));
+    adjust_p2_life(-0.5f);
+    ASSERT_TRUE(run_until([] { return top_routine() == p_pselect; }, 6000));
     EXPECT_EQ(winner, 0);
     EXPECT_EQ(p1_wins, 1);
 }
@@ -227,7 +230,10 @@ TEST_F(FightFlow, TheContinueCounterRunsDownToTheAttractMode) {
 TEST_F(FightFlow, StartTakesTheContinue) {
     ASSERT_NO_FATAL_FAILURE(lose_a_ladder_match());
     run(30);
-    ASSERT_TRUE(pad_test_set_script("0 0 START\n0 1 -\n2 0 -\n"));
+    // Pressed again every 60 passes: the continue screen reads the pads once its art has loaded,
+    // and the load's length follows the host's reads.
+    ASSERT_TRUE(pad_test_set_script("0 0 START\n0 1 -\n2 0 -\n60 0 START\n62 0 -\n"
+                                    "120 0 START\n122 0 -\n"));
     ASSERT_TRUE(run_until([] { return top_routine() == p_pselect; }, 200));
     EXPECT_EQ(g_GameLossesInARow, 1);
     EXPECT_EQ(p1_state, 2u);
@@ -250,7 +256,8 @@ TEST_F(FightFlow, ADemoFightRunsOneTimedRound) {
     ASSERT_TRUE(run_until([] { return fight_on == 0; }, DEMO_FIGHT_TICKS + 200));
     // At the first clock reload after the timer is gone.
     EXPECT_LE(tick_ - start, DEMO_FIGHT_TICKS + CLOCK_TICKS + 1);
-    EXPECT_GE(tick_ - start, DEMO_FIGHT_TICKS - 10);
+    // The round announcement's 190 ticks run on the timer before the fight starts.
+    EXPECT_GE(tick_ - start, DEMO_FIGHT_TICKS - 10 - 190);
     ASSERT_TRUE(run_until([] { return top_routine() == p_attract_mode; }, 200));
     EXPECT_FLOAT_EQ(p1_life + p2_life, 2.0f);
 }

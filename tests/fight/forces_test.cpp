@@ -3,13 +3,16 @@
 #include "effects/bleed_least.h"
 #include "fight/chores.h"
 #include "fight/chores_calls_least.h"
+#include "fight/fight_banners.h"
 #include "fight/forces.h"
 #include "frontend/journey_mode.h"
 #include "kernel/main.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
-#include "opponent/roll_least.h"
+#include "opponent/ai.h"
+#include "opponent/ai_defence.h"
+#include "tests/opponent/Draws.h"
 #include "platform/pad/PadHost.h"
 #include "tests/fight/MoveFixture.h"
 #include "tests/support/FrameGrab.h"
@@ -29,7 +32,6 @@ class Forces : public fighttest::MoveFixture {
   protected:
     void TearDown() override {
         reset_game_speed();
-        least_drone_should_roll = 0;
         MoveFixture::TearDown();
     }
     // Whether the kept trace shows the process pid with the event (any routine).
@@ -173,7 +175,6 @@ TEST_F(Forces, LaunchNLandAniLandsOnItsLandingFrame) {
 // The power-up once granted, then refused within its duration + 600 ticks.
 TEST_F(Forces, SuperChargeTwice) {
     fighttest::sounds().clear();
-    const u32 banners = powerup_banners_shown;
     s32 first = -1, second = -1;
     u32 at = 0;
     run_exit(
@@ -192,7 +193,7 @@ TEST_F(Forces, SuperChargeTwice) {
     EXPECT_EQ(p1_pdata->charge_refused_until, at + u32(up.duration + 600));
     EXPECT_EQ(fighttest::count_of(0x1C9), 1);
     EXPECT_EQ(fighttest::count_of(0x1B3), 1);
-    EXPECT_EQ(powerup_banners_shown, banners + 1);
+    EXPECT_NE(find_qxproc_pid(PID_POWERUP_BANNER), nullptr) << "the banner flies in";
     EXPECT_NE(qxitem_get(&p1_pdata->scale_proc), nullptr) << "the growth runs";
     EXPECT_EQ(power_up_of(18).multiplier, 2.9f);
     EXPECT_EQ(power_up_of(18).duration, 180);
@@ -333,6 +334,11 @@ TEST_F(Forces, RollupChecks) {
                 [&] {
                     p1_life = c.life;
                     plyr_pdata->computer_controlled = c.computer;
+                    if (c.computer) {
+                        // Level 0, a low jitter and a high draw: 41 against 99, no roll.
+                        g_DroneAI1 = DroneAI{};
+                        drawtest::inject_randu0({{1, 2}, {19, 20}, {99, 100}});
+                    }
                     (front ? front_rollup_check : back_rollup_check)();
                     kept_lying = true;
                     p1_life = 1.0f;
@@ -441,7 +447,7 @@ TEST_F(Forces, AMoveThatPushesJumpsAndExits) {
     EXPECT_TRUE(traced(PID_FORCE_P1, QXTRACE_RAN)) << "the companion process lived";
     EXPECT_TRUE(traced(PID_FORCE_P1, QXTRACE_DIED) || traced(PID_FORCE_P1, QXTRACE_KILLED));
     EXPECT_EQ(find_qxproc_pid(PID_FORCE_P1), nullptr) << "and died";
-    EXPECT_EQ(p1_proc->code, p_joy_start) << "back in the control loop";
+    EXPECT_EQ(p1_proc->code, p_joy_loop) << "back in the control loop";
     EXPECT_EQ(p1_pdata->state, ST_NORMAL);
     EXPECT_LT(ticks, 300);
     EXPECT_GT(top, start.y + 0.5f) << "it jumped";

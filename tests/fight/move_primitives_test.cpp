@@ -3,7 +3,7 @@
 // fight on the built-in disc.
 #include "assets/qx_fileinfo.h"
 #include "fight/fighter_start_least.h"
-#include "fight/move_calls_least.h"
+#include "fight/fight_banners.h"
 #include "fight/move_primitives.h"
 #include "frontend/trial_combo_least.h"
 #include "kernel/gxMath.h"
@@ -555,7 +555,7 @@ TEST_F(MovePrimitives, ComboMessageNeedsThreeHitsOrMoreThan15Percent) {
     struct { s32 hits; f32 damage; bool shown; s32 percent; } cases[] = {
         {2, 0.15f, false, 0}, {2, 0.16f, true, 16}, {3, 0.05f, true, 5}, {1, 0.5f, false, 0}};
     for (const auto& c : cases) {
-        const u32 shown0 = last_damage_text.shown;
+        destroy_qxprocs_pid(PID_DAMAGE_TEXT);
         const u32 reg0 = last_trial_combo.count;
         ASSERT_TRUE(in_p1([&] {
             plyr_pdata->combo_hits = c.hits;
@@ -563,11 +563,15 @@ TEST_F(MovePrimitives, ComboMessageNeedsThreeHitsOrMoreThan15Percent) {
             plyr_pdata->combo_damage = c.damage;
             check_for_combo_message();
         }));
-        EXPECT_EQ(last_damage_text.shown - shown0, c.shown ? 1u : 0u) << c.hits << " " << c.damage;
-        if (c.shown) {
-            EXPECT_EQ(last_damage_text.player, 1);
-            EXPECT_EQ(last_damage_text.hits, c.hits);
-            EXPECT_EQ(last_damage_text.percent, c.percent);
+        qxproc* text = find_qxproc_pid(PID_DAMAGE_TEXT);
+        EXPECT_EQ(text != nullptr, c.shown) << c.hits << " " << c.damage;
+        if (c.shown && text) {
+            // The two lines of player 1's combo: the hits, then the damage line.
+            const auto* d = reinterpret_cast<const damage_text_pdata*>(pdata_of_proc(text));
+            EXPECT_EQ(d->player, 1);
+            EXPECT_TRUE(std::string(d->text) == std::to_string(c.hits) + " HITS" ||
+                        std::string(d->text) == std::to_string(c.percent) + "% DAMAGE")
+                << d->text;
         }
         EXPECT_EQ(last_trial_combo.count - reg0, 1u) << "registered in every case";
         EXPECT_EQ(last_trial_combo.hits, c.hits);
@@ -673,10 +677,10 @@ TEST_F(MovePrimitives, ANativeMoveStepsItsAnimationInTheFightersProcess) {
             grabbed_mid = grab_frame("move_mid", &mid, &w, &h);
             mid_pose = pose();
         }
-        return p1_proc->code != p_joy_start;
+        return p1_proc->code != p_joy_loop;
     });
     ASSERT_TRUE(grabbed_mid);
-    ASSERT_EQ(p1_proc->code, &p_joy_start) << "the move ends back in the control loop";
+    ASSERT_EQ(p1_proc->code, &p_joy_loop) << "the move ends back in the control loop";
     run(30);
     ASSERT_TRUE(grab_frame("move_after", &after, &w, &h));
 

@@ -3,7 +3,9 @@
 #include "kernel/switch.h"
 
 #include "fight/game.h"
+#include "fight/fight_banners.h"
 #include "fight/joy.h"
+#include "fight/joy_attack.h"
 #include "frontend/attract.h"
 #include "frontend/controller.h"
 #include "frontend/ending.h"
@@ -1067,6 +1069,7 @@ TEST_F(Switch, LogsAreRingsOfThirtyPerKindSharingOnePracticeRecord) {
 // the last press they fade over 30 ticks and the logs are cleared.
 TEST_F(Switch, PracticeDisplayShowsTheLastPressesAndFadesThemOut) {
     game_state = 5;
+    mode_of_play = 6; // practice: START is nobody's join-in
     script("0 0 -\n0 1 -\n"
            "2 0 B\n3 0 -\n"
            "4 0 START\n5 0 -\n"

@@ -22,14 +22,16 @@ inline u32 untemper(u32 t) {
     u32 y = t ^ (t >> 18);
     y ^= (y << 15) & 0xEFC60000u;
     u32 x = y;
-    for (int i = 0; i < 5; ++i) x = y ^ ((x << 7) & 0x9D2C5680u);
+    for (int i = 0; i < 5; ++i)
+        x = y ^ ((x << 7) & 0x9D2C5680u);
     u32 z = x;
-    for (int i = 0; i < 3; ++i) z = x ^ (z >> 11);
+    for (int i = 0; i < 3; ++i)
+        z = x ^ (z >> 11);
     return z;
 }
 
 // {draw, n}: randu0(n) returns draw. The draws start at the table's first word.
-inline void inject_randu0(std::initializer_list<std::pair<u32, u32>> draws) {
+template <typename Draws> inline void inject_randu0_from(const Draws& draws) {
     mti = 0;
     reseed_rnd_tbl = 0;
     s32 i = 0;
@@ -42,6 +44,10 @@ inline void inject_randu0(std::initializer_list<std::pair<u32, u32>> draws) {
             mt[i++] = word;
         }
     }
+}
+
+inline void inject_randu0(std::initializer_list<std::pair<u32, u32>> draws) {
+    inject_randu0_from(draws);
 }
 
 } // namespace drawtest

@@ -127,7 +127,7 @@ TEST_F(DroneAttack, TablesReferToMovesThatExist) {
             const drone_special_move& m = MoveLists[f].list[i];
             switch (m.entry.kind) {
             case 0: EXPECT_LT(m.entry.target, 25u) << f; break;
-            case 1: EXPECT_LT(m.entry.target, u32(NUM_NATIVE_ROUTINES)) << f; break;
+            case 1: EXPECT_NE(move_routine(m.entry.target), nullptr) << f; break;
             case 2: EXPECT_LT(m.entry.target, 8u) << f; break;
             case 3: EXPECT_TRUE(m.entry.target == 111 || m.entry.target == 112) << f; break;
             default: ADD_FAILURE() << "fighter " << f << " kind " << m.entry.kind;

@@ -4,7 +4,8 @@
 // wall side-steps off it toward the centre. Positions are logged; with GAME_TEST_DUMP set, a
 // frame of each move's middle is written.
 #include "fight/constrain.h"
-#include "fight/drone_calls_least.h"
+#include "fight/forces.h"
+#include "fight/moves.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
 #include "kernel/main.h"
@@ -182,6 +183,10 @@ TEST_F(DroneMoves, PressedAgainstAWallItSideStepsTowardTheCentre) {
     place(p2_obj, mx, mz, std::atan2(axis.x, axis.z));
     place(p1_obj, mx + 2.5f * axis.x, mz + 2.5f * axis.z, std::atan2(-axis.x, -axis.z));
     g_DroneAI2.ai_state = AI_ATTACK;
+    // As the pressed fighter slides, the axis turns away from the human's fixed facing: keep
+    // the not-facing watcher out of it, so that only the wall hands over a routine.
+    const DroneOverrideInfo no_back_attacks = {1.0f, DRONE_NO_BACK_ATTACKS};
+    setDroneOverrideSwitch(1, &no_back_attacks);
     settle();
     // Pressed: pushed back along the axis into the wall every tick; the arena bounds slide it.
     drone_least_clear_trace();
@@ -214,5 +219,6 @@ TEST_F(DroneMoves, PressedAgainstAWallItSideStepsTowardTheCentre) {
     EXPECT_GT(gap1, gap0 + 0.3f);
     run(2);
     EXPECT_EQ(g_DroneAI2.wall_state, 0u);
+    setDroneOverrideSwitch(0, nullptr);
 }
 } // namespace

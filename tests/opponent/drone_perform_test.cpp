@@ -1,7 +1,8 @@
 // The computer opponent's perform routines in a real fight (player 1 human, player 2 the
 // computer, arena 22): the special-move wait, the mirrored side step, the attack that waits for
 // its lock, the push's style rule and the walk that stops at once inside attack range.
-#include "fight/drone_calls_least.h"
+#include "fight/forces.h"
+#include "fight/moves.h"
 #include "fight/drone_moves_least.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
@@ -60,7 +61,9 @@ class DronePerform : public fighttest::FightFixture {
 
 TEST_F(DronePerform, SpecialMovesWaitByLevelStyleMovesStartAtOnce) {
     fight();
-    const drone_move_entry* move = fstyle_move(0, 0);
+    // A move of no kind starts nothing, so the passes are the wait alone.
+    static const drone_move_entry kNoMove = {0xFF, 0};
+    const drone_move_entry* move = &kNoMove;
     auto passes = [&](u32 source, s32 level) {
         hold_level(level);
         g_DroneAI2.move_entry = move;
@@ -86,7 +89,7 @@ TEST_F(DronePerform, SpecialMovesWaitByLevelStyleMovesStartAtOnce) {
 TEST_F(DronePerform, HumanSideStepsMirroredByDifficulty) {
     fight();
     stand_close();
-    const drone_move_entry* move = fstyle_move(0, 0);
+    const drone_move_entry* move = drone_style_move(0, 0);
     struct row {
         u32 setting;
         s32 lo, hi; // of 20
@@ -114,14 +117,19 @@ TEST_F(DronePerform, AttackWaitsInPlaceForItsLock) {
     p2_pdata->attacks_disabled_until = game_ticks_from_now(20);
     g_DroneAI2.attack_category = 0;
     dronetest::hand_over_p2(drone_ai_perform_attack);
+    // The wait ends when the move starts: it then plays whole in this routine, through its hit
+    // window, before the routine hands back.
     s32 waited = 0;
-    while (p2_proc->code == drone_ai_perform_attack && waited < 100) {
+    while (p2_proc->code == drone_ai_perform_attack && !(p2_pdata->state & STATE_ATTACKING) &&
+           waited < 100) {
         run(1);
         ++waited;
     }
     EXPECT_GE(waited, 19);
     EXPECT_LE(waited, 21);
-    EXPECT_LE(passes_until_back(), 2);
+    EXPECT_EQ(p2_proc->code, drone_ai_perform_attack) << "left before its move";
+    EXPECT_EQ(p2_pdata->state & ST_ATTACK, ST_ATTACK);
+    EXPECT_LT(passes_until_back(), 400);
 }
 
 TEST_F(DronePerform, PushNeedsAPushStyleInSlot0Or1) {
@@ -143,7 +151,7 @@ TEST_F(DronePerform, PushNeedsAPushStyleInSlot0Or1) {
             EXPECT_EQ(g_DroneAI2.move_entry, nullptr);
             EXPECT_EQ(p2_pdata->active_style_slot, 0);
         } else {
-            EXPECT_EQ(g_DroneAI2.move_entry, fstyle_move(c.styles[c.slot], 20));
+            EXPECT_EQ(g_DroneAI2.move_entry, drone_style_move(c.styles[c.slot], 20));
             EXPECT_EQ(p2_pdata->active_style_slot, c.slot);
         }
     }
@@ -195,6 +203,9 @@ TEST_F(DronePerform, DuckWatchesTheOpponentsAttacks) {
         {"a new high attack: block", true, 15, 0, true, 0, 400},
         {"a new mid attack: the watch restarts", true, 20, 3, false, 46, 54},
     };
+    // The watcher's own blocking decisions off: only the duck's watch may block.
+    const DroneOverrideInfo no_blocking = {0.0f, 0};
+    setDroneOverrideSwitch(1, &no_blocking);
     for (const row& c : rows) {
         p1_pdata->state = c.attacking ? ST_ATTACK : 0;
         p1_pdata->attack_height = 0;
@@ -218,5 +229,6 @@ TEST_F(DronePerform, DuckWatchesTheOpponentsAttacks) {
         EXPECT_LE(n, c.hi) << c.name;
     }
     p1_pdata->state = 0;
+    setDroneOverrideSwitch(0, nullptr);
 }
 } // namespace

@@ -261,9 +261,11 @@ TEST(DroneStates, PushCheckNeedsAPushCloseRangeAndItsChance) {
         u32 draw;
         s32 pushed;
     } rows[] = {{1, 4.0f, 7, 1}, {1, 4.0f, 8, 0}, {1, 4.2f, 0, 0}, {0, 1.0f, 0, 0}};
+    // A free fighter that may attack; fighter 0 can push, fighter 3 cannot.
+    static qxpdata_plyr me{};
+    plyr_pdata = &me;
     for (const row& c : rows) {
-        least_drone_can_push = c.can_push;
-        DroneAI rec = record(3, 5, AI_DEFEND);
+        DroneAI rec = record(c.can_push ? 0 : 3, 5, AI_DEFEND);
         rec.dist_sq = c.dist_sq;
         drone_least_clear_trace();
         inject_randu0({{c.draw, 100}});
@@ -273,7 +275,6 @@ TEST(DroneStates, PushCheckNeedsAPushCloseRangeAndItsChance) {
             EXPECT_EQ(drone_handoffs[0], drone_ai_perform_push);
         }
     }
-    least_drone_can_push = 0;
 }
 } // namespace
 

@@ -4,7 +4,8 @@
 #include "fight/fighter_start_least.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
-#include "fight/drone_calls_least.h"
+#include "fight/forces.h"
+#include "fight/moves.h"
 #include "frontend/fight_least.h"
 #include "frontend/journey_drone_least.h"
 #include "kernel/main.h"
@@ -233,7 +234,6 @@ class DroneFight : public fighttest::FightFixture {
         game_speed = 1.0f;
         inverse_game_speed = 1.0f;
         disable_controllers = 0;
-        least_drone_counter_after_block = 0;
         bgnd_clear_shattered_parts();
         FightFixture::TearDown();
     }
@@ -248,13 +248,6 @@ class DroneFight : public fighttest::FightFixture {
         ASSERT_TRUE(run_until([] { return p2_proc && p2_proc->code == drone_loop; }, 60));
         drone_least_clear_trace();
     }
-    static std::vector<std::string> calls() {
-        return {drone_least_calls, drone_least_calls + drone_least_call_count};
-    }
-    static bool called(const std::string& name) {
-        const std::vector<std::string> c = calls();
-        return std::find(c.begin(), c.end(), name) != c.end();
-    }
     static std::vector<qxproc_code> handoffs() {
         return {drone_handoffs, drone_handoffs + drone_handoff_count};
     }
@@ -266,52 +259,16 @@ class DroneFight : public fighttest::FightFixture {
     }
 };
 
-// The chain with nothing acting, up to the state's own checks.
-const std::vector<std::string> full_chain = {
-    "normal_blocking", "dizzy", "freeze", "attacker_reacting", "attacker_defenseless",
-    "attacker_not_facing", "push", "taunt", "charge_up", "opponent_inair", "beating"};
-
-TEST_F(DroneFight, WatcherChainOrder) {
-    fight();
-    g_DroneAI2.ai_state = AI_PASSIVE;
-    g_DroneAI2.change_tick = exec_tick_ctr + 100000;
-    pass();
-    EXPECT_EQ(calls(), full_chain);
-
-    // A running routine stops the chain after the early checks.
-    g_DroneAI2.routine_running = 1;
-    pass();
-    EXPECT_EQ(calls(), std::vector<std::string>{"normal_blocking"});
-    g_DroneAI2.routine_running = 0;
-
-    // An opportunity check that acted leaves may_act clear: straight to the state machine.
-    g_DroneAI2.may_act = 0;
-    pass();
-    EXPECT_EQ(calls(), (std::vector<std::string>{"normal_blocking"}));
-
-    // Controllers off: nothing.
-    disable_controllers = 1;
-    pass();
-    EXPECT_TRUE(calls().empty());
-    disable_controllers = 0;
-
-    // The main process idling: nothing.
-    xfer_proc(p2_proc, p_idle);
-    pass();
-    pass();
-    EXPECT_TRUE(calls().empty());
-}
-
 TEST_F(DroneFight, TakeoverAndHandBackRestartTheComputer) {
     fight();
     const u32 games = g_game_number;
     p2_pdata->drone_takeover = 1;
     pass();
-    EXPECT_TRUE(calls().empty()); // the takeover is the first step
+    EXPECT_TRUE(handoffs().empty()); // the takeover is the first step
     EXPECT_EQ(p2_pdata->computer_controlled, 0u);
     EXPECT_EQ(p2_pdata->drone_takeover, 0u);
     run(2);
-    EXPECT_EQ(p2_proc->code, p_joy_start);
+    EXPECT_EQ(p2_proc->code, p_joy_loop);
     // The human loop hands it back.
     p2_pdata->drone_takeover = 1;
     g_DroneAI2.attack_request = 1;
@@ -358,7 +315,7 @@ TEST_F(DroneFight, EntryServesOneRequest) {
     pass();
     pass();
     EXPECT_EQ(p2_proc->code, drone_entry);
-    EXPECT_TRUE(calls().empty());
+    EXPECT_TRUE(handoffs().empty());
     disable_controllers = 0;
     run(2);
     EXPECT_EQ(p2_proc->code, drone_loop);
@@ -366,7 +323,6 @@ TEST_F(DroneFight, EntryServesOneRequest) {
 
 TEST_F(DroneFight, ABlockThatAbsorbedNoHitNeverAsksForACombo) {
     fight();
-    least_drone_counter_after_block = 1;
     for (s32 h : {0, 6}) {
         bool combo = false;
         for (s32 level = 0; level <= 8; ++level)

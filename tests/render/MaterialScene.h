@@ -15,7 +15,7 @@
 #include "render/alphapass.h"
 #include "render/display.h"
 #include "render/qx_plugins.h"
-#include "render/specular.h"
+#include "render/highlight_skin.h"
 #include "stage/cam.h"
 #include "tests/platform/kit3d/KitTestUtil.h"
 #include "tests/support/GameHeaps.h"

@@ -1,5 +1,5 @@
 // Sound requests and bank sets on the built-in disc's banks.
-#include "BankFixture.h"
+#include "DiscBankFixture.h"
 #include "fight/game.h"
 #include "kernel/mtRand2.h"
 #include "persist/settings.h"
@@ -23,24 +23,17 @@ namespace {
 
 const std::filesystem::path kDisc = std::filesystem::path(GAME_BUILD_DIR) / "disc";
 
-class SndReq : public vorqtest::BankTest {
+class SndReq : public vorqtest::DiscBankTest {
   protected:
     void SetUp() override {
-        BankTest::SetUp();
-        dvd::disc_set_root(kDisc.string());
-        ::msi = msi;
-        game_settings = default_game_settings;
+        DiscBankTest::SetUp();
         load_sbank(3, 3); // fightfx1
     }
     void TearDown() override {
-        for (u32 s = NUM_SOUND_SLOTS; s-- > 0;) release_sbank(s);
-        current_sound_shuffle_state = 0;
-        ::msi = nullptr;
-        snd_req_set_test_hook(nullptr);
         snd_req_set_test_tables(nullptr, nullptr);
         plyr_pdata = p1_pdata = p2_pdata = nullptr;
+        DiscBankTest::TearDown();
         EXPECT_EQ(unmatched_pops(), "") << "banks leave the kit in stack order";
-        BankTest::TearDown();
     }
     // What a call said on the debug output.
     static std::string said(const std::function<void()>& call) {

@@ -128,7 +128,7 @@ class CamFightScene : public maintest::MainStartup, public ::testing::WithParamI
     static void PlayP2(u32 n) {
         auto* proc = reinterpret_cast<qxproc*>(qxitem_get(&p2_pdata->body_anim));
         auto* body = proc ? reinterpret_cast<qxpdata_anim*>(first_qxhdr(&proc->data_list)) : nullptr;
-        const style_slot* slot = p2_pdata->style_anims ? p2_pdata->style_anims : &p2_pdata->styles[0];
+        const style_slot* slot = active_style_slot_of(p2_pdata);
         const void* anim = slot->anims[n] ? slot->anims[n] : slot->anims[0];
         if (body && anim) set_anim_script(body, static_cast<const qxa_hdr*>(anim), 0);
     }

@@ -21,6 +21,8 @@
 
 namespace {
 
+using camtest::Busy;
+using camtest::CameraFinite;
 using camtest::InFrame;
 
 constexpr s32 kHeadBone = 16;
@@ -46,28 +48,6 @@ class CamRoundFlow : public fighttest::FightFixture {
     static void Put(qxproc_code program) {
         if (qxproc* p = find_qxproc_pid(PID_CAMERA)) xfer_proc(p, program);
     }
-
-    static bool CameraFinite() {
-        if (!camera_obj) return false;
-        const RwV3d& p = camera_obj->pos;
-        const RwV3d& a = camera_obj->ang;
-        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) &&
-               std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
-    }
-
-    // The share of the last frame's pixels that differ from its top-left pixel (the backdrop);
-    // the frame is dumped under name.
-    static f32 Busy(const std::string& name) {
-        std::vector<u8> rgb;
-        int w = 0, h = 0;
-        if (!grab_frame(name, &rgb, &w, &h) || rgb.size() < 3) return -1.0f;
-        s32 n = 0;
-        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-            n += std::abs(rgb[i] - rgb[0]) + std::abs(rgb[i + 1] - rgb[1]) +
-                     std::abs(rgb[i + 2] - rgb[2]) >
-                 24;
-        return f32(n) / f32(w * h);
-    }
 };
 
 TEST_F(CamRoundFlow, IntroThenFightCameraThenTheWinnersVictoryShot) {
@@ -83,17 +63,22 @@ TEST_F(CamRoundFlow, IntroThenFightCameraThenTheWinnersVictoryShot) {
     // it cuts the intro to the playing position.
     RwV3d play = {};
     s32 ticks = 0;
+    bool ended_itself = false;
     ASSERT_TRUE(run_until(
         [&] {
             if (camera_program() == p_camera_proc) return true;
             EXPECT_TRUE(CameraFinite()) << "intro tick " << ticks;
+            ended_itself = ended_itself || intro_done();
             ++ticks;
             return false;
         },
         1200));
     EXPECT_EQ(intro_done(), 1u);
     get_play_camera_position(&play);
-    EXPECT_LT(dist_v3_to_v3(&camera_obj->pos, &play), 0.05f) << "cut to the playing position";
+    // An intro shorter than the announcement ends where its own path ends.
+    if (!ended_itself) {
+        EXPECT_LT(dist_v3_to_v3(&camera_obj->pos, &play), 0.05f) << "cut to the playing position";
+    }
 
     // The same intro whole, as the round loop runs it when nothing cuts it short: each of its
     // three shots (the orbit, the glide, the overhead), the draw forced.

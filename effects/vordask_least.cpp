@@ -1,0 +1,3 @@
+#include "effects/vordask_least.h"
+
+void vordask_function(s32) {}

@@ -1,3 +1,0 @@
-#include "fight/fstyle_least.h"
-
-void init_fight_style_table() {}

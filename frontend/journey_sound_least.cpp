@@ -1,0 +1,17 @@
+#include "frontend/journey_sound_least.h"
+
+s32 journey_first_time_flag = 1;
+s32 journey_trial_number = 0;
+
+s32 journey_first_time() {
+    return journey_first_time_flag;
+}
+
+s32 journey_current_trial() {
+    return journey_trial_number;
+}
+
+s32 journey_get_background_tune() {
+    const s32 t = journey_trial_number < 0 ? 0 : journey_trial_number;
+    return 1190 + t % 9;
+}

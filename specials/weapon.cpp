@@ -1,4 +1,0 @@
-#include "specials/weapon.h"
-
-qxitem freezehill_ray_pfx_item = {};
-qxitem freezehill_smoke_pfx_item = {};

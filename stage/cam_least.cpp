@@ -1,5 +1,0 @@
-#include "stage/cam_least.h"
-
-f32 p_attract_camera() {
-    return p_camera_proc();
-}
