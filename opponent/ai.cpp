@@ -1243,7 +1243,9 @@ f32 drone_ai_perform_push() {
     for (s32 i = 0; i < 2 && slot < 0; ++i)
         for (u32 s : kPushStyles)
             if (me->styles[i].style == s) slot = i;
-    if (slot < 0 || !drone_ai_force_change_style(rec, slot)) return exit_move();
+    if (slot < 0) return exit_move();
+    drone_ai_force_change_style(rec, slot);
+    if (!in_slot(slot)) return exit_move();
     rec->move_entry = drone_style_move(me->styles[slot].style, MOVES_PUSH);
     return continue_at(drone_ai_perform_script_attack);
 }

@@ -203,8 +203,9 @@ TEST_F(DronePerform, DuckWatchesTheOpponentsAttacks) {
         {"a new high attack: block", true, 15, 0, true, 0, 400},
         {"a new mid attack: the watch restarts", true, 20, 3, false, 46, 54},
     };
-    // The watcher's own blocking decisions off: only the duck's watch may block.
-    const DroneOverrideInfo no_blocking = {0.0f, 0};
+    // The watcher's own blocking decisions and the attack at the end off: only the duck's watch
+    // may block, and the duck's own length is measured.
+    const DroneOverrideInfo no_blocking = {0.0f, DRONE_NO_ATTACKS};
     setDroneOverrideSwitch(1, &no_blocking);
     for (const row& c : rows) {
         p1_pdata->state = c.attacking ? ST_ATTACK : 0;
