@@ -409,7 +409,7 @@ TEST_F(Forces, StepThrowMissRetracts) {
     EXPECT_FALSE(returned);
     EXPECT_TRUE(contains(jumps, step_throw_outof_retract));
     EXPECT_TRUE(contains(jumps, j_exit_blend_stance));
-    EXPECT_EQ(p1_pdata->state, ST_STEP_THROW_OUT) << "the retract's state (a human's exit keeps it)";
+    EXPECT_EQ(p1_pdata->state, ST_NORMAL) << "the control loop's entry puts the fighter back to normal";
 }
 
 // Player 1's small native move: a push backward, a jump timed to land on its landing frame,

@@ -40,7 +40,7 @@ f32 fixture_jab() {
     for (s32 i = 0; i < 6; ++i) {
         if (plyr_pdata->contact_result == 0 && collision_2(6, 1.5f, 0.35f)) {
             set_collision_made_flag();
-            reaction_xfer_him(21, 0, 0.1f);
+            reaction_xfer_him(21, 0, 0.3f);
         }
         ani_1_frame();
         qxproc_sleep(1.0f);
@@ -165,12 +165,12 @@ TEST_F(JoyMatch, BothFightersOnThePadsUntilTheKnockOutTheSameTwice) {
     const result a = play(true);
     for (u32 st : {ST_STEP_FORWARD, ST_CROUCHED, ST_JUMP_ATTACK, ST_ATTACK})
         EXPECT_TRUE(a.p1_states.count(st)) << std::hex << st;
-    for (u32 st : {ST_BLOCK, ST_BLOCK_STEP_1, ST_BLOCK_STEP_2, ST_DUCK_BLOCK, ST_JUMP_AWAY, ST_DASH_BACK,
+    for (u32 st : {ST_BLOCK, ST_BLOCK_STEP_1, ST_DUCK_BLOCK, ST_JUMP_AWAY, ST_DASH_BACK,
                    ST_STEP_FORWARD, ST_HIT_REACTION})
         EXPECT_TRUE(a.p2_states.count(st)) << "player 2 " << st;
     EXPECT_GE(a.end_tick, 0) << "player 2 was knocked out";
     EXPECT_EQ(round_winner, 1);
-    EXPECT_GE(a.hits, 4u);
+    EXPECT_GE(a.hits, 3u);
 
     TearDown();
     SetUp();

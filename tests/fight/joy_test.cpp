@@ -11,6 +11,8 @@
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
 #include "rig/qx_anim.h"
+#include "sound/sound_tables.h"
+#include "opponent/ai_hit_fx.h"
 #include "tests/fight/FightFixture.h"
 
 #include <algorithm>
@@ -502,7 +504,11 @@ TEST_F(Joy, AttackToFrameVoicesOnceWithinThirtyTicksAndNothingPastTheEnd) {
     }, 200));
     EXPECT_EQ(voice_ticks, 1u);
     EXPECT_EQ(p1_pdata->attack_counter, counter + 3);
-    EXPECT_EQ(fighttest::count_of(0x56E), 2) << "two swings";
+    // The swings: members of the fighter's whoosh category.
+    const sound_call_row& whooshes = hit_call_table[whoosh_category(p1_pdata, 2)];
+    s32 swings = 0;
+    for (u32 i = 0; i < whooshes.count; ++i) swings += fighttest::count_of(whooshes.list[i]);
+    EXPECT_EQ(swings, 2) << "two swings";
 }
 
 TEST_F(Joy, AFlightUnderGravityThatIsNotNegativeTakesOneTick) {

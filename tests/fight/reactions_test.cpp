@@ -7,6 +7,7 @@
 #include "content/scripts.h"
 #include "fight/fighter_start_least.h"
 #include "fight/game.h"
+#include "fight/joy.h"
 #include "fight/move_primitives.h"
 #include "fight/move_primitives_hit.h"
 #include "fight/pwrbar.h"
@@ -123,6 +124,10 @@ TEST(ReactionTable, TheReactionsScriptCallsOnlyBoundSlots) {
 
 class Reactions : public fighttest::FightFixture {
   protected:
+    // Back under its controls: the control loop or its entry.
+    static bool in_control(qxproc_code c) {
+        return c == p_joy_start || c == p_joy_entry || c == p_joy_loop;
+    }
     void TearDown() override {
         g_body = {};
         game_speed = 1.0f;
@@ -195,7 +200,6 @@ class Reactions : public fighttest::FightFixture {
 TEST_F(Reactions, ANumberOutsideTheTableIsRefused) {
     fight();
     reset_fighters();
-    const qxproc_code before = p2_proc->code;
     p2_pdata->state = ST_STEP_FORWARD;
     for (s32 n : {200, -1, 1000}) {
         SCOPED_TRACE(n);
@@ -206,7 +210,7 @@ TEST_F(Reactions, ANumberOutsideTheTableIsRefused) {
         EXPECT_EQ(p2_pdata->state, ST_STEP_FORWARD);
         EXPECT_EQ(p2_pdata->combo_hits, 0);
         EXPECT_EQ(p1_pdata->contact_result, 0u);
-        EXPECT_EQ(p2_proc->code, before);
+        EXPECT_TRUE(in_control(p2_proc->code)) << "no reaction ran";
     }
 }
 
@@ -250,9 +254,9 @@ TEST_F(Reactions, HeightClassAgainstTheGuard) {
         reset_fighters();
         p2_pdata->computer_controlled = c.computer;
         p2_pdata->state = c.state;
-        computer_reaction_block_answer(c.reaction_block);
         s32 result = -1;
         ASSERT_TRUE(in_p1([&] {
+            computer_reaction_block_answer(c.reaction_block);
             pad2_current = (c.hold_block ? pad2_array[SW_R2].mask : 0) | (c.hold_down ? pad2_array[SW_LDN].mask : 0);
             result = reaction_xfer_him(40, c.height, 0.2f);
             pad2_current = 0;
@@ -458,13 +462,12 @@ TEST_F(Reactions, AirHitsAndTheThirdOfAJuggle) {
 TEST_F(Reactions, AVictimWithoutItsProcessLosesLifeOnly) {
     fight();
     reset_fighters();
-    const qxproc_code before = p2_proc->code;
     qxitem_clear(&p2_pdata->main_proc);
     ASSERT_TRUE(in_p1([&] { reaction_xfer_him(30, 0, 0.2f); }));
     qxitem_set(&p2_pdata->main_proc, &p2_proc->header);
     EXPECT_FLOAT_EQ(p2_life, 1.0f - 0.15f);
     EXPECT_EQ(p2_pdata->combo_hits, 1);
-    EXPECT_EQ(p2_proc->code, before);
+    EXPECT_TRUE(in_control(p2_proc->code)) << "no reaction ran";
 }
 
 // The empty reaction leaves the victim still in its reaction state until something else
@@ -608,8 +611,8 @@ TEST_F(HitWindows, TheReversalHandsTheAttackerToTheCounter) {
             EXPECT_TRUE(p2_proc->code == r_counter_catch_med);
             EXPECT_EQ(p2_pdata->state, ST_HOLDING_CAUGHT) << "the reverser holds the attacker";
             // The reverser lets go after 90 ticks; the caught attacker recovers into its stance.
-            EXPECT_TRUE(run_until([] { return p1_proc->code == p_joy_start; }, 300));
-            EXPECT_TRUE(run_until([] { return p2_proc->code == p_joy_start; }, 300));
+            EXPECT_TRUE(run_until([] { return in_control(p1_proc->code); }, 300));
+            EXPECT_TRUE(run_until([] { return in_control(p2_proc->code); }, 300));
         } else {
             EXPECT_TRUE(g_done);
             EXPECT_EQ(p2_proc->code, r_face1a);
@@ -676,7 +679,7 @@ TEST_F(Reactions, EveryRowPlaysToItsExit) {
             EXPECT_EQ(started, reaction_routine_code(row.target));
             continue;
         }
-        EXPECT_TRUE(run_until([] { return p2_proc->code == p_joy_start; }, 600))
+        EXPECT_TRUE(run_until([] { return in_control(p2_proc->code); }, 600))
             << "still in " << qxproc_trace_routine_name(p2_proc->code);
     }
 }
@@ -696,7 +699,7 @@ TEST_F(Reactions, AFightersMoveHitsAndTheReactionEndsInTheStance) {
     f32 life = 1.0f;
     for (s32 i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_TRUE(run_until([] { return p2_proc->code == p_joy_start; }, 600));
+        ASSERT_TRUE(run_until([] { return in_control(p2_proc->code); }, 600));
         p2_pdata->state = prior[i];
         qxproc_trace_clear();
         qxproc_trace_enable(true);
@@ -718,7 +721,7 @@ TEST_F(Reactions, AFightersMoveHitsAndTheReactionEndsInTheStance) {
         EXPECT_LT(p2_life, life);
         life = p2_life;
         if (i == 0) grab_frame("reaction_hit", &rgb, &w, &h);
-        ASSERT_TRUE(run_until([] { return p2_proc->code == p_joy_start; }, 600));
+        ASSERT_TRUE(run_until([] { return in_control(p2_proc->code); }, 600));
     }
     EXPECT_NEAR(p2_life, 1.0f - 3 * 0.075f, 1e-5f);
     run(30);
@@ -752,7 +755,7 @@ TEST_F(Reactions, RoundEndHandOffs) {
     EXPECT_EQ(p2_proc->code, getup_from_ground) << "still waiting for its life";
     p2_life = 1.0f;
     loop->timer = 1.0f;
-    EXPECT_TRUE(run_until([] { return p2_proc->code == p_joy_start; }, 300));
+    EXPECT_TRUE(run_until([] { return in_control(p2_proc->code); }, 300));
     EXPECT_EQ(f_round_over, 0u);
 
     // Far apart: the winner goes straight to its exit.
@@ -760,7 +763,7 @@ TEST_F(Reactions, RoundEndHandOffs) {
     qxproc_trace_clear();
     qxproc_trace_enable(true);
     xfer_player_proc(p1_proc, give_some_distance);
-    EXPECT_TRUE(run_until([] { return p1_proc->code == p_joy_start; }, 60));
+    EXPECT_TRUE(run_until([] { return in_control(p1_proc->code); }, 60));
     qxproc_trace_enable(false);
     bool exited = false;
     for (u32 e = 0; e < qxproc_trace_count(); ++e) {

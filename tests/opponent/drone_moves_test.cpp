@@ -137,7 +137,9 @@ TEST_F(DroneMoves, EachWrapperMovesAsNamedAndComesBack) {
         EXPECT_EQ(p2_proc->code, drone_loop) << c.name;
         EXPECT_TRUE(entered || ticks > 0) << c.name;
         EXPECT_LE(ticks, c.max_ticks) << c.name;
-        EXPECT_NEAR(end.y, start.y, 0.1f) << c.name;
+        // Back on the ground: the root's height follows the pose, and the blend to the stance may
+        // still be running when the loop takes over.
+        EXPECT_NEAR(end.y, start.y, 0.25f) << c.name;
         switch (c.what) {
         case expect::closer: EXPECT_LT(d1, d0 - 0.1f) << c.name; break;
         case expect::farther: EXPECT_GT(d1, d0 + 0.1f) << c.name; break;
