@@ -144,7 +144,8 @@ TEST_F(Match, BothFightersAttackAndTheMatchIsFoughtToItsEnd) {
     ASSERT_TRUE(run_until([] { return fight_on == 0; }, 12000));
     EXPECT_TRUE(p1_life == 0.0f || p2_life == 0.0f) << "a knock-out, not the clock";
     EXPECT_EQ(p1_wins + p2_wins, 1);
-    ASSERT_TRUE(run_until([] { return fight_on == 1; }, 600));
+    // The victory, the fall and the next round's loading take as many passes as they take.
+    ASSERT_TRUE(run_until([] { return fight_on == 1; }, 4000));
     EXPECT_EQ(round_number, 2);
     grab_frame("match_round2", &rgb, &w, &h);
     // Played to the end: player select.

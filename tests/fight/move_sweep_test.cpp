@@ -23,8 +23,9 @@
 
 namespace {
 
-// A move is back in the idle loop within this many passes (the longest animation is 44 frames).
-constexpr s32 kMoveBound = 240;
+// A move is back in the idle loop within this many passes (a throw that catches the opponent
+// takes about 280).
+constexpr s32 kMoveBound = 400;
 struct sweep_case {
     s32 button;
     s32 held;               // stick switch held, or -1; 100 toward and 101 away, by the side
