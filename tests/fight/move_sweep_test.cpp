@@ -136,12 +136,18 @@ class MoveSweep : public fighttest::FightFixture {
     cmo_pool pool_ = {};
 };
 
-TEST_F(MoveSweep, EveryStyleMoveRunsAndEnds) {
+// The styles in eight groups, so that the groups run side by side.
+constexpr u32 kStyleGroups = 8;
+class MoveSweepStyles : public MoveSweep, public ::testing::WithParamInterface<u32> {};
+
+TEST_P(MoveSweepStyles, EveryStyleMoveRunsAndEnds) {
     style_slot& slot = p1_pdata->styles[0];
     const u32 own_style = slot.style;
     cmo saved = slot.script;
     const s32 sticks[5] = {-1, 12, 14, 100, 101};
-    for (u32 style = 0; style < NUM_FSTYLES; ++style) {
+    const u32 per_group = (NUM_FSTYLES + kStyleGroups - 1) / kStyleGroups;
+    const u32 first = GetParam() * per_group;
+    for (u32 style = first; style < first + per_group && style < NUM_FSTYLES; ++style) {
         slot.script = {};
         load(&slot.script, fstyle_table[style].script_file, 34);
         slot.style = style;
@@ -156,6 +162,7 @@ TEST_F(MoveSweep, EveryStyleMoveRunsAndEnds) {
     slot.script = saved;
     slot.style = own_style;
 }
+INSTANTIATE_TEST_SUITE_P(Groups, MoveSweepStyles, ::testing::Range(0u, kStyleGroups));
 
 TEST_F(MoveSweep, EverySequenceEntryRunsAndEnds) {
     cmo saved = p1_pdata->own_script;
