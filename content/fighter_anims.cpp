@@ -21,9 +21,13 @@
 //   turn to face the screen, 190 falling dead, 192 dizzy loop, then the held pose;
 // - the 50 hand poses: the left hand's fingers curled from 0 (open) to 90 degrees (fist), one
 //   frame each;
-// - scene sections: idle sways of different speeds.
+// - scene sections: idle sways of different speeds;
+// - and in every section the rows of content/fighter_anims_moves.cpp (steps, crouch, dashes,
+//   jumps, jump attacks, guards) in place of the above.
 #include "content/fighter_anims.h"
+#include "content/fighter_anims_moves.h"
 #include "content/fighter_anims_styles.h"
+#include "content/fighter_anims_reactions.h"
 
 #include <cmath>
 #include <map>
@@ -294,13 +298,28 @@ pose sway(f32 s) {
     return with(stance(), {{CHEST, {0, 10 * s, 0}}, {HEAD, {0, -10 * s, 0}}});
 }
 
+// The rows of content/fighter_anims_moves.cpp on these poses (tuck: knees drawn up in the air).
+anim_desc from_moves(const move_anim& m) {
+    std::vector<keyframe> keys;
+    for (const move_key& k : m.keys) {
+        pose p = k.base == move_base::crouch ? crouch() : k.base == move_base::guard ? block() : stance();
+        if (k.base == move_base::tuck)
+            p = with(p, {{L_THIGH, {-80, 0, 0}}, {L_SHIN, {120, 0, 0}}, {R_THIGH, {-65, 0, 0}}, {R_SHIN, {110, 0, 0}}});
+        p = moved(p, k.offset[0], k.offset[1], k.offset[2]);
+        for (const auto& [b, r] : k.bones)
+            p.bones[b] = {r[0], r[1], r[2]};
+        keys.push_back({k.frame, p});
+    }
+    return record(m.index, m.name, m.frames, m.movement, keys);
+}
+
 pose turned(pose p, const std::vector<bone_turn>& turns) {
     for (const bone_turn& t : turns)
         p.bones[t.bone] = {t.x, t.y, t.z};
     return p;
 }
 
-anim_desc move_anim(u32 index, const move_anim_spec& m) {
+anim_desc strike_anim(u32 index, const move_anim_spec& m) {
     const pose hit = moved(turned(stance(), m.strike), 0, m.dy, m.dz);
     std::vector<keyframe> keys = {{0, stance()}};
     if (!m.chamber.empty())
@@ -316,8 +335,12 @@ anim_desc move_anim(u32 index, const move_anim_spec& m) {
 std::vector<anim_desc> style_anims(u32 count) {
     std::vector<anim_desc> v;
     for (u32 i = 0; i < count; ++i) {
+        if (const move_anim* m = find_move_anim(move_style_anims(), i)) {
+            v.push_back(from_moves(*m));
+            continue;
+        }
         if (const move_anim_spec* m = style_move_anim(i)) {
-            v.push_back(move_anim(i, *m));
+            v.push_back(strike_anim(i, *m));
             continue;
         }
         switch (i) {
@@ -380,6 +403,10 @@ std::vector<anim_desc> style_anims(u32 count) {
 std::vector<anim_desc> shared_anims(u32 count) {
     std::vector<anim_desc> v;
     for (u32 i = 0; i < count; ++i) {
+        if (const move_anim* m = find_move_anim(move_shared_anims(), i)) {
+            v.push_back(from_moves(*m));
+            continue;
+        }
         switch (i) {
         case 4: {
             const pose half = with(stance(), {{PELVIS, {0, 90, 0}}});
@@ -404,7 +431,10 @@ std::vector<anim_desc> shared_anims(u32 count) {
             break;
         default: {
             anim_desc a;
-            v.push_back(victory_shared_anim(i, &a) ? a : held(i));
+            if (victory_shared_anim(i, &a))
+                v.push_back(a);
+            else
+                v.push_back(reaction_shared_anim(i).value_or(held(i)));
             break;
         }
         }
@@ -471,8 +501,10 @@ std::vector<bytes> generated_anims(anim_set set, u32 count) {
         descs = strength_test_anims(count);
         break;
     case anim_set::fighter_own:
-        for (u32 i = 0; i < count; ++i)
-            descs.push_back(i < 10 ? special(i) : held(i));
+        for (u32 i = 0; i < count; ++i) {
+            const move_anim* m = find_move_anim(move_own_anims(), i);
+            descs.push_back(m ? from_moves(*m) : i < 10 ? special(i) : held(i));
+        }
         break;
     case anim_set::hand_poses:
         for (u32 i = 0; i < count; ++i)

@@ -3,6 +3,7 @@
 #include "content/cmo_asm.h"
 #include "content/scripts_camera.h"
 #include "content/scripts_styles.h"
+#include "content/scripts_reactions.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@ std::string script_source(const std::string& name) {
     // A fighter's own script: its special moves, then its camera shots.
     if (std::string moves = style_script_source(name); !moves.empty())
         return moves + camera_script_source(name);
+    if (name == "reactions.cmo") return reactions_script_source();
     return "; " + name + "\n";
 }
 

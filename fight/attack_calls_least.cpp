@@ -18,7 +18,6 @@ f32 end_at_once() {
     f32 name() {                                                                                   \
         return end_at_once();                                                                      \
     }
-LEAST_MOVE(j_flying_punch)
 LEAST_MOVE(throw_spear)
 LEAST_MOVE(hexmor_fire_gun)
 LEAST_MOVE(blind_esp_push)

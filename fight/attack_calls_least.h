@@ -1,12 +1,10 @@
 #pragma once
 // What the attack dispatch calls of later fight code before it exists, plainly minimal: the
-// jump attacks and the fighters' special moves (each ends at once through the common move exit).
+// fighters' special moves (each ends at once through the common move exit).
 #include "fight/chores.h"
 #include "fight/forces.h"
+#include "fight/moves.h"
 #include "platform/os/OSTypes.h"
-
-// The punching jump attack (the kicks: fight/drone_calls_least.h).
-f32 j_flying_punch();
 
 // Special moves.
 f32 throw_spear();

@@ -13,10 +13,4 @@ f32 to_exit() {
 f32 r_hit_wall() {
     return to_exit();
 }
-f32 r_enough_air_already() {
-    return to_exit();
-}
 
-void ani_to_frame_x_col(s32, s32, s32, f32 end_frame, f32, f32, f32) {
-    ani_to_frame_x(end_frame);
-}

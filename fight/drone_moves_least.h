@@ -1,20 +1,14 @@
 #pragma once
 // What the computer opponent's perform routines call of the fight mechanics before they exist,
-// plainly minimal: the block, the steps, jumps and dash, the per-fighter callbacks
-// and the ground-contact effect hook. Each move plays its animation to its end and returns or
-// continues in the move exit, as the real one would.
+// plainly minimal: the per-fighter callbacks and the ground-contact effect hook. The block, the
+// steps, jumps, dash and dodge are fight/moves.h's and fight/joy.h's.
 #include "fight/fight_styles.h"
+#include "fight/joy.h"
 #include "fight/joy_attack.h"
+#include "fight/moves.h"
+#include "fight/vyk_least.h"
 #include "kernel/qx_proc.h"
 #include "opponent/ai.h"
 #include "platform/os/OSTypes.h"
 
-f32 x_block();
-void step_forward();
-void step_backward();
-f32 joy_dash_back();
-void jump_towards_opponent();
-void jump_away_opponent();
-void vyk_call(s32 n);
 void truv_function(s32 code);
-void dodge_3d_scan();

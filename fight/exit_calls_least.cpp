@@ -5,16 +5,6 @@
 #include "kernel/qx_proc.h"
 #include "rig/plyr.h"
 
-f32 p_joy_entry() {
-    jump_sleep(p_joy_start, 0.0f);
-    return 0.0f;
-}
-
-f32 x_advance_galdreth() {
-    jump_sleep(p_joy_entry, 0.0f);
-    return 0.0f;
-}
-
 void pelskor_door_close_explicit() {}
 
 void unfreeze_player() {
@@ -28,11 +18,5 @@ f32 lie_still() {
 } // namespace
 
 f32 uzgrath_dead() {
-    return lie_still();
-}
-f32 go_into_twitch_death() {
-    return lie_still();
-}
-f32 go_into_major_pain() {
     return lie_still();
 }

@@ -1,16 +1,15 @@
 #pragma once
-// What the move exits call of later fight code before it exists, plainly minimal: the human
-// control loop's entry (the idle loop), the finishing-move input (back to the control loop)
-// and the arm door of fighter 6 (nothing to close yet).
+// What the move exits call of later fight code before it exists, plainly minimal: the arm door
+// of fighter 6 (nothing to close yet). The control loop's entry and the finishing-move input are
+// fight/joy.h's and fight/moves.h's, the finishing-move flag fight/joy_attack.h's.
+#include "fight/joy.h"
 #include "fight/joy_attack.h"
+#include "fight/moves.h"
+#include "opponent/ai_hit_fx.h"
 #include "platform/os/OSTypes.h"
 
-f32 p_joy_entry();
-f32 x_advance_galdreth();
 void pelskor_door_close_explicit();
 // Ends the fighter's freeze: the flag only, while nothing freezes a fighter's body.
 void unfreeze_player();
 // The death reactions: each lies the fighter down for good.
 f32 uzgrath_dead();
-f32 go_into_twitch_death();
-f32 go_into_major_pain();

@@ -1,19 +1,16 @@
 #pragma once
 // What fighter creation needs of the fight mechanics before they exist, plainly minimal: the
-// style sign set-up (nothing yet), life damage and the human-control start (an idle loop).
+// style sign set-up (nothing yet). The human-control start is fight/joy.h's, life damage
+// fight/reactions.h's.
 #include "fight/collision.h"
 #include "fight/constrain.h"
 #include "fight/fight_styles.h"
-#include "fight/fighter_least.h"
+#include "fight/joy.h"
+#include "fight/moves.h"
 #include "fight/qx_cmdscript.h"
+#include "fight/reactions.h"
 #include "kernel/qx_proc.h"
 
 void load_fstyle_signs(s32 player, s32 fighter_id);
 void kill_fstyle_signs_for_plyr(s32 player);
 
-// Life: damage lowers it through the life operations.
-void damage_p1(f32 amount);
-void damage_p2(f32 amount);
-
-// A human-controlled fighter: nothing reads its controls yet, so it idles.
-f32 p_joy_start();

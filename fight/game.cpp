@@ -5,7 +5,7 @@
 #include "effects/fight_least.h"
 #include "fight/chores.h"
 #include "fight/collision.h"
-#include "fight/feedback_least.h"
+#include "opponent/ai_hit_fx.h"
 #include "fight/fighter_start_least.h"
 #include "fight/fight_banners.h"
 #include "fight/fight_styles.h"

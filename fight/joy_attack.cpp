@@ -1,7 +1,8 @@
 #include "fight/joy_attack.h"
 
 #include "fight/attack_calls_least.h"
-#include "fight/drone_calls_least.h"
+#include "fight/forces.h"
+#include "fight/moves.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
 #include "fight/qx_cmdscript.h"

@@ -780,7 +780,7 @@ const qxa_hdr* shared_anim(u32 n) {
 
 const qxa_hdr* my_style_anim(u32 n) {
     const qxpdata_plyr* r = plyr_pdata;
-    return r ? static_cast<const qxa_hdr*>(active_style_slot_of(r)->anims[n]) : nullptr;
+    return r && n < PLYR_STYLE_ANIMS ? static_cast<const qxa_hdr*>(active_style_slot_of(r)->anims[n]) : nullptr;
 }
 
 // ---- Move exits and stance transitions.

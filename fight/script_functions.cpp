@@ -3,10 +3,12 @@
 #include "assets/qx_fileinfo.h"
 #include "fight/chores.h"
 #include "fight/forces.h"
-#include "fight/move_primitives.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
-#include "fight/moveset_least.h"
+#include "fight/moves.h"
+#include "fight/move_primitives_hit.h"
+#include "fight/reactions.h"
+#include "opponent/ai_hit_fx.h"
 #include "fight/script_primitives_least.h"
 #include "frontend/journey_mode.h"
 #include "frontend/trial_least.h"
@@ -433,6 +435,10 @@ OWN_SLOT(_ending_show_text) {
     least_primitive_record(c);
     return CMDSCRIPT_RUNNING;
 }
+OWN_SLOT(_true_xfer_him) {
+    if (s->registers[0]) reaction_xfer_him_nohit(as_i(w, 0));
+    return CMDSCRIPT_RUNNING;
+}
 } // namespace script_own
 } // namespace
 #undef OWN_SLOT
@@ -489,13 +495,14 @@ const void* resolve_animation_reference(s32 r) {
     auto entry = [](void* const* table, u32 size, s32 i) -> const void* {
         return i >= 0 && u32(i) < size ? table[i] : nullptr;
     };
+    // Before a fighter's first style change it fights in slot 0, as its moves are run from there.
+    auto style_table = [](const qxpdata_plyr* p) -> void* const* {
+        return active_style_slot_of(p)->anims;
+    };
     if (r < 0) return nullptr;
-    if (r < 200)
-        return me && me->style_anims ? entry(me->style_anims->anims, PLYR_STYLE_ANIMS, r) : nullptr;
+    if (r < 200) return me ? entry(style_table(me), PLYR_STYLE_ANIMS, r) : nullptr;
     if (r < 400) return entry(shared_ani, SHARED_ANI_ENTRIES, r - 200);
     if (r < 500) return me ? entry(me->own_anims, PLYR_OWN_ANIMS, r - 400) : nullptr;
-    if (r < 600)
-        return him && him->style_anims ? entry(him->style_anims->anims, PLYR_STYLE_ANIMS, r - 500 + 95)
-                                       : nullptr;
+    if (r < 600) return him ? entry(style_table(him), PLYR_STYLE_ANIMS, r - 500 + 95) : nullptr;
     return him ? entry(him->own_anims, PLYR_OWN_ANIMS, r - 600 + 20) : nullptr;
 }

@@ -22,7 +22,6 @@ void least_primitive_record(const least_primitive_call& call) {
 
 s32 least_drone_super_combo = 0;
 s32 least_drone_move_level = -1;
-s32 g_no_throw_f = 0;
 
 s32 drone_ai_super_combo_decision() {
     return least_drone_super_combo;

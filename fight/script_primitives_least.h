@@ -4,6 +4,7 @@
 // parameters in the primitive's order) and does nothing else; a query answers 0. Also the few
 // answers the hand-written script functions ask of the computer opponent, the move's button
 // log and the hit window before those exist.
+#include "fight/move_primitives_hit.h"
 #include "platform/os/OSTypes.h"
 
 struct least_primitive_call {
@@ -24,6 +25,5 @@ extern s32 least_drone_super_combo;
 extern s32 least_drone_move_level;
 s32 drone_ai_super_combo_decision();
 s32 drone_move_strength_level();
-extern s32 g_no_throw_f;
 // Back to the defaults above.
 void least_answers_reset();

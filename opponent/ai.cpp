@@ -1,7 +1,8 @@
 #include "opponent/ai.h"
 
 #include "fight/constrain.h"
-#include "fight/drone_calls_least.h"
+#include "fight/forces.h"
+#include "fight/moves.h"
 #include "fight/drone_moves_least.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
@@ -14,6 +15,7 @@
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
+#include "opponent/ai_attack.h"
 #include "opponent/ai_defence.h"
 #include "opponent/ai_local.h"
 #include "opponent/drone_least.h"
@@ -1027,7 +1029,6 @@ constexpr u32 MOVE_NATIVE = 1;
 constexpr u32 MOVE_OWN_SCRIPT = 2;
 constexpr u32 MOVE_REACTIONS_SCRIPT = 3;
 
-constexpr u32 CAT_MED_RANGE = 1;
 constexpr u32 CAT_LOW = 3;
 constexpr u32 CAT_REVERSAL = 5;
 constexpr u32 CAT_ESCAPE = 6;
@@ -1215,7 +1216,7 @@ f32 drone_ai_perform_weapon_attack() {
     DroneAI* rec = drone_rec();
     drone_ai_force_change_style(rec, WEAPON_SLOT);
     if (!in_slot(WEAPON_SLOT)) return exit_move();
-    rec->attack_category = CAT_MED_RANGE;
+    rec->attack_category = ATTACK_MED_RANGE;
     return continue_at(drone_ai_perform_attack);
 }
 
@@ -1242,7 +1243,9 @@ f32 drone_ai_perform_push() {
     for (s32 i = 0; i < 2 && slot < 0; ++i)
         for (u32 s : kPushStyles)
             if (me->styles[i].style == s) slot = i;
-    if (slot < 0 || !drone_ai_force_change_style(rec, slot)) return exit_move();
+    if (slot < 0) return exit_move();
+    drone_ai_force_change_style(rec, slot);
+    if (!in_slot(slot)) return exit_move();
     rec->move_entry = drone_style_move(me->styles[slot].style, MOVES_PUSH);
     return continue_at(drone_ai_perform_script_attack);
 }

@@ -12,7 +12,7 @@
 #include "kernel/qx_obj.h"
 #include "opponent/ai.h"
 #include "opponent/ai_local.h"
-#include "opponent/choice_least.h"
+#include "opponent/ai_attack.h"
 #include "opponent/drone_least.h"
 #include "pfx/galdreth_least.h"
 #include "rig/plyr.h"
@@ -49,15 +49,6 @@ constexpr f32 ROOM_BEHIND_ESCAPE = 5.0f;
 constexpr f32 ROOM_BEHIND_JUMP = 1.524f;
 constexpr f32 ROOM_BEHIND_DASH = 2.1336f;
 
-constexpr u32 CAT_MED_RANGE = 1;
-constexpr u32 CAT_REVERSAL = 5;
-constexpr u32 CAT_ESCAPE = 6;
-constexpr u32 CAT_TAUNT = 7;
-constexpr u32 CAT_CHARGE = 8;
-constexpr u32 CAT_KNOCK_DOWN = 9;
-constexpr u32 CAT_POP_UP = 10;
-constexpr u32 CAT_THROW = 11;
-constexpr u32 CAT_ANTI_AIR = 12;
 constexpr u32 CAT_NONE = 0xFFFFFFFFu;
 constexpr u32 SWORD_STYLE = 19;
 
@@ -213,11 +204,11 @@ namespace {
 // A fresh block's reversal or escape; 1 when one was handed over.
 s32 super_defence(DroneAI* rec) {
     if (!drone_ai_should_perform_super_defense(rec)) return 0;
-    s32 e = in_style(CAT_ESCAPE);
-    s32 r = in_style(CAT_REVERSAL);
+    s32 e = in_style(ATTACK_ESCAPE);
+    s32 r = in_style(ATTACK_REVERSAL);
     if (draw_below(20) || (rec->level > 4 && draw_below(60))) {
-        if (drone_ai_fetch_fightstyle_num_with_attack(CAT_ESCAPE) >= 0 && e == 0) e = 1;
-        if (drone_ai_fetch_fightstyle_num_with_attack(CAT_REVERSAL) >= 0 && r == 0) r = 1;
+        if (drone_ai_fetch_fightstyle_num_with_attack(ATTACK_ESCAPE) >= 0 && e == 0) e = 1;
+        if (drone_ai_fetch_fightstyle_num_with_attack(ATTACK_REVERSAL) >= 0 && r == 0) r = 1;
     }
     if (dist_behind_me() < ROOM_BEHIND_ESCAPE || rec->dist_sq < SQ_2_0) e = 0;
     if (e + r <= 0) return 0;
@@ -423,7 +414,7 @@ s32 drone_ai_check_dont_touch_attack_phase1(DroneAI* rec) {
     if (rec->dist_sq >= DRONE_NEAR_SQ) return drone_ai_check_dont_touch_attack_phase2(rec);
     // With room behind, nineteen times in twenty an escape or a dash back; else the attack.
     if (dist_behind_me() > ROOM_BEHIND_DASH && !draw_below(5)) {
-        if (in_any(CAT_ESCAPE) > 0 && draw_below(75)) return hand_over(drone_ai_perform_escape);
+        if (in_any(ATTACK_ESCAPE) > 0 && draw_below(75)) return hand_over(drone_ai_perform_escape);
         if (rec->dist_sq >= SQ_1_3756) return hand_over(dash_back_with_jexit);
     }
     h->secondary_state = SEC_ANSWERED;
@@ -434,8 +425,8 @@ s32 drone_ai_check_dont_touch_attack_phase1(DroneAI* rec) {
 s32 drone_ai_check_dont_touch_attack_phase2(DroneAI* rec) {
     qxpdata_plyr* h = his_record();
     if (!h) return 0;
-    const s32 t = in_any(CAT_TAUNT);
-    const s32 c = in_any(CAT_CHARGE);
+    const s32 t = in_any(ATTACK_TAUNT);
+    const s32 c = in_any(ATTACK_CHARGE);
     const s32 r = s32(randu0(100));
     h->secondary_state = SEC_ANSWERED;
     if (r < 10) return 1;
@@ -486,7 +477,7 @@ s32 drone_ai_check_avoid_danger_area(DroneAI* rec) {
         rec->combo_request = 1;
         return hand_over(side_step_to_center_with_jexit);
     }
-    if (in_any(CAT_TAUNT) > 0 && draw_below(75)) return hand_over(drone_ai_perform_taunt);
+    if (in_any(ATTACK_TAUNT) > 0 && draw_below(75)) return hand_over(drone_ai_perform_taunt);
     return hand_over(side_step_to_center_long_with_jexit);
 }
 
@@ -808,7 +799,7 @@ s32 drone_ai_push_watcher(DroneAI* rec) {
 }
 
 s32 drone_ai_taunt_watcher(DroneAI* rec) {
-    if (draw_below(20) && !he_attacks(his_record()) && in_any(CAT_TAUNT) > 0) {
+    if (draw_below(20) && !he_attacks(his_record()) && in_any(ATTACK_TAUNT) > 0) {
         if ((rec->dist_sq > SQ_5_1816 && he_is_airborne() && rec->level < 6) ||
             (rec->dist_sq > SQ_4_8768 && rec->life_lead >= 0.65f && rec->level < 8 && !boss()))
             return hand_over(drone_ai_perform_taunt);
@@ -820,14 +811,14 @@ s32 drone_ai_taunt_watcher_defense(DroneAI* rec) {
     qxpdata_plyr* h = his_record();
     if (!h || h->state != ST_TAUNTING) return 0;
     if (rec->level < 3 && randu0(2) == 0) return 0;
-    if (in_any(CAT_CHARGE) > 0 && draw_below(75) && rec->dist_sq > SQ_1_524)
+    if (in_any(ATTACK_CHARGE) > 0 && draw_below(75) && rec->dist_sq > SQ_1_524)
         return hand_over(drone_ai_perform_charge_up);
     h->state = ST_SPECIAL_MOVE; // answered: no other check takes it for a taunt again
     return 0;
 }
 
 s32 drone_ai_charge_up_watcher(DroneAI* rec) {
-    if (draw_below(20) && !he_attacks(his_record()) && in_any(CAT_CHARGE) > 0 &&
+    if (draw_below(20) && !he_attacks(his_record()) && in_any(ATTACK_CHARGE) > 0 &&
         rec->dist_sq > DRONE_MIDDLE_SQ && rec->level > 2)
         return hand_over(drone_ai_perform_charge_up);
     return drone_ai_charge_up_watcher_defense(rec);
@@ -838,10 +829,10 @@ s32 drone_ai_charge_up_watcher_defense(DroneAI* rec) {
     if (!h || h->state != ST_CHARGING) return 0;
     if (rec->level < 3 && randu0(2) == 0) return 0;
     h->state = ST_SPECIAL_MOVE;
-    if (in_any(CAT_TAUNT) > 0 && rec->dist_sq > SQ_3_6576 && rec->life_lead >= 0.65f &&
+    if (in_any(ATTACK_TAUNT) > 0 && rec->dist_sq > SQ_3_6576 && rec->life_lead >= 0.65f &&
         draw_below(90))
         return hand_over(drone_ai_perform_taunt);
-    if (in_any(CAT_CHARGE) > 0 && draw_below(30) && rec->dist_sq > DRONE_NEAR_SQ)
+    if (in_any(ATTACK_CHARGE) > 0 && draw_below(30) && rec->dist_sq > DRONE_NEAR_SQ)
         return hand_over(drone_ai_perform_charge_up);
     return 0;
 }
@@ -863,8 +854,8 @@ s32 drone_ai_enemy_inair_attack(DroneAI* rec) {
     if (rec->dist_sq > DRONE_NEAR_SQ) return run_special(rec, 0x84);
     const u32 mask = rec->dist_sq > SQ_1_524 ? 0x82 : 0x81;
     if (drone_ai_get_num_moves_special(mask) > 0 && randu0(2) != 0) return run_special(rec, mask);
-    const drone_move_entry* e = random_style_move(CAT_ANTI_AIR);
-    if (!e && mask == 0x81) e = random_style_move(CAT_POP_UP);
+    const drone_move_entry* e = random_style_move(ATTACK_ANTI_AIR);
+    if (!e && mask == 0x81) e = random_style_move(ATTACK_POP_UP);
     return run_move(rec, e);
 }
 
@@ -885,7 +876,7 @@ s32 drone_ai_beating_the_snot_out_of_him_watcher(DroneAI* rec) {
     const s32 p = 10 * (s32(h->hit_streak) - 3) + 30 - (rec->setting == CPU_MAX ? 20 : 0);
     if (draw_below(p)) {
         h->hit_streak = 0;
-        if (in_style(CAT_ESCAPE) > 0 && draw_below(90)) return hand_over(drone_ai_perform_escape);
+        if (in_style(ATTACK_ESCAPE) > 0 && draw_below(90)) return hand_over(drone_ai_perform_escape);
         return hand_over(dash_back_with_jexit);
     }
     if (draw_below(75)) h->hit_streak = 0;
@@ -895,9 +886,9 @@ s32 drone_ai_beating_the_snot_out_of_him_watcher(DroneAI* rec) {
 s32 drone_ai_attacker_defenseless(DroneAI* rec) {
     const qxpdata_plyr* h = his_record();
     if (!h) return 0;
-    const s32 k = in_style(CAT_KNOCK_DOWN);
-    const s32 p = in_style(CAT_POP_UP);
-    const s32 t = in_style(CAT_THROW);
+    const s32 k = in_style(ATTACK_KNOCK_DOWN);
+    const s32 p = in_style(ATTACK_POP_UP);
+    const s32 t = in_style(ATTACK_THROW);
     const s32 r = s32(randu0(100));
     rec->move_source = 0;
     const bool special_chance = r < 10 || (rec->level > 5 && r < 20);
@@ -910,19 +901,19 @@ s32 drone_ai_attacker_defenseless(DroneAI* rec) {
     if (rec->dist_sq > DRONE_NEAR_SQ) {
         if (drone_ai_get_num_moves_special(0x04) > 0 && special_chance)
             return run_special(rec, 0x04);
-        if (in_style(CAT_MED_RANGE) > 0 && r < 10) {
+        if (in_style(ATTACK_MED_RANGE) > 0 && r < 10) {
             rec->move_source = 2;
-            return run_move(rec, random_style_move(CAT_MED_RANGE));
+            return run_move(rec, random_style_move(ATTACK_MED_RANGE));
         }
         return hand_over(walk_forward_attackdist_with_jexit);
     }
     if (r >= 60 && !(rec->level >= 5 && r < 90)) return 0;
     u32 c = CAT_NONE;
-    if (p > 0) c = CAT_POP_UP;
-    if (c == CAT_NONE && k > 0) c = CAT_KNOCK_DOWN;
-    if (k > 0 && draw_below(30)) c = CAT_KNOCK_DOWN;
-    if (c == CAT_NONE && t > 0) c = CAT_THROW;
-    if (t > 0 && draw_below(30) && rec->dist_sq < SQ_2_0333) c = CAT_THROW;
+    if (p > 0) c = ATTACK_POP_UP;
+    if (c == CAT_NONE && k > 0) c = ATTACK_KNOCK_DOWN;
+    if (k > 0 && draw_below(30)) c = ATTACK_KNOCK_DOWN;
+    if (c == CAT_NONE && t > 0) c = ATTACK_THROW;
+    if (t > 0 && draw_below(30) && rec->dist_sq < SQ_2_0333) c = ATTACK_THROW;
     const bool dizzy = h->state == ST_DIZZY;
     if (rec->level >= 4 && draw_below(40) && rec->dist_sq < SQ_2_0333 && !dizzy) {
         const u32 style = active_style();
@@ -935,7 +926,7 @@ s32 drone_ai_attacker_defenseless(DroneAI* rec) {
         plyr_table[rec->fighter % NUM_FIGHTERS].weapon1 != 0)
         return hand_over(drone_ai_perform_impale_attack);
     if (c == CAT_NONE) return 0;
-    if (c == CAT_POP_UP && rec->level > 4 && draw_below(50)) rec->attack_request = 1;
+    if (c == ATTACK_POP_UP && rec->level > 4 && draw_below(50)) rec->attack_request = 1;
     return run_move(rec, random_style_move(c));
 }
 

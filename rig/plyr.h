@@ -1,7 +1,7 @@
 #pragma once
 // The two fighter records, the active-fighter context that names the fighter whose process
 // runs, and the throw hold that makes one fighter's skeleton follow the other's.
-#include "fight/fighter_least.h"
+#include "fight/moves.h"
 #include "fight/qx_cmdscript.h"
 #include "kernel/qx_proc.h"
 #include "kernel/qx_struct.h"

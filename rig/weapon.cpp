@@ -2,7 +2,7 @@
 
 #include "assets/section.h"
 #include "effects/gusher_least.h"
-#include "fight/moveset_least.h"
+#include "fight/moves.h"
 #include "frontend/trial_least.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"

@@ -10,7 +10,7 @@
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
 #include "kernel/qx_proc.h"
-#include "opponent/ai_least.h"
+#include "opponent/ai_hit_fx.h"
 #include "platform/kit3d/RwImage.h"
 #include "render/shadow.h"
 #include "rig/cloth.h"

@@ -5,6 +5,7 @@
 #include "fight/exit_calls_least.h"
 #include "fight/fighter_start_least.h"
 #include "fight/game.h"
+#include "fight/joy.h"
 #include "fight/move_primitives.h"
 #include "kernel/qx_proc.h"
 #include "opponent/ai.h"
@@ -60,15 +61,18 @@ class MoveFixture : public FightFixture {
         FightFixture::TearDown();
     }
     static bool idle(qxproc_code c) {
-        return c == p_joy_start || c == drone_start || c == victory;
+        return c == p_joy_start || c == p_joy_entry || c == p_joy_loop || c == drone_start ||
+               c == victory;
     }
     // Runs the body and then the exit in player 1's process; the routines the process was
-    // jumped to, in order, until it is back in an idle loop.
+    // jumped to, in order, until it is back in an idle loop or held at the control loop's entry
+    // (its joystick wait), before the entry blends the fighter into its stance.
     std::vector<qxproc_code> run_exit(std::function<void()> body, qxproc_code exit, s32 max = 200) {
         move_body() = std::move(body);
         move_exit() = exit;
         qxproc_trace_clear();
         qxproc_trace_enable(true);
+        p1_pdata->joy_disabled_until = game_tick_ctr + 1000;
         xfer_proc(p1_proc, p_test_move);
         run_until([] { return idle(p1_proc->code); }, max);
         qxproc_trace_enable(false);

@@ -152,7 +152,7 @@ TEST_F(AttackDispatch, LocksAndTheFinishingMoveLetTheButtonsOwnMoveRun) {
     EXPECT_EQ(attack(finishing), u32(MR_DO_MY_GALDRETH));
     f_galdreth_available = 0;
     run(2);
-    EXPECT_EQ(p1_proc->code, p_joy_start) << "no dizzy opponent: the common exit";
+    EXPECT_EQ(p1_proc->code, p_joy_loop) << "no dizzy opponent: the common exit";
 }
 
 TEST_F(AttackDispatch, QuestInputMatchesTheExpectedMoveWithAnEmptyLog) {
@@ -190,7 +190,7 @@ TEST_F(AttackDispatch, AMoveOfAnUnknownKindEndsThePressCleanly) {
     fight(0);
     xfer_proc(p1_proc, run_unknown_kind);
     run(3);
-    EXPECT_EQ(p1_proc->code, p_joy_start);
+    EXPECT_EQ(p1_proc->code, p_joy_loop);
     EXPECT_EQ(p1_pdata->state, ST_NORMAL);
     EXPECT_EQ(p1_pdata->last_move, 7u);
 }

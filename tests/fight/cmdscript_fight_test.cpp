@@ -60,8 +60,8 @@ TEST_F(ScriptFight, AMoveScriptRunsInTheFightersProcessAndEndsInTheIdleLoop) {
     const u32 first = qxproc_trace_tick() + 1;
     u32 state_in_move = 0;
     run(200, [&](s32) {
-        if (p1_proc->code != p_joy_start) state_in_move = p1_pdata->state;
-        return p1_proc->code != p_joy_start;
+        if (p1_proc->code != p_joy_loop) state_in_move = p1_pdata->state;
+        return p1_proc->code != p_joy_loop;
     });
     qxproc_trace_enable(false);
 
@@ -77,7 +77,7 @@ TEST_F(ScriptFight, AMoveScriptRunsInTheFightersProcessAndEndsInTheIdleLoop) {
     EXPECT_EQ(slept_at, first + 1) << "the script slept in its second tick, after the blend's";
     EXPECT_GE(jumped_at, slept_at + 5) << "and went on to its exit after the five ticks";
     // The exit blends into the stance and hands the fighter back to its control loop.
-    EXPECT_TRUE(run_until([] { return p1_proc->code == p_joy_start; }, 400));
+    EXPECT_TRUE(run_until([] { return p1_proc->code == p_joy_loop; }, 400));
     EXPECT_EQ(state_in_move, 0x42u);
     EXPECT_EQ(fighttest::count_of(777), 1) << "the sound request went out";
     EXPECT_EQ(p1_pdata->interpreter.status, CMDSCRIPT_FINISHED);
@@ -95,7 +95,7 @@ TEST_F(ScriptFight, AStyleCallThatWouldRepeatInTheSameTickEndsAtJExit) {
     least_primitive_calls_clear();
     xfer_proc(p1_proc, j_call_script_function);
     run(2);
-    EXPECT_EQ(p1_proc->code, p_joy_start);
+    EXPECT_EQ(p1_proc->code, p_joy_loop);
     EXPECT_EQ(least_primitive_call_count(), 1u) << "the function ran once";
 }
 
@@ -127,9 +127,9 @@ TEST_F(ScriptFight, AScriptedMoveStepsTheCrouchThroughTheRealPrimitives) {
     run(100, [&](s32) {
         const qxpdata_anim* p = body_player(p1_pdata);
         trace.push_back({p1_pdata->state, p ? p->cur.frame : -1.0f, p ? p->cur.anim : nullptr});
-        return p1_proc->code != p_joy_start;
+        return p1_proc->code != p_joy_loop;
     });
-    ASSERT_EQ(p1_proc->code, p_joy_start) << "the exit went back to the control loop";
+    ASSERT_EQ(p1_proc->code, p_joy_loop) << "the exit went back to the control loop";
 
     // The first tick starts the blend at frame 0; then one frame a tick to 4, and half a frame
     // a tick to 6, all in state 0x1200 on the crouch.
@@ -141,8 +141,9 @@ TEST_F(ScriptFight, AScriptedMoveStepsTheCrouchThroughTheRealPrimitives) {
     }
     EXPECT_EQ(frames, (std::vector<f32>{0, 1, 2, 3, 4, 4.5f, 5, 5.5f, 6}));
     EXPECT_EQ(trace.back().state, ST_NORMAL);
-    EXPECT_EQ(p1_pdata->previous_state, ST_ATTACK);
-    EXPECT_EQ(body_player(p1_pdata)->cur.rate, 0.5f) << "the script's rate stands";
+    // Back in the control loop, its entry settled the fighter: state words cleared, rate 1.
+    EXPECT_EQ(p1_pdata->previous_state, ST_NORMAL);
+    EXPECT_EQ(body_player(p1_pdata)->cur.rate, 1.0f);
 }
 
 s32 g_marker_runs = 0;
@@ -163,7 +164,7 @@ TEST_F(ScriptFight, AnEndWordFirstContinuesAtThePreviousJumpTarget) {
         p1_pdata->interpreter.jump_target = previous;
         xfer_proc(p1_proc, run_p1_move);
         run(2);
-        EXPECT_EQ(p1_proc->code, p_joy_start);
+        EXPECT_EQ(p1_proc->code, p_joy_loop);
         EXPECT_EQ(g_marker_runs, previous ? 1 : 0);
         EXPECT_EQ(p1_pdata->interpreter.status, CMDSCRIPT_FINISHED);
     }

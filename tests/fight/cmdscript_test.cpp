@@ -317,15 +317,6 @@ TEST_F(CmdScript, WrappersPassTheArgumentsInTheirPrimitivesOrder) {
     ASSERT_EQ(calls_of(117).size(), 1u);
     EXPECT_EQ(calls_of(117)[0], (std::vector<double>{0, 6, 7, 8, 1.5, 2.5, 3.5, 4.5}));
     EXPECT_EQ(least_primitive_call_at(0)->pointer[0], &f.marks[0][0]);
-
-    // 138 is bound by the hit windows' issue; its generated wrapper already orders its arguments.
-    const script_slot_info* s138 = script_slot(138);
-    ASSERT_EQ(s138->kind, SLOT_LATER);
-    const u32 args[] = {std::bit_cast<u32>(1.5f), 2, std::bit_cast<u32>(3.5f),
-                        std::bit_cast<u32>(4.5f), 5, std::bit_cast<u32>(6.5f), 7};
-    least_primitive_calls_clear();
-    s138->function(&interp, args, 7);
-    EXPECT_EQ(calls_of(138)[0], (std::vector<double>{2, 5, 7, 1.5, 3.5, 4.5, 6.5}));
 }
 
 TEST_F(CmdScript, DroneComboBranchesByTheComputersLevel) {
@@ -433,8 +424,7 @@ TEST_F(CmdScript, TheSlotsLeftForLaterIssues) {
             EXPECT_NE(script_callable_function_table[i], nullptr) << i;
         }
     }
-    EXPECT_EQ(later, (std::vector<u32>{86, 94, 95, 107, 120, 129, 138, 139, 140, 177, 211, 213,
-                                       216, 219, 226}));
+    EXPECT_EQ(later, (std::vector<u32>{107, 226}));
     EXPECT_EQ(script_slot_named("_snd_req")->slot, 61u);
     EXPECT_EQ(script_slot(228), nullptr);
 }

@@ -61,14 +61,14 @@ TEST_F(Exits, TimedExitsClampTheBlendAndFitTheAnimationsEndIntoIt) {
                 plyr_pdata->exit_param_4 = 0;
             },
             c.exit);
-        ASSERT_EQ(p1_proc->code, p_joy_start);
+        ASSERT_EQ(p1_proc->code, p_joy_entry);
         EXPECT_TRUE(contains(jumps, j_exit));
         const qxpdata_anim* p = body_player(p1_pdata);
         EXPECT_EQ(p->cur.anim, p1_pdata->styles[0].anims[0]) << "in the stance";
         EXPECT_FLOAT_EQ(p->xfade_rate, 1.0f / c.blend_ticks);
         EXPECT_EQ(p->prev.anim, move_anim);
         if (c.end_rate >= 0.0f || c.rate < 0.0f) {
-            EXPECT_FLOAT_EQ(p->prev.rate, c.end_rate);
+            EXPECT_NEAR(p->prev.rate, c.end_rate, 1e-5f);
         }
         if (c.at_end) {
             EXPECT_EQ(p->prev.frame, p->prev.hi_frame);
@@ -111,11 +111,11 @@ TEST_F(Exits, JExitRouting) {
         qxproc_code idle;
     };
     const route_case cases[] = {
-        {"human", 0, 0, 0, p_joy_entry, p_joy_start},
-        {"computer", 1, 0, 0, drone_entry, drone_loop},
-        {"window open, finishing allowed", 0, 480, 1, x_advance_galdreth, p_joy_start},
-        {"window open, not allowed", 0, 480, 0, p_joy_entry, p_joy_start},
-        {"computer, window open and allowed", 1, 480, 1, x_advance_galdreth, p_joy_start},
+        {"human", 0, 0, 0, p_joy_entry, p_joy_entry},
+        {"computer", 1, 0, 0, drone_entry, drone_entry}, // held there by the joystick wait too
+        {"window open, finishing allowed", 0, 480, 1, x_advance_galdreth, x_advance_galdreth},
+        {"window open, not allowed", 0, 480, 0, p_joy_entry, p_joy_entry},
+        {"computer, window open and allowed", 1, 480, 1, x_advance_galdreth, x_advance_galdreth},
     };
     for (const route_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,6 +123,8 @@ TEST_F(Exits, JExitRouting) {
         const std::vector<qxproc_code> jumps = run_exit(
             [&] {
                 plyr_pdata->computer_controlled = c.computer;
+                // The computer's own decisions stay out of the routing under test.
+                g_DroneAI1.watcher_fn = [](DroneAI*) { return s32(1); };
                 plyr_pdata->galdreth_window = c.window;
                 set_my_state(ST_ATTACK);
                 plyr_pdata->exit_param_1 = 7;
@@ -130,9 +132,10 @@ TEST_F(Exits, JExitRouting) {
             j_exit);
         EXPECT_TRUE(contains(jumps, c.via));
         EXPECT_EQ(p1_proc->code, c.idle);
-        // Only the computer's route resets the move state on the way.
-        const bool reset = c.via == drone_entry;
-        EXPECT_EQ(p1_pdata->state, reset ? ST_NORMAL : ST_ATTACK);
+        // The computer's route and the control loop's entry settle the move state; the
+        // finishing window keeps the exit words in its own state.
+        const bool reset = c.via != x_advance_galdreth;
+        EXPECT_EQ(p1_pdata->state, reset ? ST_NORMAL : ST_FINISH_WINDOW);
         EXPECT_EQ(p1_pdata->exit_param_1, reset ? 0 : 7);
         p1_pdata->computer_controlled = 0;
         p1_pdata->galdreth_window = 0;
@@ -229,7 +232,7 @@ TEST_F(Exits, EndOfRoundDecisions) {
         for (qxproc_code r : {victory, dizzy, fall_dead, uzgrath_dead})
             EXPECT_EQ(contains(jumps, r), r == c.to);
         if (!c.to) {
-            EXPECT_EQ(p1_proc->code, p_joy_start);
+            EXPECT_EQ(p1_proc->code, p_joy_entry);
         }
         f_round_over = f_game_over = f_galdreth_finished = f_galdreth_was_done = 0;
         round_winner = 0;

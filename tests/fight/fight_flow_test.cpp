@@ -38,7 +38,7 @@ class FightFlow : public fighttest::FightFixture {
         s.rounds_to_win = 1;
         start_fight(s);
         ASSERT_TRUE(run_until_fighting());
-        damage_p1(1.0f);
+        adjust_p1_life(-1.0f);
         // Generous bounds: the screens' loads take as many passes as the host's reads take.
         ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_CONTINUE; }, 6000));
     }
@@ -113,7 +113,7 @@ TEST_F(FightFlow, KnockOutsDecideAVersusMatchAndPlayerSelectFollows) {
     s32 ko_tick = -1, next_round_tick = -1;
     f32 shown_after_hit = 0.0f;
     run(4 * 60 + 900, [&](s32 t) {
-        if (ko_tick < 0 && t % 60 == 1) damage_p2(0.25f);
+        if (ko_tick < 0 && t % 60 == 1) adjust_p2_life(-0.25f);
         if (t == 61 + 10) shown_after_hit = p2_disp_life;
         if (t == 61 + 30) {
             std::vector<u8> rgb;
@@ -142,7 +142,7 @@ TEST_F(FightFlow, KnockOutsDecideAVersusMatchAndPlayerSelectFollows) {
     }
 
     // The second knock-out decides the match: player select.
-    damage_p2(1.0f);
+    adjust_p2_life(-1.0f);
     ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_PSELECT; }, 6000));
     EXPECT_EQ(top_routine(), p_pselect);
     EXPECT_EQ(p1_wins_in_a_row, 1);
@@ -179,7 +179,7 @@ TEST_F(FightFlow, AGainAboveTheHandicapThenAKnockOutIsAWin) {
     ASSERT_TRUE(run_until_fighting());
     adjust_p1_life(0.5f);
     EXPECT_FLOAT_EQ(p1_life, 1.0f);
-    damage_p2(0.5f);
+    adjust_p2_life(-0.5f);
     ASSERT_TRUE(run_until([] { return top_routine() == p_pselect; }, 6000));
     EXPECT_EQ(winner, 0);
     EXPECT_EQ(p1_wins, 1);

@@ -409,7 +409,7 @@ TEST_F(Forces, StepThrowMissRetracts) {
     EXPECT_FALSE(returned);
     EXPECT_TRUE(contains(jumps, step_throw_outof_retract));
     EXPECT_TRUE(contains(jumps, j_exit_blend_stance));
-    EXPECT_EQ(p1_pdata->state, ST_STEP_THROW_OUT) << "the retract's state (a human's exit keeps it)";
+    EXPECT_EQ(p1_pdata->state, ST_NORMAL) << "the control loop's entry puts the fighter back to normal";
 }
 
 // Player 1's small native move: a push backward, a jump timed to land on its landing frame,
@@ -447,7 +447,7 @@ TEST_F(Forces, AMoveThatPushesJumpsAndExits) {
     EXPECT_TRUE(traced(PID_FORCE_P1, QXTRACE_RAN)) << "the companion process lived";
     EXPECT_TRUE(traced(PID_FORCE_P1, QXTRACE_DIED) || traced(PID_FORCE_P1, QXTRACE_KILLED));
     EXPECT_EQ(find_qxproc_pid(PID_FORCE_P1), nullptr) << "and died";
-    EXPECT_EQ(p1_proc->code, p_joy_start) << "back in the control loop";
+    EXPECT_EQ(p1_proc->code, p_joy_loop) << "back in the control loop";
     EXPECT_EQ(p1_pdata->state, ST_NORMAL);
     EXPECT_LT(ticks, 300);
     EXPECT_GT(top, start.y + 0.5f) << "it jumped";

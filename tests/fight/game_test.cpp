@@ -220,7 +220,7 @@ TEST_F(FightRules, RetriedQuestTrialsReachRoundSix) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(run_until_fighting());
         EXPECT_EQ(round_number, round);
-        damage_p1(1.0f);
+        adjust_p1_life(-1.0f);
         ASSERT_TRUE(run_until([] { return fight_on == 0; }, 10));
     }
     ASSERT_TRUE(run_until_fighting());

@@ -677,10 +677,10 @@ TEST_F(MovePrimitives, ANativeMoveStepsItsAnimationInTheFightersProcess) {
             grabbed_mid = grab_frame("move_mid", &mid, &w, &h);
             mid_pose = pose();
         }
-        return p1_proc->code != p_joy_start;
+        return p1_proc->code != p_joy_loop;
     });
     ASSERT_TRUE(grabbed_mid);
-    ASSERT_EQ(p1_proc->code, &p_joy_start) << "the move ends back in the control loop";
+    ASSERT_EQ(p1_proc->code, &p_joy_loop) << "the move ends back in the control loop";
     run(30);
     ASSERT_TRUE(grab_frame("move_after", &after, &w, &h));
 

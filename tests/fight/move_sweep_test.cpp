@@ -23,12 +23,9 @@
 
 namespace {
 
-// A move is back in the idle loop within this many passes (the longest animation is 44 frames).
-constexpr s32 kMoveBound = 240;
-// Slots the moves call whose functions land with the hit mechanics: until then a call ends the
-// move at the hit window.
-const std::set<u32> kHitWindowSlots = {138};
-
+// A move is back in the idle loop within this many passes (a throw that catches the opponent
+// takes about 280).
+constexpr s32 kMoveBound = 400;
 struct sweep_case {
     s32 button;
     s32 held;               // stick switch held, or -1; 100 toward and 101 away, by the side
@@ -88,14 +85,17 @@ std::set<u32> slots_called(const cmo& c) {
 
 // The idle loop; the boss's taunt (style 49, button 4 up) is still a form that idles in place.
 bool idle(qxproc_code code) {
-    return code == p_joy_start || code == uzgrath_taunt_cam_cut;
+    return code == p_joy_loop || code == uzgrath_taunt_cam_cut;
 }
 
 class MoveSweep : public fighttest::FightFixture {
   protected:
     void SetUp() override {
         FightFixture::SetUp();
-        start_fight({});
+        // No clock: the sweep plays every move whole, hit windows and all, which outlasts a round.
+        fighttest::fight_setup s;
+        s.round_time = 0;
+        start_fight(s);
         ASSERT_TRUE(run_until_fighting());
         run(5);
         alloc_cmo_pool(&pool_, CMO_POOL_FIGHTER);
@@ -116,7 +116,6 @@ class MoveSweep : public fighttest::FightFixture {
         ASSERT_NE(c->code, nullptr) << file->name << " failed verification";
         EXPECT_EQ(c->function_count, functions) << file->name;
         for (u32 slot : slots_called(*c)) {
-            if (kHitWindowSlots.count(slot)) continue;
             EXPECT_NE(script_callable_function_table[slot], nullptr)
                 << file->name << " slot " << slot;
         }
@@ -137,12 +136,18 @@ class MoveSweep : public fighttest::FightFixture {
     cmo_pool pool_ = {};
 };
 
-TEST_F(MoveSweep, EveryStyleMoveRunsAndEnds) {
+// The styles in eight groups, so that the groups run side by side.
+constexpr u32 kStyleGroups = 8;
+class MoveSweepStyles : public MoveSweep, public ::testing::WithParamInterface<u32> {};
+
+TEST_P(MoveSweepStyles, EveryStyleMoveRunsAndEnds) {
     style_slot& slot = p1_pdata->styles[0];
     const u32 own_style = slot.style;
     cmo saved = slot.script;
     const s32 sticks[5] = {-1, 12, 14, 100, 101};
-    for (u32 style = 0; style < NUM_FSTYLES; ++style) {
+    const u32 per_group = (NUM_FSTYLES + kStyleGroups - 1) / kStyleGroups;
+    const u32 first = GetParam() * per_group;
+    for (u32 style = first; style < first + per_group && style < NUM_FSTYLES; ++style) {
         slot.script = {};
         load(&slot.script, fstyle_table[style].script_file, 34);
         slot.style = style;
@@ -157,6 +162,7 @@ TEST_F(MoveSweep, EveryStyleMoveRunsAndEnds) {
     slot.script = saved;
     slot.style = own_style;
 }
+INSTANTIATE_TEST_SUITE_P(Groups, MoveSweepStyles, ::testing::Range(0u, kStyleGroups));
 
 TEST_F(MoveSweep, EverySequenceEntryRunsAndEnds) {
     cmo saved = p1_pdata->own_script;

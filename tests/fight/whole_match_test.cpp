@@ -8,6 +8,7 @@
 #include "fight/game.h"
 #include "fight/move_primitives.h"
 #include "fight/moves_victory.h"
+#include "fight/pwrbar.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
 #include "render/fonts.h"
@@ -130,7 +131,8 @@ class WholeMatch : public fighttest::FightFixture {
                 s.announced_round[round_number - 1] = true;
             }
             if (fight_on && ko_at < 0) {
-                // In each round: a combo 60 ticks in, then blows every 40 ticks to the knock-out.
+                // In each round: a combo 60 ticks in, then blows every 40 ticks to the knock-out,
+                // cut straight from the life (no damage formula), so the knock-out ticks are fixed.
                 if (!combo_started) {
                     combo_started = true;
                     ko_at = t + 60;
@@ -138,9 +140,9 @@ class WholeMatch : public fighttest::FightFixture {
             }
             if (fight_on && ko_at >= 0 && t == ko_at) {
                 if (knock_outs == 0) xfer_proc(p1_proc, p_close_combo);
-                damage_p2(0.3f);
+                adjust_p2_life(-0.3f);
             }
-            if (fight_on && ko_at >= 0 && t > ko_at && (t - ko_at) % 40 == 0) damage_p2(0.35f);
+            if (fight_on && ko_at >= 0 && t > ko_at && (t - ko_at) % 40 == 0) adjust_p2_life(-0.35f);
             if (text_shows("3 HITS") && text_shows("30% DAMAGE")) {
                 if (combo_seen++ == 20) dump("match_combo", frames);
                 s.combo_lines = true;

@@ -10,7 +10,7 @@
 #include "kernel/qx_obj.h"
 #include "opponent/ai.h"
 #include "opponent/ai_defence.h"
-#include "opponent/choice_least.h"
+#include "opponent/ai_attack.h"
 #include "opponent/drone_least.h"
 #include "rig/plyr.h"
 #include "rig/plyr_table.h"
@@ -18,6 +18,8 @@
 #include "tests/opponent/Draws.h"
 #include "tests/opponent/PlayerTwo.h"
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -456,7 +458,6 @@ TEST_F(DroneDefence, AnsweredReactionAndReactingWatcherStopTheChainEveryTick) {
         p1_pdata->secondary_state = 0x010B;
         drone_least_clear_trace();
         run(1);
-        EXPECT_EQ(drone_least_call_count, 0u) << i;
         EXPECT_EQ(drone_handoff_count, 0u) << i;
     }
     p1_pdata->secondary_state = 0;
@@ -604,9 +605,37 @@ TEST_F(DroneDefence, OpportunityFollowUps) {
     p1_pdata->hit_streak = 0;
 }
 
+// Sets the charge and taunt lists of player 2's styles for a test, and puts them back.
+class style_lists {
+  public:
+    explicit style_lists(bool charge) {
+        static const u32 kOneMove[] = {0, ATTACK_LIST_END};
+        for (const style_slot& slot : p2_pdata->styles) {
+            fight_style_attacks& a = fight_style_attack_table[slot.style];
+            saved_.push_back({&a, a.charge_attack, a.taunt_attack});
+            a.charge_attack = charge ? attack_list{1, kOneMove} : attack_list{0, &ATTACK_LIST_END};
+            a.taunt_attack = attack_list{0, &ATTACK_LIST_END};
+        }
+    }
+    ~style_lists() {
+        for (const saved& v : saved_) {
+            v.row->charge_attack = v.charge;
+            v.row->taunt_attack = v.taunt;
+        }
+    }
+
+  private:
+    struct saved {
+        fight_style_attacks* row;
+        attack_list charge, taunt;
+    };
+    std::vector<saved> saved_;
+};
+
 TEST_F(DroneDefence, TauntAndChargeDefencesMarkTheOpponent) {
     fight();
     dronetest::as_p2 ctx;
+    std::optional<style_lists> lists(std::in_place, false);
     // The opponent taunting, no charge move: he is marked answered (0x4206).
     DroneAI& rec = computer(4);
     p1_pdata->state = ST_TAUNTING;
@@ -619,14 +648,14 @@ TEST_F(DroneDefence, TauntAndChargeDefencesMarkTheOpponent) {
     EXPECT_EQ(drone_ai_charge_up_watcher(&rec), 0);
     EXPECT_EQ(p1_pdata->state, ST_SPECIAL_MOVE);
     // With a charge move in every style and room, the computer charges up in answer.
-    least_drone_moves_in_category[8] = 1;
+    lists.reset();
+    lists.emplace(true);
     p1_pdata->state = ST_TAUNTING;
     rec.dist_sq = 10.0f;
     drone_least_clear_trace();
     inject_randu0({{50, 100}, {74, 100}});
     EXPECT_EQ(drone_ai_taunt_watcher(&rec), 1);
     EXPECT_EQ(handed(), drone_ai_perform_charge_up);
-    least_drone_moves_in_category[8] = 0;
     p1_pdata->state = 0;
 }
 } // namespace

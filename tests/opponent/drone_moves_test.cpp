@@ -4,7 +4,8 @@
 // wall side-steps off it toward the centre. Positions are logged; with GAME_TEST_DUMP set, a
 // frame of each move's middle is written.
 #include "fight/constrain.h"
-#include "fight/drone_calls_least.h"
+#include "fight/forces.h"
+#include "fight/moves.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
 #include "kernel/main.h"
@@ -41,6 +42,7 @@ class DroneMoves : public fighttest::FightFixture {
     static void quiet() {
         g_DroneAI2.ai_state = AI_PASSIVE;
         g_DroneAI2.change_tick = exec_tick_ctr + 1000000;
+        dronetest::quiet_p2();
     }
     static void place(qxobj* o, f32 x, f32 z, f32 yaw) {
         o->pos = {x, o->pos.y, z};
@@ -135,7 +137,9 @@ TEST_F(DroneMoves, EachWrapperMovesAsNamedAndComesBack) {
         EXPECT_EQ(p2_proc->code, drone_loop) << c.name;
         EXPECT_TRUE(entered || ticks > 0) << c.name;
         EXPECT_LE(ticks, c.max_ticks) << c.name;
-        EXPECT_NEAR(end.y, start.y, 0.1f) << c.name;
+        // Back on the ground: the root's height follows the pose, and the blend to the stance may
+        // still be running when the loop takes over.
+        EXPECT_NEAR(end.y, start.y, 0.25f) << c.name;
         switch (c.what) {
         case expect::closer: EXPECT_LT(d1, d0 - 0.1f) << c.name; break;
         case expect::farther: EXPECT_GT(d1, d0 + 0.1f) << c.name; break;

@@ -1,7 +1,8 @@
 // The computer opponent's perform routines in a real fight (player 1 human, player 2 the
 // computer, arena 22): the special-move wait, the mirrored side step, the attack that waits for
 // its lock, the push's style rule and the walk that stops at once inside attack range.
-#include "fight/drone_calls_least.h"
+#include "fight/forces.h"
+#include "fight/moves.h"
 #include "fight/drone_moves_least.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
@@ -35,6 +36,7 @@ class DronePerform : public fighttest::FightFixture {
         hold_level(4);
         g_DroneAI2.ai_state = AI_PASSIVE;
         g_DroneAI2.change_tick = exec_tick_ctr + 1000000;
+        dronetest::quiet_p2();
     }
     static void hold_level(s32 level) {
         g_DroneAI2.level = level;
@@ -115,14 +117,19 @@ TEST_F(DronePerform, AttackWaitsInPlaceForItsLock) {
     p2_pdata->attacks_disabled_until = game_ticks_from_now(20);
     g_DroneAI2.attack_category = 0;
     dronetest::hand_over_p2(drone_ai_perform_attack);
+    // The wait ends when the move starts: it then plays whole in this routine, through its hit
+    // window, before the routine hands back.
     s32 waited = 0;
-    while (p2_proc->code == drone_ai_perform_attack && waited < 100) {
+    while (p2_proc->code == drone_ai_perform_attack && !(p2_pdata->state & STATE_ATTACKING) &&
+           waited < 100) {
         run(1);
         ++waited;
     }
     EXPECT_GE(waited, 19);
     EXPECT_LE(waited, 21);
-    EXPECT_LE(passes_until_back(), 2);
+    EXPECT_EQ(p2_proc->code, drone_ai_perform_attack) << "left before its move";
+    EXPECT_EQ(p2_pdata->state & ST_ATTACK, ST_ATTACK);
+    EXPECT_LT(passes_until_back(), 400);
 }
 
 TEST_F(DronePerform, PushNeedsAPushStyleInSlot0Or1) {
@@ -196,8 +203,9 @@ TEST_F(DronePerform, DuckWatchesTheOpponentsAttacks) {
         {"a new high attack: block", true, 15, 0, true, 0, 400},
         {"a new mid attack: the watch restarts", true, 20, 3, false, 46, 54},
     };
-    // The watcher's own blocking decisions off: only the duck's watch may block.
-    const DroneOverrideInfo no_blocking = {0.0f, 0};
+    // The watcher's own blocking decisions and the attack at the end off: only the duck's watch
+    // may block, and the duck's own length is measured.
+    const DroneOverrideInfo no_blocking = {0.0f, DRONE_NO_ATTACKS};
     setDroneOverrideSwitch(1, &no_blocking);
     for (const row& c : rows) {
         p1_pdata->state = c.attacking ? ST_ATTACK : 0;

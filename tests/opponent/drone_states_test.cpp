@@ -246,9 +246,9 @@ TEST(DroneStates, DispatchReinitialisesAndKeepsTheBossInItsState) {
     drone_least_clear_trace();
     inject_randu0({{1, 8}});
     drone_ai_process_state(&g_DroneAI1);
-    ASSERT_EQ(drone_least_call_count, 2u);
-    EXPECT_STREQ(drone_least_calls[0], "change_style");
-    EXPECT_STREQ(drone_least_calls[1], "dodge_movement");
+    // No style change yet; the dodge chooser always acts, close in with the side-step attack.
+    ASSERT_EQ(drone_handoff_count, 1u);
+    EXPECT_EQ(drone_handoffs[0], side_step_to_center_attack_with_jexit);
 }
 } // namespace
 

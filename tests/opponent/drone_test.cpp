@@ -4,7 +4,8 @@
 #include "fight/fighter_start_least.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
-#include "fight/drone_calls_least.h"
+#include "fight/forces.h"
+#include "fight/moves.h"
 #include "frontend/fight_least.h"
 #include "frontend/journey_drone_least.h"
 #include "kernel/main.h"
@@ -247,13 +248,6 @@ class DroneFight : public fighttest::FightFixture {
         ASSERT_TRUE(run_until([] { return p2_proc && p2_proc->code == drone_loop; }, 60));
         drone_least_clear_trace();
     }
-    static std::vector<std::string> calls() {
-        return {drone_least_calls, drone_least_calls + drone_least_call_count};
-    }
-    static bool called(const std::string& name) {
-        const std::vector<std::string> c = calls();
-        return std::find(c.begin(), c.end(), name) != c.end();
-    }
     static std::vector<qxproc_code> handoffs() {
         return {drone_handoffs, drone_handoffs + drone_handoff_count};
     }
@@ -265,51 +259,16 @@ class DroneFight : public fighttest::FightFixture {
     }
 };
 
-// The chain with nothing acting ends in the passive state's movement check.
-const std::vector<std::string> full_chain = {"passive_movement"};
-
-TEST_F(DroneFight, WatcherChainOrder) {
-    fight();
-    g_DroneAI2.ai_state = AI_PASSIVE;
-    g_DroneAI2.change_tick = exec_tick_ctr + 100000;
-    pass();
-    EXPECT_EQ(calls(), full_chain);
-    EXPECT_TRUE(handoffs().empty());
-
-    // A running routine stops the chain after the early checks.
-    g_DroneAI2.routine_running = 1;
-    pass();
-    EXPECT_TRUE(calls().empty());
-    g_DroneAI2.routine_running = 0;
-
-    // An opportunity check that acted leaves may_act clear: straight to the state machine.
-    g_DroneAI2.may_act = 0;
-    pass();
-    EXPECT_EQ(calls(), std::vector<std::string>{"passive_movement"});
-
-    // Controllers off: nothing.
-    disable_controllers = 1;
-    pass();
-    EXPECT_TRUE(calls().empty());
-    disable_controllers = 0;
-
-    // The main process idling: nothing.
-    xfer_proc(p2_proc, p_idle);
-    pass();
-    pass();
-    EXPECT_TRUE(calls().empty());
-}
-
 TEST_F(DroneFight, TakeoverAndHandBackRestartTheComputer) {
     fight();
     const u32 games = g_game_number;
     p2_pdata->drone_takeover = 1;
     pass();
-    EXPECT_TRUE(calls().empty()); // the takeover is the first step
+    EXPECT_TRUE(handoffs().empty()); // the takeover is the first step
     EXPECT_EQ(p2_pdata->computer_controlled, 0u);
     EXPECT_EQ(p2_pdata->drone_takeover, 0u);
     run(2);
-    EXPECT_EQ(p2_proc->code, p_joy_start);
+    EXPECT_EQ(p2_proc->code, p_joy_loop);
     // The human loop hands it back.
     p2_pdata->drone_takeover = 1;
     g_DroneAI2.attack_request = 1;
@@ -333,10 +292,11 @@ TEST_F(DroneFight, EntryServesOneRequest) {
     g_DroneAI2.level_tick = exec_tick_ctr;
     g_DroneAI2.level = 4;
     xfer_proc(p2_proc, drone_entry);
+    g_DroneAI2.move_entry = nullptr;
     pass();
+    // The attack is started from the entry itself; the combo waits for the next entry.
     EXPECT_EQ(g_DroneAI2.attack_request, 0u);
-    EXPECT_EQ(g_DroneAI2.combo_request, 1u);
-    EXPECT_TRUE(called("check_attack"));
+    EXPECT_NE(g_DroneAI2.move_entry, nullptr);
 
     // A combo request from afar is dropped.
     g_DroneAI2.attack_request = 0;
@@ -346,7 +306,8 @@ TEST_F(DroneFight, EntryServesOneRequest) {
     xfer_proc(p2_proc, drone_entry);
     pass();
     EXPECT_EQ(g_DroneAI2.combo_request, 0u);
-    EXPECT_FALSE(called("combo_opener"));
+    EXPECT_NE(p2_proc->code, drone_ai_perform_combo_attack);
+    EXPECT_EQ(g_DroneAI2.combo_attacking, 0u);
 
     // Controllers off: the entry waits, the watcher does nothing.
     disable_controllers = 1;
@@ -354,7 +315,7 @@ TEST_F(DroneFight, EntryServesOneRequest) {
     pass();
     pass();
     EXPECT_EQ(p2_proc->code, drone_entry);
-    EXPECT_TRUE(calls().empty());
+    EXPECT_TRUE(handoffs().empty());
     disable_controllers = 0;
     run(2);
     EXPECT_EQ(p2_proc->code, drone_loop);
@@ -369,9 +330,10 @@ TEST_F(DroneFight, ABlockThatAbsorbedNoHitNeverAsksForACombo) {
                 p2_pdata->blocked_in_a_row = h;
                 g_DroneAI2.level = level;
                 g_DroneAI2.level_tick = exec_tick_ctr;
+                g_DroneAI2.combo_attacking = 0;
                 xfer_proc(p2_proc, drone_blocking_done);
                 pass();
-                for (const std::string& c : calls()) combo |= c == "combo_opener";
+                combo |= p2_proc->code == drone_ai_perform_combo_attack || g_DroneAI2.combo_attacking;
             }
         EXPECT_EQ(combo, h == 6) << h;
     }
@@ -380,6 +342,7 @@ TEST_F(DroneFight, ABlockThatAbsorbedNoHitNeverAsksForACombo) {
 TEST_F(DroneFight, WallPressedThenSideStepToTheCentre) {
     fight();
     g_DroneAI2.ai_state = AI_ATTACK;
+    dronetest::quiet_p2(); // the wall check comes before the fighter's own decisions
     for (s32 i = 0; i < 24; ++i) {
         p2_obj->extra_flags |= FOBJ_WALL_CONTACT;
         run(1);
@@ -459,7 +422,12 @@ TEST_F(DroneFight, BleedingHurryAtLevel5) {
             p2_pdata->bleed_rate = 1e-7f;
             p2_life = 0.2f;
             run(1);
-            hurried += g_DroneAI2.change_tick != later;
+            // The hurry brings the change in; a far chooser only pushes it later.
+            hurried += g_DroneAI2.change_tick < later;
+            // Whatever the state went on to start is called off, so the fighter stays free.
+            xfer_proc(p2_proc, drone_loop);
+            g_DroneAI2.routine_running = 0;
+            p2_pdata->state = 0;
         }
         if (level == 5)
             EXPECT_TRUE(hurried > 30 && hurried < 95) << hurried;
@@ -493,6 +461,7 @@ TEST_F(DroneFight, TheBossHoldsItsAttacksHalfASecond) {
 
 TEST_F(DroneFight, TheComputerFacesTheHuman) {
     fight();
+    dronetest::quiet_p2();
     p1_obj->pos.x = 0.0f;
     p1_obj->pos.z = 2.0f;
     p2_obj->pos.x = 0.0f;

@@ -147,7 +147,7 @@ TEST_F(PlyrCreate, BothFightersGetTheirProcessesPlacesAndPlayers) {
     }
     // The fighters moved on: the main processes to the idle human control, the auxiliary ones
     // to their watch.
-    EXPECT_EQ(p1_proc->code, p_joy_start);
+    EXPECT_EQ(p1_proc->code, p_joy_loop);
     EXPECT_EQ(find_qxproc_pid(PID_PLYR2_AUX)->code, p_plyr_aux2);
     // Records linked to each other, one body player and four hand players each.
     EXPECT_EQ(p1_pdata->his_pdata, p2_pdata);
@@ -189,8 +189,8 @@ TEST_F(PlyrCreate, ComputerControlledFighterGoesToTheOpponentsStart) {
     p2_state = 0;
     run(20);
     ASSERT_EQ(g_started, 1);
-    EXPECT_EQ(p1_proc->code, p_joy_start);
-    EXPECT_NE(p2_proc->code, p_joy_start);
+    EXPECT_EQ(p1_proc->code, p_joy_loop);
+    EXPECT_NE(p2_proc->code, p_joy_loop);
 }
 
 // The reflection copy by the arena's flags: none, drawn as a foreground object but hidden, or
@@ -381,7 +381,7 @@ TEST_F(PlyrCreate, ThirdFighterIsRefused) {
     EXPECT_EQ(start_plyr(PID_PLYR1), nullptr);
     const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("no fighter record"), std::string::npos) << out;
-    EXPECT_EQ(p1_proc->code, p_joy_start) << "the fighters in play are left alone";
+    EXPECT_EQ(p1_proc->code, p_joy_loop) << "the fighters in play are left alone";
     main_loop_pass();
     EXPECT_NE(p1_obj, nullptr);
 }

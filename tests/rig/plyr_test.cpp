@@ -80,7 +80,8 @@ TEST_F(Plyr, TwoRecordsAndAFreeList) {
     for (qxpdata_plyr* r : {a, b}) {
         EXPECT_EQ(r->header.vtbl, &vtbl_qxpdata_plyr);
         EXPECT_NE(r->header.instance, 0u);
-        EXPECT_EQ(r->active_style_slot, -1);
+        EXPECT_EQ(r->active_style_slot, 0) << "the slot advance turns the initial -1 into 0";
+        EXPECT_EQ(r->style_anims, &r->styles[0]);
         EXPECT_NE(r->script_pool.base, nullptr);
         EXPECT_EQ(r->script_pool.size, PLYR_SCRIPT_POOL_SIZE);
         EXPECT_EQ(r->facial_damage, 0.0f);

@@ -1,0 +1,10 @@
+#include "effects/hit_fx_least.h"
+
+void pelm_function(s32) {}
+void plyr_bleed_mouth() {}
+void start_blood_particles(u32, s32) {}
+void start_weapon_blood_swipe(qxobj*, s32) {}
+void start_weapon_flash() {}
+void start_weapon_spark() {}
+void start_weapon_bouncy_spark() {}
+void start_getup_fist_smoke() {}

@@ -1,0 +1,18 @@
+#pragma once
+// The effect library's hit effects before they exist, plainly minimal: blood, sweat, weapon
+// sparks and the get-up dust show nothing yet.
+#include "effects/bleed_least.h"
+#include "platform/os/OSTypes.h"
+
+struct qxpdata_plyr;
+struct qxobj;
+
+// Script effect n (0 blood all over, 1 burst, 2 drip, 4 sweat, 9 blood on the chest).
+void pelm_function(s32 n);
+void plyr_bleed_mouth();
+void start_blood_particles(u32 mask, s32 bone);
+void start_weapon_blood_swipe(qxobj* obj, s32 bone);
+void start_weapon_flash();
+void start_weapon_spark();
+void start_weapon_bouncy_spark();
+void start_getup_fist_smoke();

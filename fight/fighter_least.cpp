@@ -1,3 +1,0 @@
-#include "fight/fighter_least.h"
-
-void advance_active_moveset(qxpdata_plyr*) {}

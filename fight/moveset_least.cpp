@@ -1,3 +1,0 @@
-#include "fight/moveset_least.h"
-
-void advance_my_moveset() {}

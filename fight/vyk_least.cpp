@@ -1,0 +1,3 @@
+#include "fight/vyk_least.h"
+
+void vyk_call(s32) {}
