@@ -91,5 +91,4 @@ void jump_away_opponent() {
 }
 
 void vyk_call(s32) {}
-void truv_function(s32) {}
 void dodge_3d_scan() {}

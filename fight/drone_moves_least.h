@@ -1,10 +1,11 @@
 #pragma once
 // What the computer opponent's perform routines call of the fight mechanics before they exist,
-// plainly minimal: the block, the steps, jumps and dash, the per-fighter callbacks
-// and the ground-contact effect hook. Each move plays its animation to its end and returns or
+// plainly minimal: the block, the steps, jumps and dash and the per-fighter callbacks (the
+// ground-contact effect hook is the effect library's). Each move plays its animation to its end and returns or
 // continues in the move exit, as the real one would.
 #include "fight/fight_styles.h"
 #include "fight/joy_attack.h"
+#include "effects/zyp.h" // truv_function
 #include "kernel/qx_proc.h"
 #include "opponent/ai.h"
 #include "platform/os/OSTypes.h"
@@ -16,5 +17,4 @@ f32 joy_dash_back();
 void jump_towards_opponent();
 void jump_away_opponent();
 void vyk_call(s32 n);
-void truv_function(s32 code);
 void dodge_3d_scan();
