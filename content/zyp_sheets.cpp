@@ -30,15 +30,16 @@ texture_desc ember() {
 
 texture_desc dust_cloud() {
     return sheet("fx_break_dust", 64, 64, 64, 1, [](u32, f32 x, f32 y) {
-        // Five overlapping lumps, broken up by noise, fading well inside the edge.
-        static const f32 lumps[5][3] = {{32, 33, 15}, {22, 28, 10}, {42, 27, 11},
-                                        {26, 40, 10}, {40, 40, 10}};
+        // Five overlapping lumps merged softly, broken up by noise, fading well inside the edge.
+        static const f32 lumps[5][3] = {{32, 33, 17}, {23, 29, 13}, {41, 28, 13},
+                                        {26, 40, 12}, {39, 40, 12}};
         const f32 n = noise(x, y, 9.0f, 311);
-        f32 density = 0.0f;
+        f32 clear = 1.0f;
         for (const auto& l : lumps) {
             const f32 d = std::hypot(x - l[0], y - l[1]) / l[2];
-            density = std::max(density, smooth(1.2f * (1.0f - d) + 0.5f * (n - 0.5f)));
+            clear *= 1.0f - 0.7f * smooth(1.1f * (1.0f - d) + 0.6f * (n - 0.5f));
         }
+        const f32 density = 1.0f - clear;
         const f32 rim = smooth((30.0f - std::hypot(x - 32.0f, y - 33.0f)) / 6.0f);
         const rgba c = mix({0.78f, 0.76f, 0.72f, 1}, {0.98f, 0.97f, 0.95f, 1}, n);
         return rgba{c.r, c.g, c.b, 0.8f * density * (0.55f + 0.45f * n) * rim};
