@@ -110,13 +110,14 @@ void start_pfx_portal_embers() {
 
 f32 pfx_ember_run() {
     const zyp_particles w(&apfx->instance);
-    if (!w.usable()) return 1.0f;
+    if (!w.tabled()) return 1.0f;
     const zyp_age_tables tables = {ember_sizes, ember_alphas, EMBER_LIFE, true};
+    const f32 speed = game_speed;
     zyp_hand_walk(
         w, ZYP_MOVED_UPDATED, [&](s32 i) { return w.age_of(i) > f32(EMBER_LIFE); },
         [&](s32 i) {
-            w.advance(i);
-            zyp_age_step(w, i, tables);
+            zyp_age_step(w, i, tables, speed); // first: the age just tested is still at hand
+            w.advance(i, speed);
         });
     u32 white = 0;
     pfx_native_set_rgba(&white, 255.0f, 255.0f, 255.0f, 255.0f);

@@ -108,8 +108,9 @@ f32 shard_run(const shard_kind& k) {
     pfx* e = apfx;
     const zyp_particles w(&e->instance);
     if (!w.usable() || !w.fade_f || !w.bounce_i) return -1.0f;
-    const f32 d = std::pow(0.98f, game_speed);
-    const f32 g = 0.003f * game_speed;
+    const f32 speed = game_speed;
+    const f32 d = std::pow(0.98f, speed);
+    const f32 g = 0.003f * speed;
     const s32 rest_at = zyp_bounces(e);
     const f32 limit = k.own_limits ? 179.0f : static_cast<f32>(zyp_fade_limit(e));
     const f32 cap = k.own_limits ? f32(SHARD_FADE_LAST) : static_cast<f32>(zyp_fade_limit(e));
@@ -129,7 +130,7 @@ f32 shard_run(const shard_kind& k) {
             if (bouncing) {
                 v[0] *= d;
                 v[2] *= d;
-                w.advance(i);
+                w.advance(i, speed);
                 v[1] -= g;
             } else {
                 w.stay(i);
@@ -137,9 +138,9 @@ f32 shard_run(const shard_kind& k) {
             w.set_size(i, size);
             if (table) w.set_colour(i, table[zyp_table_index(w.fade_of(i), last)]);
             if (bouncing)
-                w.age_of(i) += game_speed;
+                w.age_of(i) += speed;
             else if (fades)
-                w.fade_of(i) = std::min(w.fade_of(i) + game_speed, cap);
+                w.fade_of(i) = std::min(w.fade_of(i) + speed, cap);
         });
     if (e->instance.spawn.birth_rate != 0) shard_births(e, w, k);
     return e->instance.live_count > 0 ? 1.0f : -1.0f;
@@ -266,8 +267,9 @@ f32 pfx_skull_break_run() {
 f32 pfx_statue_dust_run() {
     pfx* e = apfx;
     const zyp_particles w(&e->instance);
-    if (!w.usable()) return -1.0f;
-    const f32 d = std::pow(0.98f, game_speed);
+    if (!w.tabled()) return -1.0f;
+    const f32 speed = game_speed;
+    const f32 d = std::pow(0.98f, speed);
     const zyp_age_tables tables = {statue_dust_sizes, statue_dust_alphas, DUST_LIFE, true};
     zyp_hand_walk(
         w, ZYP_MOVED_UPDATED, [&](s32 i) { return w.age_of(i) > f32(DUST_LIFE); },
@@ -275,8 +277,8 @@ f32 pfx_statue_dust_run() {
             f32* v = w.velocity(i);
             v[0] *= d;
             v[2] *= d;
-            w.advance(i);
-            zyp_age_step(w, i, tables);
+            w.advance(i, speed);
+            zyp_age_step(w, i, tables, speed);
         });
     if (e->instance.spawn.birth_rate != 0) {
         const s32 n = zyp_burst_births(w);
