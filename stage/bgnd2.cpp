@@ -1,6 +1,6 @@
 #include "stage/bgnd2.h"
-#include "effects/zyp.h"
 
+#include "effects/zyp.h"
 #include "fight/collision.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"

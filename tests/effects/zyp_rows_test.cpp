@@ -10,6 +10,7 @@
 #include "kernel/jqMemHeap.h"
 #include "platform/kit3d/RwRaster.h"
 #include "tests/support/GameHeaps.h"
+#include "tests/support/GameArt.h"
 #include "tests/support/GameKit.h"
 
 #include <gtest/gtest.h>
@@ -61,17 +62,6 @@ const built_row kBuilt[] = {
     {TRUV_WOOD_SHARD, {0x1080014, 0}},
 };
 
-const content::manifest_member* member_of_section(u32 id) {
-    for (const content::manifest_container& c : content::disc_manifest())
-        for (const content::manifest_member& m : c.members)
-            if (m.kind == QX_KIND_SECTION && m.recipe.section_id == id && m.recipe.language == 0 &&
-                (m.recipe.kind == content::recipe_kind::art_section ||
-                 m.recipe.kind == content::recipe_kind::arena_section ||
-                 m.recipe.kind == content::recipe_kind::game_art))
-                return &m;
-    return nullptr;
-}
-
 class ZypRowsOnDisc : public testing::Test {
   protected:
     void SetUp() override {
@@ -87,14 +77,7 @@ class ZypRowsOnDisc : public testing::Test {
     bool load(u32 section) {
         const content::manifest_member* m = member_of_section(section);
         if (!m) return false;
-        const content::bytes bytes = content::build_member(*m);
-        section_table_entry& ste = section_slots[slots_++].ste;
-        ste.size = u32(bytes.size()) + 16;
-        ste.buffer = static_cast<u8*>(_jqMemMalloc(section_heap, ste.size, jqMEM_ALIGN_128));
-        if (!ste.buffer) return false;
-        std::memcpy(ste.buffer, bytes.data(), bytes.size());
-        ste.length = u32(bytes.size());
-        return process_section_buffer(&ste, ste.buffer, ste.length) == 1;
+        return load_section_bytes(slots_++, content::build_member(*m));
     }
     u32 slots_ = 0;
 };

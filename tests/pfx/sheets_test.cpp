@@ -9,6 +9,7 @@
 #include "platform/host/HostScreenshot.h"
 #include "platform/kit3d/RwRaster.h"
 #include "tests/support/GameHeaps.h"
+#include "tests/support/GameArt.h"
 #include "tests/support/GameKit.h"
 
 #include <cstdio>
@@ -30,17 +31,6 @@ const layout kLayouts[] = {
     {0x1080014, 256, 64, 64, 12}, {0x1260003, 256, 64, 85, 12}, {0x12b0001, 256, 64, 85, 12},
     {0x12b0002, 256, 64, 85, 12},
 };
-
-const content::manifest_member* member_of_section(u32 id) {
-    for (const content::manifest_container& c : content::disc_manifest())
-        for (const content::manifest_member& m : c.members)
-            if (m.kind == QX_KIND_SECTION && m.recipe.section_id == id && m.recipe.language == 0 &&
-                (m.recipe.kind == content::recipe_kind::art_section ||
-                 m.recipe.kind == content::recipe_kind::arena_section ||
-                 m.recipe.kind == content::recipe_kind::game_art))
-                return &m;
-    return nullptr;
-}
 
 class EffectSheets : public testing::Test {
   protected:
