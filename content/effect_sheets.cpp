@@ -19,13 +19,7 @@
 
 namespace content {
 
-namespace {
-
-constexpr f32 kPi = 3.14159265f;
-
-struct rgba {
-    f32 r, g, b, a; // 0 to 1
-};
+namespace paint {
 
 u32 hash(u32 x, u32 y, u32 seed) {
     u32 h = x * 374761393u + y * 668265263u + seed * 2246822519u;
@@ -93,6 +87,12 @@ texture_desc sheet(const char* name, u32 size, u32 w, u32 h, u32 cells,
     }
     return t;
 }
+
+} // namespace paint
+
+namespace {
+
+using namespace paint;
 
 // A billowing puff: three overlapping lobes whose density falls off from their centres, broken up
 // by noise.
@@ -241,7 +241,8 @@ const std::vector<effect_sheet>& effect_sheets() {
         {0xFB0002, vomit_splat()},    {0x1040005, sea_spray()},
         {0x1080015, sparkle()},       {0x1080016, sparkle_alpha()},
     };
-    return sheets;
+    static const std::vector<effect_sheet> all = with_zyp_sheets(sheets);
+    return all;
 }
 
 void place_effect_sheets(u32 section_id, std::vector<section_entry>* entries) {

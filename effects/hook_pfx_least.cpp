@@ -3,7 +3,6 @@
 void start_pfx_vezhrak_fire_burst_proc() {}
 void start_vezhrak_head_flames() {}
 void init_pfx_hexmor() {}
-void build_sine_table() {}
 void init_pfx_vostik() {}
 void init_pfx_irbeth() {}
 void start_pfx_mist_volkrashette(qxobj*) {}

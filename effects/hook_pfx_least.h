@@ -1,12 +1,13 @@
 #pragma once
 // The fighters' own effects that their start hooks set up, before the effects exist: plainly
 // minimal, each does nothing.
+#include "effects/zyp_sine.h" // build_sine_table
+
 struct qxobj;
 
 void start_pfx_vezhrak_fire_burst_proc();
 void start_vezhrak_head_flames();
 void init_pfx_hexmor();
-void build_sine_table();
 void init_pfx_vostik();
 void init_pfx_irbeth();
 void start_pfx_mist_volkrashette(qxobj* obj);

@@ -2,7 +2,9 @@
 
 #include "assets/qx_fileinfo.h"
 #include "fight/chores.h"
-#include "fight/drone_moves_least.h"
+#include "effects/zyp.h"
+#include "fight/moves.h"
+#include "fight/vyk_least.h"
 #include "fight/fighter_start_least.h"
 #include "fight/game.h"
 #include "fight/forces.h"
@@ -11,7 +13,6 @@
 #include "fight/reactions.h"
 #include "opponent/ai_hit_fx.h"
 #include "fight/move_primitives.h"
-#include "fight/moves.h"
 #include "frontend/hagvorn_wait_least.h"
 #include "frontend/trial_least.h"
 #include "kernel/main.h"

@@ -1,6 +1,7 @@
 #include "fight/script_functions.h"
 
 #include "assets/qx_fileinfo.h"
+#include "effects/zyp.h"
 #include "fight/chores.h"
 #include "fight/forces.h"
 #include "fight/game.h"

@@ -1,8 +1,12 @@
 #include "opponent/ai_attack.h"
 
 #include "fight/constrain.h"
-#include "fight/drone_moves_least.h"
+#include "effects/zyp.h"
+#include "fight/fight_styles.h"
+#include "fight/joy.h"
+#include "fight/joy_attack.h"
 #include "fight/moves.h"
+#include "fight/vyk_least.h"
 #include "fight/move_primitives.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"

@@ -1,7 +1,11 @@
 #include "opponent/ai_defence.h"
 
 #include "fight/constrain.h"
-#include "fight/drone_moves_least.h"
+#include "effects/zyp.h"
+#include "fight/fight_styles.h"
+#include "fight/joy.h"
+#include "fight/moves.h"
+#include "fight/vyk_least.h"
 #include "fight/game.h"
 #include "fight/joy_attack.h"
 #include "fight/move_primitives.h"

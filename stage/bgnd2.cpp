@@ -1,5 +1,6 @@
 #include "stage/bgnd2.h"
 
+#include "effects/zyp.h"
 #include "fight/collision.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
@@ -164,7 +165,7 @@ void start_icepalace(const bgnd_data*) {}
 void start_holmvar_palace(const bgnd_data*) {}
 void start_ladder(const bgnd_data*) {}
 void start_lost_tomb(const bgnd_data*) {}
-void start_portal(const bgnd_data*) {}
+void start_portal(const bgnd_data*) { start_pfx_portal_embers(); }
 void start_seabeast(const bgnd_data*) {}
 void start_yrvanentrance(const bgnd_data*) {}
 void start_yrvanpalace(const bgnd_data*) {}

@@ -1,7 +1,12 @@
 // The computer opponent's attack choice, style changes, movement choosers and throws, in a real
 // fight (player 1 human, player 2 the computer, arena 22). Draws are injected where a single
 // decision is checked; choosers are sampled where a rate is.
-#include "fight/drone_moves_least.h"
+#include "effects/zyp.h"
+#include "fight/fight_styles.h"
+#include "fight/joy.h"
+#include "fight/joy_attack.h"
+#include "fight/moves.h"
+#include "fight/vyk_least.h"
 #include "fight/forces.h"
 #include "fight/move_primitives.h"
 #include "kernel/main.h"

@@ -1,7 +1,11 @@
 // The computer opponent's defence and opportunity watchers in a real fight (player 1 human,
 // player 2 the computer, arena 22), called directly as player 2 with injected draws: the blocking
 // decision, the special-move reactions by code, the block timing and the watchers' follow-ups.
-#include "fight/drone_moves_least.h"
+#include "effects/zyp.h"
+#include "fight/fight_styles.h"
+#include "fight/joy.h"
+#include "fight/moves.h"
+#include "fight/vyk_least.h"
 #include "fight/joy_attack.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"

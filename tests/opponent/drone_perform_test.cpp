@@ -3,7 +3,11 @@
 // its lock, the push's style rule and the walk that stops at once inside attack range.
 #include "fight/forces.h"
 #include "fight/moves.h"
-#include "fight/drone_moves_least.h"
+#include "effects/zyp.h"
+#include "fight/fight_styles.h"
+#include "fight/joy.h"
+#include "fight/joy_attack.h"
+#include "fight/vyk_least.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
 #include "kernel/game_ticks.h"

@@ -9,6 +9,7 @@
 #include "platform/host/HostScreenshot.h"
 #include "platform/kit3d/RwRaster.h"
 #include "tests/support/GameHeaps.h"
+#include "tests/support/GameArt.h"
 #include "tests/support/GameKit.h"
 
 #include <cstdio>
@@ -26,18 +27,10 @@ const layout kLayouts[] = {
     {0x10011, 128, 42, 64, 6},   {0x10013, 64, 16, 21, 12},  {0x10075, 64, 16, 16, 16},
     {0xFB0001, 32, 32, 32, 1},   {0xFB0002, 64, 32, 32, 4},  {0x1040005, 128, 42, 64, 6},
     {0x1080015, 128, 32, 32, 16}, {0x1080016, 128, 32, 32, 16},
+    {0x10074, 64, 64, 64, 1}, {0x1030006, 32, 32, 32, 1}, {0x1080013, 256, 64, 85, 12},
+    {0x1080014, 256, 64, 64, 12}, {0x1260003, 256, 64, 85, 12}, {0x12b0001, 256, 64, 85, 12},
+    {0x12b0002, 256, 64, 85, 12},
 };
-
-const content::manifest_member* member_of_section(u32 id) {
-    for (const content::manifest_container& c : content::disc_manifest())
-        for (const content::manifest_member& m : c.members)
-            if (m.kind == QX_KIND_SECTION && m.recipe.section_id == id && m.recipe.language == 0 &&
-                (m.recipe.kind == content::recipe_kind::art_section ||
-                 m.recipe.kind == content::recipe_kind::arena_section ||
-                 m.recipe.kind == content::recipe_kind::game_art))
-                return &m;
-    return nullptr;
-}
 
 class EffectSheets : public testing::Test {
   protected:
@@ -46,7 +39,7 @@ class EffectSheets : public testing::Test {
         ASSERT_TRUE(start_game_kit());
     }
     void TearDown() override {
-        for (s32 slot = 0; slot < 4; ++slot)
+        for (s32 slot = 0; slot < 7; ++slot)
             unload_section(u32(slot));
         stop_game_kit();
         jqMemSystemResetForTest();
@@ -64,7 +57,7 @@ class EffectSheets : public testing::Test {
 
 TEST_F(EffectSheets, EachSheetIsInItsSectionWithAPictureInEveryCell) {
     s32 slot = 0;
-    for (u32 section : {0x1u, 0xFBu, 0x104u, 0x108u}) {
+    for (u32 section : {0x1u, 0xFBu, 0x104u, 0x108u, 0x103u, 0x126u, 0x12Bu}) {
         const content::manifest_member* m = member_of_section(section);
         ASSERT_NE(m, nullptr) << std::hex << section;
         ASSERT_TRUE(load(slot++, content::build_member(*m))) << m->name;

@@ -19,6 +19,18 @@ inline const content::bytes& game_art_bytes() {
     return bytes;
 }
 
+// The disc's member that builds the art or arena section with this id (language 0), or 0.
+inline const content::manifest_member* member_of_section(u32 id) {
+    for (const content::manifest_container& c : content::disc_manifest())
+        for (const content::manifest_member& m : c.members)
+            if (m.kind == QX_KIND_SECTION && m.recipe.section_id == id && m.recipe.language == 0 &&
+                (m.recipe.kind == content::recipe_kind::art_section ||
+                 m.recipe.kind == content::recipe_kind::arena_section ||
+                 m.recipe.kind == content::recipe_kind::game_art))
+                return &m;
+    return nullptr;
+}
+
 // A section made in memory, processed into a slot as the file library would leave it.
 inline bool load_section_bytes(u32 slot, const content::bytes& art) {
     section_table_entry& ste = section_slots[slot].ste;

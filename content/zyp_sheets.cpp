@@ -1,0 +1,178 @@
+// The zyp effects' art:
+// - 0x1030006 the portal's ember, 32: a white-hot spark in a soft orange halo;
+// - 0x10074 the breaking dust, 64: a soft, lumpy cloud, pale so that its colour tints it;
+// - 0x1260003 warm tomb stone, 0x12B0001 dark lair stone, 0x12B0002 bone and skull, 0x1080013
+//   the strength test's marble, 256: twelve 64 x 85 cells each, one faceted fragment tumbling
+//   through a full turn, lit from above;
+// - 0x1080014 wood splinters, 256: twelve 64 x 64 cells, a splinter with its grain tumbling.
+// The fragments turn about the view axis while they roll about the horizontal one, so their
+// faces catch the light from above in turn and their backs show darker.
+#include "content/effect_sheets.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace content {
+
+namespace {
+
+using namespace paint;
+
+texture_desc ember() {
+    return sheet("fx_portal_ember", 32, 32, 32, 1, [](u32, f32 x, f32 y) {
+        const f32 d = std::hypot(x - 16.0f, y - 16.0f);
+        const f32 core = smooth(1.0f - d / 3.5f);
+        const f32 halo = std::exp(-d * d / (2.0f * 5.5f * 5.5f));
+        const rgba c = mix({1.0f, 0.55f, 0.15f, 1}, {1.0f, 0.97f, 0.85f, 1}, core + 0.4f * halo);
+        return rgba{c.r, c.g, c.b, std::max(core, 0.85f * halo) * smooth((15.0f - d) / 3.0f)};
+    });
+}
+
+texture_desc dust_cloud() {
+    return sheet("fx_break_dust", 64, 64, 64, 1, [](u32, f32 x, f32 y) {
+        // Five overlapping lumps merged softly, broken up by noise, fading well inside the edge.
+        static const f32 lumps[5][3] = {{32, 33, 17}, {23, 29, 13}, {41, 28, 13},
+                                        {26, 40, 12}, {39, 40, 12}};
+        const f32 n = noise(x, y, 9.0f, 311);
+        f32 clear = 1.0f;
+        for (const auto& l : lumps) {
+            const f32 d = std::hypot(x - l[0], y - l[1]) / l[2];
+            clear *= 1.0f - 0.7f * smooth(1.1f * (1.0f - d) + 0.6f * (n - 0.5f));
+        }
+        const f32 density = 1.0f - clear;
+        const f32 rim = smooth((30.0f - std::hypot(x - 32.0f, y - 33.0f)) / 6.0f);
+        const rgba c = mix({0.78f, 0.76f, 0.72f, 1}, {0.98f, 0.97f, 0.95f, 1}, n);
+        return rgba{c.r, c.g, c.b, 0.8f * density * (0.55f + 0.45f * n) * rim};
+    });
+}
+
+struct material {
+    rgba light, dark;
+    f32 grain_scale;
+    u32 seed;
+    bool splinter; // a long sliver with grain along its length, else a chunk
+    bool socket;   // a dark hollow in the chunk, as a piece of skull
+};
+
+// The fragment's outline in its own plane: a chunk of seven corners or a sliver.
+struct outline {
+    f32 x[8], y[8];
+    s32 n;
+    f32 apex_x, apex_y;
+};
+
+outline make_outline(const material& m) {
+    outline o{};
+    if (m.splinter) {
+        static const f32 sx[8] = {-23, -12, 4, 21, 23, 10, -6, -20};
+        static const f32 sy[8] = {-1, -4, -4.5f, -2, 1, 4, 4.5f, 3};
+        for (s32 i = 0; i < 8; ++i) {
+            o.x[i] = sx[i] + 2.0f * (lattice(i, 1, m.seed) - 0.5f);
+            o.y[i] = sy[i] + 1.0f * (lattice(i, 2, m.seed) - 0.5f);
+        }
+        o.n = 8;
+        o.apex_x = 0.0f;
+        o.apex_y = 0.0f;
+        return o;
+    }
+    o.n = 7;
+    for (s32 i = 0; i < o.n; ++i) {
+        const f32 a = 2.0f * kPi * (static_cast<f32>(i) + 0.4f * lattice(i, 3, m.seed)) / 7.0f;
+        const f32 r = 21.0f * (0.62f + 0.38f * lattice(i, 4, m.seed));
+        o.x[i] = r * std::cos(a);
+        o.y[i] = r * std::sin(a);
+    }
+    o.apex_x = 4.0f * (lattice(9, 5, m.seed) - 0.5f);
+    o.apex_y = 4.0f * (lattice(9, 6, m.seed) - 0.5f);
+    return o;
+}
+
+f32 cross(f32 ax, f32 ay, f32 bx, f32 by) {
+    return ax * by - ay * bx;
+}
+
+f32 segment_distance(f32 px, f32 py, f32 ax, f32 ay, f32 bx, f32 by) {
+    const f32 dx = bx - ax, dy = by - ay;
+    const f32 t = clamp01(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy));
+    return std::hypot(px - ax - t * dx, py - ay - t * dy);
+}
+
+texture_desc fragments(const char* name, u32 cell_h, const material& m) {
+    const outline o = make_outline(m);
+    return sheet(name, 256, 64, cell_h, 12, [o, m, cell_h](u32 k, f32 px, f32 py) {
+        const f32 turn = 2.0f * kPi * static_cast<f32>(k) / 12.0f;
+        const f32 ca = std::cos(turn), sa = std::sin(turn);
+        const f32 roll = std::cos(turn); // the roll about the horizontal axis follows the turn
+        const f32 squash = std::max(std::fabs(roll), 0.3f);
+        const bool back = roll < 0.0f;
+        // Back from the picture to the fragment's plane.
+        const f32 u = px - 32.0f, v = (py - 0.5f * static_cast<f32>(cell_h)) / squash;
+        const f32 x = u * ca + v * sa, y = -u * sa + v * ca;
+        s32 facet = -1;
+        f32 edge = 1e9f;
+        for (s32 i = 0; i < o.n; ++i) {
+            const s32 j = (i + 1) % o.n;
+            edge = std::min(edge, segment_distance(x, y, o.x[i], o.y[i], o.x[j], o.y[j]));
+            const f32 c0 = cross(o.x[i] - o.apex_x, o.y[i] - o.apex_y, x - o.apex_x, y - o.apex_y);
+            const f32 c1 = cross(o.x[j] - o.x[i], o.y[j] - o.y[i], x - o.x[i], y - o.y[i]);
+            const f32 c2 = cross(o.apex_x - o.x[j], o.apex_y - o.y[j], x - o.x[j], y - o.y[j]);
+            if (c0 >= 0 && c1 >= 0 && c2 >= 0) facet = i;
+        }
+        if (facet < 0) return rgba{0, 0, 0, 0};
+        // The facet slopes from the ridge down to its edge.
+        const s32 j = (facet + 1) % o.n;
+        f32 ox = 0.5f * (o.x[facet] + o.x[j]) - o.apex_x, oy = 0.5f * (o.y[facet] + o.y[j]) - o.apex_y;
+        const f32 ol = std::max(std::hypot(ox, oy), 1e-3f);
+        const f32 tilt = 0.55f + 0.3f * lattice(facet, 7, m.seed);
+        f32 nx = tilt * ox / ol, ny = tilt * oy / ol, nz = 1.0f;
+        // Turned with the fragment, then rolled; the face seen from the back is mirrored.
+        const f32 tx = nx * ca - ny * sa, ty = nx * sa + ny * ca;
+        const f32 rs = std::sqrt(std::max(0.0f, 1.0f - roll * roll));
+        nx = tx;
+        ny = ty * roll - nz * rs;
+        nz = ty * rs + nz * roll;
+        if (nz < 0) nx = -nx, ny = -ny, nz = -nz;
+        const f32 nl = std::sqrt(nx * nx + ny * ny + nz * nz);
+        const f32 lit = std::max(0.0f, (0.2f * nx - 0.85f * ny + 0.5f * nz) / (nl * 1.0124f));
+        // Grain: speckled stone, or wood's stripes along the sliver.
+        f32 grain = noise(x * 1.7f + 40.0f, y * 1.7f, m.grain_scale, m.seed);
+        if (m.splinter)
+            grain = 0.5f + 0.5f * std::sin(y * 2.6f + 3.0f * noise(x, y * 3.0f, 6.0f, m.seed));
+        rgba c = mix(m.dark, m.light, grain);
+        if (m.socket) {
+            const f32 d = std::hypot(x - 4.0f, y + 3.0f);
+            c = mix(c, {0.22f, 0.17f, 0.12f, 1}, smooth((6.5f - d) / 1.5f));
+        }
+        f32 shade = (0.32f + 0.78f * lit) * (back ? 0.78f : 1.0f);
+        shade *= 0.7f + 0.3f * smooth(edge / 1.6f); // a darker rim
+        return rgba{c.r * shade, c.g * shade, c.b * shade, smooth(edge + 0.5f)};
+    });
+}
+
+} // namespace
+
+std::vector<effect_sheet> with_zyp_sheets(const std::vector<effect_sheet>& others) {
+    const material tomb = {{0.93f, 0.84f, 0.68f, 1}, {0.70f, 0.58f, 0.44f, 1}, 5.0f, 31, false,
+                           false};
+    const material lair = {{0.56f, 0.58f, 0.64f, 1}, {0.30f, 0.31f, 0.37f, 1}, 4.0f, 47, false,
+                           false};
+    const material bone = {{0.98f, 0.95f, 0.86f, 1}, {0.80f, 0.74f, 0.60f, 1}, 7.0f, 53, false,
+                           true};
+    const material marble = {{0.95f, 0.95f, 0.97f, 1}, {0.66f, 0.68f, 0.72f, 1}, 3.0f, 61, false,
+                             false};
+    const material wood = {{0.80f, 0.60f, 0.36f, 1}, {0.52f, 0.34f, 0.17f, 1}, 6.0f, 71, true,
+                           false};
+    std::vector<effect_sheet> all = others;
+    all.push_back({0x10074, dust_cloud()});
+    all.push_back({0x1030006, ember()});
+    all.push_back({0x1080013, fragments("fx_marble_shards", 85, marble)});
+    all.push_back({0x1080014, fragments("fx_wood_splinters", 64, wood)});
+    all.push_back({0x1260003, fragments("fx_tomb_shards", 85, tomb)});
+    all.push_back({0x12b0001, fragments("fx_lair_shards", 85, lair)});
+    all.push_back({0x12b0002, fragments("fx_bone_shards", 85, bone)});
+    std::sort(all.begin(), all.end(),
+              [](const effect_sheet& a, const effect_sheet& b) { return a.art_id < b.art_id; });
+    return all;
+}
+
+} // namespace content

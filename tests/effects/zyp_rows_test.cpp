@@ -1,0 +1,109 @@
+// The zyp template table: every row names the builder of its own name, and the built members'
+// textures are on the disc with their flip-book cells inside their sheets. Later members add
+// their rows to kBuilt.
+#include "assets/section.h"
+#include "content/disc_builder.h"
+#include "content/manifest.h"
+#include "effects/zyp.h"
+#include "effects/zyp_builders_least.h"
+#include "effects/zyp_shards.h"
+#include "kernel/jqMemHeap.h"
+#include "platform/kit3d/RwRaster.h"
+#include "tests/support/GameHeaps.h"
+#include "tests/support/GameArt.h"
+#include "tests/support/GameKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct named_builder {
+    const char* name;
+    pfx_builder_fn fn;
+};
+#define ZYP_NAMED(n) {#n, qxpfx_spawnupdate_##n},
+const named_builder kBuilders[] = {
+    ZYP_LEAST_BUILDERS(ZYP_NAMED) ZYP_NAMED(ember_portal) ZYP_NAMED(skull_break)
+        ZYP_NAMED(statue_base_break) ZYP_NAMED(statue_break) ZYP_NAMED(statue_break_dust)
+            ZYP_NAMED(hgv_shard) ZYP_NAMED(wood_shard)};
+#undef ZYP_NAMED
+
+TEST(ZypRows, EveryRowNamesTheBuilderOfItsName) {
+    ASSERT_EQ(std::size(kBuilders), size_t(TRUV_PFX_ROWS));
+    for (s32 r = 0; r < TRUV_PFX_ROWS; ++r) {
+        SCOPED_TRACE(r);
+        const char* name = truv_row_name(r);
+        ASSERT_NE(name, nullptr);
+        pfx_builder_fn want = nullptr;
+        for (const named_builder& b : kBuilders)
+            if (std::strcmp(b.name, name) == 0) want = b.fn;
+        EXPECT_NE(want, nullptr) << name;
+        EXPECT_EQ(truv_pfx_table[r].builder, want) << name;
+        EXPECT_EQ(truv_pfx_table[r].camera_space, 0);
+        EXPECT_EQ(truv_pfx_table[r].accel_x, 0.0f);
+        EXPECT_EQ(truv_pfx_table[r].accel_z, 0.0f);
+    }
+    EXPECT_EQ(truv_row_name(TRUV_PFX_ROWS), nullptr);
+    EXPECT_EQ(truv_row_name(-1), nullptr);
+}
+
+// A built member's textures: the row's own, and those its starter sets instead.
+struct built_row {
+    s32 row;
+    u32 arts[2];
+};
+const built_row kBuilt[] = {
+    {TRUV_EMBER_PORTAL, {0x1030006, 0}},        {TRUV_SKULL_BREAK, {0x12b0002, 0}},
+    {TRUV_STATUE_BASE_BREAK, {0x1260003, 0x12b0001}}, {TRUV_STATUE_BREAK, {0x1260003, 0x12b0001}},
+    {TRUV_STATUE_BREAK_DUST, {0x10074, 0}},     {TRUV_HGV_SHARD, {0x1080013, 0}},
+    {TRUV_WOOD_SHARD, {0x1080014, 0}},
+};
+
+class ZypRowsOnDisc : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(start_game_heaps());
+        ASSERT_TRUE(start_game_kit());
+    }
+    void TearDown() override {
+        for (u32 slot = 0; slot < slots_; ++slot)
+            unload_section(slot);
+        stop_game_kit();
+        jqMemSystemResetForTest();
+    }
+    bool load(u32 section) {
+        const content::manifest_member* m = member_of_section(section);
+        if (!m) return false;
+        return load_section_bytes(slots_++, content::build_member(*m));
+    }
+    u32 slots_ = 0;
+};
+
+TEST_F(ZypRowsOnDisc, EachBuiltMembersTexturesAreThereAndItsCellsFitTheSheet) {
+    for (u32 section : {0x1u, 0x103u, 0x108u, 0x126u, 0x12Bu})
+        ASSERT_TRUE(load(section)) << std::hex << section;
+    for (const built_row& b : kBuilt) {
+        const pfx_template& t = truv_pfx_table[b.row];
+        SCOPED_TRACE(truv_row_name(b.row));
+        EXPECT_EQ(b.arts[0], t.texture_art);
+        for (u32 art : b.arts) {
+            if (!art) continue;
+            RwTexture* tex = load_tga(ANY_SECTION_SLOT, art);
+            ASSERT_NE(tex, nullptr) << std::hex << art;
+            if (!t.fb_sheet) continue;
+            EXPECT_EQ(tex->raster->width, t.fb_sheet);
+            EXPECT_EQ(tex->raster->height, t.fb_sheet);
+            const s32 columns = t.fb_sheet / t.fb_cell_w;
+            ASSERT_GT(columns, 0);
+            const s32 rows = (t.fb_frames + columns - 1) / columns;
+            EXPECT_LE(rows * t.fb_cell_h, t.fb_sheet);
+            EXPECT_TRUE(t.render_mask & PFXRM_TEXTURE_CELLS);
+            EXPECT_TRUE(t.prop_mask & PFXPM_AGE);
+        }
+    }
+}
+
+} // namespace
