@@ -26,7 +26,7 @@ void draw_rows(s32 at) {
     del_string_obj_by_id(OID_MSEL_ROW);
     for (s32 i = 0; i < 3; ++i)
         if (string_obj* s = string_center_xy(OID_MSEL_ROW, 1, kRows[i].label, 320, 300 - 50 * i))
-            if (i != at) s->string.colour[2] = 0;
+            if (i == at) s->string.colour[2] = 0;
 }
 } // namespace
 

@@ -409,4 +409,42 @@ TEST_F(PlayerSelect, AllMissionsDoneOffersTheReset) {
     }
 }
 
+// Practice: the practising player chooses his fighter, then the partner with the same pad.
+TEST_F(PlayerSelect, PracticeChoosesTwiceWithOnePad) {
+    open(MODE_PRACTICE, true, false);
+    EXPECT_EQ(practice_p1, 0);
+    EXPECT_EQ(practice_p2, -1);
+    auto shows = [](const char* text) {
+        for (string_obj* s : texts(OID_PSEL_BIO))
+            if (std::string(s->string.text) == text) return true;
+        return false;
+    };
+    EXPECT_TRUE(shows(get_string(169))) << "FIGHTER";
+    pads("1 0 A\n2 0 -\n10 0 RIGHT\n11 0 -\n20 0 A\n21 0 -\n");
+    run(5);
+    EXPECT_EQ(p1_char, char_data_tbl[0].fighter);
+    EXPECT_EQ(p1_state, 2u) << "still choosing: the partner";
+    EXPECT_EQ(p2_state, 0u);
+    EXPECT_TRUE(shows(get_string(170))) << "OPPONENT";
+    run(20);
+    EXPECT_EQ(p2_char, char_data_tbl[1].fighter);
+    EXPECT_EQ(p1_state, 3u);
+    EXPECT_EQ(p2_state, 3u);
+    ASSERT_TRUE(run_until([] { return top_routine() == p_gamelogic; }, 400));
+}
+
+// The back action leaves to mode select, running the save that was due.
+TEST_F(PlayerSelect, BackLeavesToModeSelectWithThePendingSave) {
+    open(MODE_VERSUS, true, true);
+    game_save_loop_count = 3;
+    p2_select_flags |= SEL_HAS_PROFILE;
+    // After the screen's fade in.
+    pads("60 1 B\n61 1 -\n");
+    ASSERT_TRUE(run_until([] { return top_routine() == p_mode_select; }, 300));
+    EXPECT_EQ(game_save_loop_count, 0);
+    EXPECT_EQ(p1_char, PLYR_NO_FIGHTER);
+    EXPECT_EQ(p2_select_flags, 0u);
+    EXPECT_EQ(count_of(SND_PSEL_LEAVE), 1);
+}
+
 } // namespace
