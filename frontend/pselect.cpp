@@ -827,20 +827,21 @@ f32 p_pselect_start() {
 
 namespace {
 
-void alt_vs_char(s32 player) {
+// The costume portrait on a side (0 player 1's, 1 player 2's) of the cell the player chose.
+void alt_vs_char(s32 side, s32 player) {
     const s32 cell = *row_of(player).cursor_cell;
     const char_data_row& r = char_data_tbl[cell];
-    const u32 slot = PSEL_ALT_SLOT_P1 + u32(player);
+    const u32 slot = PSEL_ALT_SLOT_P1 + u32(side);
     if (r.alt_section) load_ssf(r.alt_section->home);
     unload_section(slot);
-    const u32 oid = player ? OID_PSEL_PORTRAIT_P2 : OID_PSEL_PORTRAIT_P1;
+    const u32 oid = side ? OID_PSEL_PORTRAIT_P2 : OID_PSEL_PORTRAIT_P1;
     destroy_screen_objs_oid(oid);
     if (!r.alt_section) return;
     load_section(slot, r.alt_section);
-    show_portrait(s32(slot), oid, r.alt_lower, r.alt_upper, player ? 384 : 0, player != 0);
-    if (state_of(player ^ 1) == 0) {
+    show_portrait(s32(slot), oid, r.alt_lower, r.alt_upper, side ? 384 : 0, side != 0);
+    if (state_of(side ^ 1) == 0) {
         del_string_obj_by_id(OID_PSEL_BIO);
-        update_plyr_bio(cell, player ? 130 : 510);
+        update_plyr_bio(cell, side ? 130 : 510);
     }
 }
 
@@ -857,12 +858,12 @@ void delayed_delete_cursor(s32 player) {
 } // namespace
 
 f32 p_p1_alt_vs_char() {
-    alt_vs_char(my_data()->player);
+    alt_vs_char(0, my_data()->player);
     return -1.0f;
 }
 
 f32 p_p2_alt_vs_char() {
-    alt_vs_char(my_data()->player);
+    alt_vs_char(1, my_data()->player);
     return -1.0f;
 }
 
