@@ -56,12 +56,12 @@ s32 f_name_snd_speaking = 0;
 s32 f_bet_screen_up = 0;
 
 qxitem fire_wif_item = {};
+qxitem psel_flames_item = {};
 
 namespace {
 
 qxitem p1_accept_item, p1_refuse_item, p2_accept_item, p2_refuse_item;
 qxitem p1_bar_left_item, p1_bar_right_item, p2_bar_left_item, p2_bar_right_item;
-qxitem psel_flames_item;
 qxitem psel_emblem_item;
 qxitem psel_backdrop_item;
 

@@ -183,3 +183,5 @@ f32 p_pselect_choose();
 
 // A player-select effect reference.
 extern qxitem fire_wif_item;
+// The first flame strip made: the profile bars are drawn just in front of it.
+extern qxitem psel_flames_item;
