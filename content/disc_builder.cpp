@@ -28,6 +28,7 @@
 //   their file name;
 //   the icon picture is the card icon of content/card_icon.cpp.
 #include "content/boot_art.h"
+#include "content/pselect_art.h"
 #include "content/disc_builder.h"
 
 #include "content/arena_models.h"
@@ -281,6 +282,8 @@ bytes build_member(const manifest_member& m) {
         return attract_art_section(m);
     case recipe_kind::nameentry_art:
         return nameentry_art_section(m);
+    case recipe_kind::pselect_art:
+        return pselect_art_section(m);
     case recipe_kind::loading_picture:
         return loading_picture_section(m);
     case recipe_kind::continue_art:

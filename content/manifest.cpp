@@ -2,7 +2,8 @@
 // identifiers, the fighting styles' file names and the animation sections named by the screens
 // that load them are the game's own, and so are the catalogue's figures: 2852 records (976 art
 // sections, 5 data files, 1 picture, 141 animation sections, 1604 command scripts, 125
-// containers), 3020 member rows and 323 language groups. Everything else here is invented for the
+// containers), 3020 member rows and 323 language groups (324 here: player select's icons come
+// in five languages too). Everything else here is invented for the
 // built-in disc, by these patterns, so that the figures come out exactly:
 // - arenas, scenes and solo forms hold an art section named after the container
 //   ("acidbath.sec"; the hall's "hall_of_legends.sec" lies in the mode-select art container);
@@ -15,8 +16,11 @@
 //   "journey_NNN.cmo" (46 groups of five languages); each fighter's quest container holds its art
 //   in five languages ("journey_vezhrak_spa.sec") and 12 quest scripts in five languages
 //   ("spa_journey_vezhrak_01.cmo"); the player select art comes in five languages; the quest
-//   scene containers after the intro also list the quest loading art "jny_loading.sec";
-// - the vault's prize art "keldross_prize_NNN.sec" next to the vault data, and the memory-card
+//   scene containers after the intro also list the quest loading art "jny_loading.sec"; the
+//   player select art container also holds its icons in five languages and the 21 costume
+//   portraits "psel_vs_alt_<fighter>.sec";
+// - the vault's prize art "keldross_prize_NNN.sec" next to the vault data (the player select
+//   icons and costume portraits took 26 of their places), and the memory-card
 //   icon "title.tpl" there; the gallery's 20 pictures "gallery_NNN.sec"; one ending per fighter
 //   "ending_<code>.sec"; the move-list scripts "<code>_moves.cmo" in "movelist_data.ssf" (the
 //   game's own codes where they differ: "votsik", "okthar", "zirvela", "f_vamp", "fatman");
@@ -27,6 +31,7 @@
 #include "content/manifest.h"
 
 #include "assets/section_format.h"
+#include "content/pselect_art.h"
 
 #include <cstdio>
 #include <map>
@@ -154,7 +159,7 @@ constexpr u32 kGameArtId = 1;
 constexpr u32 kSharedAnims = 204;
 constexpr u32 kHandAnims = 50;
 constexpr u32 kJourneyScriptGroups = 46; // 230 members
-constexpr u32 kKeldrossPrizes = 547;     // with the vault data and the icon, 553 members
+constexpr u32 kKeldrossPrizes = 521;     // with the vault data and the icon, 527 members
 constexpr u32 kJourneyFighterScriptGroups = 12;
 // The loading pictures took 39 of the invented gallery pictures' places.
 constexpr u32 kGalleryPictures = 20;
@@ -300,7 +305,10 @@ std::vector<manifest_container> build() {
     b.container("kata_art");
     b.art("kata_art");
     b.container("pselart");
-    b.art_languages("pselart");
+    b.art_languages("pselart", recipe_kind::pselect_art, 0x14B);
+    b.art_languages("psel_bgnd_icons", recipe_kind::pselect_art, 0x161);
+    for (const psel_cell_art& c : psel_cells)
+        b.art(std::string("psel_vs_alt_") + c.alt_name, recipe_kind::pselect_art, c.alt_section);
     b.container("modeselart");
     b.art("modeselart");
     b.art("hall_of_legends", recipe_kind::arena_section, kHallId);

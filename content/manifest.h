@@ -22,6 +22,7 @@ enum class recipe_kind {
     continue_art,    // the continue screen's three pictures
     attract_art,     // the attract section: the title page's and the boot picture's halves
     nameentry_art,   // the name-entry section: card boxes, backgrounds, buttons, profile icons
+    pselect_art,     // player select's screen, icons and costume-portrait sections
 };
 
 struct member_recipe {

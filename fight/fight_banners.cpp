@@ -7,7 +7,7 @@
 #include "frontend/fight_least.h"
 #include "frontend/journey_mode.h"
 #include "frontend/ladder_coins_least.h"
-#include "frontend/pselect_least.h"
+#include "frontend/pselect.h"
 #include "frontend/text.h"
 #include "kernel/main.h"
 #include "kernel/qx_proc.h"

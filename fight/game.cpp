@@ -16,7 +16,7 @@
 #include "frontend/controller.h"
 #include "frontend/fight_least.h"
 #include "frontend/journey_mode.h"
-#include "frontend/pselect_least.h"
+#include "frontend/pselect.h"
 #include "frontend/text.h"
 #include "fight/move_primitives.h"
 #include "kernel/gcutils.h"
@@ -126,7 +126,6 @@ constexpr u32 ST_NONE = 0xFFFFFFFFu;
 constexpr u8 kPlaceFightAxis = 0x20;
 constexpr u8 kPlaceKeepApart = 0x10;
 constexpr u8 kExtraOutOfFight = 0x20;
-constexpr u8 kSelectFlag40 = 0x40;
 
 constexpr f32 kStartX = 1.2f;
 constexpr f32 kHalfPi = 1.5707964f;
@@ -312,8 +311,8 @@ void count_finished_match(bool with_mode_loop) {
     if (with_mode_loop && f_game_over == 1) ++mode_loop_count;
     ++game_loop_count;
     ++game_save_loop_count;
-    p1_select_flags &= u8(~kSelectFlag40);
-    p2_select_flags &= u8(~kSelectFlag40);
+    p1_select_flags &= ~SEL_MIRROR_COLOURS;
+    p2_select_flags &= ~SEL_MIRROR_COLOURS;
     force_bgnd_num = -1;
     f_round_over = 0;
     if (num_plyrs == 2) p1_char = p2_char = PLYR_NO_FIGHTER;

@@ -3,13 +3,15 @@
 #include "fight/game.h"
 #include "frontend/journey_mode.h"
 #include "kernel/main.h"
+#include "kernel/mtRand2.h"
 #include "kernel/qx_proc.h"
+#include "frontend/pselect.h"
+#include "rig/plyr.h"
+#include "rig/plyr_table.h"
 
-s32 practice_p1 = 0;
 s32 current_bet = 0;
 s32 curr_ladder_pos = 0;
 s32 ladder_player = 0;
-u32 locked_bgnd_bits = 0;
 
 namespace {
 
@@ -33,23 +35,22 @@ void one_player_ladder_init() {
     curr_ladder_pos = 0;
 }
 
-s32 is_bgnd_locked(s32 arena) {
-    if (arena < 0 || arena > 25) return 1;
-    return arena < 25 && (locked_bgnd_bits >> arena & 1) ? 1 : 0;
-}
-
 void award_bet() {
     current_bet = 0;
 }
 
 void ck_restore_kiddy() {}
 
+// The rung's opponent: a random unlocked fighter for the absent player.
 f32 p_ladder_select() {
-    sleep_in_state(GAME_STATE_LADDER);
-}
-
-f32 p_pselect() {
-    sleep_in_state(GAME_STATE_PSELECT);
+    set_game_state(GAME_STATE_LADDER);
+    ladder_player = p1_state != 0 ? 0 : 1;
+    s32& opponent = ladder_player ? p1_char : p2_char;
+    do {
+        opponent = s32(randu0(NUM_FIGHTERS));
+    } while (is_char_locked(opponent, 0));
+    gamelogic_jump(0, p_gamelogic);
+    return -1.0f;
 }
 
 f32 p_champion_screen() {

@@ -1,8 +1,9 @@
 #pragma once
-// What the fight needs of the front end before its screens exist, plainly minimal: the player
-// select's choices, the ladder (one rung of arena 0 that never finishes), the wagers (none), the
-// screens the fight switches to (each only sleeps in its game state), the mini-games (each
-// returns to the fight) and the quest trial (a knock-out trial).
+// What the fight needs of the front end before its screens exist, plainly minimal: the wager
+// (none), the ladder (one rung of arena 0 that never finishes; its screen picks the rung's
+// opponent at random and goes straight to the fight), the screens the fight switches to (each
+// only sleeps in its game state), the mini-games (each returns to the fight) and the quest trial
+// (a knock-out trial).
 #include "frontend/attract_least.h"
 #include "platform/os/OSTypes.h"
 
@@ -12,8 +13,7 @@ inline constexpr s32 GAME_STATE_PSELECT = 2;
 inline constexpr s32 GAME_STATE_LADDER = 3;
 inline constexpr s32 GAME_STATE_CHAMPION = 14;
 
-// Player select's choices: the practising player (-1 player 2), the wager.
-extern s32 practice_p1;
+// The wager.
 extern s32 current_bet;
 extern s32 curr_ladder_pos;
 extern s32 ladder_player;
@@ -21,15 +21,10 @@ extern s32 ladder_player;
 s32 ladder_get_current_bgnd();
 s32 advance_ladder_position();
 void one_player_ladder_init();
-// Arenas locked in both profiles (bit n for arena n), standing in for the unlock words.
-extern u32 locked_bgnd_bits;
-// 1 when the arena is locked or outside 0..25.
-s32 is_bgnd_locked(s32 arena);
 void award_bet();
 void ck_restore_kiddy();
 
 f32 p_ladder_select();
-f32 p_pselect();
 f32 p_champion_screen();
 f32 journey_fight_over();
 f32 p_hagvorn_gamelogic();

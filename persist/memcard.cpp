@@ -8,7 +8,7 @@
 #include "persist/gcmcardmsg.h"
 #include "persist/mcardmsg.h"
 #include "persist/zentharo_least.h"
-#include "frontend/pselect_least.h"
+#include "frontend/pselect.h"
 #include "frontend/text.h"
 #include "fight/game.h"
 #include "kernel/qx_proc.h"
@@ -584,7 +584,7 @@ f32 p_psel_save_profile() {
         write_player_profile(player, mode);
         if (*profile_status_of(1 - player) != 1) game_save_loop_count = 0;
     }
-    (player == 0 ? p1_select_flags2 : p2_select_flags2) &= u8(~SELECT2_PROFILE_SAVING);
+    (player == 0 ? p1_select_flags : p2_select_flags) &= ~SEL_PROFILE_SAVING;
     qxproc_die();
 }
 

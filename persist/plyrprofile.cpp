@@ -3,7 +3,7 @@
 #include "assets/qx_catalogue.h"
 #include "assets/section.h"
 #include "frontend/fight_least.h"
-#include "frontend/pselect_least.h"
+#include "frontend/pselect.h"
 #include "kernel/mtRand2.h"
 #include "persist/gcmcicon.h"
 #include "persist/nameentry_least.h"
@@ -111,7 +111,7 @@ struct player_slot {
     s32* status;
     s32* device;
     s32* slot;
-    u8* select_flags;
+    u32* select_flags;
     u32* rumble_on;
 };
 
@@ -244,7 +244,7 @@ void unload_player_profile(s32 player) {
     const player_slot s = slot_of(player);
     if (valid_position(*s.device, *s.slot)) storage_status[*s.device].in_use[*s.slot] = 0;
     clear_player(s);
-    *s.select_flags = u8(*s.select_flags & ~(SELECT_CODE_ENTRY | SELECT_HAS_PROFILE));
+    *s.select_flags &= ~(SEL_CODE_ENTRY | SEL_HAS_PROFILE);
     *s.rumble_on = 0;
 }
 

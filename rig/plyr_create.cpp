@@ -7,7 +7,7 @@
 #include "fight/move_primitives.h"
 #include "fight/game.h"
 #include "frontend/attract.h"
-#include "frontend/pselect_least.h"
+#include "frontend/pselect.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
@@ -198,11 +198,11 @@ qxproc* start_plyr(u32 pid) {
     }
 
     s32& selected = n ? p2_char : p1_char;
-    const u8 select = n ? p2_select_flags : p1_select_flags;
+    const u32 select = n ? p2_select_flags : p1_select_flags;
     if (selected != PLYR_NO_FIGHTER) {
         r->fighter_id = selected;
-        if (select & SELECT_COSTUME2) r->select_flags |= PLYR_SEL_COSTUME2;
-        if (select & SELECT_VARIANT) r->select_flags |= PLYR_SEL_VARIANT;
+        if (select & SEL_ALT_COSTUME) r->select_flags |= PLYR_SEL_COSTUME2;
+        if (select & SEL_MIRROR_COLOURS) r->select_flags |= PLYR_SEL_VARIANT;
     } else {
         r->fighter_id = n;
         selected = n;
@@ -453,9 +453,10 @@ qxobj* load_plyr_model(qxpdata_plyr* r, u32 pid) {
             unload_player1_art();
         else
             unload_player2_art();
-        load_section(slot, section);
     }
-    if (shared && !is_section_loading_or_loaded(slot + 1, shared)) load_section(slot + 1, shared);
+    // Also finishes a read that player select started.
+    load_section(slot, section);
+    if (shared) load_section(slot + 1, shared);
     return load_model_for_plyr(art, first ? OID_PLYR1 : OID_PLYR2, first ? 0 : 1);
 }
 
@@ -571,10 +572,10 @@ void rnd_plyrs() {
     p2_char = random_unlocked_fighter();
     if (p1_char != p2_char) return;
     if (randu0(2) != 0) {
-        p2_select_flags |= SELECT_VARIANT;
-        p1_select_flags &= u8(~SELECT_VARIANT);
+        p2_select_flags |= SEL_MIRROR_COLOURS;
+        p1_select_flags &= ~SEL_MIRROR_COLOURS;
     } else {
-        p1_select_flags |= SELECT_VARIANT;
-        p2_select_flags &= u8(~SELECT_VARIANT);
+        p1_select_flags |= SEL_MIRROR_COLOURS;
+        p2_select_flags &= ~SEL_MIRROR_COLOURS;
     }
 }

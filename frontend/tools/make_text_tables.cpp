@@ -27,6 +27,7 @@ const table_file kTables[] = {
     {"wox_general_text", 64, false, "text_table_row", ""},
     {"gc_mc_msg_text", 113, false, "text_table_row", ""},
     {"oxu_string_table", 15, true, "lang_string_row", "oxu_string_table_size"},
+    {"pselect_lang_tbl", 484, true, "lang_string_row", "pselect_lang_size"},
 };
 
 const char* const kLanguages[5] = {"English", "Spanish", "German", "French", "Italian"};
@@ -153,6 +154,7 @@ int main(int argc, char** argv) {
     }
     std::string source =
         "// Generated from frontend/text_tables/*.txt by make_text_tables.\n"
+        "#include \"frontend/pselect_bio.h\"\n"
         "#include \"frontend/text.h\"\n\n";
     for (const table_file& t : kTables)
         if (!convert(t, argv[1], &source)) return 1;

@@ -230,7 +230,8 @@ TEST(Disc, CatalogueHoldsTheGamesFigures) {
         }
     }
     EXPECT_EQ(rows, 3020u);
-    EXPECT_EQ(groups.size(), 323u);
+    // The game's 323 and player select's icons, which the screen loads in the player's language.
+    EXPECT_EQ(groups.size(), 324u);
 }
 
 TEST(Disc, ContainersAreLaidOutOnBlockBoundaries) {
@@ -258,7 +259,7 @@ TEST(Disc, ContainersAreLaidOutOnBlockBoundaries) {
             EXPECT_EQ(rows, 230u);
         }
         if (name == "keldross_art.ssf") {
-            EXPECT_EQ(rows, 553u);
+            EXPECT_EQ(rows, 527u);
         }
     }
 }

@@ -17,10 +17,11 @@
 #include "fight/pwrbar.h"
 #include "frontend/fight_least.h"
 #include "frontend/journey_mode.h"
-#include "frontend/pselect_least.h"
+#include "frontend/pselect.h"
 #include "kernel/main.h"
 #include "kernel/qx_proc.h"
 #include "persist/memcard.h"
+#include "persist/plyrprofile.h"
 #include "persist/settings.h"
 #include "platform/pad/PadHost.h"
 #include "rig/plyr.h"
@@ -81,7 +82,7 @@ inline void reset_fight_globals() {
     round_number = 1;
     set_gsettings_to_default(&game_settings);
     practice_p1 = 0;
-    locked_bgnd_bits = 0;
+    gp_data[0] = gp_data[1] = gp_data[2] = 0;
     journey_data = {};
     profile_saves_made = 0;
     p1_char = p2_char = PLYR_NO_FIGHTER;

@@ -162,21 +162,22 @@ TEST_F(FightRules, MiniGamesInterleaveEveryFiveMatches) {
 // The arena: a forced one is taken once; without one the rotation skips locked arenas and
 // advances past the one taken.
 TEST_F(FightRules, TheArenaRotationSkipsLockedArenas) {
+    // By default arenas 15, 12, 2 and 23 (offsets 4 to 7) are locked; a profile unlocks more.
     const struct {
         s32 forced;
-        u32 locked;
+        u32 unlocked; // the profiles' arena word
         s32 offset;
         s32 arena, offset_after;
     } cases[] = {
         {-1, 0, 0, 9, 1},
-        {-1, 1u << 9 | 1u << 10, 0, 11, 3},
-        {-1, 0, 16, 5, 0},
-        {-1, 1u << 5, 16, 9, 1}, // wraps at the end marker
+        {-1, 0, 4, 7, 9},
+        {-1, 1u << 2, 4, 2, 7},
+        {-1, 0, 16, 5, 0}, // the position wraps at the end marker
         {22, 0, 4, 22, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arena);
-        locked_bgnd_bits = c.locked;
+        gp_data[2] = c.unlocked;
         current_bgnd_offset = c.offset;
         fight_setup s;
         s.arena = c.forced;

@@ -1,7 +1,7 @@
 #include "persist/plyrprofile.h"
 
 #include "ProfileFixture.h"
-#include "frontend/pselect_least.h"
+#include "frontend/pselect.h"
 #include "kernel/switch.h"
 
 #include <vector>
@@ -327,7 +327,7 @@ TEST_F(Profile, SaveLocationIsFoundAgainOrGivenUp) {
 TEST_F(Profile, UnloadingAndMovingBetweenPlayers) {
     put(1, 6, "KESTREL", 41);
     load_p1(1, 6);
-    p1_select_flags = SELECT_CODE_ENTRY | SELECT_HAS_PROFILE | SELECT_COSTUME2;
+    p1_select_flags = SEL_CODE_ENTRY | SEL_HAS_PROFILE | SEL_ALT_COSTUME;
     p1_rumble_on = 1;
     EXPECT_EQ(move_profile_p1_to_p2(), 1);
     EXPECT_EQ(p2_profile_device, 1);
@@ -342,7 +342,7 @@ TEST_F(Profile, UnloadingAndMovingBetweenPlayers) {
 
     unload_p1_player_profile();
     EXPECT_EQ(storage_status[1].in_use[6], 1u) << "player 1 holds nothing to free";
-    EXPECT_EQ(p1_select_flags, SELECT_COSTUME2);
+    EXPECT_EQ(p1_select_flags, SEL_ALT_COSTUME);
     EXPECT_EQ(p1_rumble_on, 0u);
     unload_p2_player_profile();
     EXPECT_EQ(storage_status[1].in_use[6], 0u);

@@ -7,7 +7,7 @@
 #include "assets/section.h"
 #include "fight/collision.h"
 #include "fight/fighter_start_least.h"
-#include "frontend/pselect_least.h"
+#include "frontend/pselect.h"
 #include "kernel/jqMemHeap.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_math.h"
@@ -173,8 +173,8 @@ TEST_F(PlyrCreate, BothFightersGetTheirProcessesPlacesAndPlayers) {
 TEST_F(PlyrCreate, SelectionTakesCostumeVariantAndTheUnmirroredFighters) {
     p1_char = 23;
     p2_char = 18;
-    p1_select_flags = SELECT_VARIANT;
-    p2_select_flags = SELECT_COSTUME2;
+    p1_select_flags = SEL_MIRROR_COLOURS;
+    p2_select_flags = SEL_ALT_COSTUME;
     run(20);
     ASSERT_EQ(g_started, 1);
     EXPECT_EQ(p1_pdata->fighter_id, 23);
@@ -455,13 +455,13 @@ TEST_F(PlyrCreate, RandomPairOfTheSameFighterGivesOneTheVariant) {
     s32 same = 0;
     for (u32 seed = 1; seed < 400 && same < 10; ++seed) {
         sgenrand(seed);
-        p1_select_flags = p2_select_flags = SELECT_VARIANT;
+        p1_select_flags = p2_select_flags = SEL_MIRROR_COLOURS;
         rnd_plyrs();
         ASSERT_GE(p1_char, 0);
         ASSERT_LT(p1_char, 24);
         if (p1_char != p2_char) continue;
         ++same;
-        EXPECT_NE((p1_select_flags & SELECT_VARIANT) != 0, (p2_select_flags & SELECT_VARIANT) != 0);
+        EXPECT_NE((p1_select_flags & SEL_MIRROR_COLOURS) != 0, (p2_select_flags & SEL_MIRROR_COLOURS) != 0);
     }
     EXPECT_GT(same, 0);
 }

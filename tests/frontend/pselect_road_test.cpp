@@ -1,0 +1,117 @@
+// The road from power-on through player select into the fight, headless on the built-in disc
+// with one scripted pad file per road (tests/frontend/data/road_*.pad). With GAME_TEST_DUMP set,
+// a screenshot every 120 frames (<prefix>road_<name>_<frame>.tga, the pad file's base name).
+#include "assets/section.h"
+#include "fight/game.h"
+#include "frontend/attract_least.h"
+#include "frontend/fight_least.h"
+#include "frontend/modeselect_screen_least.h"
+#include "frontend/pselect.h"
+#include "kernel/main.h"
+#include "kernel/qx_proc.h"
+#include "persist/settings.h"
+#include "platform/pad/PadHost.h"
+#include "rig/plyr.h"
+#include "tests/kernel/MainFixture.h"
+#include "tests/support/FrameGrab.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string pad_file(const char* name) {
+    std::ifstream in(std::string(GAME_SOURCE_DIR) + "/tests/frontend/data/" + name);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Road : public maintest::MainStartup {
+  protected:
+    // A road may stop mid-fight: the screen's objects go as at a screen switch first.
+    void TearDown() override {
+        get_clean_system();
+        for (u32 slot = 0; slot < NUM_SECTION_SLOTS; ++slot) unload_section(slot);
+        MainStartup::TearDown();
+    }
+    static qxproc_code top_routine() {
+        qxproc* p = find_qxproc_pid(PID_TOP);
+        return p ? p->code : nullptr;
+    }
+    // Runs from power-on with the pad file until done holds (or max frames), noting each screen
+    // the top process runs, once per visit.
+    std::vector<qxproc_code> drive(const char* name, s32 max, bool (*done)(const std::vector<qxproc_code>&)) {
+        const std::string script = pad_file(name);
+        EXPECT_FALSE(script.empty()) << name;
+        EXPECT_TRUE(pad_test_set_script(script));
+        EXPECT_EQ(start_with_boot_screens(), 1) << startup_output_;
+        std::vector<qxproc_code> screens;
+        bool struck = false;
+        for (s32 frame = 1; frame <= max; ++frame) {
+            main_loop_pass();
+            const qxproc_code top = top_routine();
+            if (top && (screens.empty() || screens.back() != top)) screens.push_back(top);
+            // A short match: one round of 20 seconds.
+            if (top == p_pselect) {
+                game_settings.round_time = 20;
+                game_settings.rounds_to_win = 1;
+                struck = false;
+            }
+            // The pads do not steer the fighters yet: the round is shortened and player 2 has
+            // taken a blow (an untouched match goes back to the attract mode).
+            if (fight_on == 1 && !struck) {
+                struck = true;
+                p2_life = 0.5f;
+                game_time_sec = 3;
+            }
+            if (frame % 120 == 0) {
+                std::vector<u8> rgb;
+                int w = 0, h = 0;
+                const std::string base(name);
+                grab_frame(base.substr(0, base.rfind('.')) + "_" + std::to_string(frame), &rgb, &w, &h);
+            }
+            if (done(screens)) break;
+        }
+        return screens;
+    }
+    static std::vector<qxproc_code> in_order(const std::vector<qxproc_code>& screens,
+                                             const std::vector<qxproc_code>& wanted) {
+        std::vector<qxproc_code> found;
+        for (qxproc_code s : screens)
+            if (found.size() < wanted.size() && s == wanted[found.size()]) found.push_back(s);
+        return found;
+    }
+};
+
+TEST_F(Road, VersusFromPowerOnThroughTheFightBackToPlayerSelect) {
+    const std::vector<qxproc_code> wanted = {p_attract_mode, p_mode_select, p_pselect, p_gamelogic,
+                                             p_pselect};
+    static std::vector<qxproc_code> want;
+    want = wanted;
+    const auto screens = drive("road_versus.pad", 6000, [](const std::vector<qxproc_code>& s) {
+        return in_order(s, want).size() == want.size();
+    });
+    EXPECT_EQ(in_order(screens, wanted), wanted);
+    for (s32 i = 0; i < 120 && !f_psel_initialized; ++i) main_loop_pass();
+    EXPECT_EQ(p1_state, 2u) << "back on player select, choosing again";
+    EXPECT_EQ(p2_state, 2u);
+}
+
+TEST_F(Road, ArcadeThroughTheLadderIntoAFight) {
+    const auto screens = drive("road_arcade.pad", 3000, [](const std::vector<qxproc_code>&) {
+        return fight_on == 1;
+    });
+    const std::vector<qxproc_code> wanted = {p_attract_mode, p_mode_select, p_pselect,
+                                             p_ladder_select, p_gamelogic};
+    EXPECT_EQ(in_order(screens, wanted), wanted);
+    EXPECT_EQ(fight_on, 1);
+    EXPECT_EQ(num_plyrs, 1);
+    EXPECT_EQ(p1_char, char_data_tbl[0].fighter);
+    EXPECT_NE(p2_char, PLYR_NO_FIGHTER);
+    EXPECT_FALSE(is_char_locked(p2_char, 0));
+}
+
+} // namespace
