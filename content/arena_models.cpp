@@ -436,6 +436,20 @@ struct parser {
             add_flame(part, {v[0], v[1], v[2]}, v[3], tex);
             return true;
         }
+        if (k == "wave") {
+            if (w.size() != 2 || !numbers(w, 1, 1, v) || pieces.empty()) return fail("wave AMPLITUDE after a shape");
+            // A second morph target: the last shape rippled along its normals.
+            model_geometry& g = pieces.back().geometry;
+            model_morph_target t;
+            for (size_t i = 0; i < g.positions.size(); ++i) {
+                const vec3 q = g.positions[i], n = g.normals[i];
+                const f32 a = v[0] * std::sin(1.7f * q[0] + 1.1f * q[2] + 2.3f * q[1]);
+                t.positions.push_back({q[0] + n[0] * a, q[1] + n[1] * a, q[2] + n[2] * a});
+                t.normals.push_back(n);
+            }
+            g.morph_targets = {t};
+            return true;
+        }
         if (k == "reserve") {
             if (w.size() != 2 || !numbers(w, 1, 1, v) || v[0] < 0 || v[0] > 255) return fail("reserve ENTRY");
             out->reserved_end = std::max(out->reserved_end, static_cast<u32>(v[0]) + 1);

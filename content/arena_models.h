@@ -11,6 +11,8 @@
 //   texture NAME PATTERN A B [SIZE]   a painted texture (content/arena_textures.h); NAME=TEXTURE
 //                                     names it TEXTURE (for the arena code to find), else it is
 //                                     named <arena>_NAME
+//   wave AMPLITUDE                    gives the shape before it a second morph target, rippled
+//                                     along its normals by up to AMPLITUDE
 //   reserve ENTRY                     entries up to ENTRY are left to props made in code
 //   model ENTRY                       the shapes up to the next model line form a model
 //   collision ENTRY [SCALE]           the boundary polygon of the model's polygon floor, divided

@@ -313,8 +313,8 @@ model_desc cloth_model(bool banner, f32 w, f32 h, colour a, colour b) {
         const vec3 p = m.g.positions[i];
         if (banner) {
             const f32 down = -p[1] / h;
-            wind.positions.push_back({p[0] + 0.15f * w * down, p[1] + 0.08f * h * down * down,
-                                      0.35f * w * down * std::sin(3.0f * p[0] / w + 4.0f * down)});
+            wind.positions.push_back({p[0] + 0.1f * w * down, p[1] + 0.05f * h * down * down,
+                                      0.18f * w * down * std::sin(2.0f * p[0] / w + 3.0f * down)});
         } else {
             const f32 u = p[0] / w + 0.5f, v = p[2] / h + 0.5f;
             wind.positions.push_back({p[0], 0.45f * std::sin(kPi * u) * std::sin(kPi * v) *
@@ -477,6 +477,10 @@ crowd_pose seated() {
     return p;
 }
 
+// The strength test's onlookers stand a step below the green (their rows put them at y -0.99):
+// their animations carry the pelvis that much higher.
+f32 g_root_lift = 0.0f;
+
 anim_desc crowd_record(u32 index, const std::string& name, u32 frames,
                        const std::vector<std::pair<u16, crowd_pose>>& keys) {
     anim_desc a;
@@ -490,7 +494,7 @@ anim_desc crowd_record(u32 index, const std::string& name, u32 frames,
     for (const auto& [f, p] : keys) {
         anim_key_desc k;
         k.frame = f;
-        k.v = {0, p.root_y, 0, 0};
+        k.v = {0, p.root_y + g_root_lift, 0, 0};
         root.keys.push_back(k);
         for (const auto& [b, r] : p.bones) used[b] = true;
     }
@@ -586,12 +590,14 @@ anim_desc crowd_anim(u32 i, bool drum) {
 
 std::vector<anim_desc> crowd_anims(const std::string& file_name, u32 count) {
     const bool drum = file_name.rfind("drum_arena_anims", 0) == 0;
+    g_root_lift = file_name.rfind("hagvorn_anims", 0) == 0 ? 0.99f : 0.0f;
     std::vector<anim_desc> v;
     for (u32 i = 0; i < count; ++i) {
         anim_desc a = crowd_anim(i, drum);
         a.index = i;
         v.push_back(a);
     }
+    g_root_lift = 0.0f;
     return v;
 }
 

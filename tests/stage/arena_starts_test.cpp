@@ -315,6 +315,29 @@ TEST_F(ArenaStarts, TombStatuesWithoutOneUpperPartLoseOnlyItsFadeZone) {
     EXPECT_EQ(without, (std::set<u32>{55, 65, 75}));
 }
 
+TEST_F(ArenaStarts, StartsWithoutTheirModelsSkipWhatIsMissing) {
+    // The studio's section holds none of their models: every step finds nothing.
+    load(22, [] {
+        qxobj* const studio = bgnd_obj;
+        bgnd_obj = nullptr;
+        for (s32 n : {2, 4, 9, 12, 13, 16, 17, 18, 20, 21}) bgnd_table[n].start(&bgnd_table[n]);
+        bgnd_obj = studio;
+    });
+    EXPECT_EQ(find_qxproc_pid(0x301D) != nullptr, true); // the crowd process runs over no one
+    for (s32 i = 0; i < 5; ++i) main_loop_pass();
+}
+
+TEST_F(ArenaStarts, FadeZonesRefusedWhenTheTableIsFullAreSkipped) {
+    s32 count = 0;
+    load(9, [&] {
+        initialize_background_danger_zones();
+        while (add_background_danger_zone(nullptr, 0, 0)) {}
+        start_lost_tomb(&bgnd_table[9]);
+        count = number_of_danger_zones;
+    });
+    EXPECT_EQ(count, MAX_DANGER_ZONES);
+}
+
 class ArenaDrum : public ArenaStarts {
   protected:
     void TearDown() override {
