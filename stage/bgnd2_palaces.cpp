@@ -241,7 +241,8 @@ void start_lost_tomb(const bgnd_data* row) {
         qxsobj* s = bgnd_part(o->part_id + 5);
         if (!s || !s->atomic) continue;
         RwRGBA grey = {0x60, 0x60, 0x60, 0xFF};
-        set_atomic_material_color(s->atomic, &grey);
+        // The arena model is prelit: the grey darkens its baked light.
+        set_atomic_material_color_no_light(s->atomic, &grey);
         fade_part(o->part_id + 5, 0.0f);
     }
 }

@@ -1,7 +1,8 @@
 // The animated arenas through the real start-up and main loop on the built-in disc: the drum
 // arena for 900 ticks, whose music is requested on the tick of the big drummer's first strike
-// (the sound requests traced), and the drum arena, the strength test, the shell game and the hall
-// seen from vantages over their crowds, whose frames change as the crowds move.
+// (the sound requests traced), and every arena of these start functions seen from a vantage over
+// its props, the frames of the drum arena, the strength test and the shell game changing as
+// their crowds move.
 #include "assets/section.h"
 #include "kernel/main.h"
 #include "rig/anim_proc.h"
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 namespace {
@@ -93,7 +95,13 @@ TEST_F(ArenaScenesRun, CrowdsMoveInEveryAnimatedScene) {
         {16, {0, 2.0f, -2}, {0, 1.5f, 7}, "strength_test"},
         {17, {0, 3.0f, -3}, {0, 1.0f, 4}, "shell_game"},
         {21, {0, 2.0f, -8}, {0, 2, 6}, "hall"},
+        {2, {0, 2.5f, 8}, {0, 4.5f, -21}, "ghost_house"},
+        {13, {0, 2.5f, 4}, {0, 3, -10}, "palace"},
+        {12, {-6, 3.0f, -6}, {10, 3, 6}, "palace_grounds"},
+        {9, {0, 2.5f, -8}, {0, 2, 12}, "lost_tomb"},
     };
+    // The crowds' scenes change from frame to frame; the others are shown for the record.
+    const std::set<s32> crowds = {4, 16, 17};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         run_top([&] {
@@ -106,7 +114,7 @@ TEST_F(ArenaScenesRun, CrowdsMoveInEveryAnimatedScene) {
         const std::vector<u8> first = frame(a);
         for (s32 t = 0; t < 40; ++t) main_loop_pass();
         const std::vector<u8> second = frame(b);
-        if (c.arena != 21) EXPECT_GT(changed(first, second), 100);
+        if (crowds.count(c.arena)) EXPECT_GT(changed(first, second), 100);
         unload_section(BGND_SECTION_SLOT);
     }
 }
