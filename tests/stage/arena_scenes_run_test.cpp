@@ -47,6 +47,22 @@ class ArenaScenesRun : public BgndScreen {
         EXPECT_TRUE(grab_frame(name, &rgb, &w, &h));
         return rgb;
     }
+    // The crowd's players of the arena with their current frames.
+    static std::vector<std::pair<qxpdata_anim*, f32>> crowd_players(s32 arena) {
+        std::vector<std::pair<qxpdata_anim*, f32>> v;
+        auto add = [&](const qxitem* item) {
+            if (auto* p = reinterpret_cast<qxpdata_anim*>(qxitem_get(item))) v.push_back({p, p->cur.frame});
+        };
+        if (arena == 4) {
+            if (qxproc* proc = find_qxproc_pid(0x301D))
+                for (const auto& o : reinterpret_cast<qxpdata_peasents*>(pdata_of_proc(proc))->onlooker)
+                    add(&o.player);
+        } else if (qxproc* proc = find_qxproc_pid(arena == 16 ? 0x3025 : 0x3027)) {
+            const auto* d = reinterpret_cast<qxpdata_crowd*>(pdata_of_proc(proc));
+            for (s32 i = 0; d && i < d->count; ++i) add(&d->players[i]);
+        }
+        return v;
+    }
     // Pixels that differ by more than a little between two frames.
     static s32 changed(const std::vector<u8>& a, const std::vector<u8>& b) {
         s32 n = 0;
@@ -112,9 +128,15 @@ TEST_F(ArenaScenesRun, CrowdsMoveInEveryAnimatedScene) {
         std::snprintf(a, sizeof a, "%s_a", c.name);
         std::snprintf(b, sizeof b, "%s_b", c.name);
         const std::vector<u8> first = frame(a);
+        const std::vector<std::pair<qxpdata_anim*, f32>> before = crowd_players(c.arena);
         for (s32 t = 0; t < 40; ++t) main_loop_pass();
         const std::vector<u8> second = frame(b);
-        if (crowds.count(c.arena)) EXPECT_GT(changed(first, second), 100);
+        if (!crowds.count(c.arena)) continue;
+        EXPECT_GT(changed(first, second), 0);
+        ASSERT_GE(before.size(), 6u);
+        // Every onlooker has played on (or moved to another idle).
+        for (const auto& [player, frame_then] : before)
+            EXPECT_NE(player->cur.frame, frame_then);
         unload_section(BGND_SECTION_SLOT);
     }
 }
