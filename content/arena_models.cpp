@@ -46,6 +46,8 @@ struct piece {
     u32 part;
     model_geometry geometry;
     bool glow = false; // drawn at full brightness (flames)
+    bool placed = false; // on a frame at `origin`, its geometry about it (billboards turn there)
+    vec3 origin = {0, 0, 0};
 };
 
 // Triangles wound counter-clockwise seen from the side the normal points to (the kit culls the
@@ -231,7 +233,8 @@ struct parser {
     vec3 ambient = {0.5f, 0.5f, 0.5f};
     std::vector<lamp> lamps;
     std::map<std::string, s32> texture_index;
-    std::map<std::string, bool> texture_glows; // lava and flames light themselves
+    std::map<std::string, std::string> texture_names; // a description's name -> the texture's
+    std::map<std::string, bool> texture_glows;        // by texture name: lava and fire glow
 
     bool in_model = false;
     u32 model_entry = 0;
@@ -264,13 +267,33 @@ struct parser {
 
     bool texture_of(const std::string& t, std::string* name_out) {
         if (!texture_index.count(t)) return fail("no texture named " + t);
-        *name_out = name + "_" + t;
+        *name_out = texture_names[t];
         return true;
     }
 
     bool glows(const std::string& texture) const {
-        const auto it = texture_glows.find(texture.substr(name.size() + 1));
+        const auto it = texture_glows.find(texture);
         return it != texture_glows.end() && it->second;
+    }
+
+    // A flame of the texture: two crossed quads about (x, y, z), on a frame of its own there.
+    void add_flame(u32 part, vec3 at, f32 size, const std::string& tex) {
+        piece& f = new_piece(part, tex);
+        f.glow = true;
+        f.placed = part != 0;
+        f.origin = at;
+        const f32 h = size * 0.5f;
+        for (int k = 0; k < 2; ++k) {
+            const vec3 side = k ? vec3{0, 0, h * 0.6f} : vec3{h * 0.6f, 0, 0};
+            const vec3 n = k ? vec3{1, 0, 0} : vec3{0, 0, 1};
+            const vec3 p[4] = {{at[0] - side[0], at[1] - h * 0.4f, at[2] - side[2]},
+                               {at[0] + side[0], at[1] - h * 0.4f, at[2] + side[2]},
+                               {at[0] + side[0], at[1] + h * 1.6f, at[2] + side[2]},
+                               {at[0] - side[0], at[1] + h * 1.6f, at[2] - side[2]}};
+            add_flat_quad(f.geometry, {p[0], p[1], p[2], p[3]}, {{0, 1}, {1, 1}, {1, 0}, {0, 0}}, n);
+            add_flat_quad(f.geometry, {p[1], p[0], p[3], p[2]}, {{1, 1}, {0, 1}, {0, 0}, {1, 0}},
+                          {-n[0], -n[1], -n[2]});
+        }
     }
 
     bool part_of(const std::string& w, u32* part) {
@@ -297,13 +320,15 @@ struct parser {
         if (k == "floor") {
             if (w.size() < 2) return fail("floor needs a kind");
             if (w[1] == "circle") {
-                if (w.size() != 5 || !numbers(w, 2, 1, v) || !texture_of(w[3], &tex)) return fail("floor circle RADIUS TEX REPEAT");
+                if ((w.size() != 5 && w.size() != 6) || !numbers(w, 2, 1, v) || !texture_of(w[3], &tex) ||
+                    (w.size() == 6 && !part_of(w[5], &part)))
+                    return fail("floor circle RADIUS TEX REPEAT [PART]");
                 f32 repeat;
                 if (!number(w[4], &repeat)) return fail("bad repeat");
                 std::vector<std::array<f32, 2>> c;
                 for (s32 i = 0; i < 48; ++i)
                     c.push_back({v[0] * std::sin(kTau * i / 48), v[0] * std::cos(kTau * i / 48)});
-                add_floor(new_piece(0, tex).geometry, c, repeat, v[0]);
+                add_floor(new_piece(part, tex).geometry, c, repeat, v[0]);
                 return true;
             }
             if (w[1] == "poly") {
@@ -397,18 +422,44 @@ struct parser {
         }
         if (k == "torch") {
             std::string flame;
-            if (w.size() != 6 || !numbers(w, 1, 3, v) || !texture_of(w[4], &tex) || !texture_of(w[5], &flame))
-                return fail("torch X Y Z TEX FLAME");
+            if ((w.size() != 6 && w.size() != 7) || !numbers(w, 1, 3, v) || !texture_of(w[4], &tex) ||
+                !texture_of(w[5], &flame) || (w.size() == 7 && !part_of(w[6], &part)))
+                return fail("torch X Y Z TEX FLAME [PART]");
             add_column(new_piece(0, tex).geometry, v[0], v[2], 0.08f, 0.12f, 0, v[1], 6, true);
             add_column(new_piece(0, tex).geometry, v[0], v[2], 0.12f, 0.22f, v[1], v[1] + 0.25f, 8, true);
-            piece& f = new_piece(0, flame);
-            add_column(f.geometry, v[0], v[2], 0.18f, 0.02f, v[1] + 0.25f, v[1] + 0.9f, 6, true);
-            f.glow = true;
+            add_flame(part, {v[0], v[1] + 0.45f, v[2]}, 0.6f, flame);
+            return true;
+        }
+        if (k == "flame") {
+            if (w.size() != 7 || !part_of(w[1], &part) || !numbers(w, 2, 4, v) || !texture_of(w[6], &tex))
+                return fail("flame PART X Y Z SIZE TEX");
+            add_flame(part, {v[0], v[1], v[2]}, v[3], tex);
+            return true;
+        }
+        if (k == "wave") {
+            if (w.size() != 2 || !numbers(w, 1, 1, v) || pieces.empty()) return fail("wave AMPLITUDE after a shape");
+            // A second morph target: the last shape rippled along its normals.
+            model_geometry& g = pieces.back().geometry;
+            model_morph_target t;
+            for (size_t i = 0; i < g.positions.size(); ++i) {
+                const vec3 q = g.positions[i], n = g.normals[i];
+                const f32 a = v[0] * std::sin(1.7f * q[0] + 1.1f * q[2] + 2.3f * q[1]);
+                t.positions.push_back({q[0] + n[0] * a, q[1] + n[1] * a, q[2] + n[2] * a});
+                t.normals.push_back(n);
+            }
+            g.morph_targets = {t};
+            return true;
+        }
+        if (k == "reserve") {
+            if (w.size() != 2 || !numbers(w, 1, 1, v) || v[0] < 0 || v[0] > 255) return fail("reserve ENTRY");
+            out->reserved_end = std::max(out->reserved_end, static_cast<u32>(v[0]) + 1);
             return true;
         }
         if (k == "sky") {
-            if (w.size() != 3 || !numbers(w, 1, 1, v) || !texture_of(w[2], &tex)) return fail("sky RADIUS TEX");
-            piece& p = new_piece(0, tex);
+            if ((w.size() != 3 && w.size() != 4) || !numbers(w, 1, 1, v) || !texture_of(w[2], &tex) ||
+                (w.size() == 4 && !part_of(w[3], &part)))
+                return fail("sky RADIUS TEX [PART]");
+            piece& p = new_piece(part, tex);
             add_sky(p.geometry, v[0]);
             p.glow = true;
             return true;
@@ -457,6 +508,14 @@ struct parser {
             if (pieces[i].part) {
                 model_frame f;
                 f.parent = 0;
+                if (pieces[i].placed) {
+                    const vec3 o = pieces[i].origin;
+                    for (auto& q : pieces[i].geometry.positions)
+                        q = {q[0] - o[0], q[1] - o[1], q[2] - o[2]};
+                    f.matrix[9] = o[0];
+                    f.matrix[10] = o[1];
+                    f.matrix[11] = o[2];
+                }
                 m.frames.push_back(f);
                 frame = static_cast<s32>(m.frames.size()) - 1;
             }
@@ -507,7 +566,12 @@ struct parser {
         if (k == "texture") {
             if (w.size() != 9 && w.size() != 10) return fail("texture NAME PATTERN R G B R G B [SIZE]");
             if (!is_arena_pattern(w[2])) return fail("unknown pattern " + w[2]);
-            if (texture_index.count(w[1])) return fail("texture " + w[1] + " named twice");
+            // NAME=TEXTURE gives the texture a name of its own (one the arena code looks for).
+            const size_t eq = w[1].find('=');
+            const std::string local = w[1].substr(0, eq);
+            const std::string stored = eq == std::string::npos ? name + "_" + local : w[1].substr(eq + 1);
+            if (local.empty() || stored.empty()) return fail("texture NAME or NAME=TEXTURE");
+            if (texture_index.count(local)) return fail("texture " + local + " named twice");
             if (in_model) return fail("textures come before the models");
             if (!numbers(w, 3, w.size() - 3, v)) return false;
             rgb a, b;
@@ -518,9 +582,10 @@ struct parser {
             }
             const u32 size = w.size() == 10 ? static_cast<u32>(v[6]) : 64;
             if (size < 4 || size > 256 || size % 4) return fail("texture size must be 4 to 256, a multiple of 4");
-            texture_index[w[1]] = static_cast<s32>(out->textures.size());
-            texture_glows[w[1]] = w[2] == "lava";
-            out->textures.push_back(arena_texture(name + "_" + w[1], w[2], a, b, size));
+            texture_index[local] = static_cast<s32>(out->textures.size());
+            texture_names[local] = stored;
+            texture_glows[stored] = w[2] == "lava" || w[2] == "fire";
+            out->textures.push_back(arena_texture(stored, w[2], a, b, size));
             return true;
         }
         if (k == "model") {
@@ -589,7 +654,7 @@ bool arena_section(const std::string& name, u32 texture_row, std::vector<section
                    u32* section_id, std::string* error) {
     arena_art first;
     if (!build_arena_art(name, 0, &first, error)) return false;
-    const u32 models_end = first.entries.back().first + 1;
+    const u32 models_end = std::max(first.entries.back().first + 1, first.reserved_end);
     const u32 row = std::max(models_end, texture_row);
     // The model entries number their textures past the plain rows in between.
     arena_art art;

@@ -1,9 +1,26 @@
 #pragma once
-// The arena obstacles' break and wobble effects before the effect library has them, plainly
-// minimal: nothing is shown.
+// The arenas' effects before the effect library has them, plainly minimal: nothing is shown.
 #include "platform/os/OSTypes.h"
+
+struct qxsobj;
 
 void break_ice_palace_spire(u32 part_id);
 void break_lost_tomb_statue(u32 part_id);
 void break_uzgrath_lair_column(u32 part_id);
 void wobble_lost_tomb_statue(u32 part_id, s32 strength);
+
+// Weather and scenery.
+void start_qxpfx_hail();
+// Stops emitting while is_torch_hidden() says so.
+void start_pfx_torch_smoke();
+void start_pfx_flying_souls();
+void start_pfx_orbiting_souls();
+// The drum arena's crowd, dust and wind.
+void start_pfx_crowd_flipbook();
+void start_pfx_drum_dust();
+void start_pfx_dust_puff_canvas_proc(s32 foot);
+void start_pfx_large_dust_puff_proc();
+void start_pfx_wind_dust();
+// A drum's shake on its sub-object, and its dust (none while is_drum_hidden() says so).
+void shake_drum(qxsobj* drum);
+void start_pfx_drum_dust_puff();

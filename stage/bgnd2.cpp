@@ -1,10 +1,17 @@
 #include "stage/bgnd2.h"
 
+#include "assets/qx_fileinfo.h"
+#include "assets/section.h"
 #include "effects/zyp.h"
 #include "fight/collision.h"
+#include "kernel/mtRand2.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
 #include "kernel/qx_sobj.h"
+#include "platform/kit3d/RwCamera.h"
+#include "render/display.h"
+#include "rig/anim_proc.h"
+#include "rig/bones.h"
 #include "stage/bgnd.h"
 #include "stage/cam.h"
 
@@ -153,28 +160,92 @@ danger_zone* add_bgnd_danger_zone(RpAtomic* atomic, s32 type, s32 view_test, f32
     return zone;
 }
 
+qxsobj* bgnd_part(u32 part_id) {
+    return bgnd_obj ? obj_create_sobj_by_id(bgnd_obj, part_id) : nullptr;
+}
+
+void set_part_sort_bias(u32 part_id, f32 bias) {
+    if (qxsobj* s = bgnd_part(part_id)) s->sort_bias = bias;
+}
+
+void set_part_render_flags(u32 part_id, u8 set, u8 clear) {
+    if (qxsobj* s = bgnd_part(part_id)) s->render_flags = static_cast<u8>((s->render_flags | set) & ~clear);
+}
+
+ani_texture_control* part_wiff(u32 part_id, u32 art, const char* texture) {
+    return replace_sobj_texture_with_wiff(bgnd_part(part_id), art, texture);
+}
+
+void set_bgnd_fog(f32 r, f32 g, f32 b, f32 a, f32 density, f32 distance, s32 type) {
+    fog_color_real[0] = r;
+    fog_color_real[1] = g;
+    fog_color_real[2] = b;
+    fog_color_real[3] = a;
+    fog_density = density;
+    fog_distance = distance;
+    fog_type = type;
+    turn_fog_on();
+}
+
+void set_bgnd_far_clip(f32 far_clip) {
+    if (Camera) RwCameraSetFarClipPlane(Camera, far_clip);
+}
+
+qxobj* place_bgnd_prop(u32 art, u32 oid, bool translucent, RwV3d pos, f32 yaw, u8 motion_flags,
+                       u32 light_mask) {
+    qxobj* o = translucent ? load_model_transl(art, oid) : load_model(art, oid);
+    if (!o) return nullptr;
+    insert_fgnd_qxobj(o);
+    o->pos = pos;
+    o->ang = {0.0f, yaw, 0.0f};
+    o->motion_flags |= static_cast<u8>(QXOBJ_POS_DIRTY | QXOBJ_ANG_DIRTY | motion_flags);
+    o->light_mask = light_mask;
+    return o;
+}
+
+const s32 onlooker_bones[17] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0};
+
+qxpdata_anim* start_onlooker(u32 art, u32 oid, RwV3d pos, f32 yaw, const qxa_hdr* anim) {
+    qxobj* o = place_bgnd_prop(art, oid, false, pos, yaw, 0, 1);
+    if (!o || !build_bones_tbl(o, onlooker_bones)) return nullptr;
+    qxpdata_anim* p = nullptr;
+    if (!create_qxproc_anim(PID_ANIM, p_animate, &p) || !p) return nullptr;
+    qxitem_set(&p->obj, &o->header);
+    if (anim) {
+        set_anim_script_frame(p, anim, 0x20, static_cast<f32>(randu0(21)));
+        p->cur.lo_frame = 0.0f;
+        p->cur.rate = 0.25f;
+    }
+    return p;
+}
+
+s32 onlooker_next_idle(qxpdata_anim* player, const qxa_hdr* const* anims, s32 n) {
+    if (!player || n <= 0 || player->cur.hi_frame - player->cur.frame > 10.0f) return -1;
+    const s32 i = static_cast<s32>(randu0(static_cast<u32>(n)));
+    transition_to_anim_script(player, anims[i], 0x20, 0.025f);
+    player->cur.rate = 0.25f;
+    return i;
+}
+
+void copy_bgnd_animations(const qxa_hdr** out, u32 first, u32 n) {
+    for (u32 i = 0; i < n; ++i)
+        out[i] = first + i < BGND_ANIMATION_ENTRIES
+                     ? static_cast<const qxa_hdr*>(bgnd_animations[first + i])
+                     : nullptr;
+}
+
 // The arenas' own dressing comes with their families; until then an arena is its model, lights
 // and collision data.
 void start_acidbath(const bgnd_data*) {}
 void start_canvass_training(const bgnd_data*) {}
-void start_cruins(const bgnd_data*) {}
 void start_dragonfly(const bgnd_data*) {}
-void start_drumarena(const bgnd_data*) {}
 void start_fortress(const bgnd_data*) {}
 void start_icepalace(const bgnd_data*) {}
 void start_holmvar_palace(const bgnd_data*) {}
 void start_ladder(const bgnd_data*) {}
-void start_lost_tomb(const bgnd_data*) {}
 void start_portal(const bgnd_data*) { start_pfx_portal_embers(); }
 void start_seabeast(const bgnd_data*) {}
-void start_yrvanentrance(const bgnd_data*) {}
-void start_yrvanpalace(const bgnd_data*) {}
 void start_lavashrine(const bgnd_data*) {}
 void start_templeruins(const bgnd_data*) {}
-void start_hagvorn(const bgnd_data*) {}
-void start_lirvask(const bgnd_data*) {}
-void start_journey_map(const bgnd_data*) {}
-void start_journey_generic(const bgnd_data*) {}
-void start_hol(const bgnd_data*) {}
 void start_ship(const bgnd_data*) {}
 void start_uzgrath_lair(const bgnd_data*) {}

@@ -7,8 +7,12 @@
 #include "platform/kit3d/RpAtomic.h"
 #include "platform/kit3d/RpMaterial.h"
 
+struct ani_texture_control;
 struct bgnd_data;
 struct danger_zone;
+struct qxa_hdr;
+struct qxobj;
+struct qxpdata_anim;
 struct qxsobj;
 
 // The processes arena code starts; every start function takes its id, priority and stack kind
@@ -97,6 +101,36 @@ s32 push_walls_back(qxhdr* sobj, u32 instance);
 // A danger zone on the atomic with its radius scaled by factor; 0 when the zone is refused.
 danger_zone* add_bgnd_danger_zone(RpAtomic* atomic, s32 type, s32 view_test, f32 factor);
 
+// Steps on the arena object's parts; a part (or an arena object) that is missing is skipped.
+// The sub-object of the arena object with that part id, made when missing; 0 when there is none.
+qxsobj* bgnd_part(u32 part_id);
+void set_part_sort_bias(u32 part_id, f32 bias);
+// Sets and clears render flags (QXSOBJ_*) of the part.
+void set_part_render_flags(u32 part_id, u8 set, u8 clear);
+// The animated-texture block on the part's materials with that texture name; 0 when none took.
+ani_texture_control* part_wiff(u32 part_id, u32 art, const char* texture);
+// Fog of the given colour (0 to 1), density, distance and type, turned on.
+void set_bgnd_fog(f32 r, f32 g, f32 b, f32 a, f32 density, f32 distance, s32 type);
+// The live camera's far clip plane (nothing without a camera).
+void set_bgnd_far_clip(f32 far_clip);
+// A prop model at pos turned by yaw about Y, listed, its position and angles marked changed,
+// with the motion flags and light mask given; 0 when the model is missing.
+qxobj* place_bgnd_prop(u32 art, u32 oid, bool translucent, RwV3d pos, f32 yaw, u8 motion_flags,
+                       u32 light_mask);
+
+// Animated onlookers: props whose skeletons carry tag ids 1 to 16, each played by an
+// animation process of its own.
+extern const s32 onlooker_bones[17];
+// An onlooker model placed with light mask 1, its bones table built and an animation process
+// (routine p_animate) playing anim from a random frame in [0, 20] (loop flag 0x20, low frame 0,
+// rate 0.25). The player, or 0 when the model, its bones or the process failed.
+qxpdata_anim* start_onlooker(u32 art, u32 oid, RwV3d pos, f32 yaw, const qxa_hdr* anim);
+// When the player has 10 frames or fewer left: a cross-fade (loop flag 0x20, blend 0.025) to
+// one of the n animations at random, rate 0.25. The index chosen, or -1 when nothing changed.
+s32 onlooker_next_idle(qxpdata_anim* player, const qxa_hdr* const* anims, s32 n);
+// The first n entries of bgnd_animations from `first` on.
+void copy_bgnd_animations(const qxa_hdr** out, u32 first, u32 n);
+
 // The start functions the arena table names.
 void start_acidbath(const bgnd_data* row);
 void start_canvass_training(const bgnd_data* row);
@@ -121,3 +155,97 @@ void start_journey_generic(const bgnd_data* row);
 void start_hol(const bgnd_data* row);
 void start_ship(const bgnd_data* row);
 void start_uzgrath_lair(const bgnd_data* row);
+
+// Quest, hall and mini-game scenes (rows 16, 17, 18, 20, 21).
+struct journey_setup_row {
+    u32 floor_texture; // art id for part 1 of the arena model, or 0
+    u32 extra_model;   // or 0
+    u32 wall_texture;  // for part 2, or 0
+};
+inline constexpr s32 NUM_JOURNEY_SETUPS = 11;
+extern const journey_setup_row journey_generic_setup[NUM_JOURNEY_SETUPS];
+
+struct hol_fire_row {
+    u32 part_id;
+    u32 art; // animated-texture block
+    const char* texture;
+};
+inline constexpr s32 NUM_HOL_FIRES = 27;
+extern const hol_fire_row hol_bgnd_data[NUM_HOL_FIRES];
+// The hall's second model (its left part), 0 when missing.
+extern qxobj* hol_left_bgnd_obj;
+
+struct onlooker_place {
+    f32 x, y, z, yaw;
+};
+extern const onlooker_place lvk_people_info[12];
+extern const onlooker_place hgv_peasent_data_table[6];
+
+struct lvk_torch_row {
+    u32 part_id;
+    s32 start_frame;
+    const char* texture;
+};
+extern const lvk_torch_row lvk_torch_info[11];
+extern const u32 hgv_crowd_tag_list[5];
+extern const qxa_hdr* lvk_people_anims[3];
+extern const qxa_hdr* hgv_peasent_anims[3];
+
+// A crowd process's data: one weak reference per onlooker's animation player (empty where the
+// onlooker failed).
+struct qxpdata_crowd {
+    qxhdr header;
+    s32 count;
+    qxitem players[12];
+};
+f32 p_lvk_people_control();
+f32 p_hgv_peasent_control();
+
+// Ghost house, palaces and tomb (rows 2, 9, 12, 13).
+struct qxpdata_ghost_rise {
+    qxhdr header;
+    qxitem ghost; // the object and its instance number
+};
+f32 p_cruins_ghost_control();
+struct ye_torch_row {
+    u32 part_id;
+    u32 art;
+    const char* texture;
+    u32 billboard;
+};
+extern const ye_torch_row ye_torch_data[6];
+
+// Drum arena (row 4).
+struct peasent_row {
+    u32 model; // 0: model 0xFE/2, else 0xFE/3
+    u32 kind;  // 0 seated, 1 standing, 2 walking
+    f32 x, y, z, yaw;
+};
+extern const peasent_row peasent_data_table[6];
+struct drummer_row {
+    u32 kind; // 1 the big drummer, 0 a small one
+    f32 x, y, z, yaw;
+};
+extern const drummer_row drummer_data_table[3];
+struct qxpdata_peasents {
+    qxhdr header;
+    struct {
+        qxitem player; // empty when the onlooker failed
+        s32 anim;      // index among the animations of its kind
+        u32 kind;
+    } onlooker[6];
+};
+extern const qxa_hdr* peasent_sit_anims[3];
+extern const qxa_hdr* peasent_stand_anims[3];
+extern const qxa_hdr* peasent_walk_anims[1];
+extern const qxa_hdr* drum_ani_small_loop;
+extern const qxa_hdr* drum_ani_big_loop;
+extern const qxa_hdr* drum_ani_big_left;
+extern const qxa_hdr* drum_ani_big_right;
+// The big drummer's player and the drum (part 20) he strikes.
+extern qxpdata_anim* drummer_pdata_anim;
+extern const RwV3d drumarena_sun_pos;
+f32 p_peasent_control();
+f32 p_animate_drummer();
+void drum_ani_to_end();
+void drumarena_floor_effects_small();

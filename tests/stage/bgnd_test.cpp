@@ -157,7 +157,7 @@ TEST_F(BgndLoad, SectionAlreadyInItsSlotIsNotReadAgain) {
     struct Case {
         u32 mode;
         s32 arena;
-    } cases[] = {{2, 20}, {0, 22}, {1, 4}};
+    } cases[] = {{2, 20}, {0, 22}, {1, 5}};  // the drum arena reads its animations at every load
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arena);
         set_mode_of_play(c.mode);

@@ -1,0 +1,3 @@
+#include "frontend/journey_stage_least.h"
+
+s32 journey_stage_index = 0;
