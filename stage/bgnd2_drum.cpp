@@ -6,7 +6,7 @@
 #include "assets/qx_fileinfo.h"
 #include "effects/bgnd_fx_least.h"
 #include "fight/collision.h"
-#include "fight/drone_moves_least.h"
+#include "effects/zyp.h"
 #include "fight/game.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_math.h"
