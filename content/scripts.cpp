@@ -1,6 +1,7 @@
 #include "content/scripts.h"
 
 #include "content/cmo_asm.h"
+#include "content/scripts_attract.h"
 #include "content/scripts_camera.h"
 #include "content/scripts_styles.h"
 
@@ -13,6 +14,7 @@ std::string script_source(const std::string& name) {
     // A fighter's own script: its special moves, then its camera shots.
     if (std::string moves = style_script_source(name); !moves.empty())
         return moves + camera_script_source(name);
+    if (std::string text = attract_script_source(name); !text.empty()) return text;
     return "; " + name + "\n";
 }
 

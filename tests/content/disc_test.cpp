@@ -258,7 +258,7 @@ TEST(Disc, ContainersAreLaidOutOnBlockBoundaries) {
             EXPECT_EQ(rows, 230u);
         }
         if (name == "keldross_art.ssf") {
-            EXPECT_EQ(rows, 553u);
+            EXPECT_EQ(rows, 551u);
         }
     }
 }
