@@ -7,19 +7,20 @@ namespace content {
 
 namespace {
 // The intro movie's subtitles: start and end in milliseconds of the 40-second movie, then the
-// text in English, Spanish, German, French and Italian.
+// text in English, Spanish, German, French and Italian, each at most 50 letters so that one line
+// fits the screen in the subtitle font.
 struct subtitle_line {
     int start, end;
     const char* text[5];
 };
 const subtitle_line kSubtitles[] = {
-    {1500, 4500, {"Every hundred years the ember moon rises over the valley of Vellmire.", "Cada cien anos la luna ascua se alza sobre el valle de Vellmire.", "Alle hundert Jahre steigt der Glutmond ueber das Tal von Vellmire.", "Tous les cent ans, la lune de braise se leve sur la vallee de Vellmire.", "Ogni cento anni la luna di brace sorge sulla valle di Vellmire."}},
+    {1500, 4500, {"Every hundred years, the ember moon rises.", "Cada cien anos se alza la luna ascua.", "Alle hundert Jahre steigt der Glutmond auf.", "Tous les cent ans, la lune de braise se leve.", "Ogni cento anni sorge la luna di brace."}},
     {5000, 8200, {"And with it comes the tournament.", "Y con ella llega el torneo.", "Und mit ihm kommt das Turnier.", "Et avec elle vient le tournoi.", "E con lei arriva il torneo."}},
-    {8800, 12000, {"Warriors cross mountains and oceans to answer its call.", "Guerreros cruzan montes y mares para responder a su llamada.", "Krieger ueberqueren Berge und Meere, um dem Ruf zu folgen.", "Des guerriers franchissent monts et mers pour repondre a son appel.", "Guerrieri attraversano monti e mari per rispondere al suo richiamo."}},
+    {8800, 12000, {"Warriors cross mountains and seas to answer it.", "Guerreros cruzan montes y mares para responder.", "Krieger ueberqueren Berge und Meere fuer ihn.", "Des guerriers franchissent monts et mers.", "Guerrieri attraversano monti e mari."}},
     {12600, 15600, {"Masters of the fist, the blade and the staff.", "Maestros del puno, la espada y el baston.", "Meister der Faust, der Klinge und des Stabes.", "Maitres du poing, de la lame et du baton.", "Maestri del pugno, della lama e del bastone."}},
-    {16200, 19200, {"Some come for glory. Some come for revenge.", "Unos vienen por la gloria. Otros por venganza.", "Manche kommen fuer Ruhm. Manche fuer Rache.", "Certains viennent pour la gloire. D'autres pour la vengeance.", "Alcuni vengono per la gloria. Altri per vendetta."}},
+    {16200, 19200, {"Some come for glory. Some come for revenge.", "Unos vienen por la gloria. Otros por venganza.", "Manche kommen fuer Ruhm. Manche fuer Rache.", "Les uns pour la gloire. Les autres pour se venger.", "Alcuni vengono per la gloria. Altri per vendetta."}},
     {19800, 22600, {"All of them come to win.", "Todos vienen a ganar.", "Alle kommen, um zu siegen.", "Tous viennent pour vaincre.", "Tutti vengono per vincere."}},
-    {23200, 26400, {"But the old temple keeps a darker secret.", "Pero el viejo templo guarda un secreto oscuro.", "Doch der alte Tempel huetet ein dunkles Geheimnis.", "Mais le vieux temple garde un sombre secret.", "Ma il vecchio tempio custodisce un segreto oscuro."}},
+    {23200, 26400, {"But the old temple keeps a darker secret.", "Pero el viejo templo guarda un secreto oscuro.", "Doch der alte Tempel birgt ein Geheimnis.", "Mais le vieux temple garde un sombre secret.", "Ma il vecchio tempio cela un segreto oscuro."}},
     {27000, 30000, {"Its master has never been defeated.", "Su maestro nunca ha sido derrotado.", "Sein Meister wurde nie besiegt.", "Son maitre n'a jamais ete vaincu.", "Il suo maestro non e mai stato sconfitto."}},
     {30600, 33200, {"He feeds on the strength of the fallen.", "Se alimenta de la fuerza de los caidos.", "Er naehrt sich von der Kraft der Gefallenen.", "Il se nourrit de la force des vaincus.", "Si nutre della forza dei caduti."}},
     {33800, 36000, {"Only one fighter can stand before him.", "Solo un luchador puede enfrentarse a el.", "Nur ein Kaempfer kann vor ihm bestehen.", "Un seul combattant peut lui faire face.", "Solo un combattente puo affrontarlo."}},

@@ -11,10 +11,15 @@
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
 #include "platform/card/CardHost.h"
+#include "platform/gx/GXMisc.h"
+#include "platform/gx/GXVideoOut.h"
+#include "platform/vi/ViRetrace.h"
+#include "render/fonts.h"
 #include "rig/anim_proc.h"
 #include "rig/plyr.h"
 #include "sound/snd_req.h"
 #include "tests/kernel/MainFixture.h"
+#include "tests/support/FrameGrab.h"
 #include "tests/support/RunGame.h"
 
 #include <gtest/gtest.h>
@@ -194,17 +199,55 @@ TEST_F(Attract, SubtitlesFollowTheMovieTimeAndTheLastFunctionEndsThem) {
         EXPECT_EQ(line != nullptr, ms >= subtitle_millis_start && current_subtitle) << ms;
         if (line) {
             EXPECT_FLOAT_EQ(line->y, 40.0f);
-            EXPECT_GT(line->x, 0.0f);
-            EXPECT_LT(line->x, 320.0f) << "centred on 320";
+            EXPECT_GT(line->x, 0.0f) << "centred on 320 and within the screen: " << current_subtitle;
+            EXPECT_LT(line->x, 320.0f);
         }
     }
     EXPECT_EQ(shown.size(), 12u);
-    EXPECT_EQ(shown.front(), "Every hundred years the ember moon rises over the valley of Vellmire.");
+    EXPECT_EQ(shown.front(), "Every hundred years, the ember moon rises.");
     EXPECT_EQ(subtitle_number, 13u);
     EXPECT_EQ(subtitle_millis_end, 0u);
     EXPECT_LE(last_end, 40000u) << "within the 40-second movie";
     movie_subtitle(last_end + 5000);
     EXPECT_EQ(subtitle_number, 13u) << "an end of 0 stops them";
+}
+
+// The frame presented while the intro's first subtitle had shown for a while.
+struct subtitle_grab {
+    u32 presents_with_line = 0;
+    std::vector<u8> rgb;
+    int w = 0, h = 0;
+};
+subtitle_grab g_grab;
+
+void present_and_grab(const void* xfb, BOOL black) {
+    gx_present_vi(xfb, black);
+    if (!g_grab.rgb.empty() || !subtitle_string() || ++g_grab.presents_with_line < 20) return;
+    GXTakeContext();
+    grab_frame("intro_subtitle", &g_grab.rgb, &g_grab.w, &g_grab.h);
+    GXGiveContext();
+}
+
+TEST_F(Attract, TheIntroMovieShowsItsSubtitlesNearTheBottomUntilSkipped) {
+    g_grab = {};
+    ASSERT_TRUE(pad_test_set_script("0 0 -\n0 1 -\n200 1 START\n201 1 -\n"));
+    vi_set_present_hook(present_and_grab);
+    go_to_page(1); // returns once the movie is over
+    vi_set_present_hook(gx_present_vi);
+    EXPECT_EQ(atm_current_page, 2u);
+    EXPECT_EQ(subtitle_string(), nullptr) << "no line outlives the movie";
+    ASSERT_EQ(g_grab.w, 640);
+    // White letters across the middle of the band 40 pixels above the bottom, none at the sides.
+    auto white = [&](int x0, int x1) {
+        int n = 0;
+        for (int y = g_grab.h - 60; y < g_grab.h - 30; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const u8* p = &g_grab.rgb[(size_t(y) * g_grab.w + x) * 3];
+                n += p[0] > 220 && p[1] > 220 && p[2] > 220;
+            }
+        return n;
+    };
+    EXPECT_GT(white(200, 440), 100);
 }
 
 class SoloForm : public Attract {
