@@ -135,7 +135,7 @@ constexpr rgba kClear{0, 0, 0, 0};
 
 // One half of a full-screen picture: a dark sky over an ember horizon, a title across the
 // middle when given (drawn over both halves, each half taking its share).
-canvas screen_half(bool right, const char* title, const char* subtitle) {
+canvas screen_half(bool right, const char* title, const char* subtitle, s32 subtitle_y = 186) {
     // 256 x 240 texels for 512 x 480 pixels (the right half: 64 for 128).
     const u32 w = right ? 64 : 256, h = 240;
     canvas cv(w, h, kDeep);
@@ -153,7 +153,7 @@ canvas screen_half(bool right, const char* title, const char* subtitle) {
         canvas whole(320, 240, kClear);
         draw_text(whole, *f, title, (320 - text_width(*f, title)) / 2, 150, kGold);
         if (const font_sheet* s = sheet(0); s && subtitle)
-            draw_text(whole, *s, subtitle, (320 - text_width(*s, subtitle)) / 2, 186, kWhite);
+            draw_text(whole, *s, subtitle, (320 - text_width(*s, subtitle)) / 2, subtitle_y, kWhite);
         for (u32 y = 0; y < h; ++y)
             for (u32 x = 0; x < w; ++x) {
                 const u8* p = &whole.px[(size_t(y) * 320 + x + x0) * 4];
@@ -317,6 +317,9 @@ constexpr const char* kTitleTagline[5] = {"THE EMBER MOON RISES", "SALE LA LUNA 
                                           "DER GLUTMOND STEIGT", "LA LUNE DE BRAISE",
                                           "SORGE LA LUNA DI BRACE"};
 
+// Just under the title, clear of the "PRESS START" the page blinks at the bottom.
+constexpr s32 kTaglineY = 176;
+
 std::string upper(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
@@ -394,8 +397,8 @@ bytes attract_art_section(const manifest_member& m) {
         }
     } else {
         const s32 lang = m.recipe.language >= 0 && m.recipe.language < 5 ? m.recipe.language : 0;
-        e.push_back(texture_entry(texture("title_left", screen_half(false, "DRAVENTH VELLMIRE", kTitleTagline[lang]), 512, 480)));
-        e.push_back(texture_entry(texture("title_right", screen_half(true, "DRAVENTH VELLMIRE", kTitleTagline[lang]), 128, 480)));
+        e.push_back(texture_entry(texture("title_left", screen_half(false, "DRAVENTH VELLMIRE", kTitleTagline[lang], kTaglineY), 512, 480)));
+        e.push_back(texture_entry(texture("title_right", screen_half(true, "DRAVENTH VELLMIRE", kTitleTagline[lang], kTaglineY), 128, 480)));
         e.push_back(texture_entry(texture("boot_left", screen_half(false, "QX INTERACTIVE", "presents"), 512, 480)));
         e.push_back(texture_entry(texture("boot_right", screen_half(true, "QX INTERACTIVE", "presents"), 128, 480)));
     }

@@ -112,7 +112,7 @@ std::string biotext_text(int lang) {
                 else std::snprintf(line, sizeof line, kBioLine[lang], b.name, b.style, b.home);
                 std::string text = line;
                 if (!alt && lang == 0) text += std::string(" ") + b.story;
-                t += "_bio_show_text_window 0.54 0.42 0.40 " + quoted(text) + "\n";
+                t += "_bio_show_text_window 0.54 0.62 0.40 " + quoted(text) + "\n";
             }
             t += "end\n";
         }

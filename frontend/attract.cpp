@@ -154,14 +154,6 @@ void play_numbered_movie(u32 n, movie_frame_callback frame) {
     if (const char* path = get_movie_name(s32(n))) play_movie(path, get_movie_audio_flag(s32(n)), frame);
 }
 
-void bio_prewake(qxproc*) {
-    active_cmdscript = &global_script_interpreter;
-}
-
-void bio_postsleep(qxproc*) {
-    active_cmdscript = nullptr;
-}
-
 } // namespace
 
 const char* atm_page_name(atm_page page) {
@@ -335,8 +327,9 @@ void put_bio_text(s32 fighter, s32 alternate) {
     s32* args = reinterpret_cast<s32*>(reinterpret_cast<qxpdata_generic*>(h) + 1);
     args[0] = fighter;
     args[1] = alternate;
-    p->prewake = bio_prewake;
-    p->postsleep = bio_postsleep;
+    // The camera scripts' hooks: the global interpreter is the active one while it runs.
+    p->prewake = camscript_prewake;
+    p->postsleep = camscript_postsleep;
 }
 
 f32 p_bio_text() {

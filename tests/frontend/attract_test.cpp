@@ -26,7 +26,7 @@
 
 #include <filesystem>
 #include <functional>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -256,7 +256,11 @@ class SoloForm : public Attract {
     void start_form(s32 row) {
         kata_number = row - 1;
         go_to_page(5);
-        ASSERT_GE(run_until([] { return f_kata_active != 0 && body() && body()->cur.anim; }, 600), 0);
+        // Past the stance: the form's own animation plays.
+        ASSERT_GE(run_until([] {
+                      return f_kata_active != 0 && body() &&
+                             body()->cur.anim == p1_pdata->own_anims[KATA_ANIM_FORM];
+                  }, 600), 0);
     }
 };
 
@@ -285,6 +289,7 @@ TEST_F(SoloForm, EventsSharingAFrameFireOnConsecutiveTicks) {
 
 TEST_F(SoloForm, HalfStepHalvesTheFormsSpeedAndStartEndsTheForm) {
     start_form(2);
+    for (s32 i = 0; i < 30; ++i) main_loop_pass(); // the fade in over
     auto advance = [] {
         const f32 from = body()->cur.frame;
         for (s32 i = 0; i < 20; ++i) main_loop_pass();
@@ -335,16 +340,12 @@ TEST(AttractRun, TheSameSeedGivesTheSamePagesAndDemoFighters) {
         const GameRun run = run_game(dir, {"--headless", "--cards", (work / "cards").string(),
                                            "--frames", "3200", "--seed", "4242"});
         EXPECT_EQ(run.status, 0) << run.err.substr(run.err.size() > 2000 ? run.err.size() - 2000 : 0);
+        // The pages' own lines of the debug output.
         std::string lines;
-        const std::regex line("^(attract: page .*|demo fight: .*|biography: .*|solo form .*)$");
-        size_t at = 0;
-        while (at < run.err.size()) {
-            const size_t end = run.err.find('\n', at);
-            const std::string l = run.err.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            if (std::regex_match(l, line)) lines += l + "\n";
-            if (end == std::string::npos) break;
-            at = end + 1;
-        }
+        std::istringstream in(run.err);
+        for (std::string l; std::getline(in, l);)
+            for (const char* p : {"attract: page ", "demo fight: ", "biography: ", "solo form "})
+                if (l.rfind(p, 0) == 0) lines += l + "\n";
         return lines;
     };
     const std::string a = pages("a"), b = pages("b");
