@@ -24,7 +24,6 @@
 #include "sound/sound.h"
 #include "stage/cam.h"
 
-#include <cstdio>
 
 extern const ssf_dir_entry ssf_dir_galleryart[];
 extern const ssf_dir_entry ssf_dir_keldross_art[];
@@ -56,8 +55,8 @@ constexpr s32 kTxtPressStart = 3;
 struct flasher_data {
     qxhdr header;
     qxitem text[2]; // only the first is filled
-    s32 first;      // ticks before the first showing
-    s32 gap;        // ticks hidden before the next run
+    s32 before;     // ticks hidden at the start of each run
+    s32 gap;        // ticks hidden at its end
 };
 
 } // namespace
@@ -115,9 +114,11 @@ string_obj* string_of(const qxitem* item) {
 
 f32 p_attract_flasher() {
     auto* d = reinterpret_cast<flasher_data*>(apdata);
-    if (string_obj* s = string_of(&d->text[0])) hide_string_obj(s);
-    qxproc_sleep(f32(d->first));
     for (;;) {
+        if (d->before) {
+            if (string_obj* s = string_of(&d->text[0])) hide_string_obj(s);
+            qxproc_sleep(f32(d->before));
+        }
         if (string_obj* s = string_of(&d->text[0])) unhide_string_obj(s);
         qxproc_sleep(20.0f);
         if (string_obj* s = string_of(&d->text[0])) hide_string_obj(s);
@@ -125,8 +126,8 @@ f32 p_attract_flasher() {
     }
 }
 
-// "PRESS START" centred at (x, y), blinking 20 ticks on and `gap` off after `first`.
-void start_flasher(s32 x, s32 y, s32 first, s32 gap) {
+// "PRESS START" centred at (x, y); each run hidden `before` ticks, shown 20, hidden `gap`.
+void start_flasher(s32 x, s32 y, s32 before, s32 gap) {
     string_obj* s = string_center_xy(OID_ATTRACT_PRESS_START, kFontPrompt, get_string(kTxtPressStart), x, y);
     qxhdr* h = nullptr;
     if (!create_qxproc_generic_tinystack(PID_ATTRACT_FLASHER, PRIORITY_ATTRACT, p_attract_flasher,
@@ -136,7 +137,7 @@ void start_flasher(s32 x, s32 y, s32 first, s32 gap) {
     qxitem_clear(&d->text[0]);
     qxitem_clear(&d->text[1]);
     if (s) qxitem_set(&d->text[0], &s->header);
-    d->first = first;
+    d->before = before;
     d->gap = gap;
 }
 

@@ -6,19 +6,18 @@
 #include "fight/fight_banners.h"
 #include "fight/qx_cmdscript.h"
 #include "frontend/fight_least.h"
-#include "frontend/pselect_least.h"
-#include "kernel/qx_math.h"
 #include "kernel/main.h"
+#include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
 #include "kernel/qx_proc.h"
 #include "platform/os/OSReport.h"
 #include "render/display.h"
 #include "render/fonts.h"
 #include "render/image.h"
+#include "render/shadow.h"
 #include "rig/anim_proc.h"
 #include "rig/plyr.h"
 #include "rig/plyr_create.h"
-#include "render/shadow.h"
 #include "rig/weapon.h"
 #include "sound/snd_req.h"
 #include "sound/sound.h"
@@ -26,7 +25,6 @@
 #include "stage/bgnd.h"
 #include "stage/cam.h"
 
-#include <cmath>
 
 #define KATA_FILES(name)                                                                           \
     extern const qx_file_info sec_##name##_kata_anims, cmo_##name##_kata;                          \
