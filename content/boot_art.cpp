@@ -135,7 +135,7 @@ constexpr rgba kClear{0, 0, 0, 0};
 
 // One half of a full-screen picture: a dark sky over an ember horizon, a title across the
 // middle when given (drawn over both halves, each half taking its share).
-canvas screen_half(bool right, const char* title, const char* subtitle) {
+canvas screen_half(bool right, const char* title, const char* subtitle, s32 subtitle_y = 186) {
     // 256 x 240 texels for 512 x 480 pixels (the right half: 64 for 128).
     const u32 w = right ? 64 : 256, h = 240;
     canvas cv(w, h, kDeep);
@@ -153,7 +153,7 @@ canvas screen_half(bool right, const char* title, const char* subtitle) {
         canvas whole(320, 240, kClear);
         draw_text(whole, *f, title, (320 - text_width(*f, title)) / 2, 150, kGold);
         if (const font_sheet* s = sheet(0); s && subtitle)
-            draw_text(whole, *s, subtitle, (320 - text_width(*s, subtitle)) / 2, 186, kWhite);
+            draw_text(whole, *s, subtitle, (320 - text_width(*s, subtitle)) / 2, subtitle_y, kWhite);
         for (u32 y = 0; y < h; ++y)
             for (u32 x = 0; x < w; ++x) {
                 const u8* p = &whole.px[(size_t(y) * 320 + x + x0) * 4];
@@ -310,12 +310,98 @@ texture_desc nameentry_entry(u32 entry, s32 language) {
 
 } // namespace
 
+namespace {
+
+// The title page's line under the title, per language.
+constexpr const char* kTitleTagline[5] = {"THE EMBER MOON RISES", "SALE LA LUNA ASCUA",
+                                          "DER GLUTMOND STEIGT", "LA LUNE DE BRAISE",
+                                          "SORGE LA LUNA DI BRACE"};
+
+// Just under the title, clear of the "PRESS START" the page blinks at the bottom.
+constexpr s32 kTaglineY = 176;
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        else if (c == '_') c = ' ';
+    return s;
+}
+
+// A fighter's portrait (one half of it): a figure in the fighter's own colours at the left,
+// lit from behind by the ember moon, with his name and a rule at the top right; the lower right
+// stays dark for the caption.
+canvas portrait_half(bool right, const std::string& name, u32 seed) {
+    canvas whole(320, 240, kDeep);
+    whole.gradient({14, 12, 30, 255}, {60, 18, 20, 255});
+    for (s32 i = 0; i < 70; ++i) // embers
+        whole.disc(f32((i * 97 + 13) % 320), f32(150 + (i * 53) % 90), 0.8f + (i % 3) * 0.4f,
+                   {255, 150, 60, 160});
+    whole.disc(92.0f, 92.0f, 64.0f, {120, 40, 30, 120}); // the moon's glow behind the figure
+    whole.disc(92.0f, 92.0f, 48.0f, {226, 150, 90, 200});
+    const rgba body{u8(70 + seed * 37 % 150), u8(40 + seed * 59 % 110), u8(50 + seed * 83 % 150), 255};
+    const rgba shade{u8(body.r / 3), u8(body.g / 3), u8(body.b / 3), 255};
+    const f32 cx = 92.0f;
+    // Rim, then body: head, neck, shoulders, chest tapering to the waist, arms raised in guard,
+    // legs apart.
+    for (const auto& [c, grow] : {std::pair{body, 1.5f}, std::pair{shade, 0.0f}}) {
+        whole.disc(cx, 54.0f, 14.0f + grow, c);
+        whole.disc(cx, 70.0f, 6.0f + grow, c);
+        for (s32 i = 0; i <= 10; ++i) whole.disc(cx - 24.0f + 4.8f * f32(i), 82.0f, 8.0f + grow, c);
+        for (s32 i = 0; i < 9; ++i) whole.disc(cx, 92.0f + 7.0f * f32(i), 18.0f - 0.9f * f32(i) + grow, c);
+        for (s32 i = 0; i < 7; ++i) {
+            whole.disc(cx - 28.0f - 2.0f * f32(i), 86.0f - 5.0f * f32(i), 5.5f + grow, c);
+            whole.disc(cx + 28.0f + 2.0f * f32(i), 86.0f - 5.0f * f32(i), 5.5f + grow, c);
+        }
+        for (s32 i = 0; i < 10; ++i) {
+            whole.disc(cx - 8.0f - 2.4f * f32(i), 158.0f + 8.0f * f32(i), 7.5f - 0.2f * f32(i) + grow, c);
+            whole.disc(cx + 8.0f + 2.4f * f32(i), 158.0f + 8.0f * f32(i), 7.5f - 0.2f * f32(i) + grow, c);
+        }
+    }
+    if (const font_sheet* f = sheet(2)) {
+        const std::string title = upper(name);
+        draw_text(whole, *f, title, 236 - text_width(*f, title) / 2, 30, kGold);
+    }
+    whole.rect(176, 66, 296, 67, kGold);
+    if (const font_sheet* f = sheet(0)) draw_text(whole, *f, "FIGHTER PROFILE", 236 - text_width(*f, "FIGHTER PROFILE") / 2, 74, kWhite);
+    const u32 w = right ? 64 : 256, x0 = right ? 256 : 0;
+    canvas cv(w, 240, kDeep);
+    for (u32 y = 0; y < 240; ++y)
+        for (u32 x = 0; x < w; ++x) std::memcpy(&cv.px[(size_t(y) * w + x) * 4], &whole.px[(size_t(y) * 320 + x + x0) * 4], 4);
+    return cv;
+}
+
+} // namespace
+
+// The attract mode's sections: the title page (0x146, per language), the solo forms' badge
+// (0x147), the gallery's art with its caption fonts (0x385) and the fighters' portraits.
 bytes attract_art_section(const manifest_member& m) {
+    const std::string base = m.name.substr(0, m.name.rfind('.'));
     std::vector<section_entry> e;
-    e.push_back(texture_entry(texture("title_left", screen_half(false, "DRAVENTH VELLMIRE", nullptr), 512, 480)));
-    e.push_back(texture_entry(texture("title_right", screen_half(true, "DRAVENTH VELLMIRE", nullptr), 128, 480)));
-    e.push_back(texture_entry(texture("boot_left", screen_half(false, "QX INTERACTIVE", "presents"), 512, 480)));
-    e.push_back(texture_entry(texture("boot_right", screen_half(true, "QX INTERACTIVE", "presents"), 128, 480)));
+    if (base.rfind("bio_", 0) == 0) {
+        u32 seed = 0;
+        for (char c : base) seed = seed * 31 + u8(c);
+        e.push_back(texture_entry(texture(base + "_left", portrait_half(false, base.substr(4), seed), 512, 480)));
+        e.push_back(texture_entry(texture(base + "_right", portrait_half(true, base.substr(4), seed), 128, 480)));
+    } else if (base == "kata_art") {
+        canvas cv(64, 32, kClear);
+        cv.gradient({90, 20, 24, 230}, {40, 8, 12, 230});
+        cv.frame(2, kGold);
+        if (const font_sheet* f = sheet(0)) draw_wrapped(cv, *f, "SOLO FORM", kWhite);
+        e.push_back(texture_entry(texture("kata_badge", cv, 112, 40)));
+    } else if (base == "galleryart") {
+        for (u32 entry = 0; entry <= 12; ++entry) {
+            texture_desc t;
+            place_font(m.recipe.section_id, entry, &t);
+            if (t.rgba.empty()) t = texture("gallery_frame_" + std::to_string(entry), panel(32, 32, kNavy), 64, 64);
+            e.push_back(texture_entry(t));
+        }
+    } else {
+        const s32 lang = m.recipe.language >= 0 && m.recipe.language < 5 ? m.recipe.language : 0;
+        e.push_back(texture_entry(texture("title_left", screen_half(false, "DRAVENTH VELLMIRE", kTitleTagline[lang], kTaglineY), 512, 480)));
+        e.push_back(texture_entry(texture("title_right", screen_half(true, "DRAVENTH VELLMIRE", kTitleTagline[lang], kTaglineY), 128, 480)));
+        e.push_back(texture_entry(texture("boot_left", screen_half(false, "QX INTERACTIVE", "presents"), 512, 480)));
+        e.push_back(texture_entry(texture("boot_right", screen_half(true, "QX INTERACTIVE", "presents"), 128, 480)));
+    }
     return write_section(m.recipe.section_id, e);
 }
 

@@ -30,6 +30,7 @@
 #include "content/fighter_anims_reactions.h"
 
 #include <cmath>
+#include <iterator>
 #include <map>
 
 namespace content {
@@ -284,6 +285,36 @@ anim_desc special(u32 index) {
     return record(index, "special", frames, {}, keys);
 }
 
+// A solo form: 30 figures of 40 frames each (strikes, kicks, guards and low stances in a
+// sequence fixed by `seed`), stepping forward 2.4 in all, back at the stance at the end.
+anim_desc solo_form(u32 index, u32 seed) {
+    const pose figures[] = {
+        with(stance(), {{R_UPPER, {0, -10, 80}}, {R_FORE, {0, 0, 0}}, {CHEST, {0, -25, 0}}}),
+        with(stance(), {{L_UPPER, {0, 10, -80}}, {L_FORE, {0, 0, 0}}, {CHEST, {0, 30, 0}}}),
+        with(stance(), {{R_THIGH, {-85, 0, 0}}, {R_SHIN, {5, 0, 0}}, {SPINE, {-10, 0, 0}}}),
+        with(moved(stance(), 0, -0.25f, 0), {{L_THIGH, {-70, 0, 0}}, {L_SHIN, {80, 0, 0}},
+                                            {R_THIGH, {-40, 0, 30}}, {R_SHIN, {70, 0, 0}}}),
+        with(stance(), {{L_UPPER, {0, -60, -20}}, {R_UPPER, {0, 60, 20}}, {HEAD, {10, 0, 0}}}),
+        with(moved(stance(), 0, 0.05f, 0), {{L_THIGH, {-60, 0, 0}}, {L_SHIN, {110, 0, 0}},
+                                           {L_UPPER, {0, 0, -150}}, {R_UPPER, {0, 0, 150}}}),
+    };
+    constexpr u32 kFigures = 30, kSpan = 40, kFrames = kFigures * kSpan;
+    constexpr f32 kStep = 2.4f;
+    std::vector<keyframe> keys;
+    keys.push_back({0, stance()});
+    u32 s = seed * 2654435761u + 7u;
+    for (u32 i = 1; i <= kFigures; ++i) {
+        s = s * 1103515245u + 12345u;
+        pose p = i == kFigures ? stance() : figures[(s >> 16) % std::size(figures)];
+        const f32 along = kStep * f32(i) / f32(kFigures);
+        p.root_z += along;
+        keys.push_back({static_cast<u16>(i * kSpan - kSpan / 2), moved(p, 0, 0, -kStep / f32(2 * kFigures))});
+        pose hold = p;
+        keys.push_back({static_cast<u16>(i * kSpan), hold});
+    }
+    return record(index, "solo form", kFrames, {0, 0, kStep}, keys);
+}
+
 anim_desc hand_pose(u32 index) {
     const f32 curl = 90.0f * static_cast<f32>(index) / 49.0f;
     pose p;
@@ -483,6 +514,7 @@ anim_set anim_set_of(const std::string& file_name, u32 count) {
     if (file_name.rfind("hand_anims", 0) == 0) return anim_set::hand_poses;
     if (file_name.rfind("shared_anims", 0) == 0) return anim_set::shared;
     if (file_name.rfind("hgv_", 0) == 0) return anim_set::strength_test;
+    if (file_name.find("_kata_anims") != std::string::npos) return anim_set::solo_form;
     if (count == 100) return anim_set::style;
     if (count == 32) return anim_set::fighter_own;
     return anim_set::scene;
@@ -509,6 +541,10 @@ std::vector<bytes> generated_anims(anim_set set, u32 count) {
     case anim_set::hand_poses:
         for (u32 i = 0; i < count; ++i)
             descs.push_back(hand_pose(i));
+        break;
+    case anim_set::solo_form:
+        descs.push_back(stance_loop(0, "form stance", 40));
+        descs.push_back(solo_form(1, count));
         break;
     case anim_set::scene:
         for (u32 i = 0; i < count; ++i) {

@@ -11,7 +11,8 @@ enum class anim_set {
     strength_test, // a fighter's strength-test animations ("hgv_" names)
     hand_poses,    // "hand_anims": 50 one-frame hand poses
     shared,        // "shared_anims": the animations every fighter shares
-    scene,         // arenas, scenes and solo forms
+    scene,         // arenas and scenes
+    solo_form,     // "<form>_kata_anims": 0 the stance, 1 the 1200-frame form
 };
 anim_set anim_set_of(const std::string& file_name, u32 count);
 

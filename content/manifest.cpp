@@ -5,8 +5,8 @@
 // containers), 3020 member rows and 323 language groups (324 here: player select's icons come
 // in five languages too). Everything else here is invented for the
 // built-in disc, by these patterns, so that the figures come out exactly:
-// - arenas, scenes and solo forms hold an art section named after the container
-//   ("acidbath.sec"; the hall's "hall_of_legends.sec" lies in the mode-select art container);
+// - arenas and scenes hold an art section named after the container ("acidbath.sec"; the
+//   hall's "hall_of_legends.sec" lies in the mode-select art container);
 //   the arenas whose screens load an animation section hold it ("hol_anims.sec" beside the
 //   hall, "seabeast_anims.sec" in "sb_center.ssf"), and so do the solo forms and the
 //   between-fights mini-games ("ladder_minis_anims.sec");
@@ -21,9 +21,16 @@
 //   portraits "psel_vs_alt_<fighter>.sec";
 // - the vault's prize art "keldross_prize_NNN.sec" next to the vault data (the player select
 //   icons and costume portraits took 26 of their places), and the memory-card
-//   icon "title.tpl" there; the gallery's 20 pictures "gallery_NNN.sec"; one ending per fighter
+//   icon "title.tpl" there; one ending per fighter
 //   "ending_<code>.sec"; the move-list scripts "<code>_moves.cmo" in "movelist_data.ssf" (the
 //   game's own codes where they differ: "votsik", "okthar", "zirvela", "f_vamp", "fatman");
+// - the attract mode's files, in place of invented ones that held their places (the gallery's
+//   pictures, the solo forms' art, two vault prizes and the last quest script group of the first
+//   seven quest fighters): the title art in five languages, the 22 biography portraits
+//   "bio_<fighter>.sec" with the caption scripts "eng_biotext.cmo" ("spa_biotext.cmo" ...) beside
+//   the gallery art, the subtitles "movie_subtitles.cmo" in five languages beside
+//   "movie_script.cmo", and each solo form's script in five languages in its container (the tai
+//   chi form's also "journey_kata.cmo");
 // - a fighter's shared art section carries the fighter's blood section identifier;
 // - section identifiers the game does not fix are numbered from 0x5000 in catalogue order;
 // - record counts: fighter animation sections 32, style animation sections 100, strength-test
@@ -154,15 +161,20 @@ const char* const kJourneyScenes[] = {
 const char* const kKatas[] = {"eagleclaw_kata", "doublebroadsword_kata", "ironfist_kata",
                               "taichi_kata"};
 
+// The fighters with a biography page, in the attract mode's order (fighter ids 0 to 7, 9 to 21
+// and 23).
+const char* const kBioFighters[] = {
+    "vezhrak", "hexmor", "yrvankazdel", "zehnupavro", "weskagholan", "blind", "pelskor",
+    "vostik", "irbeth", "okthor", "volkrashette", "duskelvehra", "gozram", "ulvent", "seluvra",
+    "zogmar", "vamp_f", "keshult", "volkrash", "drunkenfighter", "vrego", "wedrix"};
+
 constexpr u32 kFirstFreeSectionId = 0x5000;
 constexpr u32 kGameArtId = 1;
 constexpr u32 kSharedAnims = 204;
 constexpr u32 kHandAnims = 50;
 constexpr u32 kJourneyScriptGroups = 46; // 230 members
-constexpr u32 kKeldrossPrizes = 521;     // with the vault data and the icon, 527 members
+constexpr u32 kKeldrossPrizes = 519;     // with the vault data and the icon, 525 members
 constexpr u32 kJourneyFighterScriptGroups = 12;
-// The loading pictures took 39 of the invented gallery pictures' places.
-constexpr u32 kGalleryPictures = 20;
 constexpr u32 kLoadingPictures = 40;
 constexpr u32 kLoadingPictureFirstId = 0xC00;
 constexpr u32 kContinueArtId = 0x6D;
@@ -301,9 +313,9 @@ std::vector<manifest_container> build() {
     b.container("continue_art");
     b.art("continue_art", recipe_kind::continue_art, kContinueArtId);
     b.container("attract");
-    b.art("attract", recipe_kind::attract_art, 0x146);
+    b.art_languages("attract", recipe_kind::attract_art, 0x146);
     b.container("kata_art");
-    b.art("kata_art");
+    b.art("kata_art", recipe_kind::attract_art, 0x147);
     b.container("pselart");
     b.art_languages("pselart", recipe_kind::pselect_art, 0x14B);
     b.art_languages("psel_bgnd_icons", recipe_kind::pselect_art, 0x161);
@@ -329,11 +341,14 @@ std::vector<manifest_container> build() {
     }
     b.container("journey_trials");
     b.art("journey_trials");
-    for (const char* f : kJourneyFighters) {
+    for (u32 n = 0; n < std::size(kJourneyFighters); ++n) {
+        const char* f = kJourneyFighters[n];
         const std::string base = std::string("journey_") + f;
         b.container(base);
         b.art_languages(base);
-        for (u32 i = 1; i <= kJourneyFighterScriptGroups; ++i) {
+        // The first fighters' last group gave its place to the attract mode's scripts.
+        const u32 groups = kJourneyFighterScriptGroups - (n < 7 ? 1 : 0);
+        for (u32 i = 1; i <= groups; ++i) {
             char name[48];
             std::snprintf(name, sizeof name, "%s_%02u", base.c_str(), i);
             b.script_languages(name);
@@ -353,8 +368,9 @@ std::vector<manifest_container> build() {
 
     for (const char* k : kKatas) {
         b.container(k);
-        b.art(k);
-        b.anims(std::string(k) + "_anims", 16);
+        b.anims(std::string(k) + "_anims", 2);
+        b.script_languages(k);
+        if (std::string(k) == "taichi_kata") b.script_languages("journey_kata");
     }
 
     b.container("movelist_data");
@@ -367,12 +383,11 @@ std::vector<manifest_container> build() {
         b.script((other != move_list_codes.end() ? other->second : std::string(f.code)) + "_moves");
     }
     b.container("galleryart");
-    b.art("galleryart");
-    for (u32 i = 1; i <= kGalleryPictures; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "gallery_%03u", i);
-        b.art(name);
-    }
+    b.art("galleryart", recipe_kind::attract_art, 0x385);
+    for (const char* code : kBioFighters)
+        b.art(std::string("bio_") + code, recipe_kind::attract_art);
+    b.script("eng_biotext");
+    for (s32 l = 1; l < 5; ++l) b.script(std::string(kLanguagePrefix[l]) + "biotext", l);
     b.container("keldross_art", 4 * SSF_BLOCK_SIZE);
     b.data_languages("keldrossdata");
     b.picture("title.tpl");
@@ -386,6 +401,7 @@ std::vector<manifest_container> build() {
         b.art(std::string("ending_") + f.code);
     b.container("movie_script");
     b.script("movie_script");
+    b.script_languages("movie_subtitles");
     return std::move(b.containers);
 }
 

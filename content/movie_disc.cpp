@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kMovieWriterVersion = "movies 1";
 
 const std::vector<movie_desc> kMovies = {
-    {"vezhrak", 1, 12},  {"vorlo", 1, 12},   {"intro", 1, 20},   {"history", 1, 16},
+    {"vezhrak", 1, 12},  {"vorlo", 1, 12},   {"intro", 1, 40},   {"history", 1, 16},
     {"cooking", 1, 10},  {"vorloe3", 1, 10}, {"tuskem", 1, 10},  {"birdbat", 0, 8},
     {"blade1", 0, 8},    {"greencav", 0, 8}, {"icepalac", 0, 8}, {"promofmv", 0, 14},
     {"zogmar1", 0, 8},   {"vezhrclo", 0, 8}, {"templeru", 0, 8}, {"tental", 0, 8},

@@ -1,6 +1,7 @@
 #include "content/scripts.h"
 
 #include "content/cmo_asm.h"
+#include "content/scripts_attract.h"
 #include "content/scripts_camera.h"
 #include "content/scripts_styles.h"
 #include "content/scripts_reactions.h"
@@ -15,6 +16,7 @@ std::string script_source(const std::string& name) {
     if (std::string moves = style_script_source(name); !moves.empty())
         return moves + camera_script_source(name);
     if (name == "reactions.cmo") return reactions_script_source();
+    if (std::string text = attract_script_source(name); !text.empty()) return text;
     return "; " + name + "\n";
 }
 

@@ -3,7 +3,7 @@
 #include "assets/section.h"
 #include "fight/game.h"
 #include "frontend/attract.h"
-#include "frontend/attract_least.h"
+#include "frontend/attract.h"
 #include "frontend/fight_least.h"
 #include "frontend/journey_mode.h"
 #include "frontend/ladder_coins_least.h"

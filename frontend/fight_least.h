@@ -4,7 +4,7 @@
 // opponent at random and goes straight to the fight), the screens the fight switches to (each
 // only sleeps in its game state), the mini-games (each returns to the fight) and the quest trial
 // (a knock-out trial).
-#include "frontend/attract_least.h"
+#include "frontend/attract.h"
 #include "platform/os/OSTypes.h"
 
 // Game states of the screens.

@@ -14,6 +14,7 @@
 #include "frontend/journey_mode.h"
 #include "frontend/menu.h"
 #include "frontend/modeselect.h"
+#include "frontend/modeselect_screen_least.h"
 #include "frontend/pausemenu_least.h"
 #include "frontend/pselect.h"
 #include "kernel/gcInit.h"
@@ -139,6 +140,7 @@ void name_routines() {
     NAME(pad_llt_proc), NAME(pad_escape_proc), NAME(suicide);
     NAME(p_rumble_controller), NAME(p_do_controller_removed), NAME(p_switch_log_fadeoff);
     NAME(p_animate), NAME(p_animate2), NAME(p_anim_idle), NAME(p_pose_handanim);
+    NAME(p_attract_mode), NAME(p_gamelogic), NAME(p_mode_select), NAME(p_kata_events), NAME(p_bio_text);
 #undef NAME
 }
 

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "fight/game.h"
-#include "frontend/kata_least.h"
+#include "frontend/kata.h"
 #include "kernel/gcutils.h"
 #include "platform/os/OSReport.h"
 #include "rig/plyr.h"

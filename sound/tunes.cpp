@@ -5,7 +5,7 @@
 #include "fight/game.h"
 #include "frontend/attract.h"
 #include "frontend/journey_sound_least.h"
-#include "frontend/kata_least.h"
+#include "frontend/kata.h"
 #include "sound/snd_req.h"
 #include "sound/sound.h"
 #include "stage/bgnd.h"

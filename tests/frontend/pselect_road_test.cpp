@@ -3,7 +3,7 @@
 // a screenshot every 120 frames (<prefix>road_<name>_<frame>.tga, the pad file's base name).
 #include "assets/section.h"
 #include "fight/game.h"
-#include "frontend/attract_least.h"
+#include "frontend/attract.h"
 #include "frontend/fight_least.h"
 #include "frontend/modeselect_screen_least.h"
 #include "frontend/pselect.h"

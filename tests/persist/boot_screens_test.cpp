@@ -6,7 +6,7 @@
 #include "assets/qx_catalogue.h"
 #include "assets/section.h"
 #include "content/card_image.h"
-#include "frontend/attract_least.h"
+#include "frontend/attract.h"
 #include "kernel/main.h"
 #include "persist/gcmcardmsg.h"
 #include "persist/mcardmsg.h"

@@ -3,7 +3,7 @@
 #include "fight/game.h"
 #include "frontend/attract.h"
 #include "frontend/journey_sound_least.h"
-#include "frontend/kata_least.h"
+#include "frontend/kata.h"
 #include "persist/settings.h"
 #include "platform/dvd/DvdDisc.h"
 #include "rig/plyr.h"
@@ -33,6 +33,7 @@ class Tunes : public vorqtest::DiscBankTest {
         p1_char = 3;
         p2_char = 5;
         bgnd_music_ptr1 = bgnd_music_ptr2 = nullptr;
+        kata_number = 0; // a form with the arena's music
         snd_req_set_test_hook(record);
     }
     void TearDown() override {
@@ -42,7 +43,8 @@ class Tunes : public vorqtest::DiscBankTest {
         current_bgnd = saved_[2];
         round_number = saved_[3];
         kata_mode = 0;
-        kata_music_sound = -1;
+        kata_data[kata_number].music_sound = -1;
+        kata_number = 4;
         journey_first_time_flag = 1;
         journey_trial_number = 0;
         DiscBankTest::TearDown();
@@ -186,7 +188,7 @@ TEST_F(Tunes, DemonstrationTunesStopTheLoopsTheyReplace) {
     ASSERT_TRUE(plays(bgnd_music_ptr2));
     // A bad music number is reported and stops the music it can no longer name.
     const vorqSoundHandle music2 = bgnd_music_ptr1;
-    kata_music_sound = 1410;
+    kata_data[kata_number].music_sound = 1410;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     start_kata_tunes();
@@ -198,11 +200,11 @@ TEST_F(Tunes, DemonstrationTunesStopTheLoopsTheyReplace) {
     EXPECT_EQ(bgnd_music_ptr1, nullptr);
     EXPECT_TRUE(plays(bgnd_music_ptr2));
     // The demonstration's own music, and a negative one that leaves the music as it is.
-    kata_music_sound = 1162;
+    kata_data[kata_number].music_sound = 1162;
     EXPECT_EQ(requests(start_kata_tunes), (list{1162, 1375}));
     const vorqSoundHandle own = bgnd_music_ptr1;
     EXPECT_TRUE(plays(own));
-    kata_music_sound = -1;
+    kata_data[kata_number].music_sound = -1;
     bgnd_sound_setup_table[3].music = -1;
     EXPECT_EQ(requests(start_kata_tunes), (list{1375}));
     bgnd_sound_setup_table[3].music = 1161;
