@@ -6,7 +6,7 @@
 #include "fight/qx_cmdscript.h"
 #include "frontend/fight_least.h"
 #include "frontend/modeselect_screen_least.h"
-#include "frontend/pselect_least.h"
+#include "frontend/pselect.h"
 #include "frontend/text.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
