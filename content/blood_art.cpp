@@ -16,7 +16,7 @@ namespace {
 using v3 = std::array<f32, 3>;
 constexpr f32 kPi = 3.14159265f;
 // How far over the skin the mesh lies, and a strip's half width.
-constexpr f32 kLift = 0.007f;
+constexpr f32 kLift = 0.02f;
 constexpr f32 kHalfWidth = 0.021f;
 // The kind drawn as the trickles' 4 x 4 sheet.
 constexpr s32 kTrickleKind = 4;

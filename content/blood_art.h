@@ -39,7 +39,7 @@ bytes write_bld_art_data(const blood_mesh& mesh);
 std::string blood_default_source();
 
 // What an entry of a fighter's shared art section holds.
-enum class shared_claim : u8 { weapon_model, prop_model, blood_data, blood_texture };
+enum class shared_claim : u8 { weapon_model, blood_data, blood_texture };
 struct shared_entry {
     u32 entry;
     shared_claim what;

@@ -304,6 +304,9 @@ void free_plyr_bld_data(plyr_bld_data* blood) {
     }
     bld_block_release(blood->block);
     blood->block = nullptr;
+    // The footprints end with their fighter.
+    if (qxhdr* p = qxitem_get(&blood->footprint_proc)) qxhdr_destroy(p);
+    qxitem_clear(&blood->footprint_proc);
 }
 
 namespace {

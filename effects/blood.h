@@ -136,7 +136,8 @@ struct plyr_bld_data {
     qxitem footprint_proc;
     const bld_block* block; // the parsed art block the blood set comes from, or 0
 };
-// Frees the polygons and lets go of the parsed block; called with the record.
+// Frees the polygons, lets go of the parsed block and ends the footprint process; called with
+// the record.
 void free_plyr_bld_data(plyr_bld_data* blood);
 
 extern const f32 std_bp_parms[3];
