@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <sstream>
 
 namespace content {
@@ -333,14 +334,10 @@ struct canvas {
     }
 };
 
-// A small fixed sequence of numbers in [0, 1), so every build paints the same splashes.
+// A fixed number in [0, 1) for n: the same splashes on every build (mt19937's output is exact).
 f32 hash01(u32 n) {
-    n ^= n >> 16;
-    n *= 0x7feb352dU;
-    n ^= n >> 15;
-    n *= 0x846ca68bU;
-    n ^= n >> 16;
-    return f32(n & 0xFFFFFF) / f32(0x1000000);
+    std::mt19937 g(n);
+    return f32(g() >> 8) / f32(1u << 24);
 }
 
 } // namespace

@@ -52,7 +52,7 @@ TEST_F(Bleed, ALargeBleedQueuesTenRecordsThatRunFourBatchesTwentyTicksApart) {
     std::map<const bleed_record*, s32> step;
     for (const bleed_record* b : recs)
         step[b] = step_of(b);
-    run(90, [&](s32 pass) {
+    run_recorded(90, [&](s32 pass) {
         const std::vector<const bleed_record*> now = bleed_records();
         for (const bleed_record* b : recs) {
             if (!step.count(b)) continue;
@@ -71,6 +71,11 @@ TEST_F(Bleed, ALargeBleedQueuesTenRecordsThatRunFourBatchesTwentyTicksApart) {
         const s32 first = 1 + 2 * r;
         EXPECT_EQ(batches[b], (std::vector<s32>{first, first + 20, first + 40, first + 60})) << "region " << r;
     }
+    // The first trickle is made in pass 1 and first drawn in pass 2 (made after the effects ran).
+    ASSERT_EQ(ticks_.size(), 90u);
+    ASSERT_EQ(ticks_[0].effects.size(), 1u);
+    EXPECT_EQ(ticks_[0].effects[0].bone, p2_pdata->blood.blood_surface.polys[p2_pdata->blood.blood_paths[0].targets[0]].bone);
+    EXPECT_EQ(ticks_[0].effects[0].live, 1);
     ASSERT_FALSE(bleed_effects().empty());
     for (const pfx* e : bleed_effects()) {
         EXPECT_EQ(e->instance.texture, load_tga(9, get_art_id_by_blood_type(p2_pdata, BLOOD_KIND_TRICKLE)))
