@@ -15,6 +15,9 @@
 //   any other section on the disc; the fight's furniture (life bars, name plates,
 //   medals, banners, loading meter: content/fight_art.cpp) at 0x1D to 0x46 and 0x87 to 0x8B;
 // - the loading pictures and the continue art are drawn by content/fight_art.cpp;
+// - a fighter's shared art section holds his blood art (content/blood_art.cpp) at the entries
+//   content/shared_art_map.def names: the costumes' blood data blocks and the eleven blood
+//   textures;
 // - the particle effects' sheets (content/effect_sheets.cpp) at the entries their art ids name,
 //   in the game art and in any other section;
 // - model entries hold the models of content/fighter_models.cpp: a fighter model section's
@@ -32,6 +35,7 @@
 #include "content/disc_builder.h"
 
 #include "content/arena_models.h"
+#include "content/blood_art.h"
 #include "content/arena_textures.h"
 #include "content/card_icon.h"
 #include "content/effect_sheets.h"
@@ -220,6 +224,7 @@ bytes art_section(const manifest_member& m, bool fighter) {
         add_face_damage_entries(face, painted[0].rgba, m.recipe.texture_count, &e);
     place_fonts(m.recipe.section_id, base, first_texture, &e);
     place_effect_sheets(m.recipe.section_id, &e);
+    place_blood_art(m.recipe.section_id, &e);
     return write_section(m.recipe.section_id, e);
 }
 

@@ -296,9 +296,11 @@ f32 girth(const fighter_look& l) {
     return 1.0f + (l.bulk - 1.0f) * 0.8f;
 }
 
-void torso(builder& b, const fighter_look& l) {
+} // namespace
+
+std::array<f32, 3> torso_section(const fighter_look& l, f32 y) {
     // y, half width, half depth, centre z
-    const std::vector<std::array<f32, 4>> t = {
+    static const std::vector<std::array<f32, 4>> t = {
         {0.85f, 0.07f, 0.05f, 0.0f},      {0.88f, 0.135f, 0.085f, 0.0f},
         {0.94f, 0.165f, 0.10f, -0.005f},  {1.02f, 0.155f, 0.095f, 0.0f},
         {1.12f, 0.14f, 0.09f, 0.0f},      {1.22f, 0.155f, 0.10f, 0.0f},
@@ -306,21 +308,43 @@ void torso(builder& b, const fighter_look& l) {
         {1.46f, 0.165f, 0.092f, -0.008f}, {1.50f, 0.10f, 0.07f, -0.008f},
         {1.53f, 0.055f, 0.045f, -0.005f}};
     const f32 g = girth(l);
+    const auto p = profile<3>(t, y);
+    f32 rx = p[0] * g, rz = p[1] * g, zc = p[2];
+    // Broad shoulders widen the chest, never past the shoulder joints.
+    const f32 up = smooth((y - 1.22f) / 0.12f);
+    rx = std::min(rx * (1 + (l.shoulders - 1) * up), 0.235f);
+    if (l.extras & LOOK_BELLY) {
+        const f32 k = std::max(0.0f, 1.0f - std::fabs(y - 1.13f) / 0.17f);
+        rz += 0.075f * k * k * (3 - 2 * k);
+        zc += 0.05f * k;
+        rx += 0.02f * k;
+    }
+    if (l.top == top_armour) rx *= 1.04f, rz *= 1.06f;
+    return {rx, rz, zc};
+}
+
+std::array<f32, 2> arm_section(const fighter_look& l, f32 x) {
+    // x, half height, half depth
+    static const std::vector<std::array<f32, 3>> t = {
+        {0.12f, 0.072f, 0.075f}, {0.21f, 0.067f, 0.068f}, {0.30f, 0.055f, 0.057f},
+        {0.40f, 0.046f, 0.048f}, {0.46f, 0.043f, 0.045f}, {0.52f, 0.046f, 0.048f},
+        {0.60f, 0.040f, 0.041f}, {0.67f, 0.031f, 0.034f}, {0.69f, 0.030f, 0.033f}};
+    const auto p = profile<2>(t, x);
+    f32 k = girth(l);
+    if (l.top == top_robe) k *= 1.0f + 0.45f * smooth((x - 0.42f) / 0.2f);
+    if (l.top == top_gi) k *= 1.0f + 0.18f * smooth((x - 0.25f) / 0.2f) * (x < 0.56f);
+    if (l.extras & LOOK_BRACERS) k *= 1.0f + 0.12f * (x > 0.54f && x < 0.665f);
+    if (l.gloves) k *= 1.0f + 0.10f * smooth((x - 0.60f) / 0.03f);
+    return {p[0] * k, p[1] * k};
+}
+
+namespace {
+
+void torso(builder& b, const fighter_look& l) {
     std::vector<ring> rings;
     for (int i = 0; i <= 20; ++i) {
         const f32 y = kTorsoBottom + (kTorsoTop - kTorsoBottom) * f32(i) / 20.0f;
-        const auto p = profile<3>(t, y);
-        f32 rx = p[0] * g, rz = p[1] * g, zc = p[2];
-        // Broad shoulders widen the chest, never past the shoulder joints.
-        const f32 up = smooth((y - 1.22f) / 0.12f);
-        rx = std::min(rx * (1 + (l.shoulders - 1) * up), 0.235f);
-        if (l.extras & LOOK_BELLY) {
-            const f32 k = std::max(0.0f, 1.0f - std::fabs(y - 1.13f) / 0.17f);
-            rz += 0.075f * k * k * (3 - 2 * k);
-            zc += 0.05f * k;
-            rx += 0.02f * k;
-        }
-        if (l.top == top_armour) rx *= 1.04f, rz *= 1.06f;
+        const auto [rx, rz, zc] = torso_section(l, y);
         rings.push_back({{0, y, zc}, rz, rx, y, (kTorsoTop - y) / (kTorsoTop - kTorsoBottom)});
     }
     b.tube(rings, {0, 0, -1}, 16, kAtlasTorso,
@@ -345,22 +369,10 @@ void neck(builder& b, const fighter_look& l) {
 }
 
 void arm(builder& b, const fighter_look& l) {
-    // x, half height, half depth
-    const std::vector<std::array<f32, 3>> t = {
-        {0.12f, 0.072f, 0.075f}, {0.21f, 0.067f, 0.068f}, {0.30f, 0.055f, 0.057f},
-        {0.40f, 0.046f, 0.048f}, {0.46f, 0.043f, 0.045f}, {0.52f, 0.046f, 0.048f},
-        {0.60f, 0.040f, 0.041f}, {0.67f, 0.031f, 0.034f}, {0.69f, 0.030f, 0.033f}};
-    const f32 g = girth(l);
     std::vector<ring> rings;
     for (const f32 x : stations(kArmRoot, kArmEnd, 13, {{0.22f, 0.06f}, {0.46f, 0.045f}})) {
-        const auto p = profile<2>(t, x);
-        f32 k = g;
-        if (l.top == top_robe) k *= 1.0f + 0.45f * smooth((x - 0.42f) / 0.2f);
-        if (l.top == top_gi) k *= 1.0f + 0.18f * smooth((x - 0.25f) / 0.2f) * (x < 0.56f);
-        if (l.extras & LOOK_BRACERS) k *= 1.0f + 0.12f * (x > 0.54f && x < 0.665f);
-        if (l.gloves) k *= 1.0f + 0.10f * smooth((x - 0.60f) / 0.03f);
-        rings.push_back(
-            {{x, 1.44f, 0}, p[1] * k, p[0] * k, x, (x - kArmRoot) / (kArmEnd - kArmRoot)});
+        const auto p = arm_section(l, x);
+        rings.push_back({{x, 1.44f, 0}, p[1], p[0], x, (x - kArmRoot) / (kArmEnd - kArmRoot)});
     }
     b.tube(rings, {0, 0, -1}, 10, kAtlasArm,
            {{-9, kClavicle, 0},
@@ -665,6 +677,11 @@ model_geometry fighter_body(const fighter_look& look, const std::string& head_te
     cloth(b, look);
     b.finish();
     return g;
+}
+
+std::array<std::array<f32, 3>, 2> head_ellipsoid(const fighter_look& look) {
+    const auto [c, r] = head_of(look);
+    return {c, r};
 }
 
 } // namespace content

@@ -30,6 +30,13 @@ inline constexpr f32 kArmRoot = 0.12f, kArmEnd = 0.69f;
 inline constexpr f32 kLegTop = 1.02f, kLegBottom = 0.08f;
 inline constexpr f32 kBeltTop = 1.08f, kBeltBottom = 1.02f;
 
+// The skin's cross-sections the body is built of: the torso's at height y (half width, half
+// depth, centre z), an arm's at distance x from the body's axis (half height, half depth), and
+// the head's ellipsoid (centre, radii).
+std::array<f32, 3> torso_section(const fighter_look& look, f32 y);
+std::array<f32, 2> arm_section(const fighter_look& look, f32 x);
+std::array<std::array<f32, 3>, 2> head_ellipsoid(const fighter_look& look);
+
 // The figure: material 0 the head (texture `head_texture`), material 1 the rest (`body_texture`),
 // every vertex skinned over at most two nodes of fighter_skeleton().
 model_geometry fighter_body(const fighter_look& look, const std::string& head_texture,

@@ -2,4 +2,3 @@
 
 void init_qxpfx_blood_and_sweat_data() {}
 void init_qxpfx_meat_gore_data() {}
-void bleed_startup() {}

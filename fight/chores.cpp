@@ -1,7 +1,7 @@
 #include "fight/chores.h"
 
 #include "assets/qx_fileinfo.h"
-#include "effects/bleed_least.h"
+#include "effects/blood.h"
 #include "fight/chores_calls_least.h"
 #include "fight/constrain.h"
 #include "fight/forces.h"

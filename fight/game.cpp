@@ -2,6 +2,7 @@
 
 #include "assets/qx_fileinfo.h"
 #include "assets/section.h"
+#include "effects/blood.h"
 #include "effects/fight_least.h"
 #include "fight/chores.h"
 #include "fight/collision.h"

@@ -1,6 +1,6 @@
 #include "persist/settings.h"
 
-#include "effects/blood_least.h"
+#include "effects/blood.h"
 #include "frontend/text.h"
 #include "persist/gcmcard.h"
 #include "persist/gcmcardmsg.h"

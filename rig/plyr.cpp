@@ -124,10 +124,7 @@ void destroy_qxpdata_plyr(qxpdata_plyr* r) {
         qxitem_clear(item);
     }
     destroy_cmo_pool(&r->script_pool);
-    for (void*& block : r->blood.block) {
-        if (block) free_mem(block);
-        block = nullptr;
-    }
+    free_plyr_bld_data(&r->blood);
     r->header.instance = 0;
     r->next_free = free_qxpdata_plyrs;
     free_qxpdata_plyrs = r;

@@ -1,6 +1,7 @@
 #pragma once
 // The two fighter records, the active-fighter context that names the fighter whose process
 // runs, and the throw hold that makes one fighter's skeleton follow the other's.
+#include "effects/blood.h"
 #include "fight/moves.h"
 #include "fight/qx_cmdscript.h"
 #include "kernel/qx_proc.h"
@@ -47,11 +48,6 @@ struct plyr_saved_anim {
     u32 flags;
     f32 lo_frame;
     f32 hi_frame;
-};
-
-// The fighter's blood: two heap blocks (each 0 or a get_mem block) freed with the record.
-struct plyr_blood {
-    void* block[2];
 };
 
 // A disabled-move slot: the move refused until the game tick.
@@ -209,7 +205,7 @@ struct qxpdata_plyr {
     qxproc* reflection_proc;
     const ssf_dir_entry* model_directory;
 
-    plyr_blood blood;
+    plyr_bld_data blood;
     plyr_saved_anim saved_anim;
     f32 facial_damage; // 0..1
 };

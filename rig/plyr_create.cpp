@@ -2,6 +2,7 @@
 
 #include "assets/qx_catalogue.h"
 #include "assets/section.h"
+#include "effects/blood.h"
 #include "effects/fighter_start_least.h"
 #include "fight/fighter_start_least.h"
 #include "fight/move_primitives.h"

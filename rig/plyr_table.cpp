@@ -185,7 +185,7 @@ plyr_table_row make_row(s32 id) {
         row.overrides[o] = snd->overrides[o];
     for (s32 f = 0; f < 4; ++f)
         row.finishing[f] = snd->finishing[f];
-    row.blood_type = nullptr;
+    row.blood_type = blood_type_of_fighter(id);
     return row;
 }
 

@@ -84,7 +84,7 @@ struct plyr_table_row {
     const qx_file_info* move_list;
     attack_override overrides[5];
     f32 finishing[4];
-    const void* blood_type; // the blood system's record; none exists yet
+    const u32* blood_type; // the fighter's eleven blood art ids
 };
 
 extern const plyr_table_row plyr_table[NUM_FIGHTERS];

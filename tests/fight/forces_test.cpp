@@ -1,6 +1,6 @@
 // Forces, landings, the power-up, the pad queries and the per-player chores, in player 1's main
 // process during a fight on the built-in disc.
-#include "effects/bleed_least.h"
+#include "effects/blood.h"
 #include "fight/chores.h"
 #include "fight/chores_calls_least.h"
 #include "fight/fight_banners.h"
@@ -375,13 +375,21 @@ TEST_F(Forces, ChoresOneLinersAndBleeding) {
                 EXPECT_EQ(disable_impale_check(), c.want) << std::hex << c.previous;
             }
             r->block_locked = 0;
-            bleed_least = {};
+            // The bleed records queued: ten regions for a large bleed, four for a small one.
+            auto records = [] {
+                std::vector<const bleed_record*> v;
+                if (auto* p = reinterpret_cast<qxproc*>(qxitem_get(&bleed_proc_item)))
+                    for (qxptr* n = first_qxptr(&p->data_list); n; n = next_qxptr(n))
+                        v.push_back(reinterpret_cast<const bleed_record*>(n->object));
+                return v;
+            };
+            const size_t before = records().size();
             face_bleed_me(3);
             gut_bleed_me(1);
             gut_bleed_me(4);
-            EXPECT_EQ(bleed_least.count[2], 1u);
-            EXPECT_EQ(bleed_least.count[0], 1u);
-            EXPECT_EQ(bleed_least.last_region, BLOOD_REGION_GUT);
+            ASSERT_EQ(records().size(), before + 14);
+            EXPECT_EQ(records().front()->hit_bone, BLOOD_REGION_GUT);
+            EXPECT_EQ(records()[4]->hit_bone, BLOOD_REGION_FACE);
             start_impale_bleeding();
             EXPECT_FLOAT_EQ(r->bleed_rate, -0.00041666667f);
             player_postround_chores();

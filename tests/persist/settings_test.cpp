@@ -1,7 +1,7 @@
 #include "persist/settings.h"
 
 #include "ProfileFixture.h"
-#include "effects/blood_least.h"
+#include "effects/blood.h"
 
 #include <vector>
 

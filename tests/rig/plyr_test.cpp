@@ -110,7 +110,7 @@ TEST_F(Plyr, DestroyingARecordTakesItsObjectsButNotTheHeldOne) {
     qxitem_set(&r->held_obj, &held->header);
     qxitem_set(&r->aux_weapon_reflection, &gone->header);
     destroy_qxobj(gone);
-    r->blood.block[1] = get_mem(64);
+    r->blood.blood_surface.polys = static_cast<bld_poly*>(get_mem(sizeof(bld_poly)));
     r->destroy_hook = count_destroy;
     qxitem w, h, m;
     qxitem_set(&w, &weapon->header);
@@ -122,7 +122,7 @@ TEST_F(Plyr, DestroyingARecordTakesItsObjectsButNotTheHeldOne) {
     EXPECT_EQ(qxitem_get(&m), nullptr);
     EXPECT_EQ(qxitem_get(&w), nullptr);
     EXPECT_NE(qxitem_get(&h), nullptr);
-    EXPECT_EQ(r->blood.block[1], nullptr);
+    EXPECT_EQ(r->blood.blood_surface.polys, nullptr);
     EXPECT_EQ(qxitem_get(&r->obj), nullptr);
     // Destroyed again (its process's data node released later): nothing happens twice.
     destroy_qxpdata_plyr(r);
