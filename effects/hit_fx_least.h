@@ -1,7 +1,7 @@
 #pragma once
 // The effect library's hit effects before they exist, plainly minimal: blood, sweat, weapon
 // sparks and the get-up dust show nothing yet.
-#include "effects/bleed_least.h"
+#include "effects/blood.h"
 #include "platform/os/OSTypes.h"
 
 struct qxpdata_plyr;
