@@ -124,6 +124,7 @@ void destroy_qxpdata_plyr(qxpdata_plyr* r) {
         qxitem_clear(item);
     }
     destroy_cmo_pool(&r->script_pool);
+    discard_list(&r->projectiles);
     for (void*& block : r->blood.block) {
         if (block) free_mem(block);
         block = nullptr;
