@@ -75,6 +75,7 @@ class ProjectileFixture : public fighttest::FightFixture {
             r->combo_hits = 0;
             r->projectile_in_flight = 0;
         }
+        p1_life = p2_life = 1.0f;
         xfer_proc(p2_proc, p_idle);
         clear_projectile_fx_calls();
         least_trial_attack_calls = {};
