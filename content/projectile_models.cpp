@@ -5,8 +5,7 @@
 //   0x80B1/10 to 13), part 2 a jagged bolt of light trailing along +x, the model's right
 //   axis, which the bolt turns back toward the thrower; the bolt is translucent;
 // - fighter 19's ice ball (0x80DE/5): part 1 a faceted crystal core that the ball spins, part
-//   2 a clear frosted shell around it, part 3 a square facing the camera that carries the
-//   glint texture (0x80DE/15) as a halo.
+//   2 a clear frosted shell around it, part 3 a faint halo facing the camera.
 #include "content/projectile_models.h"
 
 #include "content/weapon_models.h"
@@ -22,7 +21,6 @@ constexpr f32 kPi = 3.14159265f;
 constexpr u32 kBoltArt = 0x80B10007;
 constexpr u32 kIceBallArt = 0x80DE0005;
 constexpr u32 kBoltFramesEntry = 10; // the four "electricball" frames, effect sheets
-constexpr u32 kIceGlintEntry = 15;
 constexpr u32 kTranslucent = 0x80000000u;
 
 model_material material(u32 colour, u8 alpha, const std::string& texture, f32 shininess) {
@@ -37,10 +35,12 @@ model_material material(u32 colour, u8 alpha, const std::string& texture, f32 sh
     return m;
 }
 
+// Every vertex is prelit white: the projectiles glow by their own colours, lit or not.
 void vertex(model_geometry& g, std::array<f32, 3> p, std::array<f32, 3> n, std::array<f32, 2> uv) {
     g.positions.push_back(p);
     g.normals.push_back(n);
     g.uvs.push_back(uv);
+    g.colours.push_back({255, 255, 255, 255});
 }
 
 // A sphere of radius r about c, squashed along x by sx, rings x segments.
@@ -63,17 +63,6 @@ void sphere(model_geometry& g, std::array<f32, 3> c, f32 r, f32 sx, s32 rings, s
             g.triangles.push_back({a, u16(a + 1), b, mat});
             g.triangles.push_back({u16(a + 1), u16(b + 1), b, mat});
         }
-}
-
-// A flat triangle fan facing +z and -z alike (two sides), for flat light.
-void flat_quad(model_geometry& g, f32 half, u16 mat) {
-    const u16 base = u16(g.positions.size());
-    vertex(g, {-half, -half, 0}, {0, 0, 1}, {0, 1});
-    vertex(g, {half, -half, 0}, {0, 0, 1}, {1, 1});
-    vertex(g, {half, half, 0}, {0, 0, 1}, {1, 0});
-    vertex(g, {-half, half, 0}, {0, 0, 1}, {0, 0});
-    g.triangles.push_back({base, u16(base + 1), u16(base + 2), mat});
-    g.triangles.push_back({base, u16(base + 2), u16(base + 3), mat});
 }
 
 // A jagged ribbon of light from the ball back along +x, crossed so that it reads from any side.
@@ -156,8 +145,8 @@ model_desc iceball_model() {
     crystal(core, 0.05f, 0.08f, 0);
     shell.materials.push_back(material(0x9FD4F2, 110, "", 32.0f));
     sphere(shell, {0, 0, 0}, 0.12f, 1.0f, 8, 14, 0);
-    glow.materials.push_back(material(0xE8F8FF, 200, "fx_ice_glint", 0.0f));
-    flat_quad(glow, 0.2f, 0);
+    glow.materials.push_back(material(0xD8F0FF, 70, "", 0.0f));
+    sphere(glow, {0, 0, 0}, 0.19f, 1.0f, 6, 10, 0);
     m.geometries.push_back(std::move(core));
     m.geometries.push_back(std::move(shell));
     m.geometries.push_back(std::move(glow));
@@ -177,8 +166,7 @@ bool projectile_model_entry(u32 section_id, u32 entry, section_entry* out) {
         return true;
     }
     if (art == kIceBallArt) {
-        const s32 t = texture_index(section_id, kIceGlintEntry);
-        *out = stream_model_entry(iceball_model(), t, t);
+        *out = stream_model_entry(iceball_model(), 0, -1);
         return true;
     }
     return false;

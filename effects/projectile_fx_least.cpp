@@ -1,5 +1,6 @@
 #include "effects/projectile_fx_least.h"
 
+#include "assets/section.h"
 #include "effects/yzu_table_least.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
@@ -36,9 +37,16 @@ void record(const char* name, const qxobj* obj, u32 art) {
     ++c.count;
 }
 
+// The first section slot that holds the art (a fighter's shared art is in its player's slot).
+s32 slot_of(u32 art) {
+    for (s32 slot = 0; slot < ANY_SECTION_SLOT; ++slot)
+        if (is_artid_in_section_slot(slot, art)) return slot;
+    return ANY_SECTION_SLOT;
+}
+
 void dress(pfx* e, u32 art) {
     pfx_instance* inst = &e->instance;
-    zol_pfx_set_texture(inst, art);
+    set_pfx_texture(inst, slot_of(art), art);
     for (const sheet_cut& c : kCuts)
         if (c.art == art) {
             pfx_texture_animate(inst, c.sheet, c.cell_w, c.cell_h, c.cells, c.ticks);

@@ -54,10 +54,11 @@ class ProjectileFixture : public fighttest::FightFixture {
         FightFixture::TearDown();
     }
 
-    void fight(s32 p1, s32 p2) {
+    void fight(s32 p1, s32 p2, s32 arena = -1) {
         fighttest::fight_setup s;
         s.p1_fighter = p1;
         s.p2_fighter = p2;
+        s.arena = arena;
         s.round_time = 99;
         start_fight(s);
         ASSERT_TRUE(run_until_fighting());
