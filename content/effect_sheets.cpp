@@ -246,7 +246,6 @@ texture_desc vomit_splat() {
     });
 }
 
-
 // ---- the projectiles' art ----
 
 // A glowing ball: a hot core, a coloured body broken by noise, a soft halo.
@@ -271,7 +270,8 @@ f32 energy_value(u32 k, f32 x, f32 y, f32 centre, f32 reach, u32 seed) {
     for (int arc = 0; arc < 5; ++arc) {
         const f32 base = 2.0f * kPi * (static_cast<f32>(arc) + lattice(arc, s32(k), seed)) / 5.0f +
                          0.9f * static_cast<f32>(k);
-        const f32 wander = 0.35f * (noise(r * 1.5f, static_cast<f32>(arc * 7 + k), 3.0f, seed) - 0.5f);
+        const f32 wander =
+            0.35f * (noise(r * 1.5f, static_cast<f32>(arc * 7 + k), 3.0f, seed) - 0.5f);
         f32 da = std::fabs(a - base - wander * (r / reach) * 2.0f);
         da = std::fmin(da, 2.0f * kPi - da);
         const f32 across = da * r;
@@ -326,7 +326,8 @@ texture_desc ice_burst() {
         const f32 ring = smooth(1.0f - std::fabs(r - ring_r) / (1.2f + 1.5f * t));
         const f32 core = smooth(1.0f - r / (3.5f * (1.0f - t) + 0.5f));
         const f32 motes = lattice(s32(x), s32(y) + 16 * s32(k), 613) > 0.86f ? 1.0f : 0.0f;
-        const f32 v = std::max({ring * (1.0f - 0.6f * t), core, motes * t * smooth(1.0f - r / 8.0f)});
+        const f32 v =
+            std::max({ring * (1.0f - 0.6f * t), core, motes * t * smooth(1.0f - r / 8.0f)});
         const rgba c = mix({0.55f, 0.8f, 1.0f, 1}, {1.0f, 1.0f, 1.0f, 1}, v);
         return rgba{c.r, c.g, c.b, v * (1.0f - 0.7f * t * t)};
     });
@@ -352,10 +353,14 @@ const fire_ramp kSpiritRamp = {{{0.92f, 0.95f, 1.0f, 1},
 
 const std::vector<effect_sheet>& effect_sheets() {
     static const std::vector<effect_sheet> sheets = {
-        {0x10011, smoke()},           {0x10013, embers()},
-        {0x10075, fire_sheet("fx_fireball", kFireRamp, 75)}, {0xFB0001, vomit_glob()},
-        {0xFB0002, vomit_splat()},    {0x1040005, sea_spray()},
-        {0x1080015, sparkle()},       {0x1080016, sparkle_alpha()},
+        {0x10011, smoke()},
+        {0x10013, embers()},
+        {0x10075, fire_sheet("fx_fireball", kFireRamp, 75)},
+        {0xFB0001, vomit_glob()},
+        {0xFB0002, vomit_splat()},
+        {0x1040005, sea_spray()},
+        {0x1080015, sparkle()},
+        {0x1080016, sparkle_alpha()},
         // The projectiles'.
         {0x808C0013, fire_sheet("fx_yrvan_fire", kFireRamp, 81)},
         {0x808C0014, orb("fx_yrvan_fire_ball", {1, 0.95f, 0.7f, 1}, {1, 0.45f, 0.08f, 1}, 11, 3)},

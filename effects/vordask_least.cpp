@@ -2,11 +2,18 @@
 
 #include "finishing/weapon.h"
 
+namespace {
+
+struct built_effect {
+    s32 n;
+    void (*fn)();
+};
+constexpr built_effect kBuilt[] = {
+    {5, start_vamp_f_blood_ball}, {10, start_okthar_zap}, {30, start_torch_fire_ball}};
+
+} // namespace
+
 void vordask_function(s32 n) {
-    switch (n) {
-    case 5: start_vamp_f_blood_ball(); break;
-    case 10: start_okthar_zap(); break;
-    case 30: start_torch_fire_ball(); break;
-    default: break;
-    }
+    for (const built_effect& e : kBuilt)
+        if (e.n == n) e.fn();
 }

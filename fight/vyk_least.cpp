@@ -2,14 +2,20 @@
 
 #include "finishing/weapon.h"
 
+namespace {
+
+struct built_callback {
+    s32 n;
+    void (*fn)();
+};
+constexpr built_callback kBuilt[] = {
+    {15, plyr_launch_tra_projectile}, {19, start_zogmar_acid_spit}, {20, start_weskagholan_zap},
+    {22, start_ulvent_zap},           {24, irbeth_kiss_collision},  {31, start_yrvan_fire_ball},
+};
+
+} // namespace
+
 void vyk_call(s32 n) {
-    switch (n) {
-    case 15: plyr_launch_tra_projectile(); break;
-    case 19: start_zogmar_acid_spit(); break;
-    case 20: start_weskagholan_zap(); break;
-    case 22: start_ulvent_zap(); break;
-    case 24: irbeth_kiss_collision(); break;
-    case 31: start_yrvan_fire_ball(); break;
-    default: break;
-    }
+    for (const built_callback& c : kBuilt)
+        if (c.n == n) c.fn();
 }

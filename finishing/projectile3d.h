@@ -23,11 +23,11 @@ struct qxpdata_3d_projectile {
 
 // Answers of simple_3d_projectile_collision.
 enum projectile_hit : s32 {
-    PROJ_TOUCHES = 0,   // within near of the target
-    PROJ_PASSED = 1,    // as far from the start as the target, within far
-    PROJ_BEYOND = 2,    // the same, farther than far
-    PROJ_CLOSE = 3,     // mode 1 only: short of the target and within close of the start
-    PROJ_SHORT = 4,     // short of the target
+    PROJ_TOUCHES = 0, // within near of the target
+    PROJ_PASSED = 1,  // as far from the start as the target, within far
+    PROJ_BEYOND = 2,  // the same, farther than far
+    PROJ_CLOSE = 3,   // mode 1 only: short of the target and within close of the start
+    PROJ_SHORT = 4,   // short of the target
 };
 
 // Distances squared in the ground plane (x and z). Above game speed 1.0 near grows with the

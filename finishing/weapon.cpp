@@ -39,36 +39,291 @@ qxobj* tra_projectile_obj = nullptr;
 const tra_projectile_family tra_projectile_families[TRA_FAMILIES] = {
     // start, oid, oid2, bone rule, bone, flipped, offset?, offset, offset2,
     // reaction, alt, class, spare low, damage, radius, later, life, speed, model
-    {"start_torch_fire_ball", 0xA043, 0, TRA_BONE_BY_FLIP, 24, 25, true, {}, {}, 192, 0, 0, 1,
-     0.1f, 0.2f, 0.2f, 120.0f, 0.2f, 0},
-    {"start_yrvan_fire_ball", 0xA034, 0, TRA_BONE_MIDWAY, 24, 25, true, {}, {}, 192, 0, 0, 1, 0.1f,
-     0.2f, 0.2f, 120.0f, 0.2f, 0},
-    {"start_okthar_zap", 0xA029, 0, TRA_BONE_BY_FLIP, 24, 25, true, {}, {}, 192, 0, 0, 1, 0.13f,
-     0.12f, 0.12f, 120.0f, 0.2f, 0},
-    {"start_seluvra_fan_throw", 0xA027, 0, TRA_BONE_BY_FLIP, 24, 25, true, {}, {}, 178, 0, 0, 1,
-     0.09f, 0.0f, 0.2f, 200.0f, 0.23f, 0},
-    {"start_irbeth_kiss_collision", 0xA024, 0, TRA_BONE_BY_FLIP, 24, 25, true, {}, {}, 170, 0, 0,
-     1, 0.0f, 0.12f, 0.12f, 50.0f, 0.2f, 0},
-    {"start_zehnupavro_hat_throw", 0xA023, 0, TRA_BONE_BY_FLIP, 36, 37, true, {}, {}, 192, 0, 0, 1,
-     0.12f, 0.0f, 0.3f, 200.0f, 0.2f, 0},
-    {"start_duskelvehra_skull", 0xA020, 0, TRA_BONE_MIDWAY, 26, 27, true, {}, {}, 171, 0, 0, 1,
-     0.13f, 0.1f, 0.1f, 100.0f, 0.14f, 0},
-    {"start_weskagholan_zap", 0xA01F, 0, TRA_BONE_BY_FLIP, 26, 27, true, {}, {}, 192, 0, 0, 1,
-     0.11f, 0.3f, 0.3f, 200.0f, 0.15f, 0},
-    {"start_ulvent_zap", 0xA01A, 0, TRA_BONE_BY_FLIP, 27, 26, true, {0.0f, 0.08f, 0.0f}, {}, 192,
-     0, 0, 1, 0.13f, 0.3f, 0.3f, 120.0f, 0.2f, 0},
-    {"start_zogmar_acid_spit", 0xA016, 0, TRA_BONE_BY_FLIP, 16, 16, true, {0.0f, 0.08f, 0.0f}, {},
-     192, 0, 0, 1, 0.14f, 0.12f, 0.12f, 200.0f, 0.13f, 0},
-    {"start_vamp_f_blood_ball", 0xA00C, 0, TRA_BONE_BY_FLIP, 16, 16, true, {}, {}, 192, 0, 0, 1,
-     0.15f, 0.12f, 0.12f, 120.0f, 0.13f, 0},
-    {"plyr_start_freezehill", 0x500E, 0, TRA_BONE_BY_FLIP, 0, 0, false, {}, {}, 120, 0, 1, 0,
-     0.0f, 0.08f, 0.08f, 31.0f, 0.27f, 0x80CF0005},
-    {"plyr_start_vomit", 0x500C, 0, TRA_BONE_BY_FLIP, 16, 16, true, {0.0f, 0.0f, 0.1f}, {}, 0, 152,
-     2, 0, 0.0f, 0.5f, 0.5f, 210.0f, 1.85f, 0},
-    {"plyr_start_flyball", 0x500B, 0, TRA_BONE_BY_FLIP, 25, 25, true, {-0.4f, 0.0f, 0.0f}, {}, 154,
-     0, 0, 1, 0.15f, 0.12f, 0.12f, 120.0f, 0.16f, 0},
-    {"plyr_start_ellipse_fireballs", 0x500A, 0x5009, TRA_BONE_PAIR, 25, 24, true,
-     {-0.2f, -0.2f, 0.0f}, {0.2f, -0.2f, 0.0f}, 196, 197, 0, 1, 0.1f, 0.4f, 2.0f, 120.0f, 0.2f, 0},
+    {"start_torch_fire_ball",
+     0xA043,
+     0,
+     TRA_BONE_BY_FLIP,
+     24,
+     25,
+     true,
+     {},
+     {},
+     192,
+     0,
+     0,
+     1,
+     0.1f,
+     0.2f,
+     0.2f,
+     120.0f,
+     0.2f,
+     0},
+    {"start_yrvan_fire_ball",
+     0xA034,
+     0,
+     TRA_BONE_MIDWAY,
+     24,
+     25,
+     true,
+     {},
+     {},
+     192,
+     0,
+     0,
+     1,
+     0.1f,
+     0.2f,
+     0.2f,
+     120.0f,
+     0.2f,
+     0},
+    {"start_okthar_zap",
+     0xA029,
+     0,
+     TRA_BONE_BY_FLIP,
+     24,
+     25,
+     true,
+     {},
+     {},
+     192,
+     0,
+     0,
+     1,
+     0.13f,
+     0.12f,
+     0.12f,
+     120.0f,
+     0.2f,
+     0},
+    {"start_seluvra_fan_throw",
+     0xA027,
+     0,
+     TRA_BONE_BY_FLIP,
+     24,
+     25,
+     true,
+     {},
+     {},
+     178,
+     0,
+     0,
+     1,
+     0.09f,
+     0.0f,
+     0.2f,
+     200.0f,
+     0.23f,
+     0},
+    {"start_irbeth_kiss_collision",
+     0xA024,
+     0,
+     TRA_BONE_BY_FLIP,
+     24,
+     25,
+     true,
+     {},
+     {},
+     170,
+     0,
+     0,
+     1,
+     0.0f,
+     0.12f,
+     0.12f,
+     50.0f,
+     0.2f,
+     0},
+    {"start_zehnupavro_hat_throw",
+     0xA023,
+     0,
+     TRA_BONE_BY_FLIP,
+     36,
+     37,
+     true,
+     {},
+     {},
+     192,
+     0,
+     0,
+     1,
+     0.12f,
+     0.0f,
+     0.3f,
+     200.0f,
+     0.2f,
+     0},
+    {"start_duskelvehra_skull",
+     0xA020,
+     0,
+     TRA_BONE_MIDWAY,
+     26,
+     27,
+     true,
+     {},
+     {},
+     171,
+     0,
+     0,
+     1,
+     0.13f,
+     0.1f,
+     0.1f,
+     100.0f,
+     0.14f,
+     0},
+    {"start_weskagholan_zap",
+     0xA01F,
+     0,
+     TRA_BONE_BY_FLIP,
+     26,
+     27,
+     true,
+     {},
+     {},
+     192,
+     0,
+     0,
+     1,
+     0.11f,
+     0.3f,
+     0.3f,
+     200.0f,
+     0.15f,
+     0},
+    {"start_ulvent_zap",
+     0xA01A,
+     0,
+     TRA_BONE_BY_FLIP,
+     27,
+     26,
+     true,
+     {0.0f, 0.08f, 0.0f},
+     {},
+     192,
+     0,
+     0,
+     1,
+     0.13f,
+     0.3f,
+     0.3f,
+     120.0f,
+     0.2f,
+     0},
+    {"start_zogmar_acid_spit",
+     0xA016,
+     0,
+     TRA_BONE_BY_FLIP,
+     16,
+     16,
+     true,
+     {0.0f, 0.08f, 0.0f},
+     {},
+     192,
+     0,
+     0,
+     1,
+     0.14f,
+     0.12f,
+     0.12f,
+     200.0f,
+     0.13f,
+     0},
+    {"start_vamp_f_blood_ball",
+     0xA00C,
+     0,
+     TRA_BONE_BY_FLIP,
+     16,
+     16,
+     true,
+     {},
+     {},
+     192,
+     0,
+     0,
+     1,
+     0.15f,
+     0.12f,
+     0.12f,
+     120.0f,
+     0.13f,
+     0},
+    {"plyr_start_freezehill",
+     0x500E,
+     0,
+     TRA_BONE_BY_FLIP,
+     0,
+     0,
+     false,
+     {},
+     {},
+     120,
+     0,
+     1,
+     0,
+     0.0f,
+     0.08f,
+     0.08f,
+     31.0f,
+     0.27f,
+     0x80CF0005},
+    {"plyr_start_vomit",
+     0x500C,
+     0,
+     TRA_BONE_BY_FLIP,
+     16,
+     16,
+     true,
+     {0.0f, 0.0f, 0.1f},
+     {},
+     0,
+     152,
+     2,
+     0,
+     0.0f,
+     0.5f,
+     0.5f,
+     210.0f,
+     1.85f,
+     0},
+    {"plyr_start_flyball",
+     0x500B,
+     0,
+     TRA_BONE_BY_FLIP,
+     25,
+     25,
+     true,
+     {-0.4f, 0.0f, 0.0f},
+     {},
+     154,
+     0,
+     0,
+     1,
+     0.15f,
+     0.12f,
+     0.12f,
+     120.0f,
+     0.16f,
+     0},
+    {"plyr_start_ellipse_fireballs",
+     0x500A,
+     0x5009,
+     TRA_BONE_PAIR,
+     25,
+     24,
+     true,
+     {-0.2f, -0.2f, 0.0f},
+     {0.2f, -0.2f, 0.0f},
+     196,
+     197,
+     0,
+     1,
+     0.1f,
+     0.4f,
+     2.0f,
+     120.0f,
+     0.2f,
+     0},
 };
 
 namespace {
@@ -170,8 +425,8 @@ s32 family_bone(const tra_projectile_family& f) {
     return f.bone_rule == TRA_BONE_BY_FLIP && am_i_flipped() ? f.bone_flipped : f.bone;
 }
 
-tra_projectile_pdata* spawn_family(s32 row, qxproc_code start, qxproc_code launch,
-                                   qxproc_code hit, qxproc_code die) {
+tra_projectile_pdata* spawn_family(s32 row, qxproc_code start, qxproc_code launch, qxproc_code hit,
+                                   qxproc_code die) {
     const tra_projectile_family& f = tra_projectile_families[row];
     const s32 bone = family_bone(f);
     plyr_kill_tra_projectile();
@@ -197,6 +452,26 @@ void set_global_size(f32 size) {
     if (pfx* e = pfx_of(&tra_projectile->pfx)) e->instance.global_size = size;
 }
 
+// On to the next routine, after ticks (0: at once, in this dispatch).
+f32 then(qxproc_code next, f32 ticks) {
+    jump_sleep(next, ticks);
+    return 1.0f;
+}
+
+// The first routine's end: the particle kept (or none), the object in the foreground, on at
+// once to the hand.
+f32 begin_at_hand(pfx* particle, qxproc_code at_hand) {
+    qxitem_set(&tra_projectile->pfx, particle ? &particle->header : nullptr);
+    enter_foreground();
+    return then(at_hand, 0.0f);
+}
+
+// A hit whose burst comes a tick later: the life held up so that the test cannot cut it short.
+f32 hold_hit(qxproc_code next) {
+    tra_projectile->life = kHitLife;
+    return then(next, 1.0f);
+}
+
 // One tick at the hand (the bone plus its offset), then the launch; the die routine at once
 // when the thrower's object is gone.
 f32 hold_at_bone(f32 global_size, qxproc_code launch) {
@@ -207,8 +482,7 @@ f32 hold_at_bone(f32 global_size, qxproc_code launch) {
     get_bone_offset_world_pos(owner, tra_projectile->bone, offset, &at);
     place(at);
     set_global_size(global_size);
-    jump_sleep(launch, 1.0f);
-    return 1.0f;
+    return then(launch, 1.0f);
 }
 
 // Along the thrower's facing in the ground plane (zero stays zero), at the record's speed.
@@ -261,8 +535,7 @@ constexpr s32 kMaxWord = PFX_USER_FLOAT + 1;
 pfx* make_particle(u32 oid, const particle_look& l, f32 (*run)()) {
     qxobj* proj = tra_projectile_obj;
     pfx* e = nullptr;
-    if (!pfx_create_raw_userdata(0, 0, 1, l.render_mask, l.prop_mask, nullptr, oid, run, &e) ||
-        !e)
+    if (!pfx_create_raw_userdata(0, 0, 1, l.render_mask, l.prop_mask, nullptr, oid, run, &e) || !e)
         return nullptr;
     pfx_instance* inst = &e->instance;
     set_pfx_texture(inst, get_shared_art_section_for_plyr_pdata(tra_projectile->owner_pdata),
@@ -315,10 +588,6 @@ f32 run_particle() {
     return 1.0f;
 }
 
-void keep_particle(pfx* e) {
-    qxitem_set(&tra_projectile->pfx, e ? &e->header : nullptr);
-}
-
 // ---- fire balls ----
 
 u32 torch_ball_art(const qxpdata_plyr* thrower) {
@@ -330,8 +599,8 @@ u32 torch_fire_art(const qxpdata_plyr* thrower) {
 
 pfx* create_fire_ball_pfx(u32 oid, u32 art, f32 (*run)()) {
     if (!owner_object()) return nullptr;
-    const particle_look look = {0x32, 0, art, 0, 0, 0, 0, 0.0f, 255, 255, 255, 255,
-                                0.8f, 0.0f, 0.8f, -2000.0f};
+    const particle_look look = {0x32, 0,   art, 0,   0,    0,    0,    0.0f,
+                                255,  255, 255, 255, 0.8f, 0.0f, 0.8f, -2000.0f};
     return make_particle(oid, look, run);
 }
 
@@ -375,16 +644,16 @@ RwV3d scaled(const RwV3d& v, f32 k) {
 tra_projectile_pdata* spawn_tra_projectile(u32 oid, u32 model_art, qxproc_code start_fn,
                                            qxproc_code launch_fn, qxproc_code hit_fn,
                                            qxproc_code die_fn, qxobj* owner_obj, s32 bone,
-                                           const RwV3d* bone_offset, s32 reaction,
-                                           s32 block_class, s32 spare_low,
-                                           tra_prehit_fn prehit_fn, f32 damage,
+                                           const RwV3d* bone_offset, s32 reaction, s32 block_class,
+                                           s32 spare_low, tra_prehit_fn prehit_fn, f32 damage,
                                            f32 hit_radius_sq, f32 life, f32 speed) {
     qxpdata_plyr* owner = plyr_pdata;
     if (!owner) return nullptr;
-    qxobj* o = model_art ? load_model_from_slot(model_art, oid,
-                                                get_section_slot_for_player_art(
-                                                    model_art, owner->player_number))
-                         : get_qxobj_frame(oid, nullptr);
+    qxobj* o =
+        model_art
+            ? load_model_from_slot(model_art, oid,
+                                   get_section_slot_for_player_art(model_art, owner->player_number))
+            : get_qxobj_frame(oid, nullptr);
     if (!o) return nullptr;
     qxhdr* data = nullptr;
     qxproc* p = create_qxproc_generic_nostack(PID_TRA_PROJECTILE, PRIORITY_TRA_PROJECTILE, start_fn,
@@ -490,10 +759,7 @@ void start_torch_fire_ball() {
                  p_hit_torch_fire_ball, p_die_torch_fire_ball);
 }
 f32 p_start_torch_fire_ball() {
-    keep_particle(create_torch_fire_ball_pfx());
-    enter_foreground();
-    jump_sleep(p_start_torch_fire_ball_lp, 0.0f);
-    return 1.0f;
+    return begin_at_hand(create_torch_fire_ball_pfx(), p_start_torch_fire_ball_lp);
 }
 f32 p_start_torch_fire_ball_lp() {
     return hold_at_bone(1.0f, p_launch_torch_fire_ball);
@@ -502,11 +768,11 @@ f32 p_launch_torch_fire_ball() {
     set_flight(0.0f, true);
     {
         as_thrower thrower;
-        start_yrvan_fire_ball_trail(tra_projectile_obj, torch_fire_art(tra_projectile->owner_pdata));
+        start_yrvan_fire_ball_trail(tra_projectile_obj,
+                                    torch_fire_art(tra_projectile->owner_pdata));
     }
     point_sound(309);
-    jump_sleep(p_fly_torch_fire_ball_lp, 0.0f);
-    return 1.0f;
+    return then(p_fly_torch_fire_ball_lp, 0.0f);
 }
 f32 p_fly_torch_fire_ball_lp() {
     return 1.0f;
@@ -517,8 +783,7 @@ f32 p_hit_torch_fire_ball() {
         start_yrvan_fire_ball_explode(tra_projectile_obj,
                                       torch_fire_art(tra_projectile->owner_pdata));
     }
-    jump_sleep(p_die_torch_fire_ball, 1.0f);
-    return 1.0f;
+    return then(p_die_torch_fire_ball, 1.0f);
 }
 f32 p_die_torch_fire_ball() {
     return die_now();
@@ -534,10 +799,8 @@ void start_yrvan_fire_ball() {
                  p_hit_yrvan_fire_ball, p_die_yrvan_fire_ball);
 }
 f32 p_start_yrvan_fire_ball() {
-    keep_particle(create_fire_ball_pfx(0xA034, 0x808C0014, p_pfx_yrvan_fire_ball));
-    enter_foreground();
-    jump_sleep(p_start_yrvan_fire_ball_lp, 0.0f);
-    return 1.0f;
+    return begin_at_hand(create_fire_ball_pfx(0xA034, 0x808C0014, p_pfx_yrvan_fire_ball),
+                         p_start_yrvan_fire_ball_lp);
 }
 f32 p_start_yrvan_fire_ball_lp() {
     qxobj* owner = owner_object();
@@ -548,8 +811,7 @@ f32 p_start_yrvan_fire_ball_lp() {
     get_bone_world_pos(owner, f.bone_flipped, &b);
     place({(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f + 0.05f, (a.z + b.z) * 0.5f});
     set_global_size(1.0f);
-    jump_sleep(p_launch_yrvan_fire_ball, 1.0f);
-    return 1.0f;
+    return then(p_launch_yrvan_fire_ball, 1.0f);
 }
 f32 p_launch_yrvan_fire_ball() {
     set_flight(0.0f, true);
@@ -558,8 +820,7 @@ f32 p_launch_yrvan_fire_ball() {
         start_yrvan_fire_ball_trail(tra_projectile_obj, 0x808C0013);
     }
     point_sound(309);
-    jump_sleep(p_fly_yrvan_fire_ball_lp, 0.0f);
-    return 1.0f;
+    return then(p_fly_yrvan_fire_ball_lp, 0.0f);
 }
 f32 p_fly_yrvan_fire_ball_lp() {
     return 1.0f;
@@ -569,12 +830,10 @@ f32 p_hit_yrvan_fire_ball() {
         as_thrower thrower;
         start_yrvan_fire_ball_explode(tra_projectile_obj, 0x808C0013);
     }
-    jump_sleep(p_hit_yrvan_fire_ball_lp, 1.0f);
-    return 1.0f;
+    return then(p_hit_yrvan_fire_ball_lp, 1.0f);
 }
 f32 p_hit_yrvan_fire_ball_lp() {
-    jump_sleep(p_die_yrvan_fire_ball, 1.0f);
-    return 1.0f;
+    return then(p_die_yrvan_fire_ball, 1.0f);
 }
 f32 p_die_yrvan_fire_ball() {
     return die_now();
@@ -638,23 +897,20 @@ f32 p_start_okthar_zap() {
     update_qxobj(model);
     write_axes(model, b, a, c);
     start_okthar_zap_tail(model);
-    jump_sleep(p_start_okthar_zap_lp, 0.0f);
-    return 1.0f;
+    return then(p_start_okthar_zap_lp, 0.0f);
 }
 f32 p_start_okthar_zap_lp() {
     return hold_at_bone(1.0f, p_launch_okthar_zap);
 }
 f32 p_launch_okthar_zap() {
     set_flight(0.0f, true);
-    jump_sleep(p_fly_okthar_zap_lp, 0.0f);
-    return 1.0f;
+    return then(p_fly_okthar_zap_lp, 0.0f);
 }
 f32 p_fly_okthar_zap_lp() {
     return 1.0f;
 }
 f32 p_hit_okthar_zap() {
-    jump_sleep(p_hit_okthar_zap_lp, 1.0f);
-    return 1.0f;
+    return then(p_hit_okthar_zap_lp, 1.0f);
 }
 f32 p_hit_okthar_zap_lp() {
     tra_projectile_pdata* t = tra_projectile;
@@ -665,14 +921,13 @@ f32 p_hit_okthar_zap_lp() {
     qxobj* saved_obj = plyr_obj;
     plyr_pdata = victim;
     plyr_obj = t->victim.obj;
-    const bool blocks = am_i_blocking() ||
-                        (victim && victim->computer_controlled && (victim->previous_state & STATE_BLOCKING));
+    const bool blocks = am_i_blocking() || (victim && victim->computer_controlled &&
+                                            (victim->previous_state & STATE_BLOCKING));
     if (!blocks) start_okthar_body_explode(t->victim.obj, 30.0f);
     plyr_pdata = saved_pdata;
     plyr_obj = saved_obj;
     start_okthar_zap_explode(z ? obj_of(&z->model) : nullptr, owner_object());
-    jump_sleep(p_die_okthar_zap, 1.0f);
-    return 1.0f;
+    return then(p_die_okthar_zap, 1.0f);
 }
 f32 p_die_okthar_zap() {
     if (qxpdata_okthar_zap* z = zap_companion()) z->kill = 1;
@@ -711,17 +966,14 @@ void start_irbeth_kiss_collision() {
                  p_die_irbeth_kiss);
 }
 f32 p_start_irbeth_kiss() {
-    enter_foreground();
-    jump_sleep(p_start_irbeth_kiss_lp, 0.0f);
-    return 1.0f;
+    return begin_at_hand(nullptr, p_start_irbeth_kiss_lp);
 }
 f32 p_start_irbeth_kiss_lp() {
     return hold_at_bone(1.0f, p_launch_irbeth_kiss);
 }
 f32 p_launch_irbeth_kiss() {
     set_flight(0.0f, false);
-    jump_sleep(p_fly_irbeth_kiss_lp, 0.0f);
-    return 1.0f;
+    return then(p_fly_irbeth_kiss_lp, 0.0f);
 }
 f32 p_fly_irbeth_kiss_lp() {
     qxobj* o = tra_projectile_obj;
@@ -732,8 +984,7 @@ f32 p_fly_irbeth_kiss_lp() {
     return 1.0f;
 }
 f32 p_hit_irbeth_kiss() {
-    jump_sleep(p_die_irbeth_kiss, 1.0f);
-    return 1.0f;
+    return then(p_die_irbeth_kiss, 1.0f);
 }
 f32 p_die_irbeth_kiss() {
     trial_clear_provision(nullptr);
@@ -747,12 +998,10 @@ void start_weskagholan_zap() {
                  p_hit_weskagholan_zap, p_die_weskagholan_zap);
 }
 f32 p_start_weskagholan_zap() {
-    const particle_look look = {0x272, 0x2, 0x80960005, 128, 64, 64, 4, 5.0f, 255, 255, 255, 255,
-                                1.0f, 0.05f, 0.9f, -2000.0f};
-    keep_particle(make_particle(0xA01F, look, p_pfx_weskagholan_zap));
-    enter_foreground();
-    jump_sleep(p_start_weskagholan_zap_lp, 0.0f);
-    return 1.0f;
+    const particle_look look = {0x272, 0x2, 0x80960005, 128, 64,   64,    4,    5.0f,
+                                255,   255, 255,        255, 1.0f, 0.05f, 0.9f, -2000.0f};
+    return begin_at_hand(make_particle(0xA01F, look, p_pfx_weskagholan_zap),
+                         p_start_weskagholan_zap_lp);
 }
 f32 p_start_weskagholan_zap_lp() {
     return hold_at_bone(10.3f, p_launch_weskagholan_zap);
@@ -761,8 +1010,7 @@ f32 p_launch_weskagholan_zap() {
     set_flight(0.0f, true);
     start_weskagholan_zap_trail(tra_projectile_obj);
     point_sound(320);
-    jump_sleep(p_fly_weskagholan_zap_lp, 0.0f);
-    return 1.0f;
+    return then(p_fly_weskagholan_zap_lp, 0.0f);
 }
 f32 p_fly_weskagholan_zap_lp() {
     return 1.0f;
@@ -770,8 +1018,7 @@ f32 p_fly_weskagholan_zap_lp() {
 f32 p_hit_weskagholan_zap() {
     tra_projectile->life = kHitLife;
     start_weskagholan_zap_explode(tra_projectile_obj, tra_projectile->victim.obj);
-    jump_sleep(p_die_weskagholan_zap, 1.0f);
-    return 1.0f;
+    return then(p_die_weskagholan_zap, 1.0f);
 }
 f32 p_die_weskagholan_zap() {
     return die_now();
@@ -787,12 +1034,9 @@ void start_ulvent_zap() {
                  p_die_ulvent_zap);
 }
 f32 p_start_ulvent_zap() {
-    const particle_look look = {0x32, 0, 0x80C00014, 0, 0, 0, 0, 0.0f, 255, 255, 255, 255,
-                                0.5f, 0.05f, 0.9f, -1999.0f};
-    keep_particle(make_particle(0xA01A, look, p_pfx_ulvent_zap));
-    enter_foreground();
-    jump_sleep(p_start_ulvent_zap_lp, 0.0f);
-    return 1.0f;
+    const particle_look look = {0x32, 0,   0x80C00014, 0,   0,    0,     0,    0.0f,
+                                255,  255, 255,        255, 0.5f, 0.05f, 0.9f, -1999.0f};
+    return begin_at_hand(make_particle(0xA01A, look, p_pfx_ulvent_zap), p_start_ulvent_zap_lp);
 }
 f32 p_start_ulvent_zap_lp() {
     return hold_at_bone(10.3f, p_launch_ulvent_zap);
@@ -802,8 +1046,7 @@ f32 p_launch_ulvent_zap() {
     tra_projectile_obj->gravity = -0.007f;
     tra_projectile_obj->motion_flags |= QXOBJ_GRAVITY;
     start_ulvent_zap_trail(tra_projectile_obj);
-    jump_sleep(p_fly_ulvent_zap_lp, 0.0f);
-    return 1.0f;
+    return then(p_fly_ulvent_zap_lp, 0.0f);
 }
 f32 p_fly_ulvent_zap_lp() {
     const RwV3d& p = tra_projectile_obj->pos;
@@ -815,14 +1058,11 @@ f32 p_fly_ulvent_zap_lp() {
     return 1.0f;
 }
 f32 p_hit_ulvent_zap() {
-    tra_projectile->life = kHitLife;
-    jump_sleep(p_hit_ulvent_zap_lp, 1.0f);
-    return 1.0f;
+    return hold_hit(p_hit_ulvent_zap_lp);
 }
 f32 p_hit_ulvent_zap_lp() {
     start_ulvent_zap_explode(tra_projectile_obj, owner_object());
-    jump_sleep(p_die_ulvent_zap, 1.0f);
-    return 1.0f;
+    return then(p_die_ulvent_zap, 1.0f);
 }
 f32 p_die_ulvent_zap() {
     return die_now();
@@ -838,12 +1078,10 @@ void start_zogmar_acid_spit() {
                  p_hit_zogmar_acid_spit, p_die_zogmar_acid_spit);
 }
 f32 p_start_zogmar_acid_spit() {
-    const particle_look look = {0x32, 0, 0x80E30017, 0, 0, 0, 0, 0.0f, 255, 255, 255, 255,
-                                0.1f, 0.02f, 0.4f, -1999.0f};
-    keep_particle(make_particle(0xA016, look, p_pfx_zogmar_acid_spit));
-    enter_foreground();
-    jump_sleep(p_start_zogmar_acid_spit_lp, 0.0f);
-    return 1.0f;
+    const particle_look look = {0x32, 0,   0x80E30017, 0,   0,    0,     0,    0.0f,
+                                255,  255, 255,        255, 0.1f, 0.02f, 0.4f, -1999.0f};
+    return begin_at_hand(make_particle(0xA016, look, p_pfx_zogmar_acid_spit),
+                         p_start_zogmar_acid_spit_lp);
 }
 f32 p_start_zogmar_acid_spit_lp() {
     return hold_at_bone(10.3f, p_launch_zogmar_acid_spit);
@@ -854,23 +1092,19 @@ f32 p_launch_zogmar_acid_spit() {
     start_spit(thrower, 0x80E30013, 0x80E30016, tra_projectile->owner_pdata);
     start_zogmar_acid_spit_trail(tra_projectile_obj, thrower, tra_projectile->owner_pdata);
     start_zogmar_acid_spit_steam(tra_projectile_obj, thrower);
-    jump_sleep(p_fly_zogmar_acid_spit_lp, 0.0f);
-    return 1.0f;
+    return then(p_fly_zogmar_acid_spit_lp, 0.0f);
 }
 f32 p_fly_zogmar_acid_spit_lp() {
     return 1.0f;
 }
 f32 p_hit_zogmar_acid_spit() {
-    tra_projectile->life = kHitLife;
-    jump_sleep(p_hit_zogmar_acid_spit_lp, 1.0f);
-    return 1.0f;
+    return hold_hit(p_hit_zogmar_acid_spit_lp);
 }
 f32 p_hit_zogmar_acid_spit_lp() {
     qxobj* thrower = owner_object();
     start_zogmar_acid_spit_explode(tra_projectile_obj, thrower, tra_projectile->victim.obj);
     start_zogmar_acid_explode_steam(tra_projectile_obj, thrower, tra_projectile->victim.obj);
-    jump_sleep(p_die_zogmar_acid_spit, 1.0f);
-    return 1.0f;
+    return then(p_die_zogmar_acid_spit, 1.0f);
 }
 f32 p_die_zogmar_acid_spit() {
     return die_now();
@@ -882,16 +1116,13 @@ f32 p_pfx_zogmar_acid_spit() {
 // ---- blood ball of fighter 17 ----
 
 void start_vamp_f_blood_ball() {
-    spawn_family(TRA_VAMP_F_BLOOD_BALL, p_start_blood_ball, p_launch_blood_ball,
-                 p_hit_blood_ball, p_die_blood_ball);
+    spawn_family(TRA_VAMP_F_BLOOD_BALL, p_start_blood_ball, p_launch_blood_ball, p_hit_blood_ball,
+                 p_die_blood_ball);
 }
 f32 p_start_blood_ball() {
-    const particle_look look = {0x32, 0, 0x80D90005, 0, 0, 0, 0, 0.0f, 100, 100, 100, 255,
-                                0.1f, 0.02f, 0.4f, -2000.0f};
-    keep_particle(make_particle(0xA00C, look, p_pfx_blood_ball));
-    enter_foreground();
-    jump_sleep(p_start_blood_ball_lp, 0.0f);
-    return 1.0f;
+    const particle_look look = {0x32, 0,   0x80D90005, 0,   0,    0,     0,    0.0f,
+                                100,  100, 100,        255, 0.1f, 0.02f, 0.4f, -2000.0f};
+    return begin_at_hand(make_particle(0xA00C, look, p_pfx_blood_ball), p_start_blood_ball_lp);
 }
 f32 p_start_blood_ball_lp() {
     return hold_at_bone(10.3f, p_launch_blood_ball);
@@ -903,23 +1134,19 @@ f32 p_launch_blood_ball() {
                get_art_id_by_blood_type(thrower, 8), thrower);
     start_vamp_f_blood_ball_trail(tra_projectile_obj, thrower);
     point_sound(336);
-    jump_sleep(p_fly_blood_ball_lp, 0.0f);
-    return 1.0f;
+    return then(p_fly_blood_ball_lp, 0.0f);
 }
 f32 p_fly_blood_ball_lp() {
     return 1.0f;
 }
 f32 p_hit_blood_ball() {
-    tra_projectile->life = kHitLife;
-    jump_sleep(p_hit_blood_ball_lp, 1.0f);
-    return 1.0f;
+    return hold_hit(p_hit_blood_ball_lp);
 }
 f32 p_hit_blood_ball_lp() {
     start_vamp_f_blood_ball_explode(tra_projectile_obj, tra_projectile->victim.obj);
     qxpdata_plyr* victim = tra_projectile->victim.pdata;
     if (victim) plyr_bleed_large_ext(victim, 9, victim);
-    jump_sleep(p_die_blood_ball, 1.0f);
-    return 1.0f;
+    return then(p_die_blood_ball, 1.0f);
 }
 f32 p_die_blood_ball() {
     return die_now();

@@ -23,7 +23,7 @@ inline constexpr s32 PRIORITY_TRA_PROJECTILE = 29;
 // The projectile's state.
 inline constexpr s32 TRA_AT_BONE = 1;
 inline constexpr s32 TRA_FLYING = 2;
-inline constexpr s32 TRA_PAST = 3; // past the victim
+inline constexpr s32 TRA_PAST = 3;  // past the victim
 inline constexpr s32 TRA_DYING = 4; // hit or dying
 
 // 1 cancels a hit on the victim's object.
@@ -78,9 +78,8 @@ extern qxobj* tra_projectile_obj;
 tra_projectile_pdata* spawn_tra_projectile(u32 oid, u32 model_art, qxproc_code start_fn,
                                            qxproc_code launch_fn, qxproc_code hit_fn,
                                            qxproc_code die_fn, qxobj* owner_obj, s32 bone,
-                                           const RwV3d* bone_offset, s32 reaction,
-                                           s32 block_class, s32 spare_low,
-                                           tra_prehit_fn prehit_fn, f32 damage,
+                                           const RwV3d* bone_offset, s32 reaction, s32 block_class,
+                                           s32 spare_low, tra_prehit_fn prehit_fn, f32 damage,
                                            f32 hit_radius_sq, f32 life, f32 speed);
 void pre_wake_tra_projectile(qxproc* proc);
 void post_sleep_tra_projectile(qxproc* proc);

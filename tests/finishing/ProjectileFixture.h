@@ -31,7 +31,8 @@ inline bool& body_done() {
 inline f32 p_test_body() {
     body()();
     body_done() = true;
-    for (;;) qxproc_sleep(1.0f);
+    for (;;)
+        qxproc_sleep(1.0f);
 }
 
 inline s32& knocks() {

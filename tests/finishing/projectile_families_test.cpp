@@ -34,9 +34,7 @@ const start_case kStarts[] = {
 class Families : public ProjectileFixture {
   protected:
     // Player 2 crouched: the families that spare the low let their projectiles pass.
-    void duck() {
-        p2_pdata->state = ST_CROUCHED;
-    }
+    void duck() { p2_pdata->state = ST_CROUCHED; }
     // Passes until the process kind is gone; the passes it took, or -1.
     s32 until_gone(u32 pid, s32 max = 400) {
         for (s32 i = 1; i <= max; ++i) {
@@ -206,7 +204,8 @@ TEST_F(Families, TheLobOfFighter14) {
     for (s32 i = 0; i < 100 && live(PID_TRA_PROJECTILE); ++i) {
         run(1);
         if (!hit_tick && p2_life < 1.0f) hit_tick = exec_tick_ctr;
-        if (!burst_tick && projectile_fx_count("start_ulvent_zap_explode")) burst_tick = exec_tick_ctr;
+        if (!burst_tick && projectile_fx_count("start_ulvent_zap_explode"))
+            burst_tick = exec_tick_ctr;
     }
     ASSERT_NE(hit_tick, 0u);
     EXPECT_EQ(burst_tick, hit_tick + 1);
@@ -261,9 +260,9 @@ TEST_F(BoltOfFighter10, TheModelAndABlockedHit) {
     ASSERT_NE(z, nullptr);
     auto* model = reinterpret_cast<qxobj*>(qxitem_get(&z->model));
     ASSERT_NE(model, nullptr);
-    EXPECT_NEAR(std::sqrt(z->right.x * z->right.x + z->right.y * z->right.y +
-                          z->right.z * z->right.z),
-                1.4f, 1e-4f);
+    EXPECT_NEAR(
+        std::sqrt(z->right.x * z->right.x + z->right.y * z->right.y + z->right.z * z->right.z),
+        1.4f, 1e-4f);
     EXPECT_NEAR(std::sqrt(z->at.x * z->at.x + z->at.z * z->at.z), 1.4f, 1e-4f);
     EXPECT_NEAR(z->up.y, 1.4f, 1e-4f) << "up stays up";
     const ani_texture_control* control = nullptr;
@@ -414,7 +413,8 @@ TEST_F(IceBall, StillBareAndMissing) {
         made = create_3d_projectile(24, s32(0x80DE0005u), nullptr, nullptr, p_idle, &d, 0.5f);
         RwV3d angles = {0, 0, 0};
         bare = create_3d_projectile(24, -1, &angles, nullptr, p_idle, nullptr, 0.5f);
-        missing = create_3d_projectile(24, s32(0x80960077u), &angles, nullptr, p_idle, nullptr, 0.5f);
+        missing =
+            create_3d_projectile(24, s32(0x80960077u), &angles, nullptr, p_idle, nullptr, 0.5f);
     }));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->vel.x, 0.0f);

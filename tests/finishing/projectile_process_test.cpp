@@ -33,13 +33,31 @@ TEST(SimpleCollision, Answers) {
         {"below 1.0 it stays", {0, 0, 0}, {5, 0, 0}, {5.46f, 0, 0}, 0, 0.2f, 225, 0, 0.8f, 1},
         {"height is not measured", {0, 0, 0}, {5, 0, 0}, {5, 9, 0}, 0, 0.2f, 225, 0, 1.0f, 0},
         {"short", {0, 0, 0}, {5, 0, 0}, {2, 0, 0}, 0, 0.2f, 225, 0, 1.0f, 4},
-        {"short, mode 1, near the start", {0, 0, 0}, {5, 0, 0}, {1, 0, 0}, 1, 0.2f, 225, 4, 1.0f, 3},
+        {"short, mode 1, near the start",
+         {0, 0, 0},
+         {5, 0, 0},
+         {1, 0, 0},
+         1,
+         0.2f,
+         225,
+         4,
+         1.0f,
+         3},
         {"short, mode 1, past close", {0, 0, 0}, {5, 0, 0}, {3, 0, 0}, 1, 0.2f, 225, 4, 1.0f, 4},
         {"short, mode 0 never 3", {0, 0, 0}, {5, 0, 0}, {1, 0, 0}, 0, 0.2f, 225, 4, 1.0f, 4},
         {"passed within far", {0, 0, 0}, {5, 0, 0}, {9, 0, 0}, 0, 0.2f, 225, 0, 1.0f, 1},
         {"passed beyond far", {0, 0, 0}, {5, 0, 0}, {16, 0, 0}, 0, 0.2f, 225, 0, 1.0f, 2},
         {"sideways counts as travel", {0, 0, 0}, {5, 0, 0}, {0, 0, 6}, 0, 0.2f, 225, 0, 1.0f, 1},
-        {"start at target, mode 1", {3, 0, 3}, {3, 0, 3}, {3.1f, 0, 3.1f}, 1, 0.001f, 225, 9, 1.0f, 1},
+        {"start at target, mode 1",
+         {3, 0, 3},
+         {3, 0, 3},
+         {3.1f, 0, 3.1f},
+         1,
+         0.001f,
+         225,
+         9,
+         1.0f,
+         1},
         {"start at target, far", {3, 0, 3}, {3, 0, 3}, {30, 0, 3}, 1, 0.001f, 225, 900, 1.0f, 2},
         {"start at target, touching", {3, 0, 3}, {3, 0, 3}, {3, 0, 3}, 1, 0.2f, 225, 9, 1.0f, 0},
     };
@@ -112,9 +130,7 @@ class ProjectileProcess : public ProjectileFixture {
         if (t) qxitem_set(&item_, &t->header);
         return t;
     }
-    bool alive() const {
-        return qxitem_get(&item_) != nullptr;
-    }
+    bool alive() const { return qxitem_get(&item_) != nullptr; }
     // Passes with the projectile held at point p before each.
     void fly_at(tra_projectile_pdata* t, const RwV3d& p, s32 passes = 1) {
         for (s32 i = 0; i < passes && alive(); ++i) {

@@ -19,7 +19,8 @@ constexpr s32 kArena = 3;
 std::function<void()> g_p2_body;
 f32 p_p2_body() {
     g_p2_body();
-    for (;;) qxproc_sleep(1.0f);
+    for (;;)
+        qxproc_sleep(1.0f);
 }
 
 class ProjectileScene : public ProjectileFixture {
