@@ -294,7 +294,8 @@ texture_desc electric_frame(const char* name, u32 k) {
     return sheet(name, 32, 32, 32, 1, [k](u32, f32 x, f32 y) {
         const f32 v = energy_value(k, x, y, 16.0f, 15.0f, 431);
         const rgba c = mix({0.35f, 0.55f, 1.0f, 1}, {1.0f, 1.0f, 1.0f, 1}, v);
-        return rgba{c.r, c.g, c.b, std::max(v, 0.25f)};
+        const f32 glow = 0.25f * smooth(1.0f - std::hypot(x - 16.0f, y - 16.0f) / 14.0f);
+        return rgba{c.r, c.g, c.b, std::max(v, glow)};
     });
 }
 
@@ -322,14 +323,15 @@ texture_desc ice_burst() {
     return sheet("fx_ice_burst", 64, 16, 16, 16, [](u32 k, f32 x, f32 y) {
         const f32 t = static_cast<f32>(k) / 15.0f;
         const f32 r = std::hypot(x - 8.0f, y - 8.0f);
-        const f32 ring_r = 1.5f + 5.5f * std::sqrt(t);
-        const f32 ring = smooth(1.0f - std::fabs(r - ring_r) / (1.2f + 1.5f * t));
+        const f32 ring_r = 1.5f + 4.5f * std::sqrt(t);
+        const f32 ring = smooth(1.0f - std::fabs(r - ring_r) / (1.2f + 1.0f * t));
         const f32 core = smooth(1.0f - r / (3.5f * (1.0f - t) + 0.5f));
-        const f32 motes = lattice(s32(x), s32(y) + 16 * s32(k), 613) > 0.86f ? 1.0f : 0.0f;
-        const f32 v =
-            std::max({ring * (1.0f - 0.6f * t), core, motes * t * smooth(1.0f - r / 8.0f)});
+        const f32 motes = lattice(s32(x), s32(y) + 16 * s32(k), 613) > 0.8f ? 1.0f : 0.0f;
+        // Everything stays inside the cell's circle.
+        const f32 inside = smooth((7.2f - r) / 1.5f);
+        const f32 v = inside * std::max({ring * (1.0f - 0.6f * t), core, motes * t});
         const rgba c = mix({0.55f, 0.8f, 1.0f, 1}, {1.0f, 1.0f, 1.0f, 1}, v);
-        return rgba{c.r, c.g, c.b, v * (1.0f - 0.7f * t * t)};
+        return rgba{c.r, c.g, c.b, v * (1.0f - 0.6f * t * t)};
     });
 }
 
