@@ -26,7 +26,9 @@
 //   every other model entry is a prop in the section identifier's colour, using its first
 //   texture (the game art's models 1 to 5 none);
 // - animation records are made by content/fighter_anims.cpp; the weapon table's models (and
-//   the start hooks' heart and eye) by content/weapon_models.cpp, at the entries they name;
+//   the start hooks' heart and eye) by content/weapon_models.cpp, the projectiles' models (and
+//   the bolt's animated texture at entry 0 of its section) by content/projectile_models.cpp,
+//   at the entries they name;
 // - scripts are assembled from their text (content/scripts.cpp), data files 64 bytes holding
 //   their file name;
 //   the icon picture is the card icon of content/card_icon.cpp.
@@ -49,6 +51,7 @@
 #include "content/font_sheets.h"
 #include "content/lava_shrine_model.h"
 #include "content/message_window_art.h"
+#include "content/projectile_models.h"
 #include "content/scripts.h"
 #include "content/shadow_box_model.h"
 #include "content/weapon_models.h"
@@ -208,10 +211,13 @@ bytes art_section(const manifest_member& m, bool fighter) {
         e.push_back(prop_model_entry(colour, first, 0, first.empty() ? -1 : 0));
     }
     // The weapon table's models at the entries it names, props between them, textures after.
-    for (u32 i = 1, last = fighter ? 0 : weapon_model_last_entry(m.recipe.section_id); i <= last;
-         ++i) {
+    const u32 id = m.recipe.section_id;
+    for (u32 i = 1, last = fighter ? 0
+                                   : std::max(weapon_model_last_entry(id),
+                                              projectile_model_last_entry(id));
+         i <= last; ++i) {
         section_entry w;
-        const bool named = weapon_model_entry(m.recipe.section_id, i, &w);
+        const bool named = weapon_model_entry(id, i, &w) || projectile_model_entry(id, i, &w);
         if (i > 1) e.push_back(named ? std::move(w) : prop_model_entry(colour, "", 0, -1));
         if (i == 1 && named) e[1] = std::move(w);
     }
@@ -225,6 +231,7 @@ bytes art_section(const manifest_member& m, bool fighter) {
     place_fonts(m.recipe.section_id, base, first_texture, &e);
     place_effect_sheets(m.recipe.section_id, &e);
     place_blood_art(m.recipe.section_id, &e);
+    place_projectile_anim_textures(id, u32(first_texture), &e);
     return write_section(m.recipe.section_id, e);
 }
 

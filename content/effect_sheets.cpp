@@ -9,10 +9,21 @@
 // - 0x1040005 sea spray, 128: six 42 x 64 cells, a pale blue mist puff spreading out;
 // - 0x1080015 the diamond's sparkle, 128: sixteen 32 x 32 cells, a four-pointed star that
 //   flares and fades while it turns; its colour is opaque and its alpha map follows at
-//   0x1080016 (a grey image: the drawing reads the map's green channel as alpha).
+//   0x1080016 (a grey image: the drawing reads the map's green channel as alpha);
+// - the projectiles', in their fighters' shared art: flame flip-books like the fireball's (64:
+//   sixteen 16 x 16 cells) in orange 0x808C0013, hot yellow 0x80EA000D and spirit violet
+//   0x80ED000D, with a matching 32-pixel ball each (0x808C0014, 0x80EA000E, 0x80ED000E);
+//   fighter 4's crackling bolt 0x80960005, 128: four 64 x 64 cells of a violet ball throwing
+//   arcs that turn from cell to cell; fighter 10's ball, four 32-pixel frames of blue arcs
+//   0x80B1000A to 0x80B1000D (the first named "electricball", the name its model's material
+//   gives); 32-pixel balls for fighter 14's green bolt 0x80C00014, the blood ball 0x80D90005
+//   and the acid 0x80E30017, with the acid's droplet spray 0x80E30013 and mist 0x80E30016;
+//   fighter 19's ice mist 0x80DE0013, glint 0x80DE0015 and frost burst 0x80DE0016 (64: sixteen
+//   16 x 16 cells of a ring spreading into glittering motes).
 #include "content/effect_sheets.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -140,18 +151,21 @@ texture_desc embers() {
     });
 }
 
-texture_desc fireball() {
-    return sheet("fx_fireball", 64, 16, 16, 16, [](u32 k, f32 x, f32 y) {
+using fire_ramp = std::array<rgba, 4>;
+const fire_ramp kFireRamp = {{{1.0f, 0.98f, 0.85f, 1},
+                              {1.0f, 0.72f, 0.18f, 1},
+                              {0.85f, 0.25f, 0.05f, 1},
+                              {0.25f, 0.08f, 0.05f, 1}}};
+
+// A flame ball swelling from hot to a dark wisp, through the ramp's four colours.
+texture_desc fire_sheet(const char* name, const fire_ramp& ramp, u32 seed) {
+    return sheet(name, 64, 16, 16, 16, [ramp, seed](u32 k, f32 x, f32 y) {
         const f32 t = static_cast<f32>(k) / 15.0f;
         const f32 radius = 3.0f + 4.6f * std::sqrt(t);
         const f32 d = std::hypot(x - 8.0f, y - 8.0f) / radius;
-        const f32 n = noise(x + 16.0f * k, y, 3.0f, 75);
+        const f32 n = noise(x + 16.0f * k, y, 3.0f, seed);
         const f32 body = smooth(1.0f - d + 0.45f * (n - 0.5f));
         const f32 heat = smooth(1.0f - d * 1.3f) * (1.0f - t);
-        static const rgba ramp[4] = {{1.0f, 0.98f, 0.85f, 1},
-                                     {1.0f, 0.72f, 0.18f, 1},
-                                     {0.85f, 0.25f, 0.05f, 1},
-                                     {0.25f, 0.08f, 0.05f, 1}};
         const f32 s = t * 3.0f * (1.0f - 0.5f * heat);
         const s32 i = std::min(2, static_cast<s32>(s));
         const rgba c = mix(ramp[i], ramp[i + 1], s - static_cast<f32>(i));
@@ -232,14 +246,143 @@ texture_desc vomit_splat() {
     });
 }
 
+// ---- the projectiles' art ----
+
+// A glowing ball: a hot core, a coloured body broken by noise, a soft halo.
+texture_desc orb(const char* name, const rgba& core, const rgba& body, f32 radius, u32 seed) {
+    return sheet(name, 32, 32, 32, 1, [core, body, radius, seed](u32, f32 x, f32 y) {
+        const f32 d = std::hypot(x - 16.0f, y - 16.0f) / radius;
+        const f32 n = noise(x, y, 4.0f, seed);
+        const f32 ball = smooth((1.0f - d) * 2.5f + 0.5f * (n - 0.5f));
+        const f32 halo = std::exp(-d * d * 1.6f) * 0.55f;
+        const rgba c = mix(body, core, smooth(1.0f - d * 1.6f) * (0.7f + 0.3f * n));
+        return rgba{c.r, c.g, c.b, std::max(ball, halo)};
+    });
+}
+
+// Crackling energy: a bright ball with jagged arcs thrown out from it, turning from cell to
+// cell.
+f32 energy_value(u32 k, f32 x, f32 y, f32 centre, f32 reach, u32 seed) {
+    const f32 dx = x - centre, dy = y - centre;
+    const f32 r = std::hypot(dx, dy);
+    const f32 a = std::atan2(dy, dx);
+    f32 v = smooth(1.0f - r / (0.3f * reach)) + 0.6f * std::exp(-r * r / (0.2f * reach * reach));
+    for (int arc = 0; arc < 5; ++arc) {
+        const f32 base = 2.0f * kPi * (static_cast<f32>(arc) + lattice(arc, s32(k), seed)) / 5.0f +
+                         0.9f * static_cast<f32>(k);
+        const f32 wander =
+            0.35f * (noise(r * 1.5f, static_cast<f32>(arc * 7 + k), 3.0f, seed) - 0.5f);
+        f32 da = std::fabs(a - base - wander * (r / reach) * 2.0f);
+        da = std::fmin(da, 2.0f * kPi - da);
+        const f32 across = da * r;
+        if (r < reach) v = std::max(v, smooth(1.0f - across / 1.1f) * (1.0f - r / reach));
+    }
+    return clamp01(v);
+}
+
+texture_desc energy(const char* name, u32 size, u32 cell, u32 cells, const rgba& tint, u32 seed) {
+    const f32 half = static_cast<f32>(cell) * 0.5f;
+    return sheet(name, size, cell, cell, cells, [=](u32 k, f32 x, f32 y) {
+        const f32 v = energy_value(k, x, y, half, half * 0.95f, seed);
+        const rgba c = mix(tint, {1.0f, 1.0f, 1.0f, 1}, v * v);
+        return rgba{c.r, c.g, c.b, v};
+    });
+}
+
+// One frame of the bolt's animated ball.
+texture_desc electric_frame(const char* name, u32 k) {
+    return sheet(name, 32, 32, 32, 1, [k](u32, f32 x, f32 y) {
+        const f32 v = energy_value(k, x, y, 16.0f, 15.0f, 431);
+        const rgba c = mix({0.35f, 0.55f, 1.0f, 1}, {1.0f, 1.0f, 1.0f, 1}, v);
+        const f32 glow = 0.25f * smooth(1.0f - std::hypot(x - 16.0f, y - 16.0f) / 14.0f);
+        return rgba{c.r, c.g, c.b, std::max(v, glow)};
+    });
+}
+
+// Droplets flung from a point, or a soft puff.
+texture_desc spray(const char* name, const rgba& colour, u32 seed) {
+    return sheet(name, 32, 32, 32, 1, [colour, seed](u32, f32 x, f32 y) {
+        f32 v = 0.0f;
+        for (int i = 0; i < 9; ++i) {
+            const f32 a = 2.0f * kPi * lattice(i, 1, seed);
+            const f32 reach = 3.0f + 11.0f * lattice(i, 2, seed);
+            const f32 px = 16.0f + reach * std::cos(a), py = 16.0f + reach * std::sin(a);
+            v = std::max(v, smooth(1.0f - std::hypot(x - px, y - py) / (2.6f - reach * 0.1f)));
+        }
+        return rgba{colour.r, colour.g, colour.b, v * colour.a};
+    });
+}
+texture_desc mist(const char* name, const rgba& colour, u32 seed) {
+    return sheet(name, 32, 32, 32, 1, [colour, seed](u32, f32 x, f32 y) {
+        return rgba{colour.r, colour.g, colour.b, puff(x, y, 16.0f, 16.0f, 11.0f, seed) * colour.a};
+    });
+}
+
+// A frost flash: a bright ring spreading out, breaking into glittering motes as it fades.
+texture_desc ice_burst() {
+    return sheet("fx_ice_burst", 64, 16, 16, 16, [](u32 k, f32 x, f32 y) {
+        const f32 t = static_cast<f32>(k) / 15.0f;
+        const f32 r = std::hypot(x - 8.0f, y - 8.0f);
+        const f32 ring_r = 1.5f + 4.5f * std::sqrt(t);
+        const f32 ring = smooth(1.0f - std::fabs(r - ring_r) / (1.2f + 1.0f * t));
+        const f32 core = smooth(1.0f - r / (3.5f * (1.0f - t) + 0.5f));
+        const f32 motes = lattice(s32(x), s32(y) + 16 * s32(k), 613) > 0.8f ? 1.0f : 0.0f;
+        // Everything stays inside the cell's circle.
+        const f32 inside = smooth((7.2f - r) / 1.5f);
+        const f32 v = inside * std::max({ring * (1.0f - 0.6f * t), core, motes * t});
+        const rgba c = mix({0.55f, 0.8f, 1.0f, 1}, {1.0f, 1.0f, 1.0f, 1}, v);
+        return rgba{c.r, c.g, c.b, v * (1.0f - 0.6f * t * t)};
+    });
+}
+
+texture_desc ice_glint() {
+    return sheet("fx_ice_glint", 32, 32, 32, 1, [](u32, f32 x, f32 y) {
+        const f32 v = star(x, y, 16.0f, 16.0f, 14.0f, kPi / 4.0f);
+        const rgba c = mix({0.55f, 0.85f, 1.0f, 1}, {1.0f, 1.0f, 1.0f, 1}, v);
+        return rgba{c.r, c.g, c.b, v};
+    });
+}
+
+const fire_ramp kTorchRamp = {{{1.0f, 1.0f, 0.9f, 1},
+                               {1.0f, 0.88f, 0.3f, 1},
+                               {0.95f, 0.45f, 0.08f, 1},
+                               {0.3f, 0.12f, 0.05f, 1}}};
+const fire_ramp kSpiritRamp = {{{0.92f, 0.95f, 1.0f, 1},
+                                {0.55f, 0.6f, 1.0f, 1},
+                                {0.4f, 0.18f, 0.85f, 1},
+                                {0.12f, 0.05f, 0.25f, 1}}};
 } // namespace
 
 const std::vector<effect_sheet>& effect_sheets() {
     static const std::vector<effect_sheet> sheets = {
-        {0x10011, smoke()},           {0x10013, embers()},
-        {0x10075, fireball()},        {0xFB0001, vomit_glob()},
-        {0xFB0002, vomit_splat()},    {0x1040005, sea_spray()},
-        {0x1080015, sparkle()},       {0x1080016, sparkle_alpha()},
+        {0x10011, smoke()},
+        {0x10013, embers()},
+        {0x10075, fire_sheet("fx_fireball", kFireRamp, 75)},
+        {0xFB0001, vomit_glob()},
+        {0xFB0002, vomit_splat()},
+        {0x1040005, sea_spray()},
+        {0x1080015, sparkle()},
+        {0x1080016, sparkle_alpha()},
+        // The projectiles'.
+        {0x808C0013, fire_sheet("fx_yrvan_fire", kFireRamp, 81)},
+        {0x808C0014, orb("fx_yrvan_fire_ball", {1, 0.95f, 0.7f, 1}, {1, 0.45f, 0.08f, 1}, 11, 3)},
+        {0x80960005, energy("fx_weskagholan_bolt", 128, 64, 4, {0.62f, 0.3f, 1.0f, 1}, 17)},
+        {0x80B1000A, electric_frame("electricball", 0)},
+        {0x80B1000B, electric_frame("electricball1", 1)},
+        {0x80B1000C, electric_frame("electricball2", 2)},
+        {0x80B1000D, electric_frame("electricball3", 3)},
+        {0x80C00014, orb("fx_ulvent_bolt", {0.9f, 1, 0.75f, 1}, {0.35f, 0.85f, 0.2f, 1}, 10, 29)},
+        {0x80D90005, orb("fx_blood_ball", {0.85f, 0.3f, 0.3f, 1}, {0.45f, 0.02f, 0.04f, 1}, 12, 5)},
+        {0x80DE0013, mist("fx_ice_mist", {0.85f, 0.93f, 1.0f, 0.8f}, 71)},
+        {0x80DE0015, ice_glint()},
+        {0x80DE0016, ice_burst()},
+        {0x80E30013, spray("fx_acid_spray", {0.6f, 0.85f, 0.15f, 1}, 43)},
+        {0x80E30016, mist("fx_acid_mist", {0.7f, 0.85f, 0.35f, 0.7f}, 47)},
+        {0x80E30017, orb("fx_acid_ball", {0.85f, 1, 0.5f, 1}, {0.35f, 0.6f, 0.05f, 1}, 11, 53)},
+        {0x80EA000D, fire_sheet("fx_torch_fire", kTorchRamp, 91)},
+        {0x80EA000E, orb("fx_torch_fire_ball", {1, 1, 0.85f, 1}, {1, 0.6f, 0.1f, 1}, 11, 7)},
+        {0x80ED000D, fire_sheet("fx_spirit_fire", kSpiritRamp, 97)},
+        {0x80ED000E, orb("fx_spirit_fire_ball", {0.9f, 0.92f, 1, 1}, {0.45f, 0.3f, 1, 1}, 11, 9)},
     };
     static const std::vector<effect_sheet> all = with_zyp_sheets(sheets);
     return all;

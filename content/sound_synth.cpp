@@ -544,6 +544,37 @@ buf make_move_fx(u32 bank, u32 entry, rng& r) {
 float midi_hz(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f); }
 
 // A bell-like or plucked tone.
+// The projectiles' throws: a fire ball leaving the hand (a roar whose band rises as it flies
+// off, with crackles), a bolt (a rising FM chirp that snaps into a buzz) and a blood ball (a wet
+// squelch and a spatter).
+buf make_throw(const std::string& kind, rng& r) {
+    buf x;
+    if (kind == "throw_fire") {
+        x.resize(secs(0.9f));
+        svf f;
+        for (size_t i = 0; i < x.size(); ++i) {
+            const float t = float(i) / float(x.size());
+            x[i] = f.run(r.bi(), 300 + 1800 * t * (1 - 0.5f * t), 0.6f, 0) * std::sin(kPi * std::sqrt(t)) * 1.6f;
+        }
+        add(x, 0, grains(r, 30, 0.8f, 3500, 0.003f, 0.9f), 0.7f);
+    } else if (kind == "throw_zap") {
+        x.resize(secs(0.6f));
+        float pc = 0, pm = 0;
+        for (size_t i = 0; i < x.size(); ++i) {
+            const float t = float(i) / float(x.size());
+            const float fc = t < 0.25f ? 600 + 9000 * t : 2800 * (1 - 0.6f * (t - 0.25f));
+            pm += 2 * kPi * 90 / kRate;
+            pc += 2 * kPi * fc / kRate + 0.4f * std::sin(pm);
+            const float env = t < 0.05f ? t / 0.05f : (1 - t) * (1 - t);
+            x[i] = (std::sin(pc) + 0.35f * (std::sin(pc) > 0 ? 1.0f : -1.0f)) * env + r.bi() * 0.15f * env;
+        }
+    } else {
+        x = squelch(r, 1100, 180, 0.4f);
+        add(x, secs(0.05f), droplets(r, 10, 0.3f, 0.5f), 0.7f);
+    }
+    return x;
+}
+
 buf tone(float hz, float dur, float tau, int timbre) {
     buf x(secs(dur));
     for (size_t i = 0; i < x.size(); ++i) {
@@ -979,6 +1010,7 @@ synth_sound synth_row(const synth_request& q) {
     else if (k == "voice") x = make_voice(q.bank - 88, q.entry, r);
     else if (k == "power_cry") x = make_voice((q.bank * 5) % 11, 5 + q.entry, r, 1.0f + 0.05f * float(q.bank % 3));
     else if (k == "move_fx") x = make_move_fx(q.bank, q.entry, r);
+    else if (k.rfind("throw_", 0) == 0) x = make_throw(k, r);
     else if (k == "foot") x = make_foot(q.bank, q.entry, r);
     else if (k.rfind("whoosh", 0) == 0) x = make_whoosh(k, r);
     else if (k == "splash") {

@@ -26,6 +26,8 @@
 //   four families chosen per bank and entry: zaps (a falling FM sweep), fire (a roar of
 //   low-passed noise and crackles), ice (inharmonic chimes) and shimmer (detuned partials
 //   with a rising tremolo).
+// - throw_fire, throw_zap, throw_blood: the projectiles' throws (a fire ball's rising roar
+//   with crackles, a bolt's chirp snapping into a buzz, a blood ball's squelch and spatter).
 // - ui_click, ui_confirm, ui_cancel, ui_cue, ui_coin, game_cue, fanfare, vault_sting: the
 //   shell's and the mini-games' clicks, chimes, blips, bell stings and brass-like fanfares.
 // - Ambience one-shots (amb_gust, amb_chime, amb_drip, amb_bubble, amb_creak, amb_bird,

@@ -1,7 +1,233 @@
 #pragma once
-// Projectile effects that the screen change forgets.
+// The special-move projectiles thrown from a bone: one no-stack process kind shared by every
+// family, its record, the hooks that test the flight against the opponent and the arena's
+// obstacles every tick, the operations that launch or end all of a fighter's projectiles, the
+// table of the fifteen families' spawn arguments, and the families that fly straight from the
+// hand (fire balls of fighters 22 and 2, bolts of fighters 10, 4 and 14, the kiss of fighter 9,
+// the acid spit of fighter 16 and the blood ball of fighter 17).
+#include "kernel/qx_proc.h"
 #include "kernel/qx_struct.h"
+#include "platform/kit3d/RwMatrix.h"
+#include "rig/plyr.h"
 
-// The freezing projectile's ray and smoke effects.
+struct qxobj;
+struct qxpdata_anim;
+
+// The freezing projectile's ray and smoke effects, forgotten at the screen change.
 extern qxitem freezehill_ray_pfx_item;
 extern qxitem freezehill_smoke_pfx_item;
+
+inline constexpr u32 PID_TRA_PROJECTILE = 0x501D;
+inline constexpr s32 PRIORITY_TRA_PROJECTILE = 29;
+
+// The projectile's state.
+inline constexpr s32 TRA_AT_BONE = 1;
+inline constexpr s32 TRA_FLYING = 2;
+inline constexpr s32 TRA_PAST = 3;  // past the victim
+inline constexpr s32 TRA_DYING = 4; // hit or dying
+
+// 1 cancels a hit on the victim's object.
+using tra_prehit_fn = s32 (*)(qxobj* victim);
+// Replaces the default test; answers as simple_3d_projectile_collision does.
+using tra_collide_fn = s32 (*)();
+
+union tra_word {
+    s32 i;
+    f32 f;
+    void* p;
+};
+
+struct tra_projectile_pdata {
+    qxhdr header;
+    plyr_victim victim; // the thrower's opponent; leads the record as in a fighter's
+    qxproc_code launch_fn;
+    qxproc_code hit_fn;
+    qxproc_code die_fn;
+    tra_prehit_fn prehit_fn;
+    s32 reaction; // 0: not tested against the opponent
+    f32 damage;
+    s32 block_class;
+    f32 hit_radius_sq;
+    tra_collide_fn collide_fn; // null: the default test
+    qxitem obj;
+    qxpdata_plyr* owner_pdata;
+    qxpdata_anim* owner_anim_pdata;
+    qxitem pfx;
+    tra_word aux0;
+    tra_word aux1;
+    f32 life; // ticks left
+    f32 speed;
+    qxitem owner_obj; // where it leaves from; the start of the default test
+    s32 bone;
+    const RwV3d* bone_offset; // in the bone's frame, or null
+    RwV3d target_pos;         // the victim's position at the spawn
+    f32 age;
+    s32 state;
+    s32 fgnd_pending;
+    s32 spare_low; // 1: no hit while the victim is low (0x101, 0x302, 0x900)
+    qxitem companion;
+    tra_word family[13];
+};
+
+// The running projectile's record and live object, valid only while its routine runs.
+extern tra_projectile_pdata* tra_projectile;
+extern qxobj* tra_projectile_obj;
+
+// Always with the thrower as the active fighter; owner_obj is its object. The record, or null
+// with nothing left behind.
+tra_projectile_pdata* spawn_tra_projectile(u32 oid, u32 model_art, qxproc_code start_fn,
+                                           qxproc_code launch_fn, qxproc_code hit_fn,
+                                           qxproc_code die_fn, qxobj* owner_obj, s32 bone,
+                                           const RwV3d* bone_offset, s32 reaction, s32 block_class,
+                                           s32 spare_low, tra_prehit_fn prehit_fn, f32 damage,
+                                           f32 hit_radius_sq, f32 life, f32 speed);
+void pre_wake_tra_projectile(qxproc* proc);
+void post_sleep_tra_projectile(qxproc* proc);
+// Of the active fighter: every projectile still at the bone to its launch routine; every
+// projectile not already dying to its die routine, the list emptied.
+void plyr_launch_tra_projectile();
+void plyr_kill_tra_projectile();
+
+// ---- the families ----
+
+// Which bone a family leaves from.
+enum tra_bone_rule : u8 {
+    TRA_BONE_BY_FLIP, // bone when the thrower is not mirrored, bone_flipped when it is
+    TRA_BONE_MIDWAY,  // midway between bone and bone_flipped
+    TRA_BONE_PAIR,    // two projectiles, from bone and from bone_flipped
+};
+
+struct tra_projectile_family {
+    const char* start; // the start operation's name
+    u32 oid;
+    u32 oid2; // the second of a pair, else 0
+    tra_bone_rule bone_rule;
+    s32 bone;
+    s32 bone_flipped;
+    bool has_offset; // false: spawned without an offset
+    RwV3d offset;
+    RwV3d offset2; // the second of a pair
+    s32 reaction;
+    s32 reaction_alt; // a family's other reaction (the pair's 197, the vomit's 152), else 0
+    s32 block_class;
+    s32 spare_low;
+    f32 damage;
+    f32 hit_radius_sq;
+    f32 hit_radius_sq_later; // once the family widens it, else the same
+    f32 life;
+    f32 speed;
+    u32 model_art; // 0: a bare frame
+};
+inline constexpr s32 TRA_FAMILIES = 15;
+enum tra_family_row : s32 {
+    TRA_TORCH_FIRE_BALL,
+    TRA_YRVAN_FIRE_BALL,
+    TRA_OKTHAR_ZAP,
+    TRA_SELUVRA_FAN,
+    TRA_IRBETH_KISS,
+    TRA_ZEHNUPAVRO_HAT,
+    TRA_DUSKELVEHRA_SKULL,
+    TRA_WESKAGHOLAN_ZAP,
+    TRA_ULVENT_ZAP,
+    TRA_ZOGMAR_ACID_SPIT,
+    TRA_VAMP_F_BLOOD_BALL,
+    TRA_FREEZEHILL,
+    TRA_VOMIT,
+    TRA_FLYBALL,
+    TRA_ELLIPSE_FIREBALLS,
+};
+extern const tra_projectile_family tra_projectile_families[TRA_FAMILIES];
+
+// Start operations, with the thrower as the active fighter.
+void start_torch_fire_ball();
+void start_yrvan_fire_ball();
+void start_okthar_zap();
+void start_irbeth_kiss_collision();
+void start_weskagholan_zap();
+void start_ulvent_zap();
+void start_zogmar_acid_spit();
+void start_vamp_f_blood_ball();
+// The fight's callback: the kiss's particles, and its projectile unless the opponent is
+// fighter 5.
+void irbeth_kiss_collision();
+
+// The families' routines.
+f32 p_start_torch_fire_ball();
+f32 p_start_torch_fire_ball_lp();
+f32 p_launch_torch_fire_ball();
+f32 p_fly_torch_fire_ball_lp();
+f32 p_hit_torch_fire_ball();
+f32 p_die_torch_fire_ball();
+f32 p_pfx_torch_fire_ball();
+
+f32 p_start_yrvan_fire_ball();
+f32 p_start_yrvan_fire_ball_lp();
+f32 p_launch_yrvan_fire_ball();
+f32 p_fly_yrvan_fire_ball_lp();
+f32 p_hit_yrvan_fire_ball();
+f32 p_hit_yrvan_fire_ball_lp();
+f32 p_die_yrvan_fire_ball();
+f32 p_pfx_yrvan_fire_ball();
+
+f32 p_start_okthar_zap();
+f32 p_start_okthar_zap_lp();
+f32 p_launch_okthar_zap();
+f32 p_fly_okthar_zap_lp();
+f32 p_hit_okthar_zap();
+f32 p_hit_okthar_zap_lp();
+f32 p_die_okthar_zap();
+f32 pfx_okthar_zap(); // the bolt model's companion
+
+f32 p_start_irbeth_kiss();
+f32 p_start_irbeth_kiss_lp();
+f32 p_launch_irbeth_kiss();
+f32 p_fly_irbeth_kiss_lp();
+f32 p_hit_irbeth_kiss();
+f32 p_die_irbeth_kiss();
+
+f32 p_start_weskagholan_zap();
+f32 p_start_weskagholan_zap_lp();
+f32 p_launch_weskagholan_zap();
+f32 p_fly_weskagholan_zap_lp();
+f32 p_hit_weskagholan_zap();
+f32 p_die_weskagholan_zap();
+f32 p_pfx_weskagholan_zap();
+
+f32 p_start_ulvent_zap();
+f32 p_start_ulvent_zap_lp();
+f32 p_launch_ulvent_zap();
+f32 p_fly_ulvent_zap_lp();
+f32 p_hit_ulvent_zap();
+f32 p_hit_ulvent_zap_lp();
+f32 p_die_ulvent_zap();
+f32 p_pfx_ulvent_zap();
+
+f32 p_start_zogmar_acid_spit();
+f32 p_start_zogmar_acid_spit_lp();
+f32 p_launch_zogmar_acid_spit();
+f32 p_fly_zogmar_acid_spit_lp();
+f32 p_hit_zogmar_acid_spit();
+f32 p_hit_zogmar_acid_spit_lp();
+f32 p_die_zogmar_acid_spit();
+f32 p_pfx_zogmar_acid_spit();
+
+f32 p_start_blood_ball();
+f32 p_start_blood_ball_lp();
+f32 p_launch_blood_ball();
+f32 p_fly_blood_ball_lp();
+f32 p_hit_blood_ball();
+f32 p_hit_blood_ball_lp();
+f32 p_die_blood_ball();
+f32 p_pfx_blood_ball();
+
+// The bolt of fighter 10's companion data.
+struct qxpdata_okthar_zap {
+    qxhdr header;
+    qxitem model;
+    qxitem proj_obj;
+    s32 hit;
+    s32 kill;
+    RwV3d right, up, at; // the model's axes, scaled by 1.4
+    f32 age;
+};
+inline constexpr u32 PID_OKTHAR_ZAP = 0xA029;

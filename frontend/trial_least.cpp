@@ -1,5 +1,10 @@
 #include "frontend/trial_least.h"
 
+trial_attack_calls least_trial_attack_calls = {};
+
 void increment_trial_state_value(u32, u32) {}
-void trial_register_attack(s32, s32, s32) {}
+void trial_register_attack(s32 player, s32 attack, s32 region) {
+    trial_attack_calls& c = least_trial_attack_calls;
+    c = {c.count + 1, player, attack, region};
+}
 void trial_clear_provision(const void*) {}

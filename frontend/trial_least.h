@@ -8,3 +8,12 @@ void increment_trial_state_value(u32 event, u32 value);
 void trial_register_attack(s32 player, s32 attack, s32 region);
 // Clears the trial's pending hit check; there is none yet.
 void trial_clear_provision(const void* obj);
+
+// The registrations asked for, kept for inspection.
+struct trial_attack_calls {
+    u32 count;
+    s32 last_player;
+    s32 last_attack;
+    s32 last_region;
+};
+extern trial_attack_calls least_trial_attack_calls;

@@ -124,6 +124,7 @@ void destroy_qxpdata_plyr(qxpdata_plyr* r) {
         qxitem_clear(item);
     }
     destroy_cmo_pool(&r->script_pool);
+    discard_list(&r->projectiles);
     free_plyr_bld_data(&r->blood);
     r->header.instance = 0;
     r->next_free = free_qxpdata_plyrs;

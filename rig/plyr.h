@@ -7,6 +7,7 @@
 #include "kernel/qx_proc.h"
 #include "kernel/qx_struct.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct qxobj;
@@ -66,12 +67,15 @@ using plyr_destroy_hook = void (*)(qxpdata_plyr* record);
 
 struct qxpdata_plyr {
     qxhdr header;
-    qxpdata_plyr* next_free; // while the record is free
 
-    // Links.
+    // The opponent, leading the record as it leads every record whose process hands out
+    // reactions (projectiles, the spear): the same three words in the same order.
     qxitem his_proc;
     qxpdata_plyr* his_pdata;
     qxobj* his_obj;
+
+    qxpdata_plyr* next_free; // while the record is free
+    // Links.
     qxitem main_proc;
     qxitem aux_proc;
 
@@ -160,8 +164,9 @@ struct qxpdata_plyr {
     u32 blocked_attack;
     s32 attack_height;
     u32 reaction_function;
-    u32 projectile_in_flight;
-    f32 projectile_pos[2]; // x and z
+    qxlist projectiles;        // this fighter's projectile processes, not owned
+    u32 projectile_in_flight;  // 1 while one of them is on its way to the opponent
+    f32 projectile_pos[2];     // its x and z, for the computer opponent
     s32 attack_region;
     u32 attack_type;
     s32 press_count;
@@ -209,6 +214,17 @@ struct qxpdata_plyr {
     plyr_saved_anim saved_anim;
     f32 facial_damage; // 0..1
 };
+
+// The three words that lead, right after the header, every record whose process hands out
+// reactions: a fighter's (its opponent) and a projectile's or a spear's (the thrower's opponent).
+struct plyr_victim {
+    qxitem proc;
+    qxpdata_plyr* pdata;
+    qxobj* obj;
+};
+static_assert(offsetof(qxpdata_plyr, his_proc) == sizeof(qxhdr) + offsetof(plyr_victim, proc) &&
+              offsetof(qxpdata_plyr, his_pdata) == sizeof(qxhdr) + offsetof(plyr_victim, pdata) &&
+              offsetof(qxpdata_plyr, his_obj) == sizeof(qxhdr) + offsetof(plyr_victim, obj));
 
 // The fighter's active style slot: the first one until a style is chosen.
 inline const style_slot* active_style_slot_of(const qxpdata_plyr* r) {

@@ -31,6 +31,16 @@ const layout kLayouts[] = {
     {0x1080014, 256, 64, 64, 12}, {0x1260003, 256, 64, 85, 12}, {0x12b0001, 256, 64, 85, 12},
     {0x12b0002, 256, 64, 85, 12},
 };
+// The projectiles' sheets, in their fighters' shared art.
+const layout kProjectileLayouts[] = {
+    {0x808C0013, 64, 16, 16, 16}, {0x808C0014, 32, 32, 32, 1}, {0x80960005, 128, 64, 64, 4},
+    {0x80B1000A, 32, 32, 32, 1},  {0x80B1000B, 32, 32, 32, 1}, {0x80B1000C, 32, 32, 32, 1},
+    {0x80B1000D, 32, 32, 32, 1},  {0x80C00014, 32, 32, 32, 1}, {0x80D90005, 32, 32, 32, 1},
+    {0x80DE0013, 32, 32, 32, 1},  {0x80DE0015, 32, 32, 32, 1}, {0x80DE0016, 64, 16, 16, 16},
+    {0x80E30013, 32, 32, 32, 1},  {0x80E30016, 32, 32, 32, 1}, {0x80E30017, 32, 32, 32, 1},
+    {0x80EA000D, 64, 16, 16, 16}, {0x80EA000E, 32, 32, 32, 1}, {0x80ED000D, 64, 16, 16, 16},
+    {0x80ED000E, 32, 32, 32, 1},
+};
 
 class EffectSheets : public testing::Test {
   protected:
@@ -79,6 +89,8 @@ TEST_F(EffectSheets, EachSheetIsInItsSectionWithAPictureInEveryCell) {
         const layout* l = nullptr;
         for (const layout& c : kLayouts)
             if (c.art_id == s.art_id) l = &c;
+        for (const layout& c : kProjectileLayouts)
+            if (c.art_id == s.art_id) l = &c;
         ASSERT_NE(l, nullptr) << std::hex << s.art_id;
         const std::vector<u8>& px = s.texture.rgba;
         ASSERT_EQ(px.size(), size_t(l->sheet) * l->sheet * 4);
@@ -113,6 +125,28 @@ TEST_F(EffectSheets, EachSheetIsInItsSectionWithAPictureInEveryCell) {
             host::write_tga_rgb(std::string(dump) + name, int(l->sheet), int(l->sheet),
                                 rgb.data());
         }
+    }
+}
+
+
+// The projectiles' sheets lie in their fighters' shared art at their entries, as textures of
+// their sheet size; fighter 10's art starts with the bolt's four-frame animated ball.
+TEST_F(EffectSheets, TheProjectilesSheetsAreInTheirFightersArt) {
+    for (const layout& l : kProjectileLayouts) {
+        SCOPED_TRACE(testing::Message() << std::hex << l.art_id);
+        const content::manifest_member* m = member_of_section(l.art_id >> 16);
+        ASSERT_NE(m, nullptr);
+        ASSERT_TRUE(load(0, content::build_member(*m)));
+        RwTexture* tex = load_tga(0, l.art_id);
+        ASSERT_NE(tex, nullptr);
+        EXPECT_EQ(u32(tex->raster->width), l.sheet);
+        if (l.art_id >> 16 == 0x80B1) {
+            sec_anim_texture_block b{};
+            ASSERT_EQ(get_anim_texture_block(0, 0x80B10000, &b), 1);
+            EXPECT_EQ(b.frames, 4u);
+            EXPECT_EQ(std::strcmp(RwTextureGetName(load_tga(0, 0x80B1000A)), "electricball"), 0);
+        }
+        unload_section(0);
     }
 }
 

@@ -1,0 +1,188 @@
+// Invented models for the projectiles (the game fixes their entries, part ids and material
+// names only):
+// - fighter 10's bolt (0x80B1/7): part 1 a crackling ball whose material texture is named
+//   "electricball" (the animated texture at 0x80B1/0 cycles it through its four frames at
+//   0x80B1/10 to 13), part 2 a jagged bolt of light trailing along +x, the model's right
+//   axis, which the bolt turns back toward the thrower; the bolt is translucent;
+// - fighter 19's ice ball (0x80DE/5): part 1 a faceted crystal core that the ball spins, part
+//   2 a clear frosted shell around it, part 3 a faint halo facing the camera.
+#include "content/projectile_models.h"
+
+#include "content/weapon_models.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace content {
+
+namespace {
+
+constexpr f32 kPi = 3.14159265f;
+constexpr u32 kBoltArt = 0x80B10007;
+constexpr u32 kIceBallArt = 0x80DE0005;
+constexpr u32 kBoltFramesEntry = 10; // the four "electricball" frames, effect sheets
+constexpr u32 kTranslucent = 0x80000000u;
+
+model_material material(u32 colour, u8 alpha, const std::string& texture, f32 shininess) {
+    model_material m;
+    m.r = u8(colour >> 16);
+    m.g = u8(colour >> 8);
+    m.b = u8(colour);
+    m.a = alpha;
+    m.texture = texture;
+    m.word = 1;
+    m.shininess = shininess;
+    return m;
+}
+
+// Every vertex is prelit white: the projectiles glow by their own colours, lit or not.
+void vertex(model_geometry& g, std::array<f32, 3> p, std::array<f32, 3> n, std::array<f32, 2> uv) {
+    g.positions.push_back(p);
+    g.normals.push_back(n);
+    g.uvs.push_back(uv);
+    g.colours.push_back({255, 255, 255, 255});
+}
+
+// A sphere of radius r about c, squashed along x by sx, rings x segments.
+void sphere(model_geometry& g, std::array<f32, 3> c, f32 r, f32 sx, s32 rings, s32 segs, u16 mat) {
+    const u16 base = u16(g.positions.size());
+    for (s32 i = 0; i <= rings; ++i) {
+        const f32 t = kPi * f32(i) / f32(rings);
+        for (s32 j = 0; j <= segs; ++j) {
+            const f32 a = 2.0f * kPi * f32(j) / f32(segs);
+            const std::array<f32, 3> n = {std::sin(t) * std::cos(a), std::cos(t),
+                                          std::sin(t) * std::sin(a)};
+            vertex(g, {c[0] + r * sx * n[0], c[1] + r * n[1], c[2] + r * n[2]}, n,
+                   {f32(j) / f32(segs), f32(i) / f32(rings)});
+        }
+    }
+    const u16 row = u16(segs + 1);
+    for (s32 i = 0; i < rings; ++i)
+        for (s32 j = 0; j < segs; ++j) {
+            const u16 a = u16(base + i * row + j), b = u16(a + row);
+            g.triangles.push_back({a, u16(a + 1), b, mat});
+            g.triangles.push_back({u16(a + 1), u16(b + 1), b, mat});
+        }
+}
+
+// A jagged ribbon of light from the ball back along +x, crossed so that it reads from any side.
+void bolt_tail(model_geometry& g, u16 mat) {
+    static const f32 kKinks[][2] = {{0.0f, 0.0f},   {0.12f, 0.05f},  {0.22f, -0.04f},
+                                    {0.34f, 0.06f}, {0.46f, -0.03f}, {0.6f, 0.02f}};
+    constexpr s32 n = sizeof kKinks / sizeof kKinks[0];
+    for (s32 side = 0; side < 2; ++side) {
+        const u16 base = u16(g.positions.size());
+        for (s32 k = 0; k < n; ++k) {
+            const f32 w = 0.05f * (1.0f - f32(k) / f32(n));
+            const f32 x = kKinks[k][0], y = kKinks[k][1];
+            const f32 u = f32(k) / f32(n - 1);
+            if (side == 0) {
+                vertex(g, {x, y + w, 0}, {0, 0, 1}, {u, 0});
+                vertex(g, {x, y - w, 0}, {0, 0, 1}, {u, 1});
+            } else {
+                vertex(g, {x, y, w}, {0, 1, 0}, {u, 0});
+                vertex(g, {x, y, -w}, {0, 1, 0}, {u, 1});
+            }
+        }
+        for (s32 k = 0; k + 1 < n; ++k) {
+            const u16 a = u16(base + 2 * k);
+            g.triangles.push_back({a, u16(a + 1), u16(a + 3), mat});
+            g.triangles.push_back({a, u16(a + 3), u16(a + 2), mat});
+        }
+    }
+}
+
+// An octahedron stretched along y: the crystal core.
+void crystal(model_geometry& g, f32 r, f32 h, u16 mat) {
+    const std::array<f32, 3> top = {0, h, 0}, bottom = {0, -h, 0};
+    const std::array<f32, 3> ring[4] = {{r, 0, 0}, {0, 0, r}, {-r, 0, 0}, {0, 0, -r}};
+    for (s32 k = 0; k < 4; ++k) {
+        const auto& a = ring[k];
+        const auto& b = ring[(k + 1) % 4];
+        for (const auto& tip : {top, bottom}) {
+            const std::array<f32, 3> mid = {(a[0] + b[0] + tip[0]) / 3, (a[1] + b[1] + tip[1]) / 3,
+                                            (a[2] + b[2] + tip[2]) / 3};
+            const f32 l = std::sqrt(mid[0] * mid[0] + mid[1] * mid[1] + mid[2] * mid[2]);
+            const std::array<f32, 3> n = {mid[0] / l, mid[1] / l, mid[2] / l};
+            const u16 base = u16(g.positions.size());
+            vertex(g, a, n, {0, 1});
+            vertex(g, b, n, {1, 1});
+            vertex(g, tip, n, {0.5f, 0});
+            if (tip[1] > 0)
+                g.triangles.push_back({base, u16(base + 2), u16(base + 1), mat});
+            else
+                g.triangles.push_back({base, u16(base + 1), u16(base + 2), mat});
+        }
+    }
+}
+
+s32 texture_index(u32 section_id, u32 entry) {
+    const u32 models_end =
+        std::max(weapon_model_last_entry(section_id), projectile_model_last_entry(section_id)) + 1;
+    return s32(entry) - s32(models_end);
+}
+
+model_desc bolt_model() {
+    model_desc m;
+    m.frames.resize(1);
+    model_geometry ball, tail;
+    ball.materials.push_back(material(0xFFFFFF, 235, "electricball", 0.0f));
+    sphere(ball, {0, 0, 0}, 0.11f, 1.0f, 8, 12, 0);
+    tail.materials.push_back(material(0xB8D8FF, 200, "", 0.0f));
+    bolt_tail(tail, 0);
+    m.geometries.push_back(std::move(ball));
+    m.geometries.push_back(std::move(tail));
+    m.atomics.push_back({0, 0, 0x05, kTranslucent | 1});
+    m.atomics.push_back({0, 1, 0x05, kTranslucent | 2});
+    return m;
+}
+
+model_desc iceball_model() {
+    model_desc m;
+    m.frames.resize(1);
+    model_geometry core, shell, glow;
+    core.materials.push_back(material(0xCFEFFF, 255, "", 24.0f));
+    crystal(core, 0.05f, 0.08f, 0);
+    shell.materials.push_back(material(0x9FD4F2, 110, "", 32.0f));
+    sphere(shell, {0, 0, 0}, 0.12f, 1.0f, 8, 14, 0);
+    glow.materials.push_back(material(0xD8F0FF, 70, "", 0.0f));
+    sphere(glow, {0, 0, 0}, 0.19f, 1.0f, 6, 10, 0);
+    m.geometries.push_back(std::move(core));
+    m.geometries.push_back(std::move(shell));
+    m.geometries.push_back(std::move(glow));
+    m.atomics.push_back({0, 0, 0x05, 1});
+    m.atomics.push_back({0, 1, 0x05, kTranslucent | 2});
+    m.atomics.push_back({0, 2, 0x05, kTranslucent | 3});
+    return m;
+}
+
+} // namespace
+
+bool projectile_model_entry(u32 section_id, u32 entry, section_entry* out) {
+    const u32 art = section_id << 16 | entry;
+    if (art == kBoltArt) {
+        const s32 t = texture_index(section_id, kBoltFramesEntry);
+        *out = stream_model_entry(bolt_model(), t, t);
+        return true;
+    }
+    if (art == kIceBallArt) {
+        *out = stream_model_entry(iceball_model(), 0, -1);
+        return true;
+    }
+    return false;
+}
+
+u32 projectile_model_last_entry(u32 section_id) {
+    u32 last = 0;
+    for (u32 art : {kBoltArt, kIceBallArt})
+        if (art >> 16 == section_id) last = std::max(last, art & 0xFFFF);
+    return last;
+}
+
+void place_projectile_anim_textures(u32 section_id, u32 first_texture,
+                                    std::vector<section_entry>* entries) {
+    if (section_id != kBoltArt >> 16 || entries->empty()) return;
+    (*entries)[0] = anim_texture_entry(4, kBoltFramesEntry - first_texture, false);
+}
+
+} // namespace content
