@@ -1,7 +1,7 @@
 #include "finishing/weapon.h"
 
 #include "assets/section.h"
-#include "effects/bleed_least.h"
+#include "effects/blood.h"
 #include "effects/blood.h"
 #include "effects/projectile_fx_least.h"
 #include "fight/moves.h"

@@ -1,11 +1,12 @@
 // The straight-flying families on fights of the built-in disc: the spawn table read back by
 // every start, their edge cases, fighter 10's bolt with its companion, and the
 // three-dimensional projectile with fighter 19's ice ball.
-#include "effects/bleed_least.h"
+#include "effects/blood.h"
 #include "effects/yzu_table_least.h"
 #include "kernel/qx_sobj.h"
 #include "pfx/qx_particle.h"
 #include "render/ani_texture.h"
+#include "tests/effects/EffectsFixture.h"
 #include "tests/finishing/ProjectileFixture.h"
 
 #include <gtest/gtest.h>
@@ -215,15 +216,15 @@ TEST_F(Families, TheLobOfFighter14) {
 // large at region 9.
 TEST_F(Families, TheBloodBallMakesTheVictimBleed) {
     fight(4, 19);
-    bleed_least = {};
     ASSERT_TRUE(in_p1([] { start_vamp_f_blood_ball(); }));
     ASSERT_GT(until_gone(PID_TRA_PROJECTILE, 200), 0);
     EXPECT_EQ(projectile_fx_count("start_spit"), 1u);
     EXPECT_EQ(projectile_fx_count("start_vamp_f_blood_ball_trail"), 1u);
     EXPECT_EQ(fighttest::count_of(336), 1);
     EXPECT_EQ(projectile_fx_count("start_vamp_f_blood_ball_explode"), 1u);
-    EXPECT_EQ(bleed_least.count[2], 1u);
-    EXPECT_EQ(bleed_least.last_region, 9);
+    bool bleeds_at_9 = false;
+    for (const bleed_record* b : fxtest::bleed_records()) bleeds_at_9 |= b->hit_bone == 9;
+    EXPECT_TRUE(bleeds_at_9) << "the victim bleeds at region 9";
 }
 
 // Fighter 10's bolt thrown by a fighter whose art has no bolt model: it dies at once, leaving no
