@@ -41,6 +41,7 @@
 #include "content/fighter_models.h"
 #include "content/fighter_textures.h"
 #include "content/font_sheets.h"
+#include "content/modeselect_art.h"
 #include "content/lava_shrine_model.h"
 #include "content/message_window_art.h"
 #include "content/scripts.h"
@@ -281,6 +282,8 @@ bytes build_member(const manifest_member& m) {
         return attract_art_section(m);
     case recipe_kind::nameentry_art:
         return nameentry_art_section(m);
+    case recipe_kind::modeselect_art:
+        return modeselect_art_section(m);
     case recipe_kind::loading_picture:
         return loading_picture_section(m);
     case recipe_kind::continue_art:

@@ -22,6 +22,7 @@ enum class recipe_kind {
     continue_art,    // the continue screen's three pictures
     attract_art,     // the attract section: the title page's and the boot picture's halves
     nameentry_art,   // the name-entry section: card boxes, backgrounds, buttons, profile icons
+    modeselect_art,  // the mode select's pictures and the gallery art (content/modeselect_art.h)
 };
 
 struct member_recipe {

@@ -4,6 +4,7 @@
 #include "assets/section.h"
 #include "fight/game.h"
 #include "frontend/fight_least.h"
+#include "frontend/modeselect.h"
 #include "frontend/text.h"
 #include "kernel/main.h"
 #include "kernel/qx_proc.h"
@@ -37,6 +38,7 @@ f32 p_attract_mode() {
             atm_pad = pad;
             snd_req(1143);
             del_string_obj_by_id(OID_ATTRACT_PRESS_START);
+            gamelogic_jump(GAME_STATE_ATTRACT, p_mode_select);
         }
         qxproc_sleep(1.0f);
     }

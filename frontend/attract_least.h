@@ -1,6 +1,6 @@
 #pragma once
 // The attract mode before its pages exist, plainly minimal: the title page alone, waiting for
-// START (mode select is not there yet, so START only clears the prompt).
+// START, which leads to mode select.
 #include "platform/os/OSTypes.h"
 
 inline constexpr u32 OID_ATTRACT_PRESS_START = 0x200B;
