@@ -126,6 +126,15 @@ bool has_profile(s32 player) {
 }
 
 bool backdrop_tried = false;
+// The backdrop's texture animations: owned by the top process, and gone with the backdrop.
+qxitem backdrop_controls[2] = {};
+
+void destroy_backdrop_controls() {
+    for (qxitem& item : backdrop_controls) {
+        if (qxhdr* c = qxitem_get(&item)) qxhdr_destroy(c);
+        qxitem_clear(&item);
+    }
+}
 
 void clear_row_references() {
     backdrop_tried = false;
@@ -189,6 +198,7 @@ void fade_list_out() {
     }
     for (u32 id : objects) destroy_screen_objs_oid(id);
     for (u32 id : strings) del_string_obj_by_id(id);
+    destroy_backdrop_controls();
     clear_row_references();
 }
 
@@ -222,7 +232,11 @@ void make_backdrop(u32 list) {
         if (!s) continue;
         s->x = 65;
         s->y = piece_y[i];
-        if (control) set_ani_texture_framerate(control, 0.35f);
+        if (control) {
+            set_ani_texture_framerate(control, 0.35f);
+            if (qxproc* top = find_qxproc_pid(PID_TOP)) qx_append(&control->header, &top->owned_list);
+            qxitem_set(&backdrop_controls[i], &control->header);
+        }
         if (!first) first = s;
     }
     static constexpr struct {

@@ -42,11 +42,17 @@ void spin(qxsobj* s, RwV3d v) {
     s->motion_flags |= QXOBJ_SPIN;
 }
 
-// A part at rest at its angles: no spin, its frame rebuilt once.
+// A part at rest at exactly these angles: no spin, its frame built here, since the object
+// system's update would quantise them.
 void rest(qxsobj* s, RwV3d ang) {
     s->spin = {0.0f, 0.0f, 0.0f};
     s->ang = ang;
-    s->motion_flags = u8((s->motion_flags & ~QXOBJ_SPIN) | QXOBJ_ANG_DIRTY);
+    s->motion_flags = u8(s->motion_flags & ~(QXOBJ_SPIN | QXOBJ_ANG_ALWAYS | QXOBJ_ANG_DIRTY));
+    if (!s->frame) return;
+    RwMatrix* m = RwFrameGetMatrix(s->frame);
+    YXZ_angles_to_RwMatrix(&s->ang, m);
+    m->flags &= ~QX_MATRIX_IDENTITY;
+    RwFrameUpdateObjects(s->frame);
 }
 
 qxproc* start(u32 pid, qxproc_code code) {
