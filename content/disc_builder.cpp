@@ -41,6 +41,7 @@
 #include "content/fighter_models.h"
 #include "content/fighter_textures.h"
 #include "content/font_sheets.h"
+#include "content/hall_camera.h"
 #include "content/modeselect_art.h"
 #include "content/lava_shrine_model.h"
 #include "content/message_window_art.h"
@@ -229,6 +230,7 @@ u32 named_rows_end(u32 section_id) {
         if (a.section_id == section_id) end = std::max(end, a.entry + 1);
     for (const effect_sheet& s : effect_sheets())
         if (s.art_id >> 16 == section_id) end = std::max(end, (s.art_id & 0xFFFF) + 1);
+    if (section_id == HALL_SECTION) end = std::max(end, HALL_CAMERA_RIG_ENTRY + 1);
     return end;
 }
 
@@ -251,6 +253,7 @@ bytes arena_art_section(const manifest_member& m) {
     place_fonts(id, base, first_texture, &e);
     place_effect_sheets(id, &e);
     place_lava_shrine_model(id, &e);
+    place_hall_camera_rig(id, &e);
     return write_section(id, e);
 }
 

@@ -23,6 +23,8 @@
 //   frame each;
 // - scene sections: idle sways of different speeds.
 #include "content/fighter_anims.h"
+
+#include "content/hall_camera.h"
 #include "content/fighter_anims_styles.h"
 
 #include <cmath>
@@ -453,6 +455,7 @@ anim_set anim_set_of(const std::string& file_name, u32 count) {
     if (file_name.rfind("hand_anims", 0) == 0) return anim_set::hand_poses;
     if (file_name.rfind("shared_anims", 0) == 0) return anim_set::shared;
     if (file_name.rfind("hgv_", 0) == 0) return anim_set::strength_test;
+    if (file_name.rfind("hol_anims", 0) == 0) return anim_set::hall;
     if (count == 100) return anim_set::style;
     if (count == 32) return anim_set::fighter_own;
     return anim_set::scene;
@@ -478,8 +481,13 @@ std::vector<bytes> generated_anims(anim_set set, u32 count) {
         for (u32 i = 0; i < count; ++i)
             descs.push_back(hand_pose(i));
         break;
+    case anim_set::hall:
     case anim_set::scene:
         for (u32 i = 0; i < count; ++i) {
+            if (set == anim_set::hall && i < HALL_CAMERA_FLIGHTS) {
+                descs.push_back(hall_camera_flight(i));
+                continue;
+            }
             anim_desc a = loop_of(i, "sway", 32 + 8 * (i % 4), sway);
             descs.push_back(a);
         }

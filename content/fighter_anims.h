@@ -12,6 +12,7 @@ enum class anim_set {
     hand_poses,    // "hand_anims": 50 one-frame hand poses
     shared,        // "shared_anims": the animations every fighter shares
     scene,         // arenas, scenes and solo forms
+    hall,          // "hol_anims": the mode-select hall's camera flights, then scene loops
 };
 anim_set anim_set_of(const std::string& file_name, u32 count);
 
