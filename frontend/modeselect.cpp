@@ -312,14 +312,13 @@ bool accept_pressed() {
     return false;
 }
 
-void back_or_accept(s32 row, bool needs_profile) {
+void back_or_accept(bool needs_profile) {
     if (ck_pad_back()) {
         main_menu_goto_attract_ctrl();
         return;
     }
     if (needs_profile && accept_pressed() && refused_without_profile()) return;
     if (ck_modeselect_button()) set_mode_selected();
-    (void)row;
 }
 
 // Waits for the scripted flight through a door, then leaves.
@@ -557,12 +556,12 @@ void set_medralt_selected() {
     snd_req(SND_MSEL_CHOOSE);
 }
 
-void mode_menu_ctrl(s32 row) {
-    back_or_accept(row, false);
+void mode_menu_ctrl(s32) {
+    back_or_accept(false);
 }
 
-void mode_profile_required_ctrl(s32 row) {
-    back_or_accept(row, true);
+void mode_profile_required_ctrl(s32) {
+    back_or_accept(true);
 }
 
 // With one controller the row takes no accept; back still leaves for the attract mode, as on

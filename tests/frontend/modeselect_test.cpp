@@ -273,11 +273,10 @@ TEST_F(ModeSelect, QxHistoryShowsItsNoticeForItsTicksInEveryLanguage) {
         choose(6, "A");
         constexpr u32 OID_NOTICE = 0x2086;
         ASSERT_TRUE(run_until([] { return texts_with(OID_NOTICE) == 2; }, 300));
-        if (language == 2) dump("msel_notice");
         s32 shown = 0;
         while (texts_with(OID_NOTICE) == 2 && shown < 400) {
             main_loop_pass();
-            ++shown;
+            if (++shown == 80 && language == 2) dump("msel_notice");
         }
         // The fade in by 8, the 120 ticks, the fade out by 12.
         EXPECT_GE(shown, 120 + 255 / 12);
@@ -390,6 +389,28 @@ TEST_F(ModeSelect, ThePlayerTwoProfileComesBackToPlayerOne) {
     EXPECT_EQ(p1_profile_status, 1);
     EXPECT_STREQ(p1_profile.name, "ODA");
     EXPECT_EQ(p2_profile_status, 0);
+}
+
+// L1 logs player 1's profile out, or runs the code entry (which finds none yet) and comes back
+// with the list selectable.
+TEST_F(ModeSelect, L1LogsPlayerOneOutOrAsksForHisCode) {
+    enter(MSEL_MODES, true);
+    ASSERT_NE(p1_select_flags & SELECT_HAS_PROFILE, 0);
+    choose(0, "L");
+    ASSERT_TRUE(run_until([] { return p1_profile_status == 0; }, 60));
+    run(5);
+    EXPECT_EQ(count_sound(1134), 1);
+    EXPECT_EQ(f_l1_processing, 0u);
+
+    g_sounds.clear();
+    choose(0, "L");
+    ASSERT_TRUE(run_until([] { return f_disable_menu_selecting != 0; }, 60));
+    ASSERT_TRUE(run_until([] { return f_l1_processing == 0; }, 120));
+    EXPECT_EQ(count_sound(1134), 1);
+    EXPECT_EQ(count_sound(1137), 1) << "no profile with the code";
+    EXPECT_EQ(f_disable_menu_selecting, 0u);
+    EXPECT_EQ(p1_select_flags & SELECT_CODE_ENTRY, 0);
+    EXPECT_EQ(top_routine(), p_mode_select);
 }
 
 // The flicker keeps each radius between the smallest and the largest, whatever the rates drawn.
