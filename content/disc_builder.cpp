@@ -230,7 +230,6 @@ u32 named_rows_end(u32 section_id) {
         if (a.section_id == section_id) end = std::max(end, a.entry + 1);
     for (const effect_sheet& s : effect_sheets())
         if (s.art_id >> 16 == section_id) end = std::max(end, (s.art_id & 0xFFFF) + 1);
-    if (section_id == HALL_SECTION) end = std::max(end, HALL_CAMERA_RIG_ENTRY + 1);
     return end;
 }
 

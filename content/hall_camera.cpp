@@ -85,8 +85,11 @@ model_desc hall_camera_rig() {
 }
 
 void place_hall_camera_rig(u32 section_id, std::vector<section_entry>* entries) {
-    if (section_id != HALL_SECTION || entries->size() <= HALL_CAMERA_RIG_ENTRY) return;
-    (*entries)[HALL_CAMERA_RIG_ENTRY] = stream_model_entry(hall_camera_rig(), 0, -1);
+    if (section_id != HALL_SECTION || entries->size() < HALL_CAMERA_RIG_ENTRY) return;
+    // Inserted after the hall's two models: the textures move down a row, and the models,
+    // which count textures rather than rows, still find theirs.
+    entries->insert(entries->begin() + HALL_CAMERA_RIG_ENTRY,
+                    stream_model_entry(hall_camera_rig(), 0, -1));
 }
 
 anim_desc hall_camera_flight(u32 n) {

@@ -14,7 +14,7 @@ inline constexpr u32 HALL_CAMERA_RIG_ENTRY = 2;
 inline constexpr u32 HALL_CAMERA_FLIGHTS = 3;
 
 model_desc hall_camera_rig();
-// Puts the rig at its entry of the hall's section.
+// Puts the rig at its entry of the hall's section, after the hall's two models.
 void place_hall_camera_rig(u32 section_id, std::vector<section_entry>* entries);
 // Flight n (0 to 2) as an animation record of the rig.
 anim_desc hall_camera_flight(u32 n);
