@@ -62,7 +62,6 @@ constexpr u32 SLOT_MSEL_ART = 15;
 constexpr u32 SLOT_MSEL_LIST = 16;
 constexpr u32 SLOT_SCREEN_ART = 17;
 constexpr s32 MSEL_FONT = 14;
-constexpr u32 OID_MSEL_FADE_EXTRA = 0x205E;
 constexpr u32 GAMELOGIC_TAG_MSEL = 11;
 constexpr s32 NUM_ROWS = 8;
 
@@ -185,7 +184,7 @@ void before_leaving() {
 void fade_list_out() {
     s32 s = s32(8.0f * game_speed);
     if (s < 1) s = 1; // a frozen game speed would never finish the fade
-    static constexpr u32 objects[] = {OID_MSEL_PICTURES, OID_MSEL_FADE_EXTRA, OID_PROFILE_BAR_P1,
+    static constexpr u32 objects[] = {OID_MSEL_PICTURES, OID_PROFILE_BAR, OID_PROFILE_BAR_P1,
                                       OID_MSEL_CONTENT_PICTURES};
     static constexpr u32 strings[] = {OID_MSEL_DESCRIPTION, OID_PROFILE_BAR_P1};
     s32 alpha = 255 - s;

@@ -32,7 +32,6 @@ inline constexpr u32 PID_MSEL_L1 = 0x206F;
 inline constexpr u32 PID_PROFILE_REQUIRED = 0x9014;
 inline constexpr u32 PID_PROFILE_BAR_REFRESH = 0x205F;
 inline constexpr u32 PID_CLEAR_PROFILE_P1 = 0x2067;
-inline constexpr u32 PID_CLEAR_PROFILE_P2 = 0x2068;
 inline constexpr f32 MSEL_TIMEOUT_TICKS = 2700.0f;
 
 // Object ids.
