@@ -52,7 +52,8 @@ struct picture {
                 const f32 px_ = f32(x) + 0.5f, py = f32(y) + 0.5f;
                 const f32 dx = std::max({x0 + round - px_, px_ - (x1 - round), 0.0f});
                 const f32 dy = std::max({y0 + round - py, py - (y1 - round), 0.0f});
-                const f32 cover = std::clamp(round - std::hypot(dx, dy) + 0.5f, 0.0f, 1.0f);
+                const f32 cover =
+                    round > 0.0f ? std::clamp(round - std::hypot(dx, dy) + 0.5f, 0.0f, 1.0f) : 1.0f;
                 const f32 t = std::clamp((py - y0) / std::max(y1 - y0, 1.0f), 0.0f, 1.0f);
                 put(x, y, {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t},
                     cover * alpha);
