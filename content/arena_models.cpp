@@ -151,6 +151,24 @@ void add_column(model_geometry& g, f32 x, f32 z, f32 r0, f32 r1, f32 y0, f32 y1,
     }
 }
 
+// A closed wheel of `sides` sides about an axis along z: centre (x, y, z), the faces depth apart.
+void add_wheel(model_geometry& g, vec3 c, f32 r, f32 depth, s32 sides) {
+    const f32 z0 = c[2] - depth / 2, z1 = c[2] + depth / 2;
+    for (s32 s = 0; s < sides; ++s) {
+        const f32 a0 = kTau * s / sides, a1 = kTau * (s + 1) / sides;
+        const vec3 n0 = {std::cos(a0), std::sin(a0), 0}, n1 = {std::cos(a1), std::sin(a1), 0};
+        const vec3 p0 = {c[0] + r * n0[0], c[1] + r * n0[1], 0}, p1 = {c[0] + r * n1[0], c[1] + r * n1[1], 0};
+        const f32 u0 = static_cast<f32>(s) / sides * 4, u1 = static_cast<f32>(s + 1) / sides * 4;
+        add_quad(g, {vec3{p0[0], p0[1], z0}, vec3{p1[0], p1[1], z0}, vec3{p1[0], p1[1], z1}, vec3{p0[0], p0[1], z1}},
+                 {{u0, 0}, {u1, 0}, {u1, 0.2f}, {u0, 0.2f}}, {n0, n1, n1, n0});
+        for (const f32 face : {z0, z1}) {
+            const vec3 n = {0, 0, face < c[2] ? -1.0f : 1.0f};
+            add_tri(g, {c[0], c[1], face}, {p0[0], p0[1], face}, {p1[0], p1[1], face}, {0.5f, 0.5f},
+                    {0.5f + 0.5f * n0[0], 0.5f + 0.5f * n0[1]}, {0.5f + 0.5f * n1[0], 0.5f + 0.5f * n1[1]}, n, n, n);
+        }
+    }
+}
+
 // A floor fan over the corners (x, z), in rings for the baked light.
 void add_floor(model_geometry& g, const std::vector<std::array<f32, 2>>& corners, f32 repeat,
                f32 extent) {
@@ -239,6 +257,7 @@ struct parser {
     bool in_model = false;
     u32 model_entry = 0;
     std::vector<piece> pieces;
+    std::map<u32, vec3> hinges; // the model's parts that turn about a point of their own
     std::vector<std::array<f32, 2>> polygon;
     std::vector<std::pair<u32, f32>> collisions; // entry, scale
 
@@ -420,6 +439,18 @@ struct parser {
             add_box(new_piece(part, tex).geometry, {v[0], v[1], v[2]}, {v[3], v[4], v[5]});
             return true;
         }
+        if (k == "wheel") {
+            if (w.size() != 8 || !part_of(w[1], &part) || !numbers(w, 2, 5, v) || !texture_of(w[7], &tex))
+                return fail("wheel PART X Y Z RADIUS DEPTH TEX");
+            add_wheel(new_piece(part, tex).geometry, {v[0], v[1], v[2]}, v[3], v[4], 24);
+            return true;
+        }
+        if (k == "hinge") {
+            if (w.size() != 5 || !part_of(w[1], &part) || part == 0 || !numbers(w, 2, 3, v))
+                return fail("hinge PART X Y Z");
+            hinges[part] = {v[0], v[1], v[2]};
+            return true;
+        }
         if (k == "torch") {
             std::string flame;
             if ((w.size() != 6 && w.size() != 7) || !numbers(w, 1, 3, v) || !texture_of(w[4], &tex) ||
@@ -508,7 +539,13 @@ struct parser {
             if (pieces[i].part) {
                 model_frame f;
                 f.parent = 0;
-                if (pieces[i].placed) {
+                // A hinged part's frame stands at its hinge, a placed one's at its origin, its
+                // vertices around it.
+                if (const auto h = hinges.find(pieces[i].part); h != hinges.end()) {
+                    for (auto& q : pieces[i].geometry.positions)
+                        for (int a = 0; a < 3; ++a) q[a] -= h->second[a];
+                    for (int a = 0; a < 3; ++a) f.matrix[9 + a] = h->second[a];
+                } else if (pieces[i].placed) {
                     const vec3 o = pieces[i].origin;
                     for (auto& q : pieces[i].geometry.positions)
                         q = {q[0] - o[0], q[1] - o[1], q[2] - o[2]};
@@ -540,6 +577,7 @@ struct parser {
             out->entries.push_back({entry, raw_entry(std::move(b))});
         }
         pieces.clear();
+        hinges.clear();
         polygon.clear();
         collisions.clear();
         return true;

@@ -28,6 +28,8 @@
 //   spire PART X Z RADIUS HEIGHT TEX   a cone
 //   statue PART X Z RADIUS HEIGHT TEX  a figure on a plinth
 //   box PART X Y Z HX HY HZ TEX        a block of half sizes HX HY HZ
+//   wheel PART X Y Z RADIUS DEPTH TEX  a round slab facing along z
+//   hinge PART X Y Z                   the part's sub-object turns about that point
 //   torch X Y Z TEX FLAME [PART]       a torch on a post (its light is a lamp line); PART is the
 //                                     flame's
 //   flame PART X Y Z SIZE TEX          a flame of crossed quads on a frame of its own at X Y Z,

@@ -49,6 +49,8 @@
 #include "content/fighter_models.h"
 #include "content/fighter_textures.h"
 #include "content/font_sheets.h"
+#include "content/hall_camera.h"
+#include "content/modeselect_art.h"
 #include "content/lava_shrine_model.h"
 #include "content/message_window_art.h"
 #include "content/projectile_models.h"
@@ -265,6 +267,7 @@ bytes arena_art_section(const manifest_member& m) {
     place_effect_sheets(id, &e);
     place_lava_shrine_model(id, &e);
     place_arena_props(id, &e);
+    place_hall_camera_rig(id, &e);
     return write_section(id, e);
 }
 
@@ -303,6 +306,8 @@ bytes build_member(const manifest_member& m) {
         return nameentry_art_section(m);
     case recipe_kind::pselect_art:
         return pselect_art_section(m);
+    case recipe_kind::modeselect_art:
+        return modeselect_art_section(m);
     case recipe_kind::loading_picture:
         return loading_picture_section(m);
     case recipe_kind::continue_art:

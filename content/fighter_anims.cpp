@@ -26,6 +26,7 @@
 //   jumps, jump attacks, guards) in place of the above.
 #include "content/fighter_anims.h"
 #include "content/fighter_anims_moves.h"
+#include "content/hall_camera.h"
 #include "content/fighter_anims_styles.h"
 #include "content/fighter_anims_reactions.h"
 
@@ -515,6 +516,7 @@ anim_set anim_set_of(const std::string& file_name, u32 count) {
     if (file_name.rfind("shared_anims", 0) == 0) return anim_set::shared;
     if (file_name.rfind("hgv_", 0) == 0) return anim_set::strength_test;
     if (file_name.find("_kata_anims") != std::string::npos) return anim_set::solo_form;
+    if (file_name.rfind("hol_anims", 0) == 0) return anim_set::hall;
     if (count == 100) return anim_set::style;
     if (count == 32) return anim_set::fighter_own;
     return anim_set::scene;
@@ -546,8 +548,13 @@ std::vector<bytes> generated_anims(anim_set set, u32 count) {
         descs.push_back(stance_loop(0, "form stance", 40));
         descs.push_back(solo_form(1, count));
         break;
+    case anim_set::hall:
     case anim_set::scene:
         for (u32 i = 0; i < count; ++i) {
+            if (set == anim_set::hall && i < HALL_CAMERA_FLIGHTS) {
+                descs.push_back(hall_camera_flight(i));
+                continue;
+            }
             anim_desc a = loop_of(i, "sway", 32 + 8 * (i % 4), sway);
             descs.push_back(a);
         }

@@ -13,6 +13,7 @@ enum class anim_set {
     shared,        // "shared_anims": the animations every fighter shares
     scene,         // arenas and scenes
     solo_form,     // "<form>_kata_anims": 0 the stance, 1 the 1200-frame form
+    hall,          // "hol_anims": the mode-select hall's camera flights, then scene loops
 };
 anim_set anim_set_of(const std::string& file_name, u32 count);
 

@@ -15,13 +15,15 @@
 // - the game art container's language-menu art "language_menu.sec"; the quest map scripts
 //   "journey_NNN.cmo" (46 groups of five languages); each fighter's quest container holds its art
 //   in five languages ("journey_vezhrak_spa.sec") and 12 quest scripts in five languages
-//   ("spa_journey_vezhrak_01.cmo"); the player select art comes in five languages; the quest
+//   ("spa_journey_vezhrak_01.cmo"), except that the last five of them hold their art in one
+//   language; the player select art, the mode select's four art sections and the gallery art
+//   come in five languages; the quest
 //   scene containers after the intro also list the quest loading art "jny_loading.sec"; the
 //   player select art container also holds its icons in five languages and the 21 costume
 //   portraits "psel_vs_alt_<fighter>.sec";
 // - the vault's prize art "keldross_prize_NNN.sec" next to the vault data (the player select
-//   icons and costume portraits took 26 of their places), and the memory-card
-//   icon "title.tpl" there; one ending per fighter
+//   icons and costume portraits took 26 of their places, the mode select's art three more), and
+//   the memory-card icon "title.tpl" there; one ending per fighter
 //   "ending_<code>.sec"; the move-list scripts "<code>_moves.cmo" in "movelist_data.ssf" (the
 //   game's own codes where they differ: "votsik", "okthar", "zirvela", "f_vamp", "fatman");
 // - the attract mode's files, in place of invented ones that held their places (the gallery's
@@ -150,10 +152,19 @@ const arena_files kArenas[] = {
     {"Ship", nullptr, 0x12A},           {"uzgrathlair", nullptr, 0x12B}};
 constexpr u32 kJourneyId = 0x2BD;
 constexpr u32 kHallId = 0x128;
+constexpr u32 kModeSelArtId = 0x24F;
+constexpr u32 kGalleryArtId = 0x385;
 const char* const kJourneyFighters[] = {
     "vezhrak", "hexmor", "ulvent", "fatman", "zehnupavro", "volkrash", "yrvankazdel",
     "weskagholan", "blind", "pelskor", "vostik", "irbeth", "okthar", "zirvela", "duskelvehra",
     "gozram", "seluvra", "zogmar", "vespryn", "keshult", "vrego"};
+// The mode select's and the gallery's art in five languages took the places of five fighters'
+// quest art languages.
+bool one_language_quest_art(const char* fighter) {
+    for (const char* f : {"seluvra", "zogmar", "vespryn", "keshult", "vrego"})
+        if (std::string(f) == fighter) return true;
+    return false;
+}
 const char* const kJourneyScenes[] = {
     "JourneyIntro", "JourneyForest", "JourneyRavine", "JourneyHighlands", "JourneyIceWorld",
     "JourneyGrasslands", "JourneyDeadlands", "JourneyRockworld", "JourneyLavaworld",
@@ -173,7 +184,7 @@ constexpr u32 kGameArtId = 1;
 constexpr u32 kSharedAnims = 204;
 constexpr u32 kHandAnims = 50;
 constexpr u32 kJourneyScriptGroups = 46; // 230 members
-constexpr u32 kKeldrossPrizes = 519;     // with the vault data and the icon, 525 members
+constexpr u32 kKeldrossPrizes = 516;     // with the vault data and the icon, 522 members
 constexpr u32 kJourneyFighterScriptGroups = 12;
 constexpr u32 kLoadingPictures = 40;
 constexpr u32 kLoadingPictureFirstId = 0xC00;
@@ -322,7 +333,10 @@ std::vector<manifest_container> build() {
     for (const psel_cell_art& c : psel_cells)
         b.art(std::string("psel_vs_alt_") + c.alt_name, recipe_kind::pselect_art, c.alt_section);
     b.container("modeselart");
-    b.art("modeselart");
+    b.art_languages("modeselart", recipe_kind::modeselect_art, kModeSelArtId);
+    b.art_languages("modesel_main_menu", recipe_kind::modeselect_art, kModeSelArtId + 1);
+    b.art_languages("modesel_options_menu", recipe_kind::modeselect_art, kModeSelArtId + 2);
+    b.art_languages("modesel_medralt_menu", recipe_kind::modeselect_art, kModeSelArtId + 3);
     b.art("hall_of_legends", recipe_kind::arena_section, kHallId);
     b.anims("hol_anims", 16);
     b.container("nameentryart");
@@ -345,7 +359,10 @@ std::vector<manifest_container> build() {
         const char* f = kJourneyFighters[n];
         const std::string base = std::string("journey_") + f;
         b.container(base);
-        b.art_languages(base);
+        if (one_language_quest_art(f))
+            b.art(base);
+        else
+            b.art_languages(base);
         // The first fighters' last group gave its place to the attract mode's scripts.
         const u32 groups = kJourneyFighterScriptGroups - (n < 7 ? 1 : 0);
         for (u32 i = 1; i <= groups; ++i) {
@@ -383,7 +400,7 @@ std::vector<manifest_container> build() {
         b.script((other != move_list_codes.end() ? other->second : std::string(f.code)) + "_moves");
     }
     b.container("galleryart");
-    b.art("galleryart", recipe_kind::attract_art, 0x385);
+    b.art_languages("galleryart", recipe_kind::modeselect_art, kGalleryArtId);
     for (const char* code : kBioFighters)
         b.art(std::string("bio_") + code, recipe_kind::attract_art);
     b.script("eng_biotext");

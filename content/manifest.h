@@ -23,6 +23,7 @@ enum class recipe_kind {
     attract_art,     // the attract section: the title page's and the boot picture's halves
     nameentry_art,   // the name-entry section: card boxes, backgrounds, buttons, profile icons
     pselect_art,     // player select's screen, icons and costume-portrait sections
+    modeselect_art,  // the mode select's pictures and the gallery art (content/modeselect_art.h)
 };
 
 struct member_recipe {

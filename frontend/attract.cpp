@@ -5,7 +5,7 @@
 #include "fight/game.h"
 #include "fight/qx_cmdscript.h"
 #include "frontend/fight_least.h"
-#include "frontend/modeselect_screen_least.h"
+#include "frontend/modeselect.h"
 #include "frontend/pselect.h"
 #include "frontend/text.h"
 #include "kernel/main.h"

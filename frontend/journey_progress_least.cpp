@@ -1,7 +1,7 @@
 #include "frontend/journey_progress_least.h"
 
 #include "frontend/journey_mode.h"
-#include "frontend/modeselect_screen_least.h"
+#include "frontend/modeselect.h"
 #include "kernel/main.h"
 #include "persist/plyrprofile.h"
 

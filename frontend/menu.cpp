@@ -1,6 +1,6 @@
 #include "frontend/menu.h"
 
-#include "frontend/modeselect_least.h"
+#include "frontend/modeselect.h"
 #include "frontend/options_least.h"
 #include "frontend/pausemenu_least.h"
 #include "kernel/main.h"

@@ -7,7 +7,7 @@
 #include "frontend/journey_mode.h"
 #include "frontend/journey_progress_least.h"
 #include "frontend/menu.h"
-#include "frontend/modeselect_screen_least.h"
+#include "frontend/modeselect.h"
 #include "frontend/pselect_bars_least.h"
 #include "frontend/pselect_bio.h"
 #include "frontend/pselect_profbar_least.h"

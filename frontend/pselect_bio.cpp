@@ -4,7 +4,7 @@
 #include "fight/game.h"
 #include "frontend/journey_mode.h"
 #include "frontend/journey_progress_least.h"
-#include "frontend/modeselect_screen_least.h"
+#include "frontend/modeselect.h"
 #include "frontend/pselect.h"
 #include "frontend/textwindow.h"
 #include "kernel/main.h"

@@ -1,5 +1,6 @@
 #include "persist/nameentry_least.h"
 
+#include "frontend/screen_least.h"
 #include "kernel/qx_proc.h"
 #include "persist/plyrprofile.h"
 
@@ -26,7 +27,7 @@ namespace {
 } // namespace
 
 f32 p_player_name_entry() {
-    stay();
+    run_least_screen("PLAYER PROFILE", 15);
 }
 f32 p_player_name_exit_point() {
     stay();

@@ -1,7 +1,8 @@
 #pragma once
 // What the storage location select needs of the code entry, the name entry and the profile menu
 // before those screens exist, plainly minimal: the entered name, icon and code, the creator's
-// controller, the name check, and the screens it leaves to (each only sleeps in place).
+// controller, the name check, and the screens it leaves to (the name entry names itself and
+// returns to mode select on B; the others only sleep in place).
 #include "platform/os/OSTypes.h"
 
 // The new profile as entered.

@@ -6,7 +6,7 @@
 #include "assets/section.h"
 #include "frontend/journey_sound_least.h"
 #include "frontend/journey_stage_least.h"
-#include "frontend/modeselect_light_least.h"
+#include "frontend/modeselect_hall.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"

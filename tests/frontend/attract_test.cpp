@@ -6,7 +6,7 @@
 #include "fight/game.h"
 #include "fight/qx_cmdscript.h"
 #include "frontend/fight_least.h"
-#include "frontend/modeselect_screen_least.h"
+#include "frontend/modeselect.h"
 #include "kernel/main.h"
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"

@@ -5,7 +5,7 @@
 #include "fight/game.h"
 #include "frontend/attract.h"
 #include "frontend/fight_least.h"
-#include "frontend/modeselect_screen_least.h"
+#include "frontend/modeselect.h"
 #include "frontend/pselect.h"
 #include "kernel/main.h"
 #include "kernel/qx_proc.h"

@@ -7,7 +7,7 @@
 #include "fight/game.h"
 #include "frontend/fight_least.h"
 #include "frontend/journey_mode.h"
-#include "frontend/modeselect_screen_least.h"
+#include "frontend/modeselect.h"
 #include "frontend/journey_progress_least.h"
 #include "frontend/pselect_bio.h"
 #include "frontend/textwindow.h"
