@@ -13,7 +13,7 @@
 #include "frontend/controller_least.h"
 #include "frontend/medralt_least.h"
 #include "frontend/options_least.h"
-#include "frontend/pselect_least.h"
+#include "frontend/pselect.h"
 #include "frontend/text.h"
 #include "kernel/main.h"
 #include "kernel/qx_obj.h"
@@ -155,17 +155,17 @@ void restart_timeout() {
 // Player 1's logged-in profile marks his bar and starts its hint.
 void mark_player1_profile() {
     if (!has_profile(0)) return;
-    p1_select_flags |= SELECT_HAS_PROFILE;
+    p1_select_flags |= SEL_HAS_PROFILE;
     start_clear_profile_proc(0);
 }
 
 // A choice by player 2 takes player 1's profile along (player 1 then plays as player 2).
 void take_profile_along() {
     if (menu_pad == 1 && has_profile(0) && move_profile_p1_to_p2()) {
-        const u8 p1 = p1_select_flags & SELECT_HAS_PROFILE;
-        const u8 p2 = p2_select_flags & SELECT_HAS_PROFILE;
-        p1_select_flags = u8((p1_select_flags & ~SELECT_HAS_PROFILE) | p2);
-        p2_select_flags = u8((p2_select_flags & ~SELECT_HAS_PROFILE) | p1);
+        const u32 p1 = p1_select_flags & SEL_HAS_PROFILE;
+        const u32 p2 = p2_select_flags & SEL_HAS_PROFILE;
+        p1_select_flags = (p1_select_flags & ~SEL_HAS_PROFILE) | p2;
+        p2_select_flags = (p2_select_flags & ~SEL_HAS_PROFILE) | p1;
     }
 }
 
@@ -771,15 +771,15 @@ f32 p_modeselect_l1_button_bigstack() {
         return -1.0f;
     }
     snd_req(1134);
-    if (p1_select_flags & SELECT_HAS_PROFILE) {
-        p1_select_flags = u8(p1_select_flags & ~SELECT_HAS_PROFILE);
+    if (p1_select_flags & SEL_HAS_PROFILE) {
+        p1_select_flags &= ~SEL_HAS_PROFILE;
         destroy_qxprocs_pid(PID_CLEAR_PROFILE_P1);
         unload_p1_player_profile();
     } else {
         menu_selection_off();
-        p1_select_flags |= SELECT_CODE_ENTRY;
+        p1_select_flags |= SEL_CODE_ENTRY;
         get_plyr_code(0, player);
-        p1_select_flags = u8(p1_select_flags & ~SELECT_CODE_ENTRY);
+        p1_select_flags &= ~SEL_CODE_ENTRY;
         menu_selection_on();
     }
     update_profile_bars();

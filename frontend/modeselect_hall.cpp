@@ -1,4 +1,5 @@
 #include "frontend/modeselect_hall.h"
+#include "stage/bgnd2.h"
 
 #include "assets/qx_fileinfo.h"
 #include "assets/section.h"

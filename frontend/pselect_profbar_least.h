@@ -1,9 +1,7 @@
 #pragma once
-// Player select's profile bars and login before they are built, plainly minimal: no bar is
-// drawn and L1 does nothing.
+// Player select's profile login before it is built, plainly minimal: L1 does nothing. The bars
+// are mode select's least forms (frontend/modeselect_bars_least.h).
+#include "frontend/modeselect_bars_least.h"
 #include "platform/os/OSTypes.h"
 
-void update_profile_bars();
-void keep_profile_bar_refreshed();
-void start_clear_profile_proc(s32 player);
 f32 p_psel_l1_button();

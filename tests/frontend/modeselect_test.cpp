@@ -4,6 +4,7 @@
 // 2 takes along. With GAME_TEST_DUMP=<prefix> it writes the hall, a door opening and the two
 // submenus as <prefix>msel_*.tga.
 #include "frontend/modeselect.h"
+#include "stage/bgnd2.h"
 
 #include "fight/game.h"
 #include "frontend/attract.h"
@@ -12,7 +13,7 @@
 #include "frontend/menu.h"
 #include "frontend/modeselect_hall.h"
 #include "frontend/options_least.h"
-#include "frontend/pselect_least.h"
+#include "frontend/pselect.h"
 #include "frontend/text.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_sobj.h"
@@ -373,7 +374,7 @@ TEST_F(ModeSelect, PlayerTwoChoosingArcadeTakesPlayerOnesProfileAlong) {
     EXPECT_EQ(p1_profile_status, 0);
     EXPECT_EQ(p2_profile_status, 1);
     EXPECT_STREQ(p2_profile.name, "WREN");
-    EXPECT_NE(p2_select_flags & SELECT_HAS_PROFILE, 0);
+    EXPECT_NE(p2_select_flags & SEL_HAS_PROFILE, 0);
     EXPECT_EQ(ladder_player, 1);
     EXPECT_EQ(p2_state, 2u);
     EXPECT_EQ(p1_state, 0u);
@@ -394,7 +395,7 @@ TEST_F(ModeSelect, ThePlayerTwoProfileComesBackToPlayerOne) {
 // with the list selectable.
 TEST_F(ModeSelect, L1LogsPlayerOneOutOrAsksForHisCode) {
     enter(MSEL_MODES, true);
-    ASSERT_NE(p1_select_flags & SELECT_HAS_PROFILE, 0);
+    ASSERT_NE(p1_select_flags & SEL_HAS_PROFILE, 0);
     choose(0, "L");
     ASSERT_TRUE(run_until([] { return p1_profile_status == 0; }, 60));
     run(5);
@@ -408,7 +409,7 @@ TEST_F(ModeSelect, L1LogsPlayerOneOutOrAsksForHisCode) {
     EXPECT_EQ(count_sound(1134), 1);
     EXPECT_EQ(count_sound(1137), 1) << "no profile with the code";
     EXPECT_EQ(f_disable_menu_selecting, 0u);
-    EXPECT_EQ(p1_select_flags & SELECT_CODE_ENTRY, 0);
+    EXPECT_EQ(p1_select_flags & SEL_CODE_ENTRY, 0);
     EXPECT_EQ(top_routine(), p_mode_select);
 }
 
