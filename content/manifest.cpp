@@ -17,14 +17,17 @@
 //   ("spa_journey_vezhrak_01.cmo"); the player select art comes in five languages; the quest
 //   scene containers after the intro also list the quest loading art "jny_loading.sec";
 // - the vault's prize art "keldross_prize_NNN.sec" next to the vault data, and the memory-card
-//   icon "title.tpl" there; the gallery's 20 pictures "gallery_NNN.sec"; one ending per fighter
-//   "ending_<code>.sec"; the move-list scripts "<code>_moves.cmo" in "movelist_data.ssf" (the
-//   game's own codes where they differ: "votsik", "okthar", "zirvela", "f_vamp", "fatman");
+//   icon "title.tpl" there; the gallery's 19 pictures "gallery_NNN.sec"; one ending per fighter
+//   "ending_<code>.sec"; the move-list art "movelist_art.sec" and the move-list scripts
+//   "<code>_moves.cmo" in "movelist_data.ssf" (the game's own codes where they differ:
+//   "votsik", "okthar", "zirvela", "f_vamp", "fatman");
 // - a fighter's shared art section carries the fighter's blood section identifier;
 // - section identifiers the game does not fix are numbered from 0x5000 in catalogue order;
 // - record counts: fighter animation sections 32, style animation sections 100, strength-test
 //   animations 8, arena and scene animation sections 16.
 #include "content/manifest.h"
+
+#include "content/pause_art.h"
 
 #include "assets/section_format.h"
 
@@ -156,8 +159,8 @@ constexpr u32 kHandAnims = 50;
 constexpr u32 kJourneyScriptGroups = 46; // 230 members
 constexpr u32 kKeldrossPrizes = 547;     // with the vault data and the icon, 553 members
 constexpr u32 kJourneyFighterScriptGroups = 12;
-// The loading pictures took 39 of the invented gallery pictures' places.
-constexpr u32 kGalleryPictures = 20;
+// The loading pictures took 39 of the invented gallery pictures' places, the move-list art one.
+constexpr u32 kGalleryPictures = 19;
 constexpr u32 kLoadingPictures = 40;
 constexpr u32 kLoadingPictureFirstId = 0xC00;
 constexpr u32 kContinueArtId = 0x6D;
@@ -350,6 +353,7 @@ std::vector<manifest_container> build() {
     }
 
     b.container("movelist_data");
+    b.art("movelist_art", recipe_kind::art_section, kMovelistArtId);
     // The fighters whose move lists the game names by another code.
     const std::map<std::string, std::string> move_list_codes = {
         {"vostik", "votsik"}, {"okthor", "okthar"}, {"volkrashette", "zirvela"},

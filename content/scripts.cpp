@@ -2,6 +2,7 @@
 
 #include "content/cmo_asm.h"
 #include "content/scripts_camera.h"
+#include "content/scripts_moves.h"
 #include "content/scripts_styles.h"
 
 #include <cstdio>
@@ -13,6 +14,7 @@ std::string script_source(const std::string& name) {
     // A fighter's own script: its special moves, then its camera shots.
     if (std::string moves = style_script_source(name); !moves.empty())
         return moves + camera_script_source(name);
+    if (std::string list = moves_script_source(name); !list.empty()) return list;
     return "; " + name + "\n";
 }
 

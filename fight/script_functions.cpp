@@ -9,6 +9,7 @@
 #include "fight/moveset_least.h"
 #include "fight/script_primitives_least.h"
 #include "frontend/journey_mode.h"
+#include "frontend/movelist.h"
 #include "frontend/trial_least.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"

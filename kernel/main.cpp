@@ -14,7 +14,7 @@
 #include "frontend/journey_mode.h"
 #include "frontend/menu.h"
 #include "frontend/modeselect.h"
-#include "frontend/pausemenu_least.h"
+#include "frontend/menu_pause.h"
 #include "frontend/pselect.h"
 #include "kernel/gcInit.h"
 #include "kernel/gcutils.h"
