@@ -278,8 +278,8 @@ bytes movelist_art_section(const manifest_member& m) {
                        {"B", W_HINT_BACK}};
         f32 x = 4;
         for (const auto& h : kHints) {
-            hint.text(*glyphs, h.keys, x, 2, 0.95f, nullptr);
-            x += picture::width_of(*glyphs, h.keys, 0.95f) + 4;
+            hint.text(*glyphs, h.keys, x, 1, 1.0f, nullptr);
+            x += picture::width_of(*glyphs, h.keys, 1.0f) + 4;
             const std::string s = word_of(h.label, language);
             hint.lettering(*words, s, x, 6, 0.7f, kIvory, 1);
             x += picture::width_of(*words, s, 0.7f) + 22;

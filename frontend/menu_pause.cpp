@@ -1,5 +1,6 @@
 #include "frontend/menu_pause.h"
 
+#include "assets/section.h"
 #include "fight/game.h"
 #include "frontend/controller.h"
 #include "frontend/fight_least.h"
@@ -17,7 +18,6 @@
 #include "render/image.h"
 #include "sound/snd_req.h"
 #include "stage/cam.h"
-#include "assets/section.h"
 
 qxitem pause_menu_fadebox_item = {};
 qxitem pause_menu_bgnd_item = {};
