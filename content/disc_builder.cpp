@@ -54,6 +54,7 @@
 #include "content/lava_shrine_model.h"
 #include "content/message_window_art.h"
 #include "content/projectile_models.h"
+#include "content/pause_art.h"
 #include "content/scripts.h"
 #include "content/shadow_box_model.h"
 #include "content/weapon_models.h"
@@ -140,7 +141,7 @@ bytes game_art(const manifest_member& m) {
         texture_desc t;
         if (row == 8) {
             t = plain_texture("SHADOWBOX", row);
-        } else if (message_window_art(row, &t)) {
+        } else if (message_window_art(row, &t) || pause_menu_art(row, m.recipe.language, &t)) {
         } else if (window_frame_art(row, &t)) {
         } else if (row == kFadeBoxRow) {
             t.name = "fadebox";
@@ -293,7 +294,7 @@ bytes build_member(const manifest_member& m) {
     case recipe_kind::game_art:
         return game_art(m);
     case recipe_kind::art_section:
-        return art_section(m, false);
+        return m.recipe.section_id == kMovelistArtId ? movelist_art_section(m) : art_section(m, false);
     case recipe_kind::arena_section:
         return arena_art_section(m);
     case recipe_kind::fighter_model:

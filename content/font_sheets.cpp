@@ -11,7 +11,11 @@
 //   around them in code order;
 // - fonts 0 and 8 (the message window's title and body fonts) draw "+", "=" and "{" as the A, B
 //   and X button pictures: a disc of the cell's height in the button's colour with its letter in
-//   white, one texel of room on each side.
+//   white, one texel of room on each side;
+// - font 9 (the move list's buttons) draws the move-list glyph key's characters as pictures:
+//   "A", "B", "X", "Y" the face buttons, "l", "r", "R" the L, Z and R buttons, "/" and
+//   ":" toward and away, "u" and "d" up and down, "." the stick at rest, and "n", "s", "w", "e"
+//   the screen's gold scroll arrows.
 #include "content/font_sheets.h"
 
 #include <ft2build.h>
@@ -35,6 +39,7 @@ struct record_face {
     u32 h;
     bool digits_only;
     bool buttons = false;
+    bool move_glyphs = false;
 };
 
 struct button_picture {
@@ -49,6 +54,34 @@ const button_picture kButtons[3] = {
     {'{', 'X', 64, 112, 214},
 };
 
+// The move list's glyph pictures.
+enum class glyph_shape { disc, pill, arrow, dot };
+struct move_glyph {
+    u32 code;
+    glyph_shape shape;
+    const char* label; // discs and pills
+    u8 r, g, b;
+    s32 dx, dy;        // arrows: the direction, y down
+};
+const move_glyph kMoveGlyphs[] = {
+    {'A', glyph_shape::disc, "A", 46, 172, 84, 0, 0},
+    {'B', glyph_shape::disc, "B", 206, 52, 52, 0, 0},
+    {'X', glyph_shape::disc, "X", 64, 112, 214, 0, 0},
+    {'Y', glyph_shape::disc, "Y", 222, 186, 40, 0, 0},
+    {'l', glyph_shape::pill, "L", 120, 120, 132, 0, 0},
+    {'r', glyph_shape::pill, "Z", 112, 84, 160, 0, 0},
+    {'R', glyph_shape::pill, "R", 120, 120, 132, 0, 0},
+    {'/', glyph_shape::arrow, nullptr, 245, 245, 245, 1, 0},
+    {':', glyph_shape::arrow, nullptr, 245, 245, 245, -1, 0},
+    {'u', glyph_shape::arrow, nullptr, 245, 245, 245, 0, -1},
+    {'d', glyph_shape::arrow, nullptr, 245, 245, 245, 0, 1},
+    {'.', glyph_shape::dot, nullptr, 245, 245, 245, 0, 0},
+    {'n', glyph_shape::arrow, nullptr, 240, 190, 80, 0, -1},
+    {'s', glyph_shape::arrow, nullptr, 240, 190, 80, 0, 1},
+    {'w', glyph_shape::arrow, nullptr, 240, 190, 80, -1, 0},
+    {'e', glyph_shape::arrow, nullptr, 240, 190, 80, 1, 0},
+};
+
 const record_face kRecords[14] = {
     {"font_wexlingray14_data", "DejaVuSans-Bold.ttf", 20, false, true},
     {"font_wexlingray24_data", "DejaVuSans-Bold.ttf", 30, false},
@@ -59,7 +92,7 @@ const record_face kRecords[14] = {
     {"bar_numberfont_data", "DejaVuSans-Bold.ttf", 31, true},
     {"bar_plyrnamefont_data", "DejaVuSans-Bold.ttf", 15, false},
     {"font_journey", "DejaVuSerif.ttf", 24, false, true},
-    {"font_movelist", "DejaVuSans.ttf", 29, false},
+    {"font_movelist", "DejaVuSans.ttf", 29, false, false, true},
     {"font_tempus22", "DejaVuSerif.ttf", 31, false},
     {"font_wexlingray20", "DejaVuSans-Bold.ttf", 26, false},
     {"font_tempus22gallery", "DejaVuSerif.ttf", 31, false},
@@ -170,6 +203,64 @@ void draw_button(font_sheet* out, const font_glyph& fg, u32 h, const button_pict
         }
 }
 
+// A move-list glyph in its cell: a disc or a pill with its white label, an arrow or a dot.
+void draw_move_glyph(font_sheet* out, const font_glyph& fg, u32 h, const move_glyph& m,
+                     const std::vector<ink>& label) {
+    const s32 cell_y = s32(fg.row * (h + 1) + 1);
+    const f32 w = f32(fg.width), rows = f32(h - 1);
+    const f32 cx = f32(fg.x) + w / 2.0f, cy = f32(cell_y) + rows / 2.0f;
+    const f32 radius = rows / 2.0f - 0.5f;
+    const auto inside = [&](f32 px, f32 py) {
+        switch (m.shape) {
+        case glyph_shape::disc: return std::hypot(px, py) <= radius;
+        case glyph_shape::pill: {
+            const f32 half = w / 2.0f - radius - 1.0f;
+            return std::hypot(std::max(std::fabs(px) - half, 0.0f), py) <= radius * 0.8f;
+        }
+        case glyph_shape::dot: return std::hypot(px, py) <= radius * 0.3f;
+        case glyph_shape::arrow: {
+            // Along the arrow a (its tip at +radius) and across it b: a head and a shaft.
+            const f32 a = px * f32(m.dx) + py * f32(m.dy);
+            const f32 b = std::fabs(px * f32(m.dy) - py * f32(m.dx));
+            if (a >= 0.0f && a <= radius) return b <= (radius - a) * 0.95f;
+            return a < 0.0f && a >= -radius * 0.85f && b <= radius * 0.3f;
+        }
+        }
+        return false;
+    };
+    for (s32 y = cell_y; y < cell_y + s32(h) - 1; ++y)
+        for (s32 x = fg.x; x < s32(fg.x + fg.width); ++x) {
+            s32 hits = 0; // 4 x 4 samples a texel
+            for (s32 sy = 0; sy < 4; ++sy)
+                for (s32 sx = 0; sx < 4; ++sx)
+                    hits += inside(f32(x) + (f32(sx) + 0.5f) / 4.0f - cx,
+                                   f32(y) + (f32(sy) + 0.5f) / 4.0f - cy);
+            u8* p = &out->rgba[(size_t(y) * out->width + size_t(x)) * 4];
+            p[0] = m.r;
+            p[1] = m.g;
+            p[2] = m.b;
+            p[3] = u8(hits * 255 / 16);
+        }
+    if (!m.label) return;
+    s32 label_w = 0;
+    for (const ink& g : label) label_w += s32(g.advance);
+    s32 pen = s32(std::lround(cx - f32(label_w) / 2.0f));
+    for (const ink& g : label) {
+        const s32 ox = pen + std::max(g.left, 0), oy = s32(std::lround(cy - f32(g.h) / 2.0f));
+        for (u32 y = 0; y < g.h; ++y)
+            for (u32 x = 0; x < g.w; ++x) {
+                const s32 tx = ox + s32(x), ty = oy + s32(y);
+                if (tx < s32(fg.x) || tx >= s32(fg.x + fg.width) || ty < cell_y ||
+                    ty >= cell_y + s32(h) - 1)
+                    continue;
+                u8* p = &out->rgba[(size_t(ty) * out->width + size_t(tx)) * 4];
+                const u32 c = g.coverage[y * g.w + x];
+                for (s32 k = 0; k < 3; ++k) p[k] = u8((p[k] * (255 - c) + 255 * c) / 255);
+            }
+        pen += s32(g.advance);
+    }
+}
+
 bool render_sheet(FT_Library lib, const record_face& face_of, const std::vector<pin>& pins,
                   font_sheet* out, std::string* error) {
     FT_Face face = nullptr;
@@ -203,6 +294,16 @@ bool render_sheet(FT_Library lib, const record_face& face_of, const std::vector<
             inks[b.code].advance = rows_usable + 1;
             inks[b.code].coverage.clear();
             inks[b.code].w = inks[b.code].h = 0;
+        }
+    }
+    std::map<u32, std::vector<ink>> labels;
+    if (face_of.move_glyphs) {
+        FT_Set_Pixel_Sizes(face, 0, std::max<u32>(6, rows_usable * 11 / 20));
+        for (const move_glyph& m : kMoveGlyphs) {
+            for (const char* c = m.label; c && *c; ++c) labels[m.code].push_back(load_ink(face, FT_ULong(*c)));
+            inks[m.code].advance = m.shape == glyph_shape::pill ? rows_usable * 3 / 2 + 1 : rows_usable + 1;
+            inks[m.code].coverage.clear();
+            inks[m.code].w = inks[m.code].h = 0;
         }
     }
     FT_Done_Face(face);
@@ -244,6 +345,9 @@ bool render_sheet(FT_Library lib, const record_face& face_of, const std::vector<
     if (face_of.buttons)
         for (const button_picture& b : kButtons)
             draw_button(out, out->glyphs[b.code - 32], face_of.h, b, letters[b.code]);
+    if (face_of.move_glyphs)
+        for (const move_glyph& m : kMoveGlyphs)
+            draw_move_glyph(out, out->glyphs[m.code - 32], face_of.h, m, labels[m.code]);
     return true;
 }
 

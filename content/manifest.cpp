@@ -22,10 +22,11 @@
 //   player select art container also holds its icons in five languages and the 21 costume
 //   portraits "psel_vs_alt_<fighter>.sec";
 // - the vault's prize art "keldross_prize_NNN.sec" next to the vault data (the player select
-//   icons and costume portraits took 26 of their places, the mode select's art three more), and
-//   the memory-card icon "title.tpl" there; one ending per fighter
-//   "ending_<code>.sec"; the move-list scripts "<code>_moves.cmo" in "movelist_data.ssf" (the
-//   game's own codes where they differ: "votsik", "okthar", "zirvela", "f_vamp", "fatman");
+//   icons and costume portraits took 26 of their places, the mode select's art three more and
+//   the move-list art one), and the memory-card icon "title.tpl" there; one ending per fighter
+//   "ending_<code>.sec"; the move-list art "movelist_art.sec" and the move-list scripts
+//   "<code>_moves.cmo" in "movelist_data.ssf" (the game's own codes where they differ:
+//   "votsik", "okthar", "zirvela", "f_vamp", "fatman");
 // - the attract mode's files, in place of invented ones that held their places (the gallery's
 //   pictures, the solo forms' art, two vault prizes and the last quest script group of the first
 //   seven quest fighters): the title art in five languages, the 22 biography portraits
@@ -38,6 +39,8 @@
 // - record counts: fighter animation sections 32, style animation sections 100, strength-test
 //   animations 8, arena and scene animation sections 16.
 #include "content/manifest.h"
+
+#include "content/pause_art.h"
 
 #include "assets/section_format.h"
 #include "content/pselect_art.h"
@@ -184,7 +187,7 @@ constexpr u32 kGameArtId = 1;
 constexpr u32 kSharedAnims = 204;
 constexpr u32 kHandAnims = 50;
 constexpr u32 kJourneyScriptGroups = 46; // 230 members
-constexpr u32 kKeldrossPrizes = 516;     // with the vault data and the icon, 522 members
+constexpr u32 kKeldrossPrizes = 515;     // with the vault data and the icon, 521 members
 constexpr u32 kJourneyFighterScriptGroups = 12;
 constexpr u32 kLoadingPictures = 40;
 constexpr u32 kLoadingPictureFirstId = 0xC00;
@@ -391,6 +394,7 @@ std::vector<manifest_container> build() {
     }
 
     b.container("movelist_data");
+    b.art("movelist_art", recipe_kind::art_section, kMovelistArtId);
     // The fighters whose move lists the game names by another code.
     const std::map<std::string, std::string> move_list_codes = {
         {"vostik", "votsik"}, {"okthor", "okthar"}, {"volkrashette", "zirvela"},

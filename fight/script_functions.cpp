@@ -14,6 +14,7 @@
 #include "frontend/attract.h"
 #include "frontend/journey_mode.h"
 #include "frontend/textwindow.h"
+#include "frontend/movelist.h"
 #include "frontend/trial_least.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"

@@ -81,8 +81,8 @@ void copy_map(const pad_table* from, pad_table* to) {
         to[n] = from[n];
 }
 
-// Each of the 17 buttons exactly once: anything else would leave a function without a button or
-// give a row a mask the dispatch cannot name.
+} // namespace
+
 bool masks_are_buttons(const stored_pad_entry* stored) {
     u32 seen = 0;
     for (s32 n = 0; n < NUM_SWITCHES; ++n) {
@@ -92,7 +92,6 @@ bool masks_are_buttons(const stored_pad_entry* stored) {
     }
     return true;
 }
-} // namespace
 
 s32 save_controller_settings(s32 player, s32 destination) {
     if (player != 0 && player != 1) return 0;

@@ -34,6 +34,9 @@ s32 save_controller_settings(s32 player, s32 destination);
 // switch). A stored map whose masks are not each of the 17 buttons once gives the defaults.
 // 1 done, 0 another source.
 s32 load_controller_settings(s32 player, s32 source);
+// Each of the 17 buttons exactly once: anything else would leave a function without a button or
+// give a row a mask the dispatch cannot name.
+bool masks_are_buttons(const struct stored_pad_entry* stored);
 // The maps for the moment: the defaults outside a running fight; in one, each player's profile
 // map, else the temporary map when the player set one up, else the defaults.
 void update_controller_settings();

@@ -2,7 +2,7 @@
 
 #include "frontend/modeselect.h"
 #include "frontend/options_least.h"
-#include "frontend/pausemenu_least.h"
+#include "frontend/menu_pause.h"
 #include "kernel/main.h"
 #include "kernel/qx_proc.h"
 #include "kernel/switch.h"

@@ -15,7 +15,7 @@
 #include "frontend/menu.h"
 #include "frontend/modeselect.h"
 #include "frontend/modeselect.h"
-#include "frontend/pausemenu_least.h"
+#include "frontend/menu_pause.h"
 #include "frontend/pselect.h"
 #include "kernel/gcInit.h"
 #include "kernel/gcutils.h"

@@ -259,7 +259,7 @@ TEST(Disc, ContainersAreLaidOutOnBlockBoundaries) {
             EXPECT_EQ(rows, 230u);
         }
         if (name == "keldross_art.ssf") {
-            EXPECT_EQ(rows, 522u);
+            EXPECT_EQ(rows, 521u);
         }
     }
 }

@@ -1,6 +1,6 @@
 #include "frontend/menu.h"
 
-#include "frontend/pausemenu_least.h"
+#include "frontend/menu_pause.h"
 #include "kernel/main.h"
 #include "kernel/qx_proc.h"
 #include "kernel/switch.h"
