@@ -1,6 +1,5 @@
 #include "frontend/menu_exits_least.h"
 
-
 s32 journey_first_training_done = 0;
 u32 journey_profile_saves = 0;
 

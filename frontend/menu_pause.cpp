@@ -8,6 +8,7 @@
 #include "frontend/menu.h"
 #include "frontend/menu_exits_least.h"
 #include "frontend/movelist.h"
+#include "frontend/pselect.h"
 #include "frontend/text.h"
 #include "kernel/main.h"
 #include "kernel/qx_proc.h"
