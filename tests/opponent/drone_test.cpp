@@ -323,6 +323,8 @@ TEST_F(DroneFight, EntryServesOneRequest) {
 
 TEST_F(DroneFight, ABlockThatAbsorbedNoHitNeverAsksForACombo) {
     fight();
+    // The draws from a known seed: how many passes the loads took must not decide the answer.
+    sgenrand(20261219);
     for (s32 h : {0, 6}) {
         bool combo = false;
         for (s32 level = 0; level <= 8; ++level)

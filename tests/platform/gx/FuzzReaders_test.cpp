@@ -78,10 +78,10 @@ TEST(FuzzGXReaders, TexelDecodersSeededFromTheDiscsTextures) {
         const content::font_sheet* font = nullptr;
         for (const content::font_sheet& f : content::font_sheets())
             if (f.record == t->name) font = &f;
-        // The effects' sheets, the fire's frames and the ladder backdrop's textures are pictures,
-        // seeded as they are.
+        // The effects' sheets, the fire's frames, the ladder backdrop's textures and the move
+        // list's font (its glyphs are coloured button pictures) are pictures, seeded as they are.
         const std::string name = t->name;
-        bool painted = name.rfind("fire", 0) == 0 || name.rfind("ladder_", 0) == 0;
+        bool painted = name.rfind("fire", 0) == 0 || name.rfind("ladder_", 0) == 0 || name == "font_movelist";
         for (const content::effect_sheet& e : content::effect_sheets())
             painted = painted || e.texture.name == t->name;
         if (painted) {
