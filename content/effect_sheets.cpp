@@ -15,7 +15,7 @@
 //   0x80ED000D, with a matching 32-pixel ball each (0x808C0014, 0x80EA000E, 0x80ED000E);
 //   fighter 4's crackling bolt 0x80960005, 128: four 64 x 64 cells of a violet ball throwing
 //   arcs that turn from cell to cell; fighter 10's ball, four 32-pixel frames of blue arcs
-//   0x80B1000A to 0x80B1000D (the first named "electricball", the name its model's material
+//   0x80B10014 to 0x80B10017 (the first named "electricball", the name its model's material
 //   gives); 32-pixel balls for fighter 14's green bolt 0x80C00014, the blood ball 0x80D90005
 //   and the acid 0x80E30017, with the acid's droplet spray 0x80E30013 and mist 0x80E30016;
 //   fighter 19's ice mist 0x80DE0013, glint 0x80DE0015 and frost burst 0x80DE0016 (64: sixteen
@@ -367,10 +367,10 @@ const std::vector<effect_sheet>& effect_sheets() {
         {0x808C0013, fire_sheet("fx_yrvan_fire", kFireRamp, 81)},
         {0x808C0014, orb("fx_yrvan_fire_ball", {1, 0.95f, 0.7f, 1}, {1, 0.45f, 0.08f, 1}, 11, 3)},
         {0x80960005, energy("fx_weskagholan_bolt", 128, 64, 4, {0.62f, 0.3f, 1.0f, 1}, 17)},
-        {0x80B1000A, electric_frame("electricball", 0)},
-        {0x80B1000B, electric_frame("electricball1", 1)},
-        {0x80B1000C, electric_frame("electricball2", 2)},
-        {0x80B1000D, electric_frame("electricball3", 3)},
+        {0x80B10014, electric_frame("electricball", 0)},
+        {0x80B10015, electric_frame("electricball1", 1)},
+        {0x80B10016, electric_frame("electricball2", 2)},
+        {0x80B10017, electric_frame("electricball3", 3)},
         {0x80C00014, orb("fx_ulvent_bolt", {0.9f, 1, 0.75f, 1}, {0.35f, 0.85f, 0.2f, 1}, 10, 29)},
         {0x80D90005, orb("fx_blood_ball", {0.85f, 0.3f, 0.3f, 1}, {0.45f, 0.02f, 0.04f, 1}, 12, 5)},
         {0x80DE0013, mist("fx_ice_mist", {0.85f, 0.93f, 1.0f, 0.8f}, 71)},

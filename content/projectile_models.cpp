@@ -2,7 +2,7 @@
 // names only):
 // - fighter 10's bolt (0x80B1/7): part 1 a crackling ball whose material texture is named
 //   "electricball" (the animated texture at 0x80B1/0 cycles it through its four frames at
-//   0x80B1/10 to 13), part 2 a jagged bolt of light trailing along +x, the model's right
+//   0x80B1/20 to 23, after the blood kinds), part 2 a jagged bolt of light trailing along +x, the model's right
 //   axis, which the bolt turns back toward the thrower; the bolt is translucent;
 // - fighter 19's ice ball (0x80DE/5): part 1 a faceted crystal core that the ball spins, part
 //   2 a clear frosted shell around it, part 3 a faint halo facing the camera.
@@ -20,7 +20,7 @@ namespace {
 constexpr f32 kPi = 3.14159265f;
 constexpr u32 kBoltArt = 0x80B10007;
 constexpr u32 kIceBallArt = 0x80DE0005;
-constexpr u32 kBoltFramesEntry = 10; // the four "electricball" frames, effect sheets
+constexpr u32 kBoltFramesEntry = 20; // the four "electricball" frames, effect sheets (after the blood kinds)
 constexpr u32 kTranslucent = 0x80000000u;
 
 model_material material(u32 colour, u8 alpha, const std::string& texture, f32 shininess) {

@@ -34,8 +34,8 @@ const layout kLayouts[] = {
 // The projectiles' sheets, in their fighters' shared art.
 const layout kProjectileLayouts[] = {
     {0x808C0013, 64, 16, 16, 16}, {0x808C0014, 32, 32, 32, 1}, {0x80960005, 128, 64, 64, 4},
-    {0x80B1000A, 32, 32, 32, 1},  {0x80B1000B, 32, 32, 32, 1}, {0x80B1000C, 32, 32, 32, 1},
-    {0x80B1000D, 32, 32, 32, 1},  {0x80C00014, 32, 32, 32, 1}, {0x80D90005, 32, 32, 32, 1},
+    {0x80B10014, 32, 32, 32, 1},  {0x80B10015, 32, 32, 32, 1}, {0x80B10016, 32, 32, 32, 1},
+    {0x80B10017, 32, 32, 32, 1},  {0x80C00014, 32, 32, 32, 1}, {0x80D90005, 32, 32, 32, 1},
     {0x80DE0013, 32, 32, 32, 1},  {0x80DE0015, 32, 32, 32, 1}, {0x80DE0016, 64, 16, 16, 16},
     {0x80E30013, 32, 32, 32, 1},  {0x80E30016, 32, 32, 32, 1}, {0x80E30017, 32, 32, 32, 1},
     {0x80EA000D, 64, 16, 16, 16}, {0x80EA000E, 32, 32, 32, 1}, {0x80ED000D, 64, 16, 16, 16},
@@ -144,7 +144,7 @@ TEST_F(EffectSheets, TheProjectilesSheetsAreInTheirFightersArt) {
             sec_anim_texture_block b{};
             ASSERT_EQ(get_anim_texture_block(0, 0x80B10000, &b), 1);
             EXPECT_EQ(b.frames, 4u);
-            EXPECT_EQ(std::strcmp(RwTextureGetName(load_tga(0, 0x80B1000A)), "electricball"), 0);
+            EXPECT_EQ(std::strcmp(RwTextureGetName(load_tga(0, 0x80B10014)), "electricball"), 0);
         }
         unload_section(0);
     }
