@@ -2,6 +2,7 @@
 // throws his ice ball back. Frames are grabbed in flight and at the bursts (GAME_TEST_DUMP
 // writes them); the scene played twice from one seed gives the same frames.
 #include "kernel/mtRand2.h"
+#include "effects/blood.h"
 #include "tests/finishing/ProjectileFixture.h"
 #include "tests/support/FrameGrab.h"
 
@@ -35,6 +36,8 @@ class ProjectileScene : public ProjectileFixture {
     shots play(const std::string& tag) {
         shots s;
         fighttest::reset_fight_globals();
+        // The bleeding's region counters live across games: both runs start them alike.
+        bleed_medium_counter = bleed_small_counter = 0;
         sgenrand(0x89);
         fight(4, 19, kArena);
         sgenrand(0x89);
