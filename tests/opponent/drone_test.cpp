@@ -247,6 +247,9 @@ class DroneFight : public fighttest::FightFixture {
         ASSERT_TRUE(run_until_fighting());
         ASSERT_TRUE(run_until([] { return p2_proc && p2_proc->code == drone_loop; }, 60));
         drone_least_clear_trace();
+        // The computer's draws from a known seed: how many passes the loads took must not
+        // decide what it does.
+        sgenrand(20261219);
     }
     static std::vector<qxproc_code> handoffs() {
         return {drone_handoffs, drone_handoffs + drone_handoff_count};
@@ -323,8 +326,6 @@ TEST_F(DroneFight, EntryServesOneRequest) {
 
 TEST_F(DroneFight, ABlockThatAbsorbedNoHitNeverAsksForACombo) {
     fight();
-    // The draws from a known seed: how many passes the loads took must not decide the answer.
-    sgenrand(20261219);
     for (s32 h : {0, 6}) {
         bool combo = false;
         for (s32 level = 0; level <= 8; ++level)
