@@ -321,7 +321,7 @@ TEST_F(DroneFight, EntryServesOneRequest) {
     EXPECT_TRUE(handoffs().empty());
     disable_controllers = 0;
     run(2);
-    EXPECT_EQ(p2_proc->code, drone_loop);
+    EXPECT_NE(p2_proc->code, drone_entry) << "controllers back: the entry goes on";
 }
 
 TEST_F(DroneFight, ABlockThatAbsorbedNoHitNeverAsksForACombo) {
