@@ -136,8 +136,8 @@ class MoveSweep : public fighttest::FightFixture {
     cmo_pool pool_ = {};
 };
 
-// The styles in eight groups, so that the groups run side by side.
-constexpr u32 kStyleGroups = 8;
+// The styles in sixteen groups, so that the groups run side by side.
+constexpr u32 kStyleGroups = 16;
 class MoveSweepStyles : public MoveSweep, public ::testing::WithParamInterface<u32> {};
 
 TEST_P(MoveSweepStyles, EveryStyleMoveRunsAndEnds) {

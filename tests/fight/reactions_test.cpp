@@ -17,6 +17,7 @@
 #include "fight/script_functions.h"
 #include "frontend/trial_collision_least.h"
 #include "kernel/main.h"
+#include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
 #include "opponent/ai.h"
@@ -256,6 +257,11 @@ TEST_F(Reactions, HeightClassAgainstTheGuard) {
         p2_pdata->state = c.state;
         s32 result = -1;
         ASSERT_TRUE(in_p1([&] {
+            // The computer may have changed its state or style, and its answer draws: both set
+            // here, just before the hit.
+            p2_pdata->state = c.state;
+            p2_pdata->active_style_slot = 0;
+            sgenrand(7);
             computer_reaction_block_answer(c.reaction_block);
             pad2_current = (c.hold_block ? pad2_array[SW_R2].mask : 0) | (c.hold_down ? pad2_array[SW_LDN].mask : 0);
             result = reaction_xfer_him(40, c.height, 0.2f);
