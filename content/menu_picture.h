@@ -16,6 +16,15 @@ struct colour {
     f32 r, g, b;
 };
 
+// The hall's palette, shared by the mode select's and the options' art.
+inline constexpr colour kBronze{0.22f, 0.13f, 0.07f};
+inline constexpr colour kDarkBronze{0.09f, 0.05f, 0.03f};
+inline constexpr colour kGold{1.0f, 0.80f, 0.38f};
+inline constexpr colour kEmber{1.0f, 0.45f, 0.10f};
+
+// A text in each of the five languages (Latin-1).
+using names5 = const char* [5];
+
 // Straight-alpha RGBA, rows top first.
 struct picture {
     u32 w, h;

@@ -18,14 +18,9 @@ namespace content {
 
 namespace {
 
-constexpr colour kBronze{0.22f, 0.13f, 0.07f};
-constexpr colour kDarkBronze{0.09f, 0.05f, 0.03f};
-constexpr colour kGold{1.0f, 0.80f, 0.38f};
-constexpr colour kEmber{1.0f, 0.45f, 0.10f};
 constexpr colour kCarved{0.55f, 0.40f, 0.26f};
 
 // Row names per list, five languages each (Latin-1).
-using names5 = const char* [5];
 const names5 kModeNames[8] = {
     {"ARCADE", "ARCADE", "ARCADE", "ARCADE", "ARCADE"},
     {"VERSUS", "VERSUS", "VERSUS", "VERSUS", "VERSUS"},

@@ -16,14 +16,9 @@ namespace {
 
 constexpr colour kStone{0.07f, 0.05f, 0.05f};
 constexpr colour kDeepStone{0.02f, 0.015f, 0.02f};
-constexpr colour kBronze{0.22f, 0.13f, 0.07f};
-constexpr colour kDarkBronze{0.09f, 0.05f, 0.03f};
-constexpr colour kGold{1.0f, 0.80f, 0.38f};
-constexpr colour kEmber{1.0f, 0.45f, 0.10f};
 constexpr colour kCarved{0.80f, 0.66f, 0.46f};
 constexpr colour kWhite{1.0f, 1.0f, 1.0f};
 
-using names5 = const char* [5];
 
 const font_sheet* serif() {
     return font("font_morviksilver20_data");
@@ -84,6 +79,7 @@ void add_halves(const picture& full, u32 left_w, const std::string& name, u32 no
     e->push_back(texture_entry(full.crop(left_w, right_w).texture(name + "_r", right_w * nominal_scale, full.h * nominal_scale)));
 }
 
+// Texels are encoded in 4 x 4 tiles: every picture's sides are multiples of 4.
 texture_desc tex(const picture& p, const std::string& name) {
     return p.texture(name, p.w, p.h);
 }
@@ -199,7 +195,7 @@ void setup_art(s32 language, std::vector<section_entry>* e) {
     // 10: the row cursor around an icon (standing 7 left of and 16 below it); 11: the bar of
     // rows 8 and 9; 12: the rumble row's frame.
     {
-        picture c(46, 56);
+        picture c(48, 56);
         for (s32 k = 0; k < 3; ++k) rim(c, f32(2 + k), f32(4 + k), f32(43 - k), f32(44 - k), kGold, 0.9f - 0.25f * f32(k));
         c.glow(23, 24, 26, kEmber, 0.25f);
         for (s32 y = 0; y < 6; ++y)
@@ -207,7 +203,7 @@ void setup_art(s32 language, std::vector<section_entry>* e) {
         e->push_back(texture_entry(tex(c, "cnt_cursor")));
     }
     {
-        picture c(190, 19);
+        picture c(192, 20);
         c.slab(0, 0, 190, 19, 6, {0.5f, 0.3f, 0.08f}, {0.25f, 0.12f, 0.03f}, 0.55f);
         rim(c, 1, 0, 188, 18, kGold, 0.9f);
         e->push_back(texture_entry(tex(c, "cnt_bar_cursor")));
