@@ -54,6 +54,7 @@
 #include "content/lava_shrine_model.h"
 #include "content/message_window_art.h"
 #include "content/projectile_models.h"
+#include "content/options_art.h"
 #include "content/pause_art.h"
 #include "content/scripts.h"
 #include "content/shadow_box_model.h"
@@ -309,6 +310,8 @@ bytes build_member(const manifest_member& m) {
         return pselect_art_section(m);
     case recipe_kind::modeselect_art:
         return modeselect_art_section(m);
+    case recipe_kind::options_art:
+        return options_art_section(m);
     case recipe_kind::loading_picture:
         return loading_picture_section(m);
     case recipe_kind::continue_art:

@@ -15,15 +15,16 @@
 // - the game art container's language-menu art "language_menu.sec"; the quest map scripts
 //   "journey_NNN.cmo" (46 groups of five languages); each fighter's quest container holds its art
 //   in five languages ("journey_vezhrak_spa.sec") and 12 quest scripts in five languages
-//   ("spa_journey_vezhrak_01.cmo"), except that the last five of them hold their art in one
-//   language; the player select art, the mode select's four art sections and the gallery art
-//   come in five languages; the quest
+//   ("spa_journey_vezhrak_01.cmo"), except that the last eight of them hold their art in one
+//   language; the player select art, the mode select's four art sections, the options' three
+//   (the controller set-up's, the game options' and the screen adjust's, beside the mode
+//   select's art) and the gallery art come in five languages; the quest
 //   scene containers after the intro also list the quest loading art "jny_loading.sec"; the
 //   player select art container also holds its icons in five languages and the 21 costume
 //   portraits "psel_vs_alt_<fighter>.sec";
 // - the vault's prize art "keldross_prize_NNN.sec" next to the vault data (the player select
-//   icons and costume portraits took 26 of their places, the mode select's art three more and
-//   the move-list art one), and the memory-card icon "title.tpl" there; one ending per fighter
+//   icons and costume portraits took 26 of their places, the mode select's art three more, the
+//   options' art three more and the move-list art one), and the memory-card icon "title.tpl" there; one ending per fighter
 //   "ending_<code>.sec"; the move-list art "movelist_art.sec" and the move-list scripts
 //   "<code>_moves.cmo" in "movelist_data.ssf" (the game's own codes where they differ:
 //   "votsik", "okthar", "zirvela", "f_vamp", "fatman");
@@ -157,14 +158,16 @@ constexpr u32 kJourneyId = 0x2BD;
 constexpr u32 kHallId = 0x128;
 constexpr u32 kModeSelArtId = 0x24F;
 constexpr u32 kGalleryArtId = 0x385;
+constexpr u32 kControllerArtId = 0x253; // then the game options' 0x254 and the screen adjust's 0x255
 const char* const kJourneyFighters[] = {
     "vezhrak", "hexmor", "ulvent", "fatman", "zehnupavro", "volkrash", "yrvankazdel",
     "weskagholan", "blind", "pelskor", "vostik", "irbeth", "okthar", "zirvela", "duskelvehra",
     "gozram", "seluvra", "zogmar", "vespryn", "keshult", "vrego"};
-// The mode select's and the gallery's art in five languages took the places of five fighters'
-// quest art languages.
+// The mode select's, the gallery's and the options' art in five languages took the places of
+// eight fighters' quest art languages.
 bool one_language_quest_art(const char* fighter) {
-    for (const char* f : {"seluvra", "zogmar", "vespryn", "keshult", "vrego"})
+    for (const char* f : {"zirvela", "duskelvehra", "gozram", "seluvra", "zogmar", "vespryn",
+                          "keshult", "vrego"})
         if (std::string(f) == fighter) return true;
     return false;
 }
@@ -187,7 +190,7 @@ constexpr u32 kGameArtId = 1;
 constexpr u32 kSharedAnims = 204;
 constexpr u32 kHandAnims = 50;
 constexpr u32 kJourneyScriptGroups = 46; // 230 members
-constexpr u32 kKeldrossPrizes = 515;     // with the vault data and the icon, 521 members
+constexpr u32 kKeldrossPrizes = 512;     // with the vault data and the icon, 518 members
 constexpr u32 kJourneyFighterScriptGroups = 12;
 constexpr u32 kLoadingPictures = 40;
 constexpr u32 kLoadingPictureFirstId = 0xC00;
@@ -340,6 +343,9 @@ std::vector<manifest_container> build() {
     b.art_languages("modesel_main_menu", recipe_kind::modeselect_art, kModeSelArtId + 1);
     b.art_languages("modesel_options_menu", recipe_kind::modeselect_art, kModeSelArtId + 2);
     b.art_languages("modesel_medralt_menu", recipe_kind::modeselect_art, kModeSelArtId + 3);
+    b.art_languages("controller", recipe_kind::options_art, kControllerArtId);
+    b.art_languages("sound_adj", recipe_kind::options_art, kControllerArtId + 1);
+    b.art_languages("screen_adj", recipe_kind::options_art, kControllerArtId + 2);
     b.art("hall_of_legends", recipe_kind::arena_section, kHallId);
     b.anims("hol_anims", 16);
     b.container("nameentryart");

@@ -24,6 +24,7 @@ enum class recipe_kind {
     nameentry_art,   // the name-entry section: card boxes, backgrounds, buttons, profile icons
     pselect_art,     // player select's screen, icons and costume-portrait sections
     modeselect_art,  // the mode select's pictures and the gallery art (content/modeselect_art.h)
+    options_art,     // the controller set-up's, game options' and screen adjust's (content/options_art.h)
 };
 
 struct member_recipe {

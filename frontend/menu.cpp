@@ -1,7 +1,7 @@
 #include "frontend/menu.h"
 
 #include "frontend/modeselect.h"
-#include "frontend/options_least.h"
+#include "frontend/modeselect_options.h"
 #include "frontend/menu_pause.h"
 #include "kernel/main.h"
 #include "kernel/qx_proc.h"

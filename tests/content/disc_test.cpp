@@ -259,7 +259,8 @@ TEST(Disc, ContainersAreLaidOutOnBlockBoundaries) {
             EXPECT_EQ(rows, 230u);
         }
         if (name == "keldross_art.ssf") {
-            EXPECT_EQ(rows, 521u);
+            // The vault data, the icon and the prizes that kept their places (content/manifest.cpp).
+            EXPECT_EQ(rows, 518u);
         }
     }
 }

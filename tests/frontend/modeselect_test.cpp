@@ -8,11 +8,11 @@
 
 #include "fight/game.h"
 #include "frontend/attract.h"
-#include "frontend/controller_least.h"
+#include "frontend/controller.h"
 #include "frontend/fight_least.h"
 #include "frontend/menu.h"
 #include "frontend/modeselect_hall.h"
-#include "frontend/options_least.h"
+#include "frontend/modeselect_options.h"
 #include "frontend/pselect.h"
 #include "frontend/text.h"
 #include "kernel/mtRand2.h"
@@ -186,8 +186,8 @@ TEST_F(ModeSelect, TheSubmenusRaiseTheCameraAndBackLowersIt) {
 TEST_F(ModeSelect, LeavingAnOptionsScreenReturnsToTheOptionsList) {
     enter(MSEL_OPTIONS);
     EXPECT_EQ(get_active_menu_id(), MENU_OPTIONS);
-    choose(2, "A");
-    ASSERT_TRUE(run_until([] { return top_routine() == p_controller_setup; }, 300));
+    choose(0, "A");
+    ASSERT_TRUE(run_until([] { return top_routine() == p_game_options; }, 300));
     run(30);
     choose(0, "B");
     ASSERT_TRUE(run_until([] { return get_active_menu_id() == MENU_OPTIONS; }, 300));
