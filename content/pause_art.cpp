@@ -387,11 +387,12 @@ bytes sound_adj_art_section(const manifest_member& m) {
     e.push_back(texture_entry(frame("sound_adj_row_frame", 512, 52)));
     e.push_back(texture_entry(frame("sound_adj_button_frame", 212, 52)));
     // The value's slot: a dark inset with a gold rim and a scale of ticks under it.
-    picture slot(150, 40);
-    slot.box(0, 0, 150, 40, 8, kGold, kDeepGold, 1.0f);
-    slot.box(2, 2, 148, 38, 7, {0.02f, 0.02f, 0.04f}, {0.12f, 0.07f, 0.05f}, 1.0f);
+    // (Widths are multiples of 4: the texture tiles are 4 texels wide.)
+    picture slot(152, 40);
+    slot.box(0, 0, 152, 40, 8, kGold, kDeepGold, 1.0f);
+    slot.box(2, 2, 150, 38, 7, {0.02f, 0.02f, 0.04f}, {0.12f, 0.07f, 0.05f}, 1.0f);
     for (s32 t = 0; t <= 20; ++t) {
-        const s32 x = 10 + t * 13 / 2;
+        const s32 x = 11 + t * 13 / 2;
         for (s32 y = t % 5 ? 33 : 30; y < 36; ++y) slot.over(x, y, kDeepGold, 0.9f);
     }
     e.push_back(texture_entry(slot.texture("sound_adj_value_slot")));

@@ -85,7 +85,7 @@ void title_layer(s32 y, const u8 (&colour)[4]) {
 // Newer screen objects go first in the list and are drawn first, so the backdrop comes last.
 void build_screen() {
     for (s32 i = 0; i < s32(SOPTIONS_GROUPS); ++i)
-        picture(OID_SOPTIONS_SCREEN, ART_VALUE_SLOT, VALUE_X - 75, value_y(i) - 5);
+        picture(OID_SOPTIONS_SCREEN, ART_VALUE_SLOT, VALUE_X - 76, value_y(i) - 5);
     picture(OID_SOPTIONS_SCREEN, ART_TITLE_LEFT, 64, 408);
     picture(OID_SOPTIONS_SCREEN, ART_TITLE_RIGHT, 528, 408);
     picture(OID_SOPTIONS_SCREEN, ART_TITLE_PLATE, 120, 400);
