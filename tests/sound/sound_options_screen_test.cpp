@@ -225,4 +225,17 @@ TEST_F(SoundOptionsScreen, TheMusicFollowsItsValueAndDiscardRestoresIt) {
     EXPECT_EQ(top_routine(), p_mode_select);
 }
 
+// The menu's controller is neither the first nor the second: the screen is never shown.
+TEST_F(SoundOptionsScreen, AnotherMenuControllerGoesStraightBackToModeSelect) {
+    menu_pad = 2;
+    gamelogic_jump(0, p_sound_options_entry_point);
+    bool shown = false;
+    for (int i = 0; i < 300 && top_routine() != p_mode_select; ++i) {
+        main_loop_pass();
+        shown = shown || !shown_values().empty();
+    }
+    EXPECT_EQ(top_routine(), p_mode_select);
+    EXPECT_FALSE(shown);
+}
+
 } // namespace
