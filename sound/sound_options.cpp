@@ -151,7 +151,6 @@ f32 p_sound_options() {
     load_font(0);
     load_font(FONT_VALUE);
     load_font(FONT_TITLE);
-    soptions_cursor = 0;
     build_screen();
     fade_from_black(8);
     soptions_music = snd_req(SOPTIONS_MUSIC);

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,6 +35,14 @@ s32 fake_save() {
 
 s32 count(u32 sound) {
     return s32(std::count(g_sounds.begin(), g_sounds.end(), sound));
+}
+
+// The frame presented last, written out with GAME_TEST_DUMP.
+void dump(const char* name) {
+    if (!std::getenv("GAME_TEST_DUMP")) return;
+    std::vector<u8> rgb;
+    int w = 0, h = 0;
+    EXPECT_TRUE(grab_frame(name, &rgb, &w, &h));
 }
 
 qxproc_code top_routine() {
@@ -105,11 +114,7 @@ class SoundOptionsScreen : public maintest::MainStartup {
 TEST_F(SoundOptionsScreen, ShowsRoundedValuesMovesTheCursorAndStepsWithClampsAndClicks) {
     open({0.87f, 0.88f, 0.9f, 0.05f, 1.0f});
     EXPECT_EQ(shown_values(), (std::vector<std::string>{"  85", "  90", "  90", "   5", " 100"}));
-    if (std::getenv("GAME_TEST_DUMP")) {
-        std::vector<u8> rgb;
-        int w = 0, h = 0;
-        EXPECT_TRUE(grab_frame("soptions_open", &rgb, &w, &h));
-    }
+    dump("soptions_open");
 
     // The cursor wraps both ways, with a click.
     press("UP");
@@ -160,11 +165,7 @@ TEST_F(SoundOptionsScreen, ShowsRoundedValuesMovesTheCursorAndStepsWithClampsAnd
     EXPECT_EQ(shown_values(), (std::vector<std::string>(5, "  90")));
     EXPECT_EQ(game_settings.effects_volume, 0.9f);
     EXPECT_EQ(count(SOPTIONS_CLICK), 1);
-    if (std::getenv("GAME_TEST_DUMP")) {
-        std::vector<u8> rgb;
-        int w = 0, h = 0;
-        EXPECT_TRUE(grab_frame("soptions_reset", &rgb, &w, &h));
-    }
+    dump("soptions_reset");
 
     // Keep: the save, the confirmation, and back to mode select.
     press("DOWN");
