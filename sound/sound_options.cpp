@@ -73,8 +73,8 @@ s32 value_y(s32 i) {
     return FIRST_VALUE_Y - VALUE_STEP * i;
 }
 
-void picture(u32 oid, u32 art, s32 x, s32 y) {
-    load_2d_pfxobj_xy(s32(SLOT_SOUND_OPTIONS_ART), oid, art, 0, x, y);
+screen_obj* picture(u32 oid, u32 art, s32 x, s32 y) {
+    return load_2d_pfxobj_xy(s32(SLOT_SOUND_OPTIONS_ART), oid, art, 0, x, y);
 }
 
 void title_layer(s32 y, const u8 (&colour)[4]) {
@@ -101,13 +101,10 @@ void build_screen() {
 void draw_highlight() {
     destroy_screen_objs_oid(OID_SOPTIONS_CURSOR);
     const s32 c = soptions_cursor;
-    screen_obj* h = nullptr;
-    if (c < s32(SOPTIONS_GROUPS))
-        h = load_2d_pfxobj_xy(s32(SLOT_SOUND_OPTIONS_ART), OID_SOPTIONS_CURSOR, ART_ROW_FRAME, 0, 64,
-                              value_y(c) - 11);
-    else
-        h = load_2d_pfxobj_xy(s32(SLOT_SOUND_OPTIONS_ART), OID_SOPTIONS_CURSOR, ART_BUTTON_FRAME, 0,
-                              c == SOPTIONS_RESET_ITEM ? 94 : 334, 26);
+    screen_obj* h = c < s32(SOPTIONS_GROUPS)
+                        ? picture(OID_SOPTIONS_CURSOR, ART_ROW_FRAME, 64, value_y(c) - 11)
+                        : picture(OID_SOPTIONS_CURSOR, ART_BUTTON_FRAME,
+                                  c == SOPTIONS_RESET_ITEM ? 94 : 334, 26);
     if (h) screen_obj_to_front(h);
 }
 
