@@ -90,8 +90,12 @@ void on_frame(u32 ms) {
             o[2] = t[33];
         }
     g_texture_new = true;
-    if (r.reset_at && r.ms.size() == r.reset_at) OSResetButtonTestHold(TRUE);
-    if (r.reset_at && r.ms.size() == r.reset_at + 2) OSResetButtonTestHold(FALSE);
+    // The watch reads the button on a 16 ms alarm of the real clock while the movie runs
+    // unpaced: each change is held a quarter of a second, so that a loaded machine sees it too.
+    if (r.reset_at && (r.ms.size() == r.reset_at || r.ms.size() == r.reset_at + 2)) {
+        OSResetButtonTestHold(r.ms.size() == r.reset_at);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
     if (r.cover_open_at && r.ms.size() == r.cover_open_at) {
         g_cover_opened = VIGetRetraceCount();
         dvd_test_set_drive_status(DVD_STATE_COVER_OPEN);
