@@ -295,7 +295,9 @@ bytes build_member(const manifest_member& m) {
     case recipe_kind::game_art:
         return game_art(m);
     case recipe_kind::art_section:
-        return m.recipe.section_id == kMovelistArtId ? movelist_art_section(m) : art_section(m, false);
+        if (m.recipe.section_id == kMovelistArtId) return movelist_art_section(m);
+        if (m.recipe.section_id == kSoundAdjArtId) return sound_adj_art_section(m);
+        return art_section(m, false);
     case recipe_kind::arena_section:
         return arena_art_section(m);
     case recipe_kind::fighter_model:

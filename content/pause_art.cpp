@@ -289,4 +289,121 @@ bytes movelist_art_section(const manifest_member& m) {
     return write_section(m.recipe.section_id, e);
 }
 
+namespace {
+
+// The sound options screen's rows (the five volume groups, the reset and the confirmation) by
+// language, Latin-1.
+const char* const kSoundRows[7][5] = {
+    {"MUSIC", "M\xDASICA", "MUSIK", "MUSIQUE", "MUSICA"},
+    {"AMBIENCE", "AMBIENTE", "UMGEBUNG", "AMBIANCE", "AMBIENTE"},
+    {"ANNOUNCER", "PRESENTADOR", "SPRECHER", "ANNONCEUR", "ANNUNCIATORE"},
+    {"EFFECTS", "EFECTOS", "EFFEKTE", "EFFETS", "EFFETTI"},
+    {"FIGHTERS", "LUCHADORES", "K\xC4MPFER", "COMBATTANTS", "LOTTATORI"},
+    {"DEFAULTS", "POR DEFECTO", "STANDARD", "PAR D\xC9" "FAUT", "PREDEFINITI"},
+    {"DONE", "ACEPTAR", "FERTIG", "TERMIN\xC9", "FATTO"},
+};
+
+// The screen is 480 lines, y up; a picture's row r stands at screen y 479 - r.
+f32 row_of(f32 screen_y) {
+    return 479.0f - screen_y;
+}
+
+// A speaker with three sound arcs, facing right (or left, mirrored) in a 48 x 48 picture.
+texture_desc speaker(const std::string& name, bool mirrored) {
+    picture p(48, 48);
+    auto put = [&](s32 x, s32 y, colour c, f32 a) { p.over(mirrored ? 47 - x : x, y, c, a); };
+    for (s32 y = 0; y < 48; ++y)
+        for (s32 x = 0; x < 48; ++x) {
+            const f32 px = f32(x) + 0.5f, py = f32(y) + 0.5f, dy = std::fabs(py - 24.0f);
+            // The cone and its box.
+            if ((px >= 4 && px < 11 && dy < 6) || (px >= 11 && px < 20 && dy < 6.0f + (px - 11) * 1.1f))
+                put(x, y, px < 11 ? kDeepGold : kGold, 1.0f);
+            const f32 r = std::hypot(px - 16.0f, py - 24.0f);
+            for (f32 arc : {22.0f, 29.0f, 36.0f})
+                if (px > 22 && std::fabs(r - arc) < 1.6f && dy < (arc - 6.0f))
+                    put(x, y, kGold, std::clamp(1.6f - std::fabs(r - arc), 0.0f, 1.0f));
+        }
+    return p.texture(name);
+}
+
+} // namespace
+
+bytes sound_adj_art_section(const manifest_member& m) {
+    const s32 language = m.recipe.language >= 0 && m.recipe.language < 5 ? m.recipe.language : 0;
+    // The backdrop: night blue to ink, soft rays from the title, the lacquered panel over the
+    // rows with a gold rule between two rows, each row's name at its left, and the reset and
+    // confirmation buttons along the bottom. The values are the screen's own text, centred at
+    // x 425 on the line y 343 - 60 i.
+    picture back(640, 480);
+    for (s32 y = 0; y < 480; ++y)
+        for (s32 x = 0; x < 640; ++x) {
+            const f32 t = f32(y) / 479.0f;
+            const f32 ray = 0.5f + 0.5f * std::cos((f32(x) - 320.0f) / (40.0f + f32(y) * 0.9f));
+            const f32 glow = std::max(0.0f, 1.0f - t * 1.6f) * (0.35f + 0.25f * ray);
+            back.over(x, y,
+                      {0.05f + 0.20f * glow, 0.07f + 0.12f * glow, 0.16f * (1.0f - t) + 0.05f + 0.06f * glow},
+                      1.0f);
+        }
+    back.panel(56, row_of(392), 584, row_of(12), 0.95f);
+    const font_sheet* label = sheet("font_wexlingray24_data");
+    for (s32 i = 0; i < 5; ++i) {
+        const f32 text_y = 343.0f - 60.0f * f32(i); // the value's base line
+        if (i > 0) back.line(90, 550, row_of(text_y + 45.0f), kGold, 0.55f);
+        if (label) {
+            const std::string s = kSoundRows[i][language];
+            const f32 k = fit(*label, s, 0.9f, 220);
+            back.lettering(*label, s, 96, row_of(text_y + 4.0f) - f32(label->line_height) * k, k, kIvory, 1);
+        }
+    }
+    back.line(90, 550, row_of(80), kGold, 0.8f);
+    for (s32 b = 0; b < 2; ++b) {
+        const f32 x0 = b ? 340.0f : 100.0f;
+        back.box(x0, row_of(72), x0 + 200, row_of(32), 8, {0.32f, 0.14f, 0.08f}, kLacquer, 0.9f);
+        if (label) {
+            const std::string s = kSoundRows[5 + b][language];
+            const f32 k = fit(*label, s, 0.8f, 180);
+            back.lettering(*label, s, x0 + 100, row_of(40) - f32(label->line_height) * k - 2, k,
+                           b ? kGold : kIvory);
+        }
+    }
+    std::vector<section_entry> e;
+    e.push_back(texture_entry(back.part("sound_adj_left", 0, 0, 320, 480)));
+    e.push_back(texture_entry(back.part("sound_adj_right", 320, 0, 320, 480)));
+    // The highlight frames, over a group's row and over a bottom button: a gold rim round an
+    // ember glow that lets the row's name and value show through.
+    auto frame = [](const std::string& name, u32 w, u32 h) {
+        picture p(w, h);
+        const f32 fw = f32(w), fh = f32(h);
+        p.box(6, 6, fw - 6, fh - 6, 8, {0.95f, 0.55f, 0.2f}, {0.55f, 0.18f, 0.05f}, 0.4f);
+        for (const f32 inset : {0.0f, 4.0f}) {
+            const f32 a = inset ? 0.45f : 0.95f;
+            p.box(inset, inset, fw - inset, inset + 3, 0, kGold, kGold, a);
+            p.box(inset, fh - inset - 3, fw - inset, fh - inset, 0, kDeepGold, kDeepGold, a);
+            p.box(inset, inset + 3, inset + 3, fh - inset - 3, 0, kGold, kDeepGold, a);
+            p.box(fw - inset - 3, inset + 3, fw - inset, fh - inset - 3, 0, kGold, kDeepGold, a);
+        }
+        return p.texture(name);
+    };
+    e.push_back(texture_entry(frame("sound_adj_row_frame", 512, 52)));
+    e.push_back(texture_entry(frame("sound_adj_button_frame", 212, 52)));
+    // The value's slot: a dark inset with a gold rim and a scale of ticks under it.
+    // (Widths are multiples of 4: the texture tiles are 4 texels wide.)
+    picture slot(152, 40);
+    slot.box(0, 0, 152, 40, 8, kGold, kDeepGold, 1.0f);
+    slot.box(2, 2, 150, 38, 7, {0.02f, 0.02f, 0.04f}, {0.12f, 0.07f, 0.05f}, 1.0f);
+    for (s32 t = 0; t <= 20; ++t) {
+        const s32 x = 11 + t * 13 / 2;
+        for (s32 y = t % 5 ? 33 : 30; y < 36; ++y) slot.over(x, y, kDeepGold, 0.9f);
+    }
+    e.push_back(texture_entry(slot.texture("sound_adj_value_slot")));
+    // The title's plate, and the speakers at either side of it.
+    picture plate(400, 64);
+    plate.panel(0, 0, 400, 64, 0.92f);
+    plate.line(30, 370, 56, kGold, 0.9f);
+    e.push_back(texture_entry(plate.texture("sound_adj_title_plate")));
+    e.push_back(texture_entry(speaker("sound_adj_title_left", false)));
+    e.push_back(texture_entry(speaker("sound_adj_title_right", true)));
+    return write_section(m.recipe.section_id, e);
+}
+
 } // namespace content

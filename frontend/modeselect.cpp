@@ -29,7 +29,7 @@
 #include "render/image.h"
 #include "sound/movieplayer.h"
 #include "sound/snd_req.h"
-#include "sound/sound_options_least.h"
+#include "sound/sound_options.h"
 #include "sound/sound.h"
 #include "stage/bgnd.h"
 #include "stage/cam.h"

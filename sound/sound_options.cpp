@@ -1,15 +1,34 @@
 #include "sound/sound_options.h"
 
+#include "assets/qx_fileinfo.h"
+#include "assets/section.h"
+#include "frontend/menu.h"
+#include "frontend/modeselect.h"
+#include "frontend/text.h"
+#include "kernel/main.h"
+#include "kernel/qx_proc.h"
 #include "kernel/switch.h"
 #include "persist/mcardmsg.h"
 #include "persist/settings.h"
 #include "platform/os/OSReport.h"
+#include "render/fonts.h"
+#include "render/image.h"
 #include "sound/snd_req.h"
+#include "sound/sound.h"
+#include "stage/cam.h"
+
+#include <cstdio>
+
+// The screen's art, named by the catalogue.
+extern const ssf_dir_entry ssf_dir_sound_adj[];
+extern const qx_file_info sec_sound_adj;
 
 s32 tmp_soption_data_table[SOPTIONS_GROUPS] = {};
 f32 old_group_volume[SOPTIONS_GROUPS] = {};
 s32 soptions_cursor = 0;
 vorqSoundHandle soptions_music = nullptr;
+s32 soptions_player = 0, soptions_pad = 0;
+char soptions_msg1[16] = {};
 
 namespace {
 
@@ -39,7 +58,138 @@ void step_value(u32 g, s32 delta) {
     revolume_music();
 }
 
+constexpr u32 ART = 0x02540000u;
+constexpr u32 ART_BACK_LEFT = ART | 0, ART_BACK_RIGHT = ART | 1, ART_ROW_FRAME = ART | 2,
+              ART_BUTTON_FRAME = ART | 3, ART_VALUE_SLOT = ART | 4, ART_TITLE_PLATE = ART | 5,
+              ART_TITLE_LEFT = ART | 6, ART_TITLE_RIGHT = ART | 7;
+constexpr s32 TXT_TITLE = 152;
+constexpr s32 FONT_TITLE = 4, FONT_VALUE = 1;
+constexpr s32 VALUE_X = 425, FIRST_VALUE_Y = 343, VALUE_STEP = 60;
+constexpr u32 GAMELOGIC_TAG_MSEL = 15;
+const u8 kTitleShadow[4] = {20, 10, 6, 255};
+const u8 kTitleGold[4] = {240, 196, 92, 255};
+
+s32 value_y(s32 i) {
+    return FIRST_VALUE_Y - VALUE_STEP * i;
+}
+
+screen_obj* picture(u32 oid, u32 art, s32 x, s32 y) {
+    return load_2d_pfxobj_xy(s32(SLOT_SOUND_OPTIONS_ART), oid, art, 0, x, y);
+}
+
+void title_layer(s32 y, const u8 (&colour)[4]) {
+    if (string_obj* s = string_center_xy(OID_SOPTIONS_SCREEN, FONT_TITLE, get_string(TXT_TITLE), 320, y))
+        for (s32 k = 0; k < 4; ++k) s->string.colour[k] = colour[k];
+}
+
+// Newer screen objects go first in the list and are drawn first, so the backdrop comes last.
+void build_screen() {
+    for (s32 i = 0; i < s32(SOPTIONS_GROUPS); ++i)
+        picture(OID_SOPTIONS_SCREEN, ART_VALUE_SLOT, VALUE_X - 76, value_y(i) - 5);
+    picture(OID_SOPTIONS_SCREEN, ART_TITLE_LEFT, 64, 408);
+    picture(OID_SOPTIONS_SCREEN, ART_TITLE_RIGHT, 528, 408);
+    picture(OID_SOPTIONS_SCREEN, ART_TITLE_PLATE, 120, 400);
+    picture(OID_SOPTIONS_SCREEN, ART_BACK_LEFT, 0, 0);
+    picture(OID_SOPTIONS_SCREEN, ART_BACK_RIGHT, 320, 0);
+    // Texts are drawn newest first too: the gold layer is made first to lie over its shadow.
+    title_layer(416, kTitleGold);
+    title_layer(414, kTitleShadow);
+}
+
+// The highlight over the cursor's row, or over the reset or confirmation button; drawn after
+// the backdrop and under the value slots' texts.
+void draw_highlight() {
+    destroy_screen_objs_oid(OID_SOPTIONS_CURSOR);
+    const s32 c = soptions_cursor;
+    screen_obj* h = c < s32(SOPTIONS_GROUPS)
+                        ? picture(OID_SOPTIONS_CURSOR, ART_ROW_FRAME, 64, value_y(c) - 11)
+                        : picture(OID_SOPTIONS_CURSOR, ART_BUTTON_FRAME,
+                                  c == SOPTIONS_RESET_ITEM ? 94 : 334, 26);
+    if (h) screen_obj_to_front(h);
+}
+
+void draw_values() {
+    del_string_obj_by_id(OID_SOPTIONS_VALUES);
+    for (s32 i = 0; i < s32(SOPTIONS_GROUPS); ++i) {
+        std::snprintf(soptions_msg1, sizeof soptions_msg1, "%4d", tmp_soption_data_table[i]);
+        string_center_xy(OID_SOPTIONS_VALUES, FONT_VALUE, soptions_msg1, VALUE_X, value_y(i));
+    }
+}
+
+soptions_input read_switches(s32 player) {
+    soptions_input in{};
+    for (s32 sw : {SW_RDN, SW_START, SW_LUP, SW_LRT, SW_LDN, SW_LLT}) {
+        if (check_switch(player, sw)) in.held |= 1u << sw;
+        if (check_switch_edge(player, sw)) in.pressed |= 1u << sw;
+    }
+    in.back = check_switch_action(player, 1) != 0;
+    return in;
+}
+
 } // namespace
+
+f32 p_sound_options_entry_point() {
+    set_game_state(GAME_STATE_SOUND_OPTIONS);
+    create_empty_world();
+    init_camera();
+    turn_camera_off();
+    load_ssf(ssf_dir_sound_adj);
+    unload_section(SLOT_SOUND_OPTIONS_ART);
+    load_section_language(SLOT_SOUND_OPTIONS_ART, &sec_sound_adj);
+    setup_sound_banks(1);
+    if (menu_pad > 1) return p_sound_options_exit_point();
+    soptions_player = s32(menu_pad);
+    soptions_pad = s32(menu_pad);
+    return p_sound_options();
+}
+
+f32 p_sound_options() {
+    turn_controllers_off();
+    load_font(0);
+    load_font(FONT_VALUE);
+    load_font(FONT_TITLE);
+    build_screen();
+    fade_from_black(8);
+    soptions_music = snd_req(SOPTIONS_MUSIC);
+    qxproc_sleep(5.0f);
+    soptions_begin();
+    turn_camera_on();
+    turn_controllers_on();
+    draw_highlight();
+    draw_values();
+    soptions_result r = SOPTIONS_IDLE;
+    for (;;) {
+        const s32 cursor = soptions_cursor;
+        r = soptions_tick(read_switches(soptions_pad));
+        if (r == SOPTIONS_KEEP || r == SOPTIONS_DISCARD) break;
+        if (r == SOPTIONS_CHANGED) {
+            if (soptions_cursor != cursor) draw_highlight();
+            draw_values();
+        }
+        qxproc_sleep(r == SOPTIONS_CHANGED ? f32(SOPTIONS_REPEAT_TICKS) : 1.0f);
+    }
+    if (r == SOPTIONS_KEEP)
+        soptions_keep();
+    else
+        soptions_discard();
+    turn_controllers_off();
+    qxproc_sleep(30.0f);
+    fade_to_black(8);
+    turn_camera_off();
+    destroy_screen_objs_oid(OID_SOPTIONS_SCREEN);
+    destroy_screen_objs_oid(OID_SOPTIONS_CURSOR);
+    del_string_obj_by_id(OID_SOPTIONS_SCREEN);
+    del_string_obj_by_id(OID_SOPTIONS_VALUES);
+    return p_sound_options_exit_point();
+}
+
+f32 p_sound_options_exit_point() {
+    delete_plyrprofile_fonts();
+    // The art goes with the screen: nothing after it draws from the slot.
+    unload_section(SLOT_SOUND_OPTIONS_ART);
+    gamelogic_jump(GAMELOGIC_TAG_MSEL, p_mode_select);
+    return 0.0f;
+}
 
 s32 soptions_value_of(f32 volume) {
     // In f32, as the settings hold it: 0.88 gives 88 here but 87 in f64.

@@ -1,6 +1,7 @@
 #pragma once
-// The sound options screen's editing: the five volume groups in steps of 5 from 0 to 100, the
-// reset to the default, and leaving with the values kept (and saved) or discarded.
+// The sound options screen: the five volume groups edited in steps of 5 from 0 to 100, the
+// reset to the default, and leaving with the values kept (and saved) or discarded. The screen
+// is a top process: its entry, the screen itself and its exit back to mode select.
 #include "platform/os/OSTypes.h"
 #include "sound/vorqMusyX.h"
 
@@ -18,6 +19,20 @@ extern s32 tmp_soption_data_table[SOPTIONS_GROUPS];
 extern f32 old_group_volume[SOPTIONS_GROUPS];
 extern s32 soptions_cursor;
 extern vorqSoundHandle soptions_music;
+extern s32 soptions_player, soptions_pad;
+extern char soptions_msg1[16];
+
+// Screen objects: the backdrop and title, the cursor's highlight, the five values.
+inline constexpr u32 OID_SOPTIONS_SCREEN = 0x305a;
+inline constexpr u32 OID_SOPTIONS_CURSOR = 0x305b;
+inline constexpr u32 OID_SOPTIONS_VALUES = 0x305c;
+inline constexpr s32 GAME_STATE_SOUND_OPTIONS = 18;
+inline constexpr u32 SLOT_SOUND_OPTIONS_ART = 16;
+
+// The top process's routines (each continues at the next; none returns).
+f32 p_sound_options_entry_point();
+f32 p_sound_options();
+f32 p_sound_options_exit_point();
 
 // A group volume as the screen shows it: trunc(100 v) in f32, to the nearest multiple of 5.
 s32 soptions_value_of(f32 volume);

@@ -67,6 +67,13 @@ void AIStartDMA() {
     g_ai.started = true;
 }
 
+void AIStopDMA() {
+    Disabled off;
+    g_ai.started = false;
+    g_ai.current = g_ai.next = nullptr;
+    g_ai.current_bytes = g_ai.next_bytes = 0;
+}
+
 u32 AIGetDSPSampleRate() {
     return audio::output_rate();
 }

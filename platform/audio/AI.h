@@ -17,5 +17,8 @@ AIDCallback AIRegisterDMACallback(AIDCallback callback);
 // block is done. The memory must stay untouched until the callback runs again.
 void AIInitDMA(const void* block, u32 bytes);
 void AIStartDMA();
+// Stops the output: the blocks handed over are dropped (their memory may go) and silence plays
+// until the next AIStartDMA.
+void AIStopDMA();
 // Output rate in samples per second per channel.
 u32 AIGetDSPSampleRate();

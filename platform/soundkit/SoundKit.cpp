@@ -86,6 +86,8 @@ void sndQuit() {
     snd::Disabled off;
     snd::Kit& k = snd::kit();
     if (!k.installed) return;
+    // The interface still holds the kit's output blocks, which go with the kit.
+    AIStopDMA();
     for (u32 i = 0; i < SND_MAX_STREAMS; ++i)
         free_stream_memory(k.streams[i]);
     k.groups.clear();

@@ -42,16 +42,19 @@ inline constexpr s16 kMap[8] = {0, -1, 1, 0, 0, 0, 0, 0};
 class Vorq : public ::testing::Test {
   protected:
     void SetUp() override {
-        // The heaps, and the file library the first system starts, live for the whole program.
-        static const bool started = [] {
-            if (!start_game_heaps()) return false;
+        // The heaps, and the file library the first system starts, live from one test to the
+        // next; a main-loop test in the same program ends them, and they are made again.
+        static bool started = false;
+        _jqMemHeapInfo live{};
+        if (!started || !jqMemHeapGetInfo(VORQTAZK_HEAP, &live)) {
+            started = false;
+            ASSERT_TRUE(start_game_heaps());
             audio::host_use_device(false);
             testing::internal::CaptureStderr();
             vorqUnInit(vorqInit(nullptr, nullptr));
             testing::internal::GetCapturedStderr();
-            return true;
-        }();
-        ASSERT_TRUE(started);
+            started = true;
+        }
         audio::host_shutdown();
         audio::host_use_device(false);
         clear_disc_error();

@@ -9,8 +9,11 @@
 #include "platform/gx/GXMisc.h"
 #include "platform/gx/GXVideoOut.h"
 #include "platform/kit3d/RwEngine.h"
+#include "platform/dvd/DVD.h"
 #include "platform/kit3d/RwGameCubeVideo.h"
 #include "platform/moviekit/HVQM4.h"
+#include "platform/moviekit/MovieDecode.h"
+#include "platform/moviekit/MovieFile.h"
 #include "platform/os/OSReset.h"
 #include "platform/os/ResetButton.h"
 #include "platform/vi/VI.h"
@@ -23,6 +26,7 @@
 #include <atomic>
 #include <cmath>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -43,6 +47,7 @@ struct movie_run {
     u32 retrace_in = 0, retrace_out = 0;
     std::vector<u32> ms;       // the frame callback's times
     std::vector<u32> retraces; // the retrace of each callback
+    std::vector<size_t> heard; // the capture's frames at each callback
     u32 frames_checked = 0, worst = 0;
     u64 pixels_checked = 0;
     s32 f_during = 0;
@@ -55,9 +60,18 @@ std::atomic<u32> g_cover_opened{0}, g_cover_closed{0};
 std::vector<u8> g_texture;
 u32 g_tex_w = 0, g_tex_h = 0;
 bool g_texture_new = false;
+// The capture so far: the main loop stands still during the movie, so the callback takes it.
+std::vector<s16> g_cap;
+
+void take_capture() {
+    const std::vector<s16> got = audio::capture_take();
+    g_cap.insert(g_cap.end(), got.begin(), got.end());
+}
 
 void on_frame(u32 ms) {
     movie_run& r = *g_run;
+    take_capture();
+    r.heard.push_back(g_cap.size() / 2);
     r.ms.push_back(ms);
     r.retraces.push_back(VIGetRetraceCount());
     r.f_during = is_movie_playing();
@@ -76,8 +90,12 @@ void on_frame(u32 ms) {
             o[2] = t[33];
         }
     g_texture_new = true;
-    if (r.reset_at && r.ms.size() == r.reset_at) OSResetButtonTestHold(TRUE);
-    if (r.reset_at && r.ms.size() == r.reset_at + 2) OSResetButtonTestHold(FALSE);
+    // The watch reads the button on a 16 ms alarm of the real clock while the movie runs
+    // unpaced: each change is held a quarter of a second, so that a loaded machine sees it too.
+    if (r.reset_at && (r.ms.size() == r.reset_at || r.ms.size() == r.reset_at + 2)) {
+        OSResetButtonTestHold(r.ms.size() == r.reset_at);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
     if (r.cover_open_at && r.ms.size() == r.cover_open_at) {
         g_cover_opened = VIGetRetraceCount();
         dvd_test_set_drive_status(DVD_STATE_COVER_OPEN);
@@ -151,9 +169,8 @@ class MovieScene : public maintest::MainStartup {
         main_loop_pass();
         vi_set_present_hook(present);
         audio::capture_take();
-        // A reset quits the sound kit while the AI still holds its block; the capture would
-        // read it (see the note on audio::pull), so a reset run is not captured.
-        audio::capture_record(!r.reset_at);
+        g_cap.clear();
+        audio::capture_record(true);
         g_run = &r;
         // Without a picture nothing is presented: the cover is closed from beside the game.
         std::atomic<bool> over{false};
@@ -171,9 +188,9 @@ class MovieScene : public maintest::MainStartup {
         testing::internal::CaptureStderr();
         for (int pass = 0; pass < 10 && !r.done; ++pass) {
             main_loop_pass();
-            const std::vector<s16> got = audio::capture_take();
-            if (cap) cap->insert(cap->end(), got.begin(), got.end());
+            take_capture();
         }
+        if (cap) cap->swap(g_cap);
         // The passes after it: nothing more sounds. (After a reset the game would start again:
         // its sound kit has quit.)
         for (int pass = 0; pass < 5 && !r.reset_at; ++pass) main_loop_pass();
@@ -189,6 +206,91 @@ class MovieScene : public maintest::MainStartup {
     std::vector<s16> after_;
     std::string output_; // the debug output while the movie played
 };
+
+struct sound_packets : moviekit::FrameSink {
+    std::vector<std::vector<u8>> packets;
+    webm::Status on_frame(bool video, s64, const u8* data, std::size_t size) override {
+        if (!video) packets.emplace_back(data, data + size);
+        return webm::Status(webm::Status::kOkCompleted);
+    }
+};
+
+// The movie's track as the kit decodes it, from the sound's start, in {left, right} pairs.
+std::vector<s16> decoded_track(const char* path) {
+    DVDFileInfo file{};
+    if (!path || !DVDOpen(path, &file)) return {};
+    moviekit::MovieHeader header;
+    std::string why;
+    sound_packets p;
+    bool read = false;
+    {
+        moviekit::DvdReader reader(&file, nullptr, nullptr);
+        read = moviekit::read_movie_header(reader, &header, &why) == 0;
+    }
+    if (read) {
+        moviekit::DvdReader reader(&file, nullptr, nullptr);
+        moviekit::play_movie_frames(reader, header, p, &why);
+    }
+    DVDClose(&file);
+    auto dec = std::make_unique<moviekit::SoundDecoder>();
+    if (!read || !header.audio_track || !dec->open(header.channels)) return {};
+    std::vector<s16> pairs(size_t(moviekit::SoundDecoder::kMaxFrames) * 2), out;
+    u32 skip = header.pre_skip;
+    for (const std::vector<u8>& packet : p.packets) {
+        const s32 n = dec->decode(packet.data(), packet.size(), pairs.data());
+        for (s32 i = 0; i < n; ++i) {
+            if (skip) {
+                --skip;
+                continue;
+            }
+            out.push_back(pairs[2 * size_t(i) + 1]); // the decoder gives {right, left}
+            out.push_back(pairs[2 * size_t(i)]);
+        }
+    }
+    return out;
+}
+
+// Where the track starts in the capture: near the first sound of each, refined by correlation.
+s64 track_offset(const std::vector<s16>& cap, const std::vector<s16>& track) {
+    auto first_loud = [](const std::vector<s16>& v) {
+        for (size_t i = 0; i < v.size(); ++i)
+            if (std::abs(v[i]) > 64) return s64(i / 2);
+        return s64(-1);
+    };
+    const s64 c = first_loud(cap), t = first_loud(track);
+    if (c < 0 || t < 0) return -1;
+    const s64 window = 48000, from = 24000;
+    s64 best = -1;
+    f64 best_sum = 0;
+    for (s64 d = c - t - 2000; d <= c - t + 2000; ++d) {
+        if (d < 0 || size_t(2 * (d + from + window)) > cap.size() || size_t(2 * (from + window)) > track.size())
+            continue;
+        f64 sum = 0;
+        for (s64 i = from; i < from + window; ++i) sum += f64(cap[size_t(2 * (d + i))]) * track[size_t(2 * i)];
+        if (best < 0 || sum > best_sum) {
+            best = d;
+            best_sum = sum;
+        }
+    }
+    return best;
+}
+
+// The capture's side against a side of the track from the offset on, at the gain that fits
+// best: the error's energy over the signal's.
+f64 misfit(const std::vector<s16>& cap, const std::vector<s16>& track, s64 d, int cap_side,
+           int track_side) {
+    f64 ct = 0, tt = 0, cc = 0;
+    const size_t frames = std::min(track.size() / 2, cap.size() / 2 - size_t(d));
+    for (size_t i = 0; i < frames; ++i) {
+        const f64 a = cap[2 * (size_t(d) + i) + cap_side], b = track[2 * i + track_side];
+        ct += a * b;
+        tt += b * b;
+        cc += a * a;
+    }
+    if (tt <= 0 || cc <= 0) return 1.0;
+    const f64 g = ct / tt;
+    return (cc - 2 * g * ct + g * g * tt) / (g * g * tt);
+}
 
 f64 energy(const std::vector<s16>& cap, size_t from, size_t to, int side) {
     f64 e = 0;
@@ -213,9 +315,29 @@ TEST_F(MovieScene, LogoPlaysFullScreenToItsEndWithItsSoundAndLeavesTheGameQuiet)
     EXPECT_EQ(current_sound_shuffle_state, 0);
     EXPECT_EQ(PlayerHandle, nullptr);
     EXPECT_EQ(gDispThread, nullptr);
-    // The sound: both sides carry the score, and nothing sounds after the movie.
-    EXPECT_GT(energy(cap, 0, cap.size() / 2, 0), 1e9);
-    EXPECT_GT(energy(cap, 0, cap.size() / 2, 1), 1e9);
+    // The sound: each side of the capture is that side of the movie's track, whole.
+    const std::vector<s16> track = decoded_track(get_movie_name(22));
+    ASSERT_GT(track.size(), 2u * 48000u * 5u) << "the logo's track decodes";
+    const s64 d = track_offset(cap, track);
+    ASSERT_GE(d, 0) << "the track is found in the capture";
+    ASSERT_GE(cap.size() / 2, size_t(d) + track.size() / 2 - 960) << "the whole track was heard";
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side ? "right" : "left");
+        EXPECT_LT(misfit(cap, track, d, side, side), 1e-5);
+        EXPECT_GT(misfit(cap, track, d, side, 1 - side), 1e-2) << "the sides are not swapped";
+    }
+    // The clicks on each second of the track are heard within two fields of the second's
+    // picture, which shows at the retrace after its callback.
+    u32 clicks = 0;
+    for (size_t i = 0; i < r.ms.size(); ++i) {
+        if (r.ms[i] == 0 || r.ms[i] % 1000) continue;
+        const f64 click = f64(d) + 48.0 * r.ms[i];
+        const f64 shown = f64(r.heard[i]) + kField;
+        EXPECT_LE(std::fabs(click - shown), 2.0 * kField) << r.ms[i] << " ms: " << (click - shown) / kField << " fields";
+        ++clicks;
+    }
+    EXPECT_GE(clicks, 4u);
+    // Nothing sounds after the movie.
     EXPECT_EQ(energy(after_, 0, after_.size() / 2, 0) + energy(after_, 0, after_.size() / 2, 1), 0.0);
 }
 

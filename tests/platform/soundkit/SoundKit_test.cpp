@@ -57,6 +57,8 @@ TEST(SoundKit, TheHandlerPlaysSilenceOnceTheKitHasStopped) {
     const AIDCallback handler = AIRegisterDMACallback(nullptr);
     ASSERT_NE(handler, nullptr);
     AIRegisterDMACallback(handler);
+    // Part of a block played: the interface is in the middle of the kit's output when it quits.
+    audio::capture_pull(100);
     sndQuit();
     std::vector<s16> out(2000, 1);
     audio::capture_pull(1000, out.data());
