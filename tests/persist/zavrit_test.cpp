@@ -251,6 +251,30 @@ TEST_F(Zavrit, TwoButtonsInOneTickEnterOnlyTheFirstOfTheTable) {
     }
 }
 
+TEST_F(Zavrit, TheEntryFillsASlotPerSymbolThenAsksForTheCodeAgain) {
+    static const u8 code[6] = {3, 6, 11, 12, 1, 7};
+    std::memset(player_zavrit, 0, 6);
+    pprofile_pad = 1;
+    ASSERT_TRUE(pad_test_set_script("0 0 -\n0 1 -\n" + code_presses(code, 1, 200, 12)));
+    top(p_player_zavrit_entry);
+    ASSERT_TRUE(run_until([] { return count_sound(1135) >= 6 + 3; }, 400)) << "six example buttons, three symbols";
+    EXPECT_NE(find_qxproc_pid(PID_ZAVRIT_FLASH), nullptr) << "the clear hint waits after the first symbol";
+    run_until([] { return false; }, 4);
+    std::vector<u8> rgb;
+    int w = 0, h = 0;
+    grab_frame("zavrit_entry", &rgb, &w, &h);
+    // Sound 1143, 60 ticks, the fade; then the confirmation's screen in the same routine, the
+    // flash stopped before its own end.
+    ASSERT_TRUE(run_until([] { return count_sound(1143) == 1; }, 300));
+    run_until([] { return false; }, 100);
+    EXPECT_EQ(std::memcmp(player_zavrit, code, 6), 0);
+    EXPECT_GT(screen_objects_with(OID_ZAVRIT_SLOTS), 0) << "the confirmation";
+    EXPECT_EQ(top_routine(), p_player_zavrit_entry) << "continued in the same routine";
+    EXPECT_EQ(find_qxproc_pid(PID_ZAVRIT_FLASH), nullptr);
+    EXPECT_EQ(find_qxproc_pid(PID_ZAVRIT_EXAMPLE), nullptr);
+    pprofile_pad = 0;
+}
+
 // ---- the gate ----
 
 TEST_F(Zavrit, TheGateLetsALoggedInPlayerStraightThroughAndAsksTheOthersForTheirCode) {
@@ -312,7 +336,15 @@ TEST_F(Zavrit, TheGateLetsALoggedInPlayerStraightThroughAndAsksTheOthersForTheir
             EXPECT_EQ(count_sound(1153), 1) << "refused";
             EXPECT_GT(screen_objects_with(OID_ZAVRIT_SLOTS), 0) << "the entry again";
         } else {
-            ASSERT_TRUE(run_until([&] { return top_routine() == c.next; }, 700))
+            s32 since_lookup = 0;
+            ASSERT_TRUE(run_until([&] {
+                if (count_sound(1149) > 0 && ++since_lookup == 40 && c.symbols == 6 && c.mode == MODE_VAULT) {
+                    std::vector<u8> rgb;
+                    int w = 0, h = 0;
+                    grab_frame(c.pad ? "zavrit_gate_player2" : "zavrit_gate_use_this_player", &rgb, &w, &h);
+                }
+                return top_routine() == c.next;
+            }, 700))
                 << [] { std::string t; for (u32 x : g_sounds) t += std::to_string(x) + " "; return t; }()
                 << " state " << game_state << " p1 " << p1_profile_status;
         }
