@@ -427,8 +427,9 @@ f32 p_player_zavrit_check() {
             string_center_xy(OID_GATE_PROMPT, 4, name[0] ? name : " ", SCREEN_WIDTH / 2, 90);
             if (yes) unhide_screen_obj(yes);
             if (no) unhide_screen_obj(no);
-            string_center_xy(OID_GATE_ANSWER, 2, general_text(17), 220, 58);
-            string_center_xy(OID_GATE_ANSWER, 2, general_text(18), 420, 58);
+            // Each word just right of its button.
+            string_left_xy(OID_GATE_ANSWER, 2, general_text(17), 220, 58);
+            string_left_xy(OID_GATE_ANSWER, 2, general_text(18), 420, 58);
             s32 answer = 0;
             while (!answer) {
                 qxproc_sleep(1.0f);
