@@ -271,8 +271,155 @@ canvas profile_icon(u32 p) {
     return cv;
 }
 
+// ---- the player-code screens and the profile bar ----
+
+struct worded_entry {
+    u32 entry;
+    const char* text[5];
+};
+const worded_entry kCodeWording[] = {
+    {0x2E, {"YOUR ZAVRIT", "TU ZAVRIT", "DEIN ZAVRIT", "VOTRE ZAVRIT", "IL TUO ZAVRIT"}},
+    {0x30, {"ENTER YOUR ZAVRIT AGAIN", "INTRODUCE TU ZAVRIT OTRA VEZ", "GIB DEIN ZAVRIT NOCHMAL EIN",
+            "ENTREZ VOTRE ZAVRIT À NOUVEAU", "INSERISCI DI NUOVO IL ZAVRIT"}},
+    {0x27, {"ZAVRIT CLEARED", "ZAVRIT BORRADO", "ZAVRIT GELÖSCHT", "ZAVRIT EFFACÉ",
+            "ZAVRIT CANCELLATO"}},
+    {0x28, {"PRESS START TO CLEAR", "PULSA START PARA BORRAR", "START DRÜCKEN ZUM LÖSCHEN",
+            "START POUR EFFACER", "PREMI START PER CANCELLARE"}},
+};
+const worded_entry kBarWording[] = {
+    {149, {"SEARCHING MEMORY CARDS", "BUSCANDO EN LAS MEMORY CARDS", "MEMORY CARDS WERDEN DURCHSUCHT",
+           "RECHERCHE SUR LES MEMORY CARDS", "RICERCA NELLE MEMORY CARD"}},
+    {150, {"PRESS L TO LOG IN", "PULSA L PARA ENTRAR", "L DRÜCKEN ZUM ANMELDEN",
+           "L POUR VOUS CONNECTER", "PREMI L PER ACCEDERE"}},
+    {151, {"PRESS L TO LOG OUT", "PULSA L PARA SALIR", "L DRÜCKEN ZUM ABMELDEN",
+           "L POUR VOUS DÉCONNECTER", "PREMI L PER USCIRE"}},
+    {152, {"NO PROFILES SAVED", "NO HAY PERFILES", "KEINE PROFILE GESPEICHERT",
+           "AUCUN PROFIL SAUVEGARDÉ", "NESSUN PROFILO SALVATO"}},
+    {153, {"ZAVRIT NOT ACCEPTED", "ZAVRIT NO ACEPTADO", "ZAVRIT NICHT ANGENOMMEN",
+           "ZAVRIT REFUSÉ", "ZAVRIT NON ACCETTATO"}},
+    {154, {"A PROFILE IS REQUIRED", "SE NECESITA UN PERFIL", "EIN PROFIL WIRD BENÖTIGT",
+           "UN PROFIL EST NÉCESSAIRE", "SERVE UN PROFILO"}},
+};
+
+
+// One line of wording, centred, with a dark shadow so it reads over the flames.
+canvas worded_line(const char* utf8, u32 w, u32 h, rgba c) {
+    canvas cv(w, h, kClear);
+    if (const font_sheet* f = sheet(0)) {
+        const std::string text = latin1(utf8);
+        const s32 x = (s32(w) - text_width(*f, text)) / 2, y = (s32(h) - s32(f->line_height)) / 2;
+        draw_text(cv, *f, text, x + 1, y + 1, {0, 0, 0, 220});
+        draw_text(cv, *f, text, x, y, c);
+    }
+    return cv;
+}
+
+// The left part [x0, x0 + w) of a canvas.
+canvas cut(const canvas& whole, u32 x0, u32 w) {
+    canvas part(w, whole.h, kClear);
+    for (u32 y = 0; y < whole.h; ++y)
+        std::memcpy(&part.px[size_t(y) * w * 4], &whole.px[(size_t(y) * whole.w + x0) * 4], w * 4);
+    return part;
+}
+
+// A code place: a gem lit in its socket, or the empty socket.
+canvas code_gem(u32 size, bool lit) {
+    canvas cv(size, size, kClear);
+    const f32 c = size / 2.0f, r = size / 2.0f - 1.0f;
+    cv.disc(c, c, r, kGold);
+    cv.disc(c, c, r - 2.0f, {24, 16, 30, 255});
+    if (lit) {
+        cv.disc(c, c, r - 4.0f, {210, 40, 30, 255});
+        cv.disc(c, c, (r - 4.0f) * 0.55f, {255, 140, 70, 255});
+        cv.disc(c - r * 0.3f, c - r * 0.3f, r * 0.18f, {255, 240, 210, 230});
+    }
+    return cv;
+}
+
+// A button glyph: a round face button with its letter, or the control pad with one arm lit.
+canvas pad_glyph(s32 arm) { // 0 up, 1 down, 2 left, 3 right
+    canvas cv(32, 32, kClear);
+    const rgba body{60, 64, 80, 255}, lit{250, 200, 80, 255};
+    cv.rect(11, 2, 21, 30, body);
+    cv.rect(2, 11, 30, 21, body);
+    const s32 rects[4][4] = {{11, 2, 21, 12}, {11, 20, 21, 30}, {2, 11, 12, 21}, {20, 11, 30, 21}};
+    const s32* r = rects[arm];
+    cv.rect(r[0], r[1], r[2], r[3], lit);
+    return cv;
+}
+canvas arrow_glyph(bool right) {
+    canvas cv(32, 32, kClear);
+    for (s32 y = 4; y < 28; ++y) {
+        const s32 half = 12 - std::abs(y - 16);
+        for (s32 x = 0; x < half; ++x) cv.blend(right ? 10 + x : 22 - x, y, kGold, 1.0f);
+    }
+    return cv;
+}
+
+bool code_screen_entry(u32 entry, s32 lang, texture_desc* t) {
+    for (const worded_entry& w : kCodeWording) {
+        if (w.entry != entry) continue;
+        canvas cv = worded_line(w.text[lang], 256, 36, kGold);
+        if (entry == 0x27 || entry == 0x28) { // over the slots or the prompt: a plate behind
+            canvas plate = panel(256, 36, {60, 14, 18, 235});
+            const canvas words = worded_line(w.text[lang], 256, 36, kWhite);
+            for (u32 i = 0; i < plate.w * plate.h; ++i)
+                plate.blend(s32(i % plate.w), s32(i / plate.w), {words.px[i * 4], words.px[i * 4 + 1], words.px[i * 4 + 2], 255}, words.px[i * 4 + 3] / 255.0f);
+            cv = plate;
+        }
+        *t = texture("ne_code_" + std::to_string(entry), cv, 256, 36);
+        return true;
+    }
+    switch (entry) {
+    case 0x0A: *t = texture("ne_glyph_up", pad_glyph(0), 32, 32); return true;
+    case 0x0B: *t = texture("ne_arrow_left", arrow_glyph(false), 32, 32); return true;
+    case 0x0C: *t = texture("ne_arrow_right", arrow_glyph(true), 32, 32); return true;
+    case 0x0D: *t = texture("ne_glyph_down", pad_glyph(1), 32, 32); return true;
+    case 0x0E: *t = texture("ne_glyph_left", pad_glyph(2), 32, 32); return true;
+    case 0x0F: *t = texture("ne_glyph_right", pad_glyph(3), 32, 32); return true;
+    case 0x10: *t = texture("ne_glyph_l", button("L", {90, 90, 110, 255}), 32, 32); return true;
+    case 0x11: *t = texture("ne_glyph_r", button("R", {90, 90, 110, 255}), 32, 32); return true;
+    case 0x12: *t = texture("ne_glyph_z", button("Z", {110, 60, 170, 255}), 32, 32); return true;
+    case 0x13: *t = texture("ne_glyph_b", button("B", {200, 50, 50, 255}), 32, 32); return true;
+    case 0x14: *t = texture("ne_glyph_a", button("A", {40, 160, 70, 255}), 32, 32); return true;
+    case 0x15: *t = texture("ne_slot_lit", code_gem(32, true), 32, 32); return true;
+    case 0x16: *t = texture("ne_slot_empty", code_gem(32, false), 32, 32); return true;
+    case 0x09: *t = texture("ne_accept_done", button("A", {40, 160, 70, 255}), 32, 32); return true;
+    case 0x1B:
+    case 0x1C: {
+        canvas whole = panel(384, 80, {34, 20, 44, 235});
+        whole.frame(1, {120, 40, 30, 255});
+        *t = entry == 0x1B ? texture("ne_plate_left", cut(whole, 0, 256), 256, 80)
+                           : texture("ne_plate_right", cut(whole, 256, 128), 128, 80);
+        return true;
+    }
+    case 0x20: case 0x21: case 0x22: case 0x23: case 0x24: case 0x25: {
+        const bool right = entry & 1;
+        canvas cv = screen_half(right, nullptr, nullptr);
+        // Each screen its own sky: the gate crimson, the new code violet, the reminder green.
+        const rgba tint = entry < 0x22 ? rgba{120, 20, 20, 70} : entry < 0x24 ? rgba{70, 30, 120, 70} : rgba{20, 90, 50, 70};
+        for (u32 y = 0; y < cv.h; ++y)
+            for (u32 x = 0; x < cv.w; ++x) cv.blend(s32(x), s32(y), tint, 1.0f);
+        *t = texture("ne_code_bg_" + std::to_string(entry), cv, right ? 128 : 512, 480);
+        return true;
+    }
+    case 0x31:
+    case 0x32: {
+        const bool right = entry == 0x32;
+        canvas cv(right ? 128 : 512, 12, {40, 10, 8, 230});
+        cv.gradient({90, 24, 12, 230}, {20, 6, 6, 230});
+        cv.rect(0, 0, s32(cv.w), 2, kGold);
+        cv.rect(0, 10, s32(cv.w), 12, kGold);
+        *t = texture(right ? "ne_band_right" : "ne_band_left", cv, right ? 128 : 512, 12);
+        return true;
+    }
+    default: return false;
+    }
+}
+
 texture_desc nameentry_entry(u32 entry, s32 language) {
     const s32 lang = std::clamp(language, 0, 4);
+    if (texture_desc t; code_screen_entry(entry, lang, &t)) return t;
     switch (entry) {
     case 0x07: return texture("ne_back", button("B", {200, 50, 50, 255}), 32, 32);
     case 0x08: return texture("ne_accept", button("A", {40, 160, 70, 255}), 32, 32);
@@ -309,6 +456,43 @@ texture_desc nameentry_entry(u32 entry, s32 language) {
 }
 
 } // namespace
+
+bool profile_bar_art(u32 row, s32 language, texture_desc* t) {
+    const s32 lang = std::clamp(language, 0, 4);
+    if (row == 145 || row == 146) {
+        // The whole bar: a dark lacquered plank with gold edges and a rounded end cap.
+        canvas whole(288, 48, kClear);
+        whole.rect(0, 6, 272, 42, {30, 14, 22, 235});
+        whole.disc(270.0f, 24.0f, 18.0f, {30, 14, 22, 235});
+        whole.rect(0, 6, 272, 8, kGold);
+        whole.rect(0, 40, 272, 42, kGold);
+        for (s32 i = 0; i < 40; ++i) whole.disc(f32((i * 37) % 270), f32(12 + (i * 11) % 24), 0.7f, {255, 140, 60, 120});
+        *t = row == 145 ? texture("bar_left", cut(whole, 0, 256), 256, 48)
+                        : texture("bar_right", cut(whole, 256, 32), 32, 48);
+        return true;
+    }
+    if (row == 147 || row == 148) {
+        *t = texture(row == 147 ? "bar_code_lit" : "bar_code_empty", code_gem(24, row == 147), 24, 24);
+        return true;
+    }
+    for (const worded_entry& w : kBarWording) {
+        if (w.entry != row) continue;
+        const u32 width = row == 152 ? 256 : 288;
+        const rgba c = row == 153 || row == 154 ? rgba{255, 120, 90, 255} : kWhite;
+        *t = texture("bar_words_" + std::to_string(row), worded_line(w.text[lang], width, 24, c), width, 24);
+        return true;
+    }
+    if (row == 0x56) {
+        canvas cv = panel(224, 88, {26, 22, 52, 240});
+        if (const font_sheet* f = sheet(0)) {
+            const std::string hint = "< >";
+            draw_text(cv, *f, hint, 224 - 12 - text_width(*f, hint), 62, kGold);
+        }
+        *t = texture("choice_panel", cv, 224, 88);
+        return true;
+    }
+    return false;
+}
 
 namespace {
 

@@ -12,5 +12,8 @@ inline constexpr u32 NAMEENTRY_SECTION_ID = 0x178;
 
 bytes attract_art_section(const manifest_member& m);
 bytes nameentry_art_section(const manifest_member& m);
+// The profile bar's pictures in the game art (section 1 rows 145 to 154) and the panel of the
+// choice among profiles with one code (row 0x56); false for another row.
+bool profile_bar_art(u32 row, s32 language, texture_desc* t);
 
 } // namespace content

@@ -144,6 +144,7 @@ bytes game_art(const manifest_member& m) {
             t = plain_texture("SHADOWBOX", row);
         } else if (message_window_art(row, &t) || pause_menu_art(row, m.recipe.language, &t)) {
         } else if (window_frame_art(row, &t)) {
+        } else if (profile_bar_art(row, m.recipe.language, &t)) {
         } else if (row == kFadeBoxRow) {
             t.name = "fadebox";
             t.r = t.g = t.b = 0;

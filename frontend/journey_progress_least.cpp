@@ -2,6 +2,8 @@
 
 #include "frontend/journey_mode.h"
 #include "frontend/modeselect.h"
+#include "frontend/screen_least.h"
+#include "persist/plyrprofile_zavrit.h"
 #include "kernel/main.h"
 #include "persist/plyrprofile.h"
 
@@ -23,7 +25,12 @@ s32 get_total_journey_progress() {
     return total;
 }
 
+void check_load_journey_profile() {
+    if (p1_profile_status != 1 && p2_profile_status != 1) gamelogic_jump(6, p_player_zavrit_check);
+    journey_data.side = p1_profile_status == 1 ? 0 : 1;
+}
+
 f32 p_init_journey_mode() {
-    gamelogic_jump(0, p_mode_select);
-    return -1.0f;
+    check_load_journey_profile();
+    run_least_screen("OSTVARIN", GAME_STATE_QUEST_INTRO);
 }

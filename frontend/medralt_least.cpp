@@ -21,3 +21,6 @@ f32 p_gallery_development_items() {
 f32 p_gallery_extra_items() {
     run_least_screen("GALLERY: PRODUCTS", GAME_STATE_GALLERY);
 }
+f32 p_medralt_gallery() {
+    run_least_screen("THE GALLERY", GAME_STATE_GALLERY);
+}

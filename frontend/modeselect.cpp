@@ -8,7 +8,7 @@
 #include "frontend/fight_least.h"
 #include "frontend/journey_mode.h"
 #include "frontend/menu.h"
-#include "frontend/modeselect_bars_least.h"
+#include "frontend/pselect_profbar.h"
 #include "frontend/modeselect_hall.h"
 #include "frontend/controller.h"
 #include "frontend/medralt_least.h"
@@ -22,7 +22,7 @@
 #include "persist/memcard.h"
 #include "persist/nameentry_least.h"
 #include "persist/plyrprofile.h"
-#include "persist/zavrit_least.h"
+#include "persist/plyrprofile_zavrit.h"
 #include "render/ani_texture.h"
 #include "render/fonts.h"
 #include "render/display.h"
@@ -661,7 +661,7 @@ f32 p_back_to_msel() {
         case MODE_PROFILE:
             fade_to_black(8);
             before_leaving();
-            leave(p_player_name_entry);
+            leave(p_player_name_entry_point);
         case MODE_OPTIONS:
             raise_into_submenu(MSEL_OPTIONS);
             return p_options_menu();

@@ -10,7 +10,7 @@
 #include "frontend/modeselect.h"
 #include "frontend/pselect_bars_least.h"
 #include "frontend/pselect_bio.h"
-#include "frontend/pselect_profbar_least.h"
+#include "frontend/pselect_profbar.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"

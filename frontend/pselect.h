@@ -4,7 +4,7 @@
 // Every handler works on its player's row of plyr_info; the select flags word of each player is
 // read and written by its named bits only.
 #include "frontend/pselect_bars_least.h"
-#include "frontend/pselect_profbar_least.h"
+#include "frontend/pselect_profbar.h"
 #include "kernel/qx_struct.h"
 #include "platform/os/OSTypes.h"
 
@@ -168,7 +168,7 @@ f32 p_start_loading_character_files();
 f32 p_name_snd_active();
 
 // ---- switch handlers of game state 2 (pressing player in switch_pdata); the bars' own
-// handlers are in frontend/pselect_bars_least.h, L1's in frontend/pselect_profbar_least.h ----
+// handlers are in frontend/pselect_bars_least.h, L1's in frontend/pselect_profbar.h ----
 f32 p_psel_rup_button();
 f32 p_psel_rrt_button();
 f32 p_psel_rdn_button();

@@ -25,6 +25,12 @@ void reset_psel_wager() {
     current_bet = 0;
 }
 void make_psel_side_bars(s32) {}
+void give_back_paid_stake() {
+    if (!(p1_select_flags & SEL_BET_PAID) || !(p2_select_flags & SEL_BET_PAID)) return;
+    p1_select_flags &= ~SEL_BET_PAID;
+    p2_select_flags &= ~SEL_BET_PAID;
+    current_bet = 0;
+}
 void adjust_bet(s32, s32) {}
 void psel_change_coin(s32, s32) {}
 void psel_change_handicap(s32, s32) {}

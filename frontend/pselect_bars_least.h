@@ -23,5 +23,8 @@ void psel_arena_page(s32 player, s32 direction);
 void psel_accept_bet(s32 player);
 void psel_refuse_bet(s32 player);
 void psel_confirm_arena(s32 player);
+// A stake both players paid goes back to them (both bet_paid flags cleared); with no wager
+// made, there is no stake to give.
+void give_back_paid_stake();
 // The arena bar's current row back to none.
 void clear_psel_arena_choice();

@@ -45,8 +45,9 @@ u32* const ctrl_pad_ptrs[16] = {&pad1_current, &pad1_prev, &pad1_sticks, &pad1_c
 u8 pad1_lt_x_adj = 48, pad1_rt_x_adj = 48, pad1_lt_y_adj = 48, pad1_rt_y_adj = 48;
 u8 pad2_lt_x_adj = 48, pad2_rt_x_adj = 48, pad2_lt_y_adj = 48, pad2_rt_y_adj = 48;
 
+// Switch 0 comes from the PC's own button (the console pad has none for it).
 const s32 gc_controller_offset_tbl[NUM_SWITCHES] = {
-    -1,
+    PAD_BUTTON_L2,
     PAD_TRIGGER_R,
     PAD_TRIGGER_L,
     PAD_TRIGGER_Z,

@@ -7,7 +7,7 @@
 #include "persist/gcmcicon.h"
 #include "persist/gcmcardmsg.h"
 #include "persist/mcardmsg.h"
-#include "persist/zentharo_least.h"
+#include "persist/plyrprofile_zavrit.h"
 #include "frontend/pselect.h"
 #include "frontend/text.h"
 #include "fight/game.h"

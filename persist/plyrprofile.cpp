@@ -7,6 +7,7 @@
 #include "kernel/mtRand2.h"
 #include "persist/gcmcicon.h"
 #include "persist/nameentry_least.h"
+#include "persist/plyrprofile_zavrit.h"
 #include "render/fonts.h"
 #include "render/image.h"
 #include "sound/snd_req.h"

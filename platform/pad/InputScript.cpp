@@ -17,6 +17,7 @@ constexpr ButtonName kButtons[] = {
     {"UP", PAD_BUTTON_UP},     {"Z", PAD_TRIGGER_Z},        {"R", PAD_TRIGGER_R},
     {"L", PAD_TRIGGER_L},      {"A", PAD_BUTTON_A},         {"B", PAD_BUTTON_B},
     {"X", PAD_BUTTON_X},       {"Y", PAD_BUTTON_Y},         {"START", PAD_BUTTON_START},
+    {"L2", PAD_BUTTON_L2},
 };
 
 bool equal_nocase(std::string_view a, std::string_view b) {

@@ -7,7 +7,7 @@
 //   frame    PADRead calls counted from 0 (one call per game frame); lines in frame order
 //   port     0 to 3; a port appears at most once per frame
 //   buttons  '-' for none, a hex mask (0x1100), or names joined by '+', any case:
-//            LEFT RIGHT DOWN UP Z R L A B X Y START        e.g.  A+START, up+b
+//            LEFT RIGHT DOWN UP Z R L A B X Y START L2     e.g.  A+START, up+b
 //   sticks   -128..127, right and up positive; omitted: centred (0)
 //   triggers 0..255; omitted: 0
 //   options  err=<n>   the error byte (-128..127): 0 working (the default), -1 no controller,

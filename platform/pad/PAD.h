@@ -19,6 +19,9 @@ constexpr u16 PAD_BUTTON_B = 0x0200;
 constexpr u16 PAD_BUTTON_X = 0x0400;
 constexpr u16 PAD_BUTTON_Y = 0x0800;
 constexpr u16 PAD_BUTTON_START = 0x1000;
+// The PC's own button for switch 0, which the console pad drives from none: a key per player
+// and the controller's Back button, so that every player-code symbol can be entered.
+constexpr u16 PAD_BUTTON_L2 = 0x2000;
 
 // Error byte of a status record; any other nonzero value means "not ready yet".
 constexpr s8 PAD_ERR_NONE = 0;

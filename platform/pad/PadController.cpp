@@ -127,6 +127,7 @@ bool controller_read(int port, PortState* out) {
     if (held(gc, SDL_CONTROLLER_BUTTON_START)) b |= PAD_BUTTON_START;
     if (held(gc, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)) b |= PAD_TRIGGER_Z;
     if (held(gc, SDL_CONTROLLER_BUTTON_LEFTSHOULDER)) b |= PAD_TRIGGER_L;
+    if (held(gc, SDL_CONTROLLER_BUTTON_BACK)) b |= PAD_BUTTON_L2;
     st.stick_x = stick(SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTX), false);
     st.stick_y = stick(SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTY), true);
     st.cstick_x = stick(SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_RIGHTX), false);

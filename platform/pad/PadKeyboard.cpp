@@ -8,19 +8,19 @@ namespace {
 struct KeyMap {
     SDL_Scancode pad_up, pad_left, pad_down, pad_right;
     SDL_Scancode stick_up, stick_left, stick_down, stick_right;
-    SDL_Scancode a, b, x, y, z, l, r, start, start_alt;
+    SDL_Scancode a, b, x, y, z, l, r, start, start_alt, l2;
 };
 
 constexpr KeyMap kMaps[2] = {
     {SDL_SCANCODE_W, SDL_SCANCODE_A, SDL_SCANCODE_S, SDL_SCANCODE_D, SDL_SCANCODE_T,
      SDL_SCANCODE_F, SDL_SCANCODE_G, SDL_SCANCODE_H, SDL_SCANCODE_J, SDL_SCANCODE_K,
      SDL_SCANCODE_U, SDL_SCANCODE_I, SDL_SCANCODE_O, SDL_SCANCODE_Q, SDL_SCANCODE_E,
-     SDL_SCANCODE_SPACE, SDL_SCANCODE_SPACE},
+     SDL_SCANCODE_SPACE, SDL_SCANCODE_SPACE, SDL_SCANCODE_R},
     {SDL_SCANCODE_UP, SDL_SCANCODE_LEFT, SDL_SCANCODE_DOWN, SDL_SCANCODE_RIGHT,
      SDL_SCANCODE_HOME, SDL_SCANCODE_DELETE, SDL_SCANCODE_END, SDL_SCANCODE_PAGEDOWN,
      SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_2, SDL_SCANCODE_KP_4, SDL_SCANCODE_KP_5,
      SDL_SCANCODE_KP_6, SDL_SCANCODE_KP_7, SDL_SCANCODE_KP_9, SDL_SCANCODE_RETURN,
-     SDL_SCANCODE_KP_ENTER},
+     SDL_SCANCODE_KP_ENTER, SDL_SCANCODE_KP_8},
 };
 
 // -1, 0 or +1 along an axis; both keys together give 0.
@@ -52,6 +52,7 @@ bool keyboard_read(int port, const u8* keys, int nkeys, PortState* out) {
     if (down(m.l)) b |= PAD_TRIGGER_L;
     if (down(m.r)) b |= PAD_TRIGGER_R;
     if (down(m.start) || down(m.start_alt)) b |= PAD_BUTTON_START;
+    if (down(m.l2)) b |= PAD_BUTTON_L2;
     st.buttons = b;
     st.stick_x = s8(127 * axis(keys, nkeys, m.stick_left, m.stick_right));
     st.stick_y = s8(127 * axis(keys, nkeys, m.stick_down, m.stick_up));

@@ -19,7 +19,7 @@
 #include "kernel/qx_sobj.h"
 #include "persist/nameentry_least.h"
 #include "persist/plyrprofile.h"
-#include "persist/zavrit_least.h"
+#include "persist/plyrprofile_zavrit.h"
 #include "render/fonts.h"
 #include "render/image.h"
 #include "sound/snd_req.h"
@@ -136,7 +136,7 @@ TEST_F(ModeSelect, EveryModeRowReachesItsScreenAndTheLeastScreensComeBack) {
         {"PRACTICE", 2, false, p_pselect, MODE_PRACTICE, false},
         {"OSTVARIN", 3, true, p_player_zavrit_check, MODE_QUEST, true},
         {"THE KELDROSS", 4, true, p_player_zavrit_check, MODE_VAULT, true},
-        {"PLAYER PROFILE", 5, false, p_player_name_entry, MODE_PROFILE, true},
+        {"PLAYER PROFILE", 5, false, p_player_name_entry_point, MODE_PROFILE, true},
     };
     for (const row_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,7 +147,7 @@ TEST_F(ModeSelect, EveryModeRowReachesItsScreenAndTheLeastScreensComeBack) {
         EXPECT_EQ(count_sound(SND_MSEL_CHOOSE), 1);
         g_sounds.clear();
         if (!c.comes_back) continue;
-        run(30);
+        run(90);
         choose(0, "B");
         EXPECT_TRUE(run_until([] { return top_routine() == p_mode_select; }, 200));
     }
@@ -391,8 +391,8 @@ TEST_F(ModeSelect, ThePlayerTwoProfileComesBackToPlayerOne) {
     EXPECT_EQ(p2_profile_status, 0);
 }
 
-// L1 logs player 1's profile out, or runs the code entry (which finds none yet) and comes back
-// with the list selectable.
+// L1 logs player 1's profile out, or runs the code entry (which ends at once without a profile
+// on any card) and comes back with the list selectable.
 TEST_F(ModeSelect, L1LogsPlayerOneOutOrAsksForHisCode) {
     enter(MSEL_MODES, true);
     ASSERT_NE(p1_select_flags & SEL_HAS_PROFILE, 0);
@@ -407,7 +407,7 @@ TEST_F(ModeSelect, L1LogsPlayerOneOutOrAsksForHisCode) {
     ASSERT_TRUE(run_until([] { return f_disable_menu_selecting != 0; }, 60));
     ASSERT_TRUE(run_until([] { return f_l1_processing == 0; }, 120));
     EXPECT_EQ(count_sound(1134), 1);
-    EXPECT_EQ(count_sound(1137), 1) << "no profile with the code";
+    EXPECT_EQ(count_sound(1137), 0) << "no profile on any card: nothing to ask for";
     EXPECT_EQ(f_disable_menu_selecting, 0u);
     EXPECT_EQ(p1_select_flags & SEL_CODE_ENTRY, 0);
     EXPECT_EQ(top_routine(), p_mode_select);

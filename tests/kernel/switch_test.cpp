@@ -270,7 +270,7 @@ TEST_F(Switch, SticksPackIntoOneByteEachAndClampAtTheEnds) {
 TEST_F(Switch, ButtonsBecomeSwitchBitsAndNewPresses) {
     script("0 0 -\n"
            "2 0 A+B+UP 100 100 0 0\n"
-           "3 0 A+R+L+Z+X+Y+START+RIGHT+DOWN+LEFT\n");
+           "3 0 A+R+L+Z+X+Y+START+RIGHT+DOWN+LEFT+L2\n");
     frames(2);
     EXPECT_EQ(p1_controller_num, 0);
     EXPECT_EQ(pad1_current, 0u);
@@ -279,8 +279,8 @@ TEST_F(Switch, ButtonsBecomeSwitchBitsAndNewPresses) {
     EXPECT_EQ(pad1_current, rdn | rlt | lup); // the stick sets no direction bit
     EXPECT_EQ(pad1_change, rdn | rlt | lup);
     frame();
-    const u32 all_buttons = 0xFFFFu & ~((1u << SW_L2) | (1u << SW_SELECT) | (1u << SW_LAS) |
-                                        (1u << SW_RAS) | rlt | lup);
+    // Switch 0 from the PC's own button; select and the stick buttons from none.
+    const u32 all_buttons = 0xFFFFu & ~((1u << SW_SELECT) | (1u << SW_LAS) | (1u << SW_RAS) | rlt | lup);
     EXPECT_EQ(pad1_current, all_buttons);
     EXPECT_EQ(pad1_prev, rdn | rlt | lup);
     EXPECT_EQ(pad1_change, all_buttons & ~rdn);

@@ -12,6 +12,7 @@
 #include "persist/mcardmsg.h"
 #include "persist/memcard.h"
 #include "persist/nameentry_least.h"
+#include "persist/plyrprofile_zavrit.h"
 #include "platform/card/CardHost.h"
 #include "render/image.h"
 #include "tests/persist/CardsOverTheGame.h"

@@ -141,7 +141,7 @@ TEST_F(PadController, ButtonsSticksAndTriggers) {
         {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PAD_BUTTON_RIGHT},
         {SDL_CONTROLLER_BUTTON_DPAD_UP, PAD_BUTTON_UP},
         {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PAD_BUTTON_DOWN},
-        {SDL_CONTROLLER_BUTTON_BACK, 0},
+        {SDL_CONTROLLER_BUTTON_BACK, PAD_BUTTON_L2}, // switch 0, for the player codes
         {SDL_CONTROLLER_BUTTON_GUIDE, 0},
     };
     for (const Case& c : cases) {

@@ -41,6 +41,7 @@ TEST(PadKeyboard, DefaultMapOfBothPorts) {
         {0, SDL_SCANCODE_Q, PAD_TRIGGER_L, 0, 0},
         {0, SDL_SCANCODE_E, PAD_TRIGGER_R, 0, 0},
         {0, SDL_SCANCODE_SPACE, PAD_BUTTON_START, 0, 0},
+        {0, SDL_SCANCODE_R, PAD_BUTTON_L2, 0, 0},
         {0, SDL_SCANCODE_UP, 0, 0, 0}, // port 1's key
         {1, SDL_SCANCODE_UP, PAD_BUTTON_UP, 0, 0},
         {1, SDL_SCANCODE_LEFT, PAD_BUTTON_LEFT, 0, 0},
@@ -59,6 +60,7 @@ TEST(PadKeyboard, DefaultMapOfBothPorts) {
         {1, SDL_SCANCODE_KP_9, PAD_TRIGGER_R, 0, 0},
         {1, SDL_SCANCODE_RETURN, PAD_BUTTON_START, 0, 0},
         {1, SDL_SCANCODE_KP_ENTER, PAD_BUTTON_START, 0, 0},
+        {1, SDL_SCANCODE_KP_8, PAD_BUTTON_L2, 0, 0},
         {1, SDL_SCANCODE_W, 0, 0, 0}, // port 0's key
     };
     for (const Case& c : cases) {
