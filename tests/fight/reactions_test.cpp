@@ -889,6 +889,10 @@ TEST_F(ReactionRoutines, WallSlamAndItsEscapes) {
     EXPECT_EQ(p2_pdata->state, ST_WALL_SLAMMED);
     EXPECT_EQ(p2_anim(), shared_anim(99));
     EXPECT_EQ(p2_pdata->combo_hits, 2) << "the slam counts as a hit of the combo";
+    run(6);
+    std::vector<u8> rgb;
+    s32 w = 0, h = 0;
+    grab_frame("reaction_wall_slam", &rgb, &w, &h);
     EXPECT_LT(p2_life, 1.0f) << "the wall hurts";
     build_arena_sides(nullptr, 0, 1.0f);
 
@@ -1072,6 +1076,9 @@ TEST_F(ReactionRoutines, FreezeRefreezeAndTheAirFreeze) {
     EXPECT_NEAR(p2_obj->pos.x, at.x, 0.02f) << "lies where it landed";
     EXPECT_NEAR(p2_obj->pos.z, at.z, 0.02f);
     EXPECT_FALSE(p2_pdata->plyr_flags & PLYR_FLAG_FROZEN);
+    std::vector<u8> rgb;
+    s32 w = 0, h = 0;
+    grab_frame("reaction_frozen_lying", &rgb, &w, &h);
 }
 
 // The blocked hit's common tail puts the guard back where it stood: the blocked-hit cycle at
