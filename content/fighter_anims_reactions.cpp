@@ -6,7 +6,9 @@
 //   and recover; 1 carries the fighter back over 62 frames;
 // - falls land on the back at their landing frame (79 at 24, 81 at 25, 85 at 31, 51 at 28,
 //   89 at 27, 84 at 22, the sweeps 73 to 75 at 20, the throw 157 at 39), 35 and 92 on the
-//   seat (at 24 and 30), 80 spins and lands on the feet at 27, 99 slams into a wall;
+//   seat (at 24 and 30), 80 spins and lands on the feet at 27, 99 slams into a wall, 63 is
+//   stomped flat by frame 8, 107 drops to the floor at 6 and is thrown up to land at 34;
+// - 110 staggers back off a blade;
 // - get-ups rise from the back (126, 128, 130, 132, 195 to 197), the front (135, 139, 140, 198,
 //   199) or the seat (141, 142) into the guard;
 // - lying loops: 200 writhing, 201 twitching, 202 pushing up on an elbow;
@@ -333,6 +335,14 @@ std::optional<anim_desc> reaction_shared_anim(u32 i) {
     case 80:
         return make(i, "spin launch", 40, 0,
                     {{0, guard()}, {10, spun(120)}, {20, spun(240)}, {27, at(guard(), 0.9f, 0)}, {40, guard()}});
+    case 63:
+        return make(i, "stomped", 30, 0,
+                    {{0, guard()}, {4, doubled_over()}, {8, on_front(0)}, {20, on_front(0)}, {30, on_front(0)}});
+    case 107:
+        return make(i, "slam drop", 44, -0.4f,
+                    {{0, flying_back()}, {6, on_back(0)}, {14, flying_back()}, {34, on_back(-0.3f)},
+                     {38, on_back(-0.35f, 0.5f)}, {44, on_back(-0.4f)}});
+    case 110: return stagger(i, "blade release", 36, 6, doubled_over(), -0.25f);
     case 99:
         return make(i, "wall slam", 40, 0.1f,
                     {{0, leaning_back()}, {7, slammed()}, {23, slammed()}, {40, at(guard(), 0.95f, 0.1f)}});

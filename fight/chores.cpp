@@ -2,7 +2,10 @@
 
 #include "assets/qx_fileinfo.h"
 #include "effects/blood.h"
-#include "fight/chores_calls_least.h"
+#include "fight/fight_banners.h"
+#include "fight/move_primitives_hit.h"
+#include "fight/moves_victory.h"
+#include "fight/reactions.h"
 #include "fight/constrain.h"
 #include "fight/forces.h"
 #include "fight/game.h"

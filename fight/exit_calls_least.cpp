@@ -7,6 +7,10 @@
 
 void pelskor_door_close_explicit() {}
 
+void freeze_player() {
+    if (plyr_pdata) plyr_pdata->plyr_flags |= PLYR_FLAG_FROZEN;
+}
+
 void unfreeze_player() {
     if (plyr_pdata) plyr_pdata->plyr_flags &= u8(~PLYR_FLAG_FROZEN);
 }

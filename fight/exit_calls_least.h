@@ -9,7 +9,8 @@
 #include "platform/os/OSTypes.h"
 
 void pelskor_door_close_explicit();
-// Ends the fighter's freeze: the flag only, while nothing freezes a fighter's body.
+// The fighter's freeze and its end: the flag only, while nothing freezes a fighter's body.
+void freeze_player();
 void unfreeze_player();
 // The death reactions: each lies the fighter down for good.
 f32 uzgrath_dead();

@@ -1,6 +1,9 @@
 #include "fight/forces.h"
 
-#include "fight/chores_calls_least.h"
+#include "fight/fight_banners.h"
+#include "fight/move_primitives_hit.h"
+#include "fight/moves_victory.h"
+#include "fight/reactions.h"
 #include "fight/joy_attack.h"
 #include "fight/constrain.h"
 #include "fight/move_primitives.h"

@@ -3,7 +3,6 @@
 #include "fight/collision.h"
 #include "fight/move_primitives.h"
 #include "fight/reactions.h"
-#include "fight/reactions_least.h"
 #include "fight/vyk_least.h"
 #include "frontend/trial_collision_least.h"
 #include "frontend/trial_least.h"

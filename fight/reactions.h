@@ -123,3 +123,86 @@ f32 r_call_script_function();
 f32 r_call_player_script_function();
 f32 r_ZZZZZZZ();
 
+
+// ---- The native reaction routines (process routines of the victim's main process).
+
+// Staggers: the victim stays on its feet and blends back to its stance.
+f32 r_face1a();
+f32 r_face1_combo();
+f32 r_face1_comboslow();
+f32 r_face2a();
+f32 r_face2_spin();
+f32 r_face2_crack();
+f32 r_feet1a();
+f32 r_gut1a_comboslow();
+f32 r_gut3_onfeet();
+f32 r_gut3_onfeet_hard();
+f32 r_chest2_stumble();
+f32 r_chest2_stumble_shake();
+f32 r_chest2_comboend();
+f32 r_chest2_separate();
+f32 r_uzgrath_separate();
+f32 r_hexmor_piston_hi();
+f32 r_hexmor_piston_lo();
+f32 r_null();
+// Launches and falls, handed to a get-up.
+f32 r_face3_onback();
+f32 r_chin3a();
+f32 r_chin3b();
+f32 r_head3_onback();
+f32 r_head3_onbutt();
+f32 r_gut3_onbutt();
+f32 r_sidehead3_dive();
+f32 r_sidehead3_dive_opposite();
+// Lands on its feet: the launch at vertical_speed under gravity sets the animation's rate so
+// that frame 27 falls on the landing tick.
+f32 r_sidehead3_spin();
+void sidehead3_spin_launch(f32 vertical_speed, f32 gravity);
+// Leg sweeps.
+f32 r_feet3_sweptout_rev();
+f32 r_feet3_sweptin_rev();
+f32 r_feet3_swept_in();
+f32 r_feet3_swept_out();
+// Hits in the air, chosen by the dispatch for an airborne victim.
+f32 r_hit_airborn1();
+f32 r_enough_air_already();
+// The slam into a wall, started by the wall monitor for a fighter in state 0x0602: a human
+// escapes along the wall with up or down before frame 23, a computer always.
+f32 r_hit_wall();
+// Throw landings.
+f32 r_throw();
+f32 r_judo_throw1();
+f32 r_post_surf_throw();
+
+// Block reactions and their common tail, back into the right guard.
+f32 r_block_hit_p1();
+f32 r_block_hit_p3();
+f32 r_block_hit_p5();
+f32 r_block_hit_by_uzgrath();
+f32 r_block_hit_projectile();
+f32 j_block_common_reaction();
+
+// The counter: the reverser holds the caught attacker 90 ticks; the attacker, in its own
+// process (exit_param_1 the caught region), waits on the hold and recovers.
+f32 r_counter_catch_med();
+f32 j_counter_caught();
+f32 r_counter_caught_abort();
+
+// Reactions to particular special moves.
+f32 r_uzgrath_breath();
+f32 r_uzgrath_breath_bounce();
+f32 r_volkrash_iceball();
+f32 r_iceball_reversal();
+f32 r_pelskor_blade();
+f32 r_dorvek_stomp();
+f32 r_soul_steal();
+f32 r_hulvoth_slam();
+f32 r_fan_lift();
+f32 r_esp1_A();
+f32 r_esp1_B();
+f32 r_esp1_C();
+f32 r_summon_flames();
+f32 r_vrego_eye_laser();
+f32 r_vezhrak_spear_1();
+f32 r_vezhrak_spear_2();
+f32 r_okthar_shocker_fall();

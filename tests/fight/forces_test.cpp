@@ -2,7 +2,10 @@
 // process during a fight on the built-in disc.
 #include "effects/blood.h"
 #include "fight/chores.h"
-#include "fight/chores_calls_least.h"
+#include "fight/fight_banners.h"
+#include "fight/move_primitives_hit.h"
+#include "fight/moves_victory.h"
+#include "fight/reactions.h"
 #include "fight/fight_banners.h"
 #include "fight/forces.h"
 #include "frontend/journey_mode.h"

@@ -40,7 +40,7 @@ f32 fixture_jab() {
     for (s32 i = 0; i < 6; ++i) {
         if (plyr_pdata->contact_result == 0 && collision_2(6, 1.5f, 0.35f)) {
             set_collision_made_flag();
-            reaction_xfer_him(21, 0, 0.3f);
+            reaction_xfer_him(30, 0, 0.3f); // the face jab's stagger, on the spot
         }
         ani_1_frame();
         qxproc_sleep(1.0f);
@@ -106,8 +106,8 @@ const char* kPads = "0 0 RIGHT\n"
                     "437 1 -\n"
                     "480 1 LEFT\n"      // and back in
                     "500 1 -\n"
-                    "530 0 RIGHT\n"     // player 1 closes in for the jabs
-                    "570 0 -\n"
+                    "530 0 RIGHT\n"     // player 1 closes in for the jabs (the blocked
+                    "620 0 -\n"         // jabs pushed player 2 back)
                     "700 0 RIGHT\n"     // and again after each stagger
                     "712 0 -\n"
                     "745 0 RIGHT\n"

@@ -6,6 +6,7 @@
 #include "content/cmo_asm.h"
 #include "content/scripts.h"
 #include "fight/fighter_start_least.h"
+#include "fight/constrain.h"
 #include "fight/game.h"
 #include "fight/joy.h"
 #include "fight/move_primitives.h"
@@ -24,6 +25,7 @@
 #include "opponent/ai_defence.h"
 #include "opponent/ai_hit_fx.h"
 #include "fight/moves.h"
+#include "fight/moves_victory.h"
 #include "rig/anim_proc.h"
 #include "rig/plyr_create.h"
 #include "rig/qx_anim.h"
@@ -33,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <vector>
@@ -135,6 +138,7 @@ class Reactions : public fighttest::FightFixture {
         inverse_game_speed = 1.0f;
         computer_reaction_block_answer(0);
         setDroneOverrideSwitch(0, nullptr);
+        qxproc_trace_enable(false);
         g_drone_faked_out = 0;
         FightFixture::TearDown();
     }
@@ -144,6 +148,19 @@ class Reactions : public fighttest::FightFixture {
         s.round_time = round_time;
         start_fight(s);
         ASSERT_TRUE(run_until_fighting());
+    }
+    // The processes' walks from here on, for ran().
+    static void trace_on() {
+        qxproc_trace_clear();
+        qxproc_trace_enable(true);
+    }
+    // Whether process pid ran routine (started, resumed or jumped to it) since trace_on.
+    static bool ran(u32 pid, qxproc_code routine) {
+        for (u32 i = 0; i < qxproc_trace_count(); ++i) {
+            const qxtrace_entry* e = qxproc_trace_entry(i);
+            if (e->pid == pid && e->routine == routine) return true;
+        }
+        return false;
     }
     bool in_p1(std::function<void()> body, s32 max = 400) {
         g_body = std::move(body);
@@ -602,6 +619,7 @@ TEST_F(HitWindows, TheReversalHandsTheAttackerToTheCounter) {
         SCOPED_TRACE(c.attack_state);
         reset_fighters();
         p2_pdata->state = ST_REVERSAL_STANCE;
+        trace_on();
         in_p1(
             [&] {
                 set_my_state(c.attack_state);
@@ -621,7 +639,7 @@ TEST_F(HitWindows, TheReversalHandsTheAttackerToTheCounter) {
             EXPECT_TRUE(run_until([] { return in_control(p2_proc->code); }, 300));
         } else {
             EXPECT_TRUE(g_done);
-            EXPECT_EQ(p2_proc->code, r_face1a);
+            EXPECT_TRUE(ran(PID_PLYR2, r_face1a)) << "an ordinary hit";
         }
     }
 }
@@ -777,6 +795,423 @@ TEST_F(Reactions, RoundEndHandOffs) {
         if (t->pid == PID_PLYR1 && t->event == QXTRACE_JUMPED && t->routine == j_exit) exited = true;
     }
     EXPECT_TRUE(exited);
+}
+
+} // namespace
+
+namespace {
+
+// ---- The reaction routines on player 2.
+
+// A switch held on player 2's port every tick, written after the pads are read and before the
+// fighters run.
+u32 g_pad2_hold = 0;
+f32 p_hold_pad2() {
+    pad2_current = g_pad2_hold;
+    return 1.0f;
+}
+constexpr u32 kPidHoldPad = 0x7F21;
+
+class ReactionRoutines : public Reactions {
+  protected:
+    void SetUp() override {
+        Reactions::SetUp();
+        fight(0);
+        reset_fighters();
+        qxhdr* data = nullptr;
+        create_qxproc_generic_nostack(kPidHoldPad, 5, p_hold_pad2, sizeof(qxpdata_generic), &data);
+    }
+    void TearDown() override {
+        g_pad2_hold = 0;
+        destroy_qxprocs_pid(kPidHoldPad);
+        Reactions::TearDown();
+    }
+    // Player 1 applies reaction n to player 2 (unblockable, no damage).
+    void hit_p2(s32 n, s32 height_class = 2) {
+        ASSERT_TRUE(in_p1([&] { reaction_xfer_him(n, height_class, 0.0f); }));
+    }
+    static const qxa_hdr* p2_anim() {
+        const qxpdata_anim* p = body_player(p2_pdata);
+        return p ? p->cur.anim : nullptr;
+    }
+    static f32 p2_frame() {
+        const qxpdata_anim* p = body_player(p2_pdata);
+        return p ? p->cur.frame : -1.0f;
+    }
+    static f32 distance() {
+        const f32 dx = p2_obj->pos.x - p1_obj->pos.x, dz = p2_obj->pos.z - p1_obj->pos.z;
+        return std::sqrt(dx * dx + dz * dz);
+    }
+    static const qxa_hdr* p1_own(u32 n) {
+        return static_cast<const qxa_hdr*>(p1_pdata->own_anims[n]);
+    }
+    // Player 1 turned a quarter away, so that a pull along its facing never closes the gap.
+    void turn_p1_aside() {
+        p1_obj->placement_flags &= u8(~(FOBJ_FACE_OPPONENT | FOBJ_TIGHTROPE));
+        p1_obj->ang.y += 1.5708f;
+        p1_obj->motion_flags |= QXOBJ_ANG_DIRTY;
+    }
+    // Ticks until pred holds, at most max (max + 1 when it never did).
+    s32 ticks_until(const std::function<bool()>& pred, s32 max) {
+        for (s32 t = 0; t <= max; ++t) {
+            if (pred()) return t;
+            run(1);
+        }
+        return max + 1;
+    }
+};
+
+// The wall slam: a wall-eligible stagger carried into the arena's wall becomes a slam; a human
+// escapes along the wall with up or down before frame 23 and not after; a computer always
+// escapes, in either direction by its draw.
+TEST_F(ReactionRoutines, WallSlamAndItsEscapes) {
+    // A narrow hall: player 2's back a short way from the wall behind it.
+    const f32 back = std::fabs(p2_obj->pos.x) + 0.15f;
+    const std::vector<u8> hall = [&] {
+        std::vector<u8> out;
+        auto put = [&](u32 v) {
+            for (s32 s = 24; s >= 0; s -= 8)
+                out.push_back(u8(v >> s));
+        };
+        put(4);
+        for (const auto& [x, z] : {std::pair{-back, -3.0f}, {back, -3.0f}, {back, 3.0f}, {-back, 3.0f}})
+            for (const f32 f : {x, 0.0f, z}) {
+                u32 bits;
+                std::memcpy(&bits, &f, 4);
+                put(bits);
+            }
+        return out;
+    }();
+    ASSERT_EQ(build_arena_sides(hall.data(), u32(hall.size()), 1.0f), 1);
+    trace_on();
+    hit_p2(40); // r_face2a: wall on, a push backward
+    EXPECT_TRUE(run_until([] { return ran(PID_PLYR2, r_hit_wall); }, 30)) << "the stagger became a slam";
+    EXPECT_EQ(p2_pdata->state, ST_WALL_SLAMMED);
+    EXPECT_EQ(p2_anim(), shared_anim(99));
+    EXPECT_EQ(p2_pdata->combo_hits, 2) << "the slam counts as a hit of the combo";
+    run(6);
+    std::vector<u8> rgb;
+    s32 w = 0, h = 0;
+    grab_frame("reaction_wall_slam", &rgb, &w, &h);
+    EXPECT_LT(p2_life, 1.0f) << "the wall hurts";
+    build_arena_sides(nullptr, 0, 1.0f);
+
+    struct escape_case {
+        const char* what;
+        u32 computer;
+        u32 hold;       // the switch held from the slam's start
+        f32 press_from; // the frame the hold starts at
+        bool escapes;
+        s32 param;
+    };
+    const escape_case cases[] = {
+        {"up early", 0, SW_LUP, 10.0f, true, 1},
+        {"down early", 0, SW_LDN, 20.0f, true, 2},
+        {"up after frame 23", 0, SW_LUP, 24.0f, false, 0},
+        {"toward is no escape", 0, SW_LRT, 8.0f, false, 0},
+        {"computer", 1, 0, 0.0f, true, -1},
+    };
+    for (const escape_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_fighters();
+        p2_pdata->computer_controlled = c.computer;
+        trace_on();
+        sgenrand(11);
+        xfer_player_proc(p2_proc, r_hit_wall);
+        const u32 mask = c.hold ? pad2_array[c.hold].mask : 0;
+        bool pressed = false;
+        run(120, [&](s32) {
+            if (!pressed && p2_anim() == shared_anim(99) && p2_frame() >= c.press_from) {
+                g_pad2_hold = mask;
+                pressed = true;
+            }
+            return !ran(PID_PLYR2, wall_dodge) && !in_control(p2_proc->code);
+        });
+        g_pad2_hold = 0;
+        EXPECT_EQ(ran(PID_PLYR2, wall_dodge), c.escapes);
+        if (c.param >= 0) {
+            EXPECT_EQ(p2_pdata->exit_param_1, c.param);
+        }
+        if (!c.escapes) {
+            EXPECT_TRUE(ran(PID_PLYR2, j_exit_blend_stance)) << "the slam played out";
+            EXPECT_EQ(p2_obj->placement_flags & FOBJ_PINNED, 0) << "off the wall";
+        }
+    }
+    // The computer's direction is its draw: both come up.
+    std::set<s32> sides;
+    for (u32 seed = 1; seed <= 12 && sides.size() < 2; ++seed) {
+        reset_fighters();
+        p2_pdata->computer_controlled = 1;
+        sgenrand(seed);
+        xfer_player_proc(p2_proc, r_hit_wall);
+        run(12);
+        sides.insert(p2_pdata->exit_param_1);
+    }
+    EXPECT_EQ(sides, (std::set<s32>{1, 2}));
+}
+
+// The spin lands on its feet with its animation at frame 27 on the landing tick, however fast
+// it was launched.
+TEST_F(ReactionRoutines, TheSpinReachesFrame27OnItsLanding) {
+    struct launch_case {
+        f32 vertical_speed, gravity;
+    };
+    for (const launch_case& c : {launch_case{0.06f, -0.003f}, launch_case{0.11f, -0.009f}}) {
+        SCOPED_TRACE(c.vertical_speed);
+        reset_fighters();
+        f32 at_landing = -1.0f;
+        bool down = false;
+        g_body = [&] {
+            init_air_move_no_aniproc();
+            blend_to_ani(shared_anim(80), ANIM_MODE_HOLD, 0.33f);
+            sidehead3_spin_launch(c.vertical_speed, c.gravity);
+            at_landing = plyr_anim_pdata->cur.frame;
+            down = !(plyr_obj->motion_flags & QXOBJ_GRAVITY);
+        };
+        g_done = false;
+        xfer_proc(p2_proc, p_run_body);
+        ASSERT_TRUE(run_until([] { return g_done; }, 200));
+        EXPECT_TRUE(down);
+        EXPECT_NEAR(at_landing, 27.0f, 1.0f);
+    }
+    // The whole reaction ends back in the control loop, on its feet.
+    reset_fighters();
+    trace_on();
+    hit_p2(110);
+    EXPECT_TRUE(run_until([] { return ran(PID_PLYR2, p_joy_loop); }, 200));
+    EXPECT_FALSE(ran(PID_PLYR2, j_getup_back_6)) << "never lay down";
+}
+
+// The counter: the reverser holds the caught attacker 90 ticks and lets it go; when the
+// reverser leaves the hold early the attacker recovers 15 ticks later. The attacker cannot
+// block until it recovers, and plays the caught animation of its region.
+TEST_F(ReactionRoutines, TheCounterHoldsAndRecovers) {
+    struct hold_case {
+        const char* what;
+        s32 region;
+        s32 release_at; // the tick player 2 is knocked out of its hold, 0 never
+        s32 recovers_at;
+    };
+    const hold_case cases[] = {
+        {"held to the end", 7, 0, 90},
+        {"released early", 9, 40, 40 + 15},
+    };
+    for (const hold_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_fighters();
+        trace_on();
+        // As the hit window hands the caught attacker over: the catch on player 2, then player
+        // 1's own process at the caught routine.
+        g_body = [&] {
+            reaction_xfer_him(150, 2, 0.0f);
+            plyr_pdata->exit_param_1 = c.region;
+            jump_sleep(j_counter_caught, 0.0f);
+        };
+        xfer_proc(p1_proc, p_run_body);
+        ASSERT_TRUE(run_until([] { return p2_pdata->state == ST_CAUGHT_WITH_COUNTER; }, 5));
+        EXPECT_EQ(body_player(p1_pdata)->cur.anim, shared_anim(186 + u32(c.region - 6)));
+        EXPECT_EQ(p1_pdata->block_disabled, 1u);
+        s32 recovered = -1;
+        run(140, [&](s32 t) {
+            if (t == c.release_at) { // as a hit restarts it
+                p2_pdata->state = ST_HIT_REACTION;
+                xfer_player_proc(p2_proc, r_null);
+            }
+            if (recovered < 0 && ran(PID_PLYR1, r_counter_caught_abort)) recovered = t;
+            return recovered < 0;
+        });
+        EXPECT_NEAR(recovered, c.recovers_at, 3);
+        run(2);
+        EXPECT_EQ(p1_pdata->block_disabled, 0u);
+        EXPECT_EQ(p1_pdata->block_locked, 0u);
+    }
+}
+
+// The ice: a standing victim freezes and thaws; a frozen one turns the ice on the attacker for
+// 180 ticks; one frozen in the air hangs 120 ticks, falls and lies without sliding at frame 23
+// of the fall.
+TEST_F(ReactionRoutines, FreezeRefreezeAndTheAirFreeze) {
+    hit_p2(120);
+    run(2);
+    EXPECT_EQ(p2_pdata->state, ST_FROZEN);
+    EXPECT_TRUE(p2_pdata->plyr_flags & PLYR_FLAG_FROZEN);
+    EXPECT_EQ(p2_pdata->block_disabled, 1u);
+    EXPECT_TRUE(run_until([] { return in_control(p2_proc->code); }, 200)) << "thawed";
+    EXPECT_FALSE(p2_pdata->plyr_flags & PLYR_FLAG_FROZEN);
+
+    // Hit again while frozen: the attacker freezes instead, for 180 ticks.
+    reset_fighters();
+    hit_p2(120);
+    run(2);
+    hit_p2(120);
+    run(2);
+    EXPECT_EQ(p1_proc->code, r_iceball_reversal);
+    EXPECT_EQ(p1_pdata->state, ST_FROZEN);
+    const s32 frozen = ticks_until([] { return p1_pdata->state != ST_FROZEN; }, 400);
+    EXPECT_NEAR(frozen, 180, 3);
+
+    // In the air.
+    reset_fighters();
+    p2_pdata->state = ST_AIR_REACTION;
+    ASSERT_TRUE(in_p1([&] {
+        p2_obj->pos.y += 1.0f;
+        p2_obj->vel.y = 0.04f;
+        p2_obj->gravity = -0.005f;
+        p2_obj->motion_flags |= QXOBJ_GRAVITY | QXOBJ_VELOCITY;
+        reaction_xfer_him(120, 2, 0.0f);
+    }));
+    run(2);
+    EXPECT_EQ(p2_pdata->state, ST_FROZEN_AIR);
+    const f32 y = p2_obj->pos.y;
+    run(100);
+    EXPECT_NEAR(p2_obj->pos.y, y, 1e-4f) << "hanging";
+    const s32 hang = 102 + ticks_until([&] { return p2_obj->pos.y < y - 1e-3f; }, 100);
+    EXPECT_NEAR(hang, 120, 3) << "falls once its 120 ticks are over";
+    EXPECT_LE(ticks_until([] { return !(p2_obj->motion_flags & QXOBJ_GRAVITY); }, 100), 100);
+    const RwV3d at = p2_obj->pos;
+    run(2);
+    EXPECT_EQ(p2_anim(), shared_anim(79));
+    EXPECT_GE(p2_frame(), 23.0f);
+    EXPECT_LT(p2_frame(), 27.0f);
+    EXPECT_NEAR(p2_obj->pos.x, at.x, 0.02f) << "lies where it landed";
+    EXPECT_NEAR(p2_obj->pos.z, at.z, 0.02f);
+    EXPECT_FALSE(p2_pdata->plyr_flags & PLYR_FLAG_FROZEN);
+    std::vector<u8> rgb;
+    s32 w = 0, h = 0;
+    grab_frame("reaction_frozen_lying", &rgb, &w, &h);
+}
+
+// The blocked hit's common tail puts the guard back where it stood: the blocked-hit cycle at
+// its step, the crouched guard, the standing guard for one who rose, a fresh guard for a
+// computer that blocked at the reaction.
+TEST_F(ReactionRoutines, TheBlockedHitResumesTheRightGuard) {
+    struct guard_case {
+        const char* what;
+        u32 computer;
+        u32 state;
+        bool hold_down;
+        qxproc_code loop;
+        u32 guard_state;
+        u32 anim;
+    };
+    const guard_case cases[] = {
+        {"mid-cycle", 0, ST_BLOCK_STEP_2, false, j_block_loop, ST_BLOCK_STEP_2, 168},
+        {"first step", 0, ST_BLOCK, false, j_block_loop, ST_BLOCK, 161},
+        {"crouched", 0, ST_DUCK_BLOCK, true, j_duck_block_loop, ST_DUCK_BLOCKED_HIT, 175},
+        {"rose from the crouch", 0, ST_DUCK_BLOCK, false, j_block_loop, ST_BLOCK, 161},
+        {"computer at its reaction", 1, ST_NORMAL, false, x_block, 0, 0},
+    };
+    for (const guard_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_fighters();
+        trace_on();
+        p2_pdata->computer_controlled = c.computer;
+        g_pad2_hold = c.computer ? 0 : pad2_array[SW_R2].mask | (c.hold_down ? pad2_array[SW_LDN].mask : 0);
+        run(1);
+        ASSERT_TRUE(in_p1([&] {
+            p2_pdata->state = c.state;
+            sgenrand(7);
+            computer_reaction_block_answer(s32(c.computer));
+            reaction_xfer_him(30, c.hold_down ? 1 : 0, 0.0f);
+        }));
+        EXPECT_TRUE(ran(PID_PLYR2, r_block_hit_p1) || p2_proc->code == r_block_hit_p1);
+        std::set<u32> states;
+        ASSERT_TRUE(run_until(
+            [&] {
+                states.insert(p2_pdata->state);
+                return p2_proc->code == c.loop || ran(PID_PLYR2, c.loop);
+            },
+            60));
+        if (c.guard_state) {
+            EXPECT_EQ(states.count(c.guard_state), 1u);
+            EXPECT_EQ(p2_anim(), shared_anim(c.anim));
+        }
+        g_pad2_hold = 0;
+    }
+}
+
+// The pulls: the spear's stops at 1.0 or after 80 ticks, the telekinetic one at 1.5 or after
+// 30, whichever comes first.
+TEST_F(ReactionRoutines, PullsStopAtTheirDistanceOrTheirBound) {
+    struct pull_case {
+        const char* what;
+        s32 row;
+        u32 pull_anim, after_anim; // player 1's own animations around the pull
+        f32 start, stop;
+        bool aside;
+        s32 bound, extra; // the pull's bound, and the ticks its stop takes after the pull
+    };
+    const pull_case cases[] = {
+        {"spear, close", 124, 27, 20, 2.0f, 1.0f, false, 80, 0},
+        {"spear, never closing", 124, 27, 20, 2.0f, 1.0f, true, 80, 0},
+        {"telekinesis, close", 127, 22, 23, 2.6f, 1.5f, false, 30, 7},
+        {"telekinesis, never closing", 127, 22, 23, 2.6f, 1.5f, true, 30, 7},
+    };
+    for (const pull_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_fighters();
+        stand_close(c.start);
+        if (c.aside) turn_p1_aside();
+        hit_p2(c.row);
+        const s32 to_pull = ticks_until([&] { return p2_anim() == p1_own(c.pull_anim); }, 120);
+        ASSERT_LE(to_pull, 120);
+        s32 closed = -1, t = 0;
+        const s32 pulled = ticks_until(
+            [&] {
+                if (closed < 0 && distance() <= c.stop) closed = t;
+                ++t;
+                return p2_anim() == p1_own(c.after_anim) || p2_pdata->state == ST_ON_SPEAR;
+            },
+            200);
+        const s32 expected = (closed >= 0 && closed < c.bound ? closed : c.bound) + c.extra;
+        EXPECT_NEAR(pulled, expected, 2) << "closed at tick " << closed;
+        if (c.aside) {
+            EXPECT_LT(closed, 0) << "the pull never closed the gap";
+        }
+    }
+}
+
+// Reaction 128, like the empty reaction, leaves the victim still in its reaction state.
+TEST_F(ReactionRoutines, Reaction128LeavesTheVictimStill) {
+    hit_p2(128);
+    const RwV3d pos = p2_obj->pos;
+    run(90);
+    EXPECT_EQ(p2_proc->code, r_esp1_C);
+    EXPECT_EQ(p2_pdata->state, ST_HIT_REACTION);
+    EXPECT_FLOAT_EQ(p2_obj->pos.x, pos.x);
+    EXPECT_FLOAT_EQ(p2_obj->pos.z, pos.z);
+}
+
+// Every native routine on a dummy ends in its exit, a get-up or back in control within its
+// bound, through the real main loop: the rows' routines applied by the dispatch, the dispatch's
+// own (air hits, block reactions) started as it starts them.
+TEST_F(ReactionRoutines, EveryNativeRoutineEnds) {
+    auto both_back = [] {
+        return in_control(p2_proc->code) && (in_control(p1_proc->code) || p1_proc->code == p_run_body);
+    };
+    std::set<u32> played;
+    for (u32 id = 1; id < NUM_REACTION_ROUTINES; ++id) {
+        if (id == RR_ESP1_C) continue; // stays still on purpose
+        s32 row = -1;
+        for (s32 n = 0; n < s32(NUM_REACTIONS) && row < 0; ++n)
+            if (tbl_xfer_addresses[n].kind == REACTION_NATIVE && tbl_xfer_addresses[n].target == id) row = n;
+        SCOPED_TRACE(reaction_routine_name(id));
+        reset_fighters();
+        stand_close(1.2f);
+        if (row >= 0) {
+            hit_p2(row);
+        } else {
+            ASSERT_GE(id, u32(RR_ENOUGH_AIR_ALREADY)) << "every row routine is named by a row";
+            p2_pdata->state = ST_HIT_REACTION;
+            xfer_player_proc(p2_proc, reaction_routine_code(id));
+        }
+        played.insert(id);
+        // The longest: the ice reversal's 180 ticks on the attacker, the fan lift's 150.
+        EXPECT_TRUE(run_until(both_back, 900))
+            << "player 2 still in " << qxproc_trace_routine_name(p2_proc->code) << ", player 1 in "
+            << qxproc_trace_routine_name(p1_proc->code);
+    }
+    EXPECT_EQ(played.size(), size_t(NUM_REACTION_ROUTINES - 2));
 }
 
 } // namespace

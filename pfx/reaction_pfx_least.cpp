@@ -1,0 +1,3 @@
+#include "pfx/reaction_pfx_least.h"
+
+void fx_wall_slam(qxobj*) {}
