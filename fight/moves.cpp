@@ -20,7 +20,7 @@
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
 #include "opponent/ai.h"
-#include "opponent/block_calls_least.h"
+#include "opponent/ai_defence.h"
 #include "pfx/fstyle_sign_least.h"
 #include "platform/os/OSReport.h"
 #include "rig/anim_proc.h"
