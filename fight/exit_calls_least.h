@@ -11,5 +11,3 @@
 void pelskor_door_close_explicit();
 // Ends the fighter's freeze: the flag only, while nothing freezes a fighter's body.
 void unfreeze_player();
-// The death reactions: each lies the fighter down for good.
-f32 uzgrath_dead();

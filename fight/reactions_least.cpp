@@ -1,6 +1,7 @@
 #include "fight/reactions_least.h"
 
 #include "assets/qx_fileinfo.h"
+#include "fight/boss.h"
 #include "fight/move_primitives.h"
 #include "fight/reactions.h"
 #include "kernel/qx_proc.h"
@@ -43,6 +44,8 @@ f32 play(const least_reaction& r) {
 constexpr u32 kSharedBlockedHit = 168;
 f32 block(s32 kind, s32 shake) {
     blocked_fx(kind, shake, 0, 0);
+    if (plyr_pdata && plyr_pdata->fighter_id == FIGHTER_UZGRATH)
+        return continue_at(uzgrath_block_reaction);
     init_ground_move();
     blend_to_ani(shared(kSharedBlockedHit), ANIM_MODE_HOLD, 0.2f);
     ani_to_blend_frame(4.0f);
@@ -176,10 +179,6 @@ f32 r_counter_caught_abort() {
     if (qxpdata_plyr* r = plyr_pdata) r->block_disabled = r->block_locked = 0;
     blend_to_fstance(0.05f);
     return continue_at(j_exit);
-}
-
-s32 remap_reaction(s32 n) {
-    return n;
 }
 
 void retract_pullhook(s32, f32) {}

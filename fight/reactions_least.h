@@ -70,9 +70,6 @@ f32 r_block_hit_projectile();
 // The caught attacker of a counter, in its own process (exit_param_1 the caught region).
 f32 j_counter_caught();
 
-// The boss's reaction for reaction n: n itself.
-s32 remap_reaction(s32 n);
-
 // The special moves' parts a hit on their user takes back: nothing is out yet.
 void retract_pullhook(s32 bone, f32 speed);
 void vezhrak_lose_spear();

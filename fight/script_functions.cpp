@@ -2,6 +2,7 @@
 
 #include "assets/qx_fileinfo.h"
 #include "effects/zyp.h"
+#include "fight/boss.h"
 #include "fight/chores.h"
 #include "fight/forces.h"
 #include "fight/game.h"
@@ -11,6 +12,7 @@
 #include "fight/reactions.h"
 #include "opponent/ai_hit_fx.h"
 #include "fight/script_primitives_least.h"
+#include "fight/vyk_least.h"
 #include "frontend/attract.h"
 #include "frontend/journey_mode.h"
 #include "frontend/textwindow.h"

@@ -195,6 +195,8 @@ TEST_F(CmdScript, RunsEndAtEndWordsUnknownSlotsForeignWordsAndTheCodeEnd) {
         {"the code's end", ".function f0 w:0\n_set_my_state 1\n", 0, 1},
         {"a stop", ".function f0 w:0\n_cmdscript_exit 6\n_set_my_state 1\n", 0, 0},
     };
+    // Every slot is bound in the game; one is unbound here (TearDown binds it again).
+    script_callable_function_table[script_slot_named("_vyk_call")->slot] = nullptr;
     for (const run_case& r : cases) {
         probe.state = 0;
         interp.status = CMDSCRIPT_RUNNING;
@@ -412,8 +414,8 @@ TEST_F(CmdScript, QuestRowsActForTheQuestPlayersSide) {
     journey_data.side = side;
 }
 
-// Slots whose mechanics are bound by later issues; a call of one takes the unknown-function path.
-TEST_F(CmdScript, TheSlotsLeftForLaterIssues) {
+// Every slot is bound, in its own row.
+TEST_F(CmdScript, EverySlotIsBound) {
     std::vector<u32> later;
     for (u32 i = 0; i < NUM_SCRIPT_CALLABLE; ++i) {
         EXPECT_EQ(script_slot(i)->slot, i);
@@ -424,7 +426,7 @@ TEST_F(CmdScript, TheSlotsLeftForLaterIssues) {
             EXPECT_NE(script_callable_function_table[i], nullptr) << i;
         }
     }
-    EXPECT_EQ(later, (std::vector<u32>{107, 226}));
+    EXPECT_EQ(later, std::vector<u32>{});
     EXPECT_EQ(script_slot_named("_snd_req")->slot, 61u);
     EXPECT_EQ(script_slot(228), nullptr);
 }
