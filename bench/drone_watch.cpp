@@ -2,8 +2,8 @@
 // live versus round on the built-in disc. The baseline is the same dispatch with an empty watcher
 // in the auxiliary processes. Every other process is held (the main processes at a routine that
 // only sleeps, so the chain sees a live fighter), and each tick starts from the same footing: the
-// main processes back at the hold, the computer records and the state words as they were. The goal: the watchers at
-// most 0.5% of the 16.7 ms frame.
+// main processes back at the hold, the computer records and the state words as they were. The goal:
+// the watchers at most 0.5% of the 16.7 ms frame.
 #include "fight/game.h"
 #include "fight/move_primitives.h"
 #include "frontend/fight_least.h"
@@ -53,12 +53,15 @@ struct Fight {
         p1_state = p2_state = 0; // both sides computer-controlled
         game_settings.round_time = 99;
         gamelogic_jump(0, p_gamelogic);
-        for (s32 i = 0; i < 4000 && fight_on != 1; ++i) main_loop_pass();
+        for (s32 i = 0; i < 4000 && fight_on != 1; ++i)
+            main_loop_pass();
         if (fight_on != 1) std::abort();
         // Into the fight proper: both computers close in and trade blows for a while, then a
         // tick where both are free to decide (a busy fighter's chain stops at its first check).
-        for (s32 i = 0; i < 300; ++i) main_loop_pass();
-        for (s32 i = 0; i < 6000 && !(free(p1_pdata) && free(p2_pdata)); ++i) main_loop_pass();
+        for (s32 i = 0; i < 300; ++i)
+            main_loop_pass();
+        for (s32 i = 0; i < 6000 && !(free(p1_pdata) && free(p2_pdata)); ++i)
+            main_loop_pass();
         if (!free(p1_pdata) || !free(p2_pdata)) std::abort();
         if (!p1_pdata->computer_controlled || !p2_pdata->computer_controlled) std::abort();
         aux[0] = find_qxproc_pid(PID_PLYR1_AUX);
@@ -85,7 +88,8 @@ struct Fight {
         qxproc_dispatch();
     }
     void watchers(qxproc_code code) {
-        for (qxproc* p : aux) xfer_proc(p, code);
+        for (qxproc* p : aux)
+            xfer_proc(p, code);
     }
 };
 
@@ -97,14 +101,16 @@ Fight& fight() {
 void BM_DroneWatchersTick(benchmark::State& state) {
     Fight& f = fight();
     f.watchers(p_plyr_aux2);
-    for (auto _ : state) f.tick();
+    for (auto _ : state)
+        f.tick();
 }
 BENCHMARK(BM_DroneWatchersTick)->Unit(benchmark::kMicrosecond);
 
 void BM_EmptyWatcherTick(benchmark::State& state) {
     Fight& f = fight();
     f.watchers(empty_watcher);
-    for (auto _ : state) f.tick();
+    for (auto _ : state)
+        f.tick();
 }
 BENCHMARK(BM_EmptyWatcherTick)->Unit(benchmark::kMicrosecond);
 

@@ -47,13 +47,15 @@ constexpr std::array<s32, n_uzgrath_remap> build_remap() {
                137, 138, 140, 141, 142, 145, 146, 147, 170, 171, 189}},
         {185, {5}},
         {186, {23, 45, 46, 47, 123, 129, 133, 134, 175, 176, 179}},
-        {187, {6,  7,  8,  25, 26, 51, 52, 53, 76, 77, 78, 80, 81, 82,
+        {187, {6,  7,  8,  25, 26, 51, 52, 53, 76, 77, 78,  80,  81, 82,
                83, 84, 85, 86, 89, 90, 91, 92, 93, 99, 100, 101, 136}},
     };
     std::array<s32, n_uzgrath_remap> t{};
-    for (s32& e : t) e = UZGRATH_REACTION_FIRST;
+    for (s32& e : t)
+        e = UZGRATH_REACTION_FIRST;
     for (const remap_group& g : groups)
-        for (s32 n : g.from) t[std::size_t(n)] = g.to;
+        for (s32 n : g.from)
+            t[std::size_t(n)] = g.to;
     return t;
 }
 
@@ -65,7 +67,7 @@ s32 remap_reaction(s32 n) {
     const qxpdata_plyr* victim = his_pdata;
     if (!victim || victim->fighter_id != FIGHTER_UZGRATH) return n;
     return n >= 0 && n < s32(n_uzgrath_remap) ? uzgrath_remap[std::size_t(n)]
-                                               : UZGRATH_REACTION_FIRST;
+                                              : UZGRATH_REACTION_FIRST;
 }
 
 // ---- Sounds and callbacks.
@@ -109,15 +111,14 @@ void play_snd_pitch(s32 sound) {
 
 void share_attack_info(s32 f) {
     if (!plyr_pdata) return;
-    const f32 rate = plyr_anim_pdata && plyr_anim_pdata->cur.rate != 0.0f ? plyr_anim_pdata->cur.rate
-                                                                          : 1.0f;
+    const f32 rate =
+        plyr_anim_pdata && plyr_anim_pdata->cur.rate != 0.0f ? plyr_anim_pdata->cur.rate : 1.0f;
     plyr_pdata->attack_land_tick = exec_tick_ctr + u32(0.5f + (f32(f) / 10.0f) / rate);
     plyr_pdata->attack_counter += 1;
 }
 
-const kuv_callback function_pointers[n_funcs] = {play_random_chain_sound, uzgrath_red_eye,
-                                                 zero_his_pos_vel, play_snd_pitch,
-                                                 share_attack_info};
+const kuv_callback function_pointers[n_funcs] = {
+    play_random_chain_sound, uzgrath_red_eye, zero_his_pos_vel, play_snd_pitch, share_attack_info};
 
 void kuv_call(s32 n, s32 argument) {
     if (n >= 0 && u32(n) < n_funcs) function_pointers[n](argument);
@@ -238,7 +239,8 @@ f32 p_lookat_cam() {
         cam = live_camera();
         boss = target_of(at_cam_data);
         if (!cam || !boss) break;
-        place_camera(cam, boss, a, at_cam_data.distance, at_cam_data.height, at_cam_data.look_height);
+        place_camera(cam, boss, a, at_cam_data.distance, at_cam_data.height,
+                     at_cam_data.look_height);
         qxproc_sleep(1.0f);
         at_cam_data.hold_ticks -= 1;
     }
@@ -413,19 +415,18 @@ void do_event(const death_step& e) {
 
 using E = death_event;
 constexpr death_step kDead1[] = {
-    {0, E::sound, 359},     {130, E::eyes_black, 0}, {170, E::sound, 355},   {270, E::air, 0},
-    {270, E::sound, 354},   {318, E::chain, 0},      {318, E::hit_hard, 0},  {325, E::sound, 345},
-    {325, E::effect, 27},   {393, E::chain, 0},      {393, E::hit_soft, 0},  {400, E::effect, 28},
+    {0, E::sound, 359},   {130, E::eyes_black, 0}, {170, E::sound, 355},  {270, E::air, 0},
+    {270, E::sound, 354}, {318, E::chain, 0},      {318, E::hit_hard, 0}, {325, E::sound, 345},
+    {325, E::effect, 27}, {393, E::chain, 0},      {393, E::hit_soft, 0}, {400, E::effect, 28},
 };
 constexpr death_step kDead2[] = {
-    {0, E::sound, 1006},  {108, E::eyes_black, 0}, {238, E::air, 0},       {238, E::sound, 355},
-    {252, E::chain, 0},   {252, E::hit_hard, 0},   {274, E::sound, 345},   {274, E::chain, 0},
-    {274, E::effect, 28}, {297, E::chain, 0},      {297, E::effect, 27},   {320, E::chain, 0},
+    {0, E::sound, 1006},   {108, E::eyes_black, 0}, {238, E::air, 0},     {238, E::sound, 355},
+    {252, E::chain, 0},    {252, E::hit_hard, 0},   {274, E::sound, 345}, {274, E::chain, 0},
+    {274, E::effect, 28},  {297, E::chain, 0},      {297, E::effect, 27}, {320, E::chain, 0},
     {320, E::hit_soft, 0}, {320, E::effect, 27},
 };
 
-template <std::size_t N>
-f32 death_sequence(u32 anim, u32 hold, const death_step (&steps)[N]) {
+template <std::size_t N> f32 death_sequence(u32 anim, u32 hold, const death_step (&steps)[N]) {
     qxpdata_plyr* me = plyr_pdata;
     for (s32 region : kDeathBleedRegions)
         plyr_bleed_large_ext(me, region, me);
@@ -521,7 +522,8 @@ f32 uzgrath_block_loop() {
         if (!r) break;
         if (r->computer_controlled && him) {
             if (!(him->state & STATE_ATTACKING) &&
-                s32(g_min_time_in_block_for_drone - exec_tick_ctr) < 0 && !him->projectile_in_flight)
+                s32(g_min_time_in_block_for_drone - exec_tick_ctr) < 0 &&
+                !him->projectile_in_flight)
                 return continue_at(drone_blocking_done);
             if (s32(deadline - exec_tick_ctr) < 0) {
                 him->projectile_in_flight = 0;

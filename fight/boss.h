@@ -47,14 +47,14 @@ u16 pick_chain_sound();
 
 // ---- Cameras.
 struct uzgrath_cam_data {
-    qxitem target;       // the boss's fighter object
-    u32 hold_ticks;      // counted down in the record itself
-    f32 angle_offset;    // added to the boss's yaw
-    f32 distance;        // horizontal, from the boss
-    f32 look_height;     // of the point looked at during the hold
-    f32 height;          // of the camera, from the boss's position
-    u32 restore_camera;  // 1: the camera goes back where it was when the shot ends
-    u32 pull_ticks;      // the death camera's pull-up
+    qxitem target;      // the boss's fighter object
+    u32 hold_ticks;     // counted down in the record itself
+    f32 angle_offset;   // added to the boss's yaw
+    f32 distance;       // horizontal, from the boss
+    f32 look_height;    // of the point looked at during the hold
+    f32 height;         // of the camera, from the boss's position
+    u32 restore_camera; // 1: the camera goes back where it was when the shot ends
+    u32 pull_ticks;     // the death camera's pull-up
 };
 extern uzgrath_cam_data at_cam_data;
 extern uzgrath_cam_data dc_data;

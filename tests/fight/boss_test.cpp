@@ -40,9 +40,9 @@ TEST(Boss, ReactionsAgainstTheBossFoldIntoItsSeven) {
     const struct {
         s32 n, against_boss;
     } cases[] = {
-        {5, 185},  {103, 182}, {0, 181},  {1, 183},   {3, 184},  {189, 184}, {23, 186},
-        {179, 186}, {6, 187},  {136, 187}, {181, 181}, {187, 181}, {191, 181}, {192, 181},
-        {500, 181}, {-1, 181},
+        {5, 185},   {103, 182}, {0, 181},   {1, 183},   {3, 184},   {189, 184},
+        {23, 186},  {179, 186}, {6, 187},   {136, 187}, {181, 181}, {187, 181},
+        {191, 181}, {192, 181}, {500, 181}, {-1, 181},
     };
     {
         opponent_as boss(FIGHTER_UZGRATH);
@@ -114,7 +114,8 @@ TEST(Boss, MatchLossIsTheBossesByTheWinnerWord) {
     const struct {
         s32 p1_fighter, p2_fighter, winner, defeated;
     } cases[] = {
-        {3, 8, -1, 0}, {3, 8, 0, 1}, {3, 8, 1, 0}, {8, 3, 1, 1}, {8, 3, 0, 0}, {3, 4, 0, 0}, {8, 3, 2, 0},
+        {3, 8, -1, 0}, {3, 8, 0, 1}, {3, 8, 1, 0}, {8, 3, 1, 1},
+        {8, 3, 0, 0},  {3, 4, 0, 0}, {8, 3, 2, 0},
     };
     for (const auto& c : cases) {
         a.fighter_id = c.p1_fighter;
@@ -140,7 +141,12 @@ class BossFight : public fighttest::FightFixture {
         s.humans = 1;
         s.round_time = 99;
         start_fight(s);
-        ASSERT_TRUE(run_until([] { display_off = 1; return fight_on == 1; }, 6000));
+        ASSERT_TRUE(run_until(
+            [] {
+                display_off = 1;
+                return fight_on == 1;
+            },
+            6000));
         p2_pdata->fighter_id = FIGHTER_UZGRATH;
         g_uzgrath_intro_tap_out_f = 0;
         g_DroneAI2.watcher_fn = [](DroneAI*) { return s32(1); }; // its own choices held back
@@ -203,13 +209,15 @@ TEST_F(BossFight, KuvCallRunsTheBossesCallbacksInRange) {
     EXPECT_EQ(p2_pdata->attack_land_tick, exec_tick_ctr + 12);
     // Out of range: nothing at all.
     fighttest::sounds().clear();
-    for (s32 n : {5, -1, 226}) kuv_call(n, 353);
+    for (s32 n : {5, -1, 226})
+        kuv_call(n, 353);
     EXPECT_TRUE(fighttest::sounds().empty());
     EXPECT_EQ(p2_pdata->attack_counter, counter + 1);
     // The chain sounds never repeat the last one, and only the boss rattles them.
     fighttest::sounds().clear();
     sgenrand(5);
-    for (s32 i = 0; i < 40; ++i) play_random_chain_sound(0);
+    for (s32 i = 0; i < 40; ++i)
+        play_random_chain_sound(0);
     const std::vector<u32> s = fighttest::sounds();
     ASSERT_EQ(s.size(), 40u);
     std::set<u32> heard;

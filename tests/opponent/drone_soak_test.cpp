@@ -111,12 +111,13 @@ TEST_F(DroneSoak, ComputerAgainstComputerMatchesAllEnd) {
             ended = game_state == GAME_STATE_PSELECT || mode_of_play == MODE_ATTRACT;
             return !ended;
         });
-        ASSERT_TRUE(fault.empty()) << fault << " (seed " << seed << ", round " << round_number
-                                   << ", p1 state 0x" << std::hex << p1_pdata->state
-                                   << ", p2 state 0x" << p2_pdata->state << ")";
+        ASSERT_TRUE(fault.empty())
+            << fault << " (seed " << seed << ", round " << round_number << ", p1 state 0x"
+            << std::hex << p1_pdata->state << ", p2 state 0x" << p2_pdata->state << ")";
         ASSERT_TRUE(ended) << "seed " << seed << ": the match never reached player select";
         if (mode_of_play == MODE_ATTRACT) {
-            // The idle rule: only a round that ran out with nobody hurt leaves for the attract mode.
+            // The idle rule: only a round that ran out with nobody hurt leaves for the attract
+            // mode.
             EXPECT_EQ(lives[0], 1.0f) << "seed " << seed;
             EXPECT_EQ(lives[1], 1.0f) << "seed " << seed;
             ++idle;
