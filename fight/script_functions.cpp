@@ -12,7 +12,6 @@
 #include "fight/reactions.h"
 #include "opponent/ai_hit_fx.h"
 #include "fight/script_primitives_least.h"
-#include "fight/vyk_least.h"
 #include "frontend/attract.h"
 #include "frontend/journey_mode.h"
 #include "frontend/textwindow.h"

@@ -195,8 +195,6 @@ TEST_F(CmdScript, RunsEndAtEndWordsUnknownSlotsForeignWordsAndTheCodeEnd) {
         {"the code's end", ".function f0 w:0\n_set_my_state 1\n", 0, 1},
         {"a stop", ".function f0 w:0\n_cmdscript_exit 6\n_set_my_state 1\n", 0, 0},
     };
-    // Every slot is bound in the game; one is unbound here (TearDown binds it again).
-    script_callable_function_table[script_slot_named("_vyk_call")->slot] = nullptr;
     for (const run_case& r : cases) {
         probe.state = 0;
         interp.status = CMDSCRIPT_RUNNING;
@@ -414,8 +412,9 @@ TEST_F(CmdScript, QuestRowsActForTheQuestPlayersSide) {
     journey_data.side = side;
 }
 
-// Every slot is bound, in its own row.
-TEST_F(CmdScript, EverySlotIsBound) {
+// Every slot is bound in its own row but the move callbacks' (107), which their own issue binds;
+// a call of an unbound slot takes the unknown-function path.
+TEST_F(CmdScript, EverySlotIsBoundButTheMoveCallbacks) {
     std::vector<u32> later;
     for (u32 i = 0; i < NUM_SCRIPT_CALLABLE; ++i) {
         EXPECT_EQ(script_slot(i)->slot, i);
@@ -426,7 +425,7 @@ TEST_F(CmdScript, EverySlotIsBound) {
             EXPECT_NE(script_callable_function_table[i], nullptr) << i;
         }
     }
-    EXPECT_EQ(later, std::vector<u32>{});
+    EXPECT_EQ(later, std::vector<u32>{107});
     EXPECT_EQ(script_slot_named("_snd_req")->slot, 61u);
     EXPECT_EQ(script_slot(228), nullptr);
 }
