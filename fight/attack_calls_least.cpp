@@ -31,5 +31,4 @@ LEAST_MOVE(throw_iceball)
 LEAST_MOVE(volkrash_shaker)
 LEAST_MOVE(vrego_ball)
 LEAST_MOVE(vrego_eye_laser2)
-LEAST_MOVE(uzgrath_bad_breath)
 #undef LEAST_MOVE

@@ -20,4 +20,3 @@ f32 throw_iceball();
 f32 volkrash_shaker();
 f32 vrego_ball();
 f32 vrego_eye_laser2();
-f32 uzgrath_bad_breath();

@@ -12,5 +12,3 @@ void pelskor_door_close_explicit();
 // The fighter's freeze and its end: the flag only, while nothing freezes a fighter's body.
 void freeze_player();
 void unfreeze_player();
-// The death reactions: each lies the fighter down for good.
-f32 uzgrath_dead();

@@ -12,7 +12,7 @@
 #include "fight/fight_styles.h"
 #include "fight/forces.h"
 #include "fight/pwrbar.h"
-#include "fight/uzgrath_least.h"
+#include "fight/boss.h"
 #include "frontend/attract.h"
 #include "frontend/controller.h"
 #include "frontend/fight_least.h"
@@ -546,6 +546,7 @@ f32 p_game_loop() {
     if (round_number == 1 && boss) {
         g_uzgrath_intro_tap_out_f = 0;
         send_fighter(is_boss(p1_pdata) ? 0 : 1, uzgrath_taunt_cam_cut);
+        uzgrath_wait_for_intro();
     }
     if (round_number > 1) qxproc_sleep(90.0f);
 

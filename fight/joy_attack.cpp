@@ -6,7 +6,7 @@
 #include "fight/game.h"
 #include "fight/move_primitives.h"
 #include "fight/qx_cmdscript.h"
-#include "fight/uzgrath_least.h"
+#include "fight/boss.h"
 #include "frontend/journey_mode.h"
 #include "frontend/trial_least.h"
 #include "kernel/main.h"

@@ -3,6 +3,7 @@
 #include "assets/qx_fileinfo.h"
 #include "fight/game.h"
 #include "fight/chores.h"
+#include "fight/boss.h"
 #include "fight/exit_calls_least.h"
 #include "fight/fight_banners.h"
 #include "fight/forces.h"

@@ -2,6 +2,7 @@
 
 #include "assets/qx_fileinfo.h"
 #include "effects/zyp.h"
+#include "fight/boss.h"
 #include "fight/joy.h"
 #include "fight/vyk_least.h"
 #include "fight/constrain.h"
@@ -20,7 +21,7 @@
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
 #include "opponent/ai.h"
-#include "opponent/block_calls_least.h"
+#include "opponent/ai_defence.h"
 #include "pfx/fstyle_sign_least.h"
 #include "platform/os/OSReport.h"
 #include "rig/anim_proc.h"
@@ -236,6 +237,7 @@ void set_block_requirement(s32 height) {
 f32 x_block() {
     qxpdata_plyr* r = plyr_pdata;
     if (!r) return continue_at(j_exit);
+    if (r->fighter_id == FIGHTER_UZGRATH) return continue_at(uzgrath_block);
     init_ground_move_no_aniproc();
     stop_me();
     random_hit(kBlockSoundCategory);
@@ -277,6 +279,7 @@ f32 x_block() {
 f32 j_block_loop() {
     qxpdata_plyr* r = plyr_pdata;
     if (!r) return continue_at(j_exit);
+    if (r->fighter_id == FIGHTER_UZGRATH) return continue_at(uzgrath_block_loop);
     u32 deadline = exec_tick_ctr + 120;
     r->block_count += 1;
     restart_body_anim();

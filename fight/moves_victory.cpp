@@ -5,7 +5,7 @@
 #include "fight/fight_styles.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
-#include "fight/uzgrath_least.h"
+#include "fight/boss.h"
 #include "frontend/journey_anims_least.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"

@@ -18,7 +18,7 @@
 #include "fight/move_primitives.h"
 #include "fight/moves.h"
 #include "fight/moves_victory.h"
-#include "fight/uzgrath_block_least.h"
+#include "fight/boss.h"
 #include "fight/vyk_least.h"
 #include "frontend/trial_least.h"
 #include "kernel/main.h"

@@ -1,5 +1,6 @@
 #include "fight/reactions.h"
 
+#include "fight/boss.h"
 #include "fight/exit_calls_least.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"

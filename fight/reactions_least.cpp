@@ -1,9 +1,5 @@
 #include "fight/reactions_least.h"
 
-s32 remap_reaction(s32 n) {
-    return n;
-}
-
 void retract_pullhook(s32, f32) {}
 void vezhrak_lose_spear() {}
 void vrego_kill_eye_laser() {}

@@ -1,11 +1,7 @@
 #pragma once
-// What the reaction dispatch asks of the boss's rules and of the special moves before they
-// exist, plainly minimal: the boss's reaction remapping (the identity) and the special moves'
+// What the reaction dispatch asks of the special moves before they exist, plainly minimal: the
 // victim clean-up (nothing to retract yet).
 #include "platform/os/OSTypes.h"
-
-// The boss's reaction for reaction n: n itself.
-s32 remap_reaction(s32 n);
 
 // The special moves' parts a hit on their user takes back: nothing is out yet.
 void retract_pullhook(s32 bone, f32 speed);

@@ -2,6 +2,7 @@
 
 #include "assets/qx_fileinfo.h"
 #include "effects/zyp.h"
+#include "fight/boss.h"
 #include "fight/chores.h"
 #include "fight/forces.h"
 #include "fight/game.h"

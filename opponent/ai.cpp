@@ -22,7 +22,6 @@
 #include "opponent/ai_attack.h"
 #include "opponent/ai_defence.h"
 #include "opponent/ai_local.h"
-#include "opponent/drone_least.h"
 #include "persist/settings.h"
 #include "rig/anim_proc.h"
 #include "rig/plyr.h"
@@ -125,9 +124,16 @@ qxproc* get_player_proc(const qxobj* obj) {
     return (obj && get_player_number(obj) != 0) ? p2_proc : p1_proc;
 }
 
+qxproc_code drone_handoffs[DRONE_TRACE_MAX];
+u32 drone_handoff_count = 0;
+
+void drone_clear_handoff_trace() {
+    drone_handoff_count = 0;
+}
+
 void AI_XFER_PLAYER_PROC(qxproc_code routine) {
     qxproc* main = get_player_proc(plyr_obj);
-    drone_least_record_handoff(routine);
+    if (drone_handoff_count < DRONE_TRACE_MAX) drone_handoffs[drone_handoff_count++] = routine;
     if (main) xfer_proc(main, routine);
     drone_rec()->routine_running = 1;
 }

@@ -141,6 +141,11 @@ f32 drone_blocking_done();
 
 // Restarts the active fighter's main process at the routine and marks a routine running.
 void AI_XFER_PLAYER_PROC(qxproc_code routine);
+// The last hand-overs, oldest first, so that the order of the decision chain can be read back.
+inline constexpr u32 DRONE_TRACE_MAX = 64;
+extern qxproc_code drone_handoffs[DRONE_TRACE_MAX];
+extern u32 drone_handoff_count;
+void drone_clear_handoff_trace();
 qxproc* get_player_proc(const qxobj* obj);
 void drone_ai_hit();
 // 1 when the active fighter may start something: no input lock, no move lock, not in a move.

@@ -14,7 +14,6 @@
 #include "kernel/qx_obj.h"
 #include "opponent/ai_defence.h"
 #include "opponent/ai_local.h"
-#include "opponent/drone_least.h"
 #include "pfx/fstyle_sign_least.h"
 #include "rig/plyr.h"
 #include "rig/weapon.h"
@@ -93,11 +92,6 @@ bool is_boss() {
 
 bool room() {
     return dist_behind_me() > ROOM_BEHIND;
-}
-
-const style_slot* active_slot() {
-    const qxpdata_plyr* r = me();
-    return r ? active_style_slot_of(r) : nullptr;
 }
 
 bool in_weapon_style() {

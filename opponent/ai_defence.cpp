@@ -17,7 +17,6 @@
 #include "opponent/ai.h"
 #include "opponent/ai_local.h"
 #include "opponent/ai_attack.h"
-#include "opponent/drone_least.h"
 #include "pfx/galdreth_least.h"
 #include "rig/plyr.h"
 #include "rig/plyr_table.h"

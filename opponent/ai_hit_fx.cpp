@@ -21,7 +21,6 @@
 #include "kernel/switch.h"
 #include "opponent/ai.h"
 #include "opponent/ai_attack.h"
-#include "opponent/drone_least.h"
 #include "rig/anim_proc.h"
 #include "rig/plyr.h"
 #include "rig/plyr_create.h"

@@ -412,8 +412,9 @@ TEST_F(CmdScript, QuestRowsActForTheQuestPlayersSide) {
     journey_data.side = side;
 }
 
-// Slots whose mechanics are bound by later issues; a call of one takes the unknown-function path.
-TEST_F(CmdScript, TheSlotsLeftForLaterIssues) {
+// Every slot is bound in its own row but the move callbacks' (107), which their own issue binds;
+// a call of an unbound slot takes the unknown-function path.
+TEST_F(CmdScript, EverySlotIsBoundButTheMoveCallbacks) {
     std::vector<u32> later;
     for (u32 i = 0; i < NUM_SCRIPT_CALLABLE; ++i) {
         EXPECT_EQ(script_slot(i)->slot, i);
@@ -424,7 +425,7 @@ TEST_F(CmdScript, TheSlotsLeftForLaterIssues) {
             EXPECT_NE(script_callable_function_table[i], nullptr) << i;
         }
     }
-    EXPECT_EQ(later, (std::vector<u32>{107, 226}));
+    EXPECT_EQ(later, std::vector<u32>{107});
     EXPECT_EQ(script_slot_named("_snd_req")->slot, 61u);
     EXPECT_EQ(script_slot(228), nullptr);
 }

@@ -1,6 +1,7 @@
 // The move exits on the real rig: the blend clamps and the speed-up of the timed exits, where
 // j_exit hands the fighter on, the get-up of a fighter without life and back_to_normal, all in
 // player 1's main process during a fight on the built-in disc.
+#include "fight/boss.h"
 #include "fight/exit_calls_least.h"
 #include "fight/moves_victory.h"
 #include "fight/fighter_start_least.h"

@@ -7,7 +7,7 @@
 #include "fight/fight_banners.h"
 #include "fight/fighter_start_least.h"
 #include "fight/game.h"
-#include "fight/uzgrath_least.h"
+#include "fight/boss.h"
 #include "fight/move_primitives.h"
 #include "fight/moves_victory.h"
 #include "kernel/main.h"

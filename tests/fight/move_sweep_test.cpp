@@ -11,7 +11,7 @@
 #include "fight/joy_attack.h"
 #include "fight/move_primitives.h"
 #include "fight/qx_cmdscript.h"
-#include "fight/uzgrath_least.h"
+#include "fight/boss.h"
 #include "kernel/switch.h"
 #include "rig/plyr_table.h"
 #include "tests/fight/FightFixture.h"

@@ -13,7 +13,6 @@
 #include "kernel/qx_obj.h"
 #include "opponent/ai.h"
 #include "opponent/ai_attack.h"
-#include "opponent/drone_least.h"
 #include "rig/plyr.h"
 #include "rig/weapon.h"
 #include "tests/fight/FightFixture.h"
@@ -59,7 +58,7 @@ class DroneAttack : public fighttest::FightFixture {
     template <class F>
     static qxproc_code handed(F&& check) {
         dronetest::as_p2 ctx;
-        drone_least_clear_trace();
+        drone_clear_handoff_trace();
         const s32 acted = check(&g_DroneAI2);
         if (!acted) return nullptr;
         return drone_handoff_count ? drone_handoffs[drone_handoff_count - 1] : nullptr;
@@ -183,7 +182,7 @@ TEST_F(DroneAttack, ComboOnlyWithinReach) {
     attack_draws(0, 60, 0, 99);
     {
         dronetest::as_p2 ctx;
-        drone_least_clear_trace();
+        drone_clear_handoff_trace();
         EXPECT_EQ(drone_ai_check_attack(&g_DroneAI2, 0, 0), 0);
         EXPECT_EQ(drone_handoff_count, 0u);
     }
@@ -407,7 +406,7 @@ TEST_F(DroneAttack, ALevel4ComputerApproachesAttacksAndChangesStyle) {
     for (s32 t = 0; t < 2000 && !(attacked && slots.size() > 1); ++t) {
         g_DroneAI2.level = 4;
         g_DroneAI2.level_tick = exec_tick_ctr;
-        drone_least_clear_trace();
+        drone_clear_handoff_trace();
         run(1);
         for (u32 i = 0; i < drone_handoff_count; ++i) attacked |= drone_handoffs[i] == drone_ai_perform_script_attack;
         attacked |= p2_proc->code == drone_ai_perform_script_attack;

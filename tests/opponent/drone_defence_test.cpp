@@ -15,7 +15,6 @@
 #include "opponent/ai.h"
 #include "opponent/ai_defence.h"
 #include "opponent/ai_attack.h"
-#include "opponent/drone_least.h"
 #include "rig/plyr.h"
 #include "rig/plyr_table.h"
 #include "tests/fight/FightFixture.h"
@@ -182,7 +181,7 @@ TEST_F(DroneDefence, BlockingDecisions) {
         std::vector<std::pair<u32, u32>> draws = {{0, 3}, {0, 100}};
         draws.insert(draws.end(), c.draws.begin(), c.draws.end());
         drawtest::inject_randu0_from(draws);
-        drone_least_clear_trace();
+        drone_clear_handoff_trace();
         EXPECT_EQ(drone_ai_check_for_normal_blocking(&r), 1) << c.name;
         EXPECT_EQ(handed(), c.routine) << c.name;
         EXPECT_EQ(r.blocking, 1u) << c.name;
@@ -403,7 +402,7 @@ TEST_F(DroneDefence, SpecialMoveReactionsByCode) {
         if (!c.no_super) draws = {{0, 3}, {0, 100}};
         draws.insert(draws.end(), c.draws.begin(), c.draws.end());
         drawtest::inject_randu0_from(draws);
-        drone_least_clear_trace();
+        drone_clear_handoff_trace();
         EXPECT_EQ(drone_ai_check_for_special_move_reaction(&rec), c.acts) << c.name;
         EXPECT_EQ(handed(), c.routine) << c.name;
         EXPECT_LE(drone_handoff_count, 1u) << c.name;
@@ -418,7 +417,7 @@ TEST_F(DroneDefence, SpecialMoveReactionsByCode) {
     EXPECT_EQ(drone_ai_check_for_special_move_reaction(&rec), 0);
     EXPECT_EQ(rec.pending_code, 0x0107u);
     p1_pdata->secondary_state = 0x0106;
-    drone_least_clear_trace();
+    drone_clear_handoff_trace();
     inject_randu0({{75, 100}, {50, 100}, {74, 100}});
     EXPECT_EQ(drone_ai_check_for_special_move_reaction(&rec), 1);
     EXPECT_EQ(handed(), jump_towards_opponent_with_jexit);
@@ -442,7 +441,7 @@ TEST_F(DroneDefence, SpecialMoveReactionsByCode) {
         p1_pdata->secondary_state = c.his;
         p2_pdata->secondary_state = c.own;
         sgenrand(3);
-        drone_least_clear_trace();
+        drone_clear_handoff_trace();
         const s32 acted = drone_ai_check_for_special_move_reaction(&r);
         if (!c.no_super) {
             EXPECT_EQ(acted, 0) << c.name;
@@ -460,7 +459,7 @@ TEST_F(DroneDefence, AnsweredReactionAndReactingWatcherStopTheChainEveryTick) {
     // The opponent's special move already answered: nothing else acts, tick after tick.
     for (s32 i = 0; i < 30; ++i) {
         p1_pdata->secondary_state = 0x010B;
-        drone_least_clear_trace();
+        drone_clear_handoff_trace();
         run(1);
         EXPECT_EQ(drone_handoff_count, 0u) << i;
     }
@@ -473,7 +472,7 @@ TEST_F(DroneDefence, AnsweredReactionAndReactingWatcherStopTheChainEveryTick) {
         rec.ai_state = AI_ATTACK;
         rec.rung = 0;
         p1_pdata->state = ST_HIT_REACTION;
-        drone_least_clear_trace();
+        drone_clear_handoff_trace();
         for (s32 i = 0; i < 20; ++i)
             EXPECT_EQ(drone_ai_attacker_reacting_watcher(&rec), 1);
         EXPECT_EQ(drone_handoff_count, 0u);
@@ -529,7 +528,7 @@ TEST_F(DroneDefence, OpportunityFollowUps) {
         rec.dizzy_stage = 2;
         rec.dist_sq = f * f + c.e;
         p1_pdata->state = ST_DIZZY;
-        drone_least_clear_trace();
+        drone_clear_handoff_trace();
         EXPECT_EQ(drone_ai_victim_dizzy(&rec), 1);
         EXPECT_EQ(handed(), c.routine) << c.e;
         EXPECT_EQ(rec.dizzy_stage, c.routine == do_my_galdreth ? 3u : 2u);
@@ -543,7 +542,7 @@ TEST_F(DroneDefence, OpportunityFollowUps) {
         drone_ai_victim_dizzy(&rec);
         EXPECT_EQ(rec.dizzy_stage, 4u);
         rec.dist_sq = 3.4f;
-        drone_least_clear_trace();
+        drone_clear_handoff_trace();
         drone_ai_victim_dizzy(&rec);
         EXPECT_EQ(handed(), walk_forward_attackdist2_with_jexit);
         rec.dist_sq = 3.3f;
@@ -562,7 +561,7 @@ TEST_F(DroneDefence, OpportunityFollowUps) {
         DroneAI& rec = computer(4);
         rec.fighter = 0;
         p1_pdata->state = ST_ON_SPEAR;
-        drone_least_clear_trace();
+        drone_clear_handoff_trace();
         inject_randu0({{draw, 3}});
         EXPECT_EQ(drone_ai_victim_speared(&rec), 1);
         EXPECT_EQ(handed(), switched ? change_to_weapon_style_with_j_exit : nullptr);
@@ -576,12 +575,12 @@ TEST_F(DroneDefence, OpportunityFollowUps) {
         style_slot* slot = active_style_slot_of(p2_pdata);
         const u32 style = slot->style;
         slot->style = 19;
-        drone_least_clear_trace();
+        drone_clear_handoff_trace();
         EXPECT_EQ(drone_ai_victim_speared_2(&rec), 1);
         EXPECT_EQ(handed(), katana_slice_with_jexit);
         slot->style = style;
         rec.dist_sq = 14.0f;
-        drone_least_clear_trace();
+        drone_clear_handoff_trace();
         drone_ai_victim_speared_2(&rec);
         EXPECT_EQ(handed(), jump_towards_opponent_with_jexit);
     }
@@ -656,7 +655,7 @@ TEST_F(DroneDefence, TauntAndChargeDefencesMarkTheOpponent) {
     lists.emplace(true);
     p1_pdata->state = ST_TAUNTING;
     rec.dist_sq = 10.0f;
-    drone_least_clear_trace();
+    drone_clear_handoff_trace();
     inject_randu0({{50, 100}, {74, 100}});
     EXPECT_EQ(drone_ai_taunt_watcher(&rec), 1);
     EXPECT_EQ(handed(), drone_ai_perform_charge_up);

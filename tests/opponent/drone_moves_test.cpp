@@ -12,7 +12,6 @@
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
 #include "opponent/ai.h"
-#include "opponent/drone_least.h"
 #include "rig/plyr.h"
 #include "tests/fight/FightFixture.h"
 #include "tests/opponent/PlayerTwo.h"
@@ -191,7 +190,7 @@ TEST_F(DroneMoves, PressedAgainstAWallItSideStepsTowardTheCentre) {
     setDroneOverrideSwitch(1, &no_back_attacks);
     settle();
     // Pressed: pushed back along the axis into the wall every tick; the arena bounds slide it.
-    drone_least_clear_trace();
+    drone_clear_handoff_trace();
     s32 pressed = 0;
     while (drone_handoff_count == 0 && pressed < 60) {
         p2_obj->pos.x -= 0.1f * axis.x;

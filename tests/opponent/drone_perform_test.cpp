@@ -14,7 +14,6 @@
 #include "kernel/main.h"
 #include "kernel/qx_obj.h"
 #include "opponent/ai.h"
-#include "opponent/drone_least.h"
 #include "rig/plyr.h"
 #include "rig/qx_anim.h"
 #include "tests/fight/FightFixture.h"

@@ -4,7 +4,6 @@
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "opponent/ai.h"
-#include "opponent/drone_least.h"
 #include "rig/plyr.h"
 #include "tests/opponent/Draws.h"
 #include <gtest/gtest.h>
@@ -230,20 +229,20 @@ TEST(DroneStates, DispatchReinitialisesAndKeepsTheBossInItsState) {
     g_DroneAI1 = DroneAI{};
     g_DroneAI1.ai_state = 9;
     g_DroneAI1.attack_request = 1;
-    drone_least_clear_trace();
+    drone_clear_handoff_trace();
     drone_ai_process_state(&g_DroneAI1);
     EXPECT_EQ(g_DroneAI1.attack_request, 0u); // re-initialised
     g_DroneAI1.fighter = DRONE_BOSS_FIGHTER;
     g_DroneAI1.ai_state = AI_DEFEND;
     g_DroneAI1.phase_ticks = 100;
-    drone_least_clear_trace();
+    drone_clear_handoff_trace();
     drone_ai_process_state(&g_DroneAI1);
     EXPECT_EQ(g_DroneAI1.ai_state, AI_MASS_ATTACK);
     EXPECT_EQ(g_DroneAI1.phase_ticks, 99);
     // State 8 plays as the dodge attack.
     g_DroneAI1.fighter = 3;
     g_DroneAI1.ai_state = AI_DODGE_ATTACK_2;
-    drone_least_clear_trace();
+    drone_clear_handoff_trace();
     inject_randu0({{1, 8}});
     drone_ai_process_state(&g_DroneAI1);
     // No style change yet; the dodge chooser always acts, close in with the side-step attack.
@@ -267,7 +266,7 @@ TEST(DroneStates, PushCheckNeedsAPushCloseRangeAndItsChance) {
     for (const row& c : rows) {
         DroneAI rec = record(c.can_push ? 0 : 3, 5, AI_DEFEND);
         rec.dist_sq = c.dist_sq;
-        drone_least_clear_trace();
+        drone_clear_handoff_trace();
         inject_randu0({{c.draw, 100}});
         EXPECT_EQ(drone_ai_check_push(&rec), c.pushed) << c.draw << " " << c.dist_sq;
         EXPECT_EQ(drone_handoff_count, u32(c.pushed));

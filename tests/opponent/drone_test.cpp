@@ -13,7 +13,6 @@
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
 #include "opponent/ai.h"
-#include "opponent/drone_least.h"
 #include "persist/settings.h"
 #include "rig/plyr.h"
 #include "rig/plyr_create.h"
@@ -246,7 +245,7 @@ class DroneFight : public fighttest::FightFixture {
         start_fight(s);
         ASSERT_TRUE(run_until_fighting());
         ASSERT_TRUE(run_until([] { return p2_proc && p2_proc->code == drone_loop; }, 60));
-        drone_least_clear_trace();
+        drone_clear_handoff_trace();
         // The computer's draws from a known seed: how many passes the loads took must not
         // decide what it does.
         sgenrand(20261219);
@@ -257,7 +256,7 @@ class DroneFight : public fighttest::FightFixture {
     using as_p2 = dronetest::as_p2;
     // One pass with the trace cleared first.
     void pass() {
-        drone_least_clear_trace();
+        drone_clear_handoff_trace();
         run(1);
     }
 };
@@ -351,7 +350,7 @@ TEST_F(DroneFight, WallPressedThenSideStepToTheCentre) {
         run(1);
     }
     EXPECT_EQ(g_DroneAI2.wall_state, 0u);
-    drone_least_clear_trace();
+    drone_clear_handoff_trace();
     p2_obj->extra_flags |= FOBJ_WALL_CONTACT;
     run(1);
     EXPECT_EQ(handoffs(), std::vector<qxproc_code>{side_step_to_center_with_jexit});
@@ -385,7 +384,7 @@ TEST_F(DroneFight, ObstaclesInTheOpponentsLine) {
         p2_obj->pos.z = o->z;
         p1_obj->pos.x = o->x - 1.5f;
         p1_obj->pos.z = o->z;
-        drone_least_clear_trace();
+        drone_clear_handoff_trace();
         g_DroneAI2.dist_sq = xz_distance_between_players();
         s32 acted;
         {
@@ -405,7 +404,7 @@ TEST_F(DroneFight, ABombThatBrokeARoutineOffIsStillAvoided) {
     g_DroneAI2.routine_running = 1;
     const f32 at[3] = {p2_obj->pos.x, p2_obj->pos.y, p2_obj->pos.z};
     drone_ai_pelskor_bomb_about_to_explode(1, at);
-    drone_least_clear_trace();
+    drone_clear_handoff_trace();
     run(3);
     EXPECT_EQ(handoffs(), (std::vector<qxproc_code>{j_exit, drone_ai_avoid_position_now}));
     EXPECT_EQ(g_DroneAI2.bomb_request, 0u);
