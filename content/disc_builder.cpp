@@ -297,7 +297,6 @@ bytes build_member(const manifest_member& m) {
         return game_art(m);
     case recipe_kind::art_section:
         if (m.recipe.section_id == kMovelistArtId) return movelist_art_section(m);
-        if (m.recipe.section_id == kSoundAdjArtId) return sound_adj_art_section(m);
         return art_section(m, false);
     case recipe_kind::arena_section:
         return arena_art_section(m);

@@ -409,8 +409,6 @@ std::vector<manifest_container> build() {
         const auto other = move_list_codes.find(f.code);
         b.script((other != move_list_codes.end() ? other->second : std::string(f.code)) + "_moves");
     }
-    b.container("sound_adj");
-    b.art_languages("sound_adj", recipe_kind::art_section, kSoundAdjArtId);
     b.container("galleryart");
     b.art_languages("galleryart", recipe_kind::modeselect_art, kGalleryArtId);
     for (const char* code : kBioFighters)

@@ -9,7 +9,7 @@
 #include "assets/section.h"
 #include "frontend/menu.h"
 #include "frontend/modeselect.h"
-#include "frontend/modeselect_bars_least.h"
+#include "frontend/pselect_profbar.h"
 #include "frontend/pselect.h"
 #include "frontend/text.h"
 #include "persist/memcard.h"

@@ -17,10 +17,11 @@
 #include "sound/sound.h"
 #include "stage/cam.h"
 
+#include <algorithm>
 #include <cstdio>
 
 // The screen's art, named by the catalogue.
-extern const ssf_dir_entry ssf_dir_sound_adj[];
+extern const ssf_dir_entry ssf_dir_modeselart[];
 extern const qx_file_info sec_sound_adj;
 
 s32 tmp_soption_data_table[SOPTIONS_GROUPS] = {};
@@ -58,16 +59,28 @@ void step_value(u32 g, s32 delta) {
     revolume_music();
 }
 
+// "sound_adj.sec" is shared with the game options screen and laid out alike: the backdrop
+// halves, a label plate and a value plate per row, the defaults-and-confirmation panel, the
+// rows' cursor, the panel's cursor and the title's rim.
 constexpr u32 ART = 0x02540000u;
-constexpr u32 ART_BACK_LEFT = ART | 0, ART_BACK_RIGHT = ART | 1, ART_ROW_FRAME = ART | 2,
-              ART_BUTTON_FRAME = ART | 3, ART_VALUE_SLOT = ART | 4, ART_TITLE_PLATE = ART | 5,
-              ART_TITLE_LEFT = ART | 6, ART_TITLE_RIGHT = ART | 7;
+constexpr u32 ART_BACK_LEFT = ART | 0, ART_BACK_RIGHT = ART | 1, ART_LABEL_PLATE = ART | 2,
+              ART_VALUE_PLATE = ART | 3, ART_BUTTONS = ART | 4, ART_ROW_CURSOR = ART | 5,
+              ART_BUTTON_CURSOR = ART | 6, ART_TITLE_RIM = ART | 7;
 constexpr s32 TXT_TITLE = 152;
-constexpr s32 FONT_TITLE = 4, FONT_VALUE = 1;
+constexpr s32 FONT_TITLE = 4, FONT_VALUE = 1, FONT_LABEL = 1;
 constexpr s32 VALUE_X = 425, FIRST_VALUE_Y = 343, VALUE_STEP = 60;
 constexpr u32 GAMELOGIC_TAG_MSEL = 15;
 const u8 kTitleShadow[4] = {20, 10, 6, 255};
 const u8 kTitleGold[4] = {240, 196, 92, 255};
+
+// The five groups' names by language (Latin-1).
+const char* const kGroupNames[SOPTIONS_GROUPS][5] = {
+    {"MUSIC", "M\xDASICA", "MUSIK", "MUSIQUE", "MUSICA"},
+    {"AMBIENCE", "AMBIENTE", "UMGEBUNG", "AMBIANCE", "AMBIENTE"},
+    {"ANNOUNCER", "PRESENTADOR", "SPRECHER", "ANNONCEUR", "ANNUNCIATORE"},
+    {"EFFECTS", "EFECTOS", "EFFEKTE", "EFFETS", "EFFETTI"},
+    {"FIGHTERS", "LUCHADORES", "K\xC4MPFER", "COMBATTANTS", "LOTTATORI"},
+};
 
 s32 value_y(s32 i) {
     return FIRST_VALUE_Y - VALUE_STEP * i;
@@ -84,27 +97,30 @@ void title_layer(s32 y, const u8 (&colour)[4]) {
 
 // Newer screen objects go first in the list and are drawn first, so the backdrop comes last.
 void build_screen() {
-    for (s32 i = 0; i < s32(SOPTIONS_GROUPS); ++i)
-        picture(OID_SOPTIONS_SCREEN, ART_VALUE_SLOT, VALUE_X - 76, value_y(i) - 5);
-    picture(OID_SOPTIONS_SCREEN, ART_TITLE_LEFT, 64, 408);
-    picture(OID_SOPTIONS_SCREEN, ART_TITLE_RIGHT, 528, 408);
-    picture(OID_SOPTIONS_SCREEN, ART_TITLE_PLATE, 120, 400);
+    const s32 language = std::clamp(get_language_index(), 0, 4);
+    for (s32 i = 0; i < s32(SOPTIONS_GROUPS); ++i) {
+        picture(OID_SOPTIONS_SCREEN, ART_LABEL_PLATE, 128, value_y(i) - 23);
+        picture(OID_SOPTIONS_SCREEN, ART_VALUE_PLATE, 384, value_y(i) - 23);
+        string_center_xy(OID_SOPTIONS_SCREEN, FONT_LABEL, kGroupNames[i][language], 255, value_y(i));
+    }
+    picture(OID_SOPTIONS_SCREEN, ART_BUTTONS, 212, 26);
+    picture(OID_SOPTIONS_SCREEN, ART_TITLE_RIM, 30, 413);
     picture(OID_SOPTIONS_SCREEN, ART_BACK_LEFT, 0, 0);
-    picture(OID_SOPTIONS_SCREEN, ART_BACK_RIGHT, 320, 0);
+    picture(OID_SOPTIONS_SCREEN, ART_BACK_RIGHT, 512, 0);
     // Texts are drawn newest first too: the gold layer is made first to lie over its shadow.
     title_layer(416, kTitleGold);
     title_layer(414, kTitleShadow);
 }
 
-// The highlight over the cursor's row, or over the reset or confirmation button; drawn after
-// the backdrop and under the value slots' texts.
+// The cursor round the cursor's value, or over the reset or confirmation line of the panel;
+// drawn after the backdrop and under the values' texts.
 void draw_highlight() {
     destroy_screen_objs_oid(OID_SOPTIONS_CURSOR);
     const s32 c = soptions_cursor;
     screen_obj* h = c < s32(SOPTIONS_GROUPS)
-                        ? picture(OID_SOPTIONS_CURSOR, ART_ROW_FRAME, 64, value_y(c) - 11)
-                        : picture(OID_SOPTIONS_CURSOR, ART_BUTTON_FRAME,
-                                  c == SOPTIONS_RESET_ITEM ? 94 : 334, 26);
+                        ? picture(OID_SOPTIONS_CURSOR, ART_ROW_CURSOR, VALUE_X - 63, value_y(c) - 6)
+                        : picture(OID_SOPTIONS_CURSOR, ART_BUTTON_CURSOR, 208,
+                                  c == SOPTIONS_RESET_ITEM ? 46 : 26);
     if (h) screen_obj_to_front(h);
 }
 
@@ -133,7 +149,7 @@ f32 p_sound_options_entry_point() {
     create_empty_world();
     init_camera();
     turn_camera_off();
-    load_ssf(ssf_dir_sound_adj);
+    load_ssf(ssf_dir_modeselart);
     unload_section(SLOT_SOUND_OPTIONS_ART);
     load_section_language(SLOT_SOUND_OPTIONS_ART, &sec_sound_adj);
     setup_sound_banks(1);

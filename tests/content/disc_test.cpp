@@ -32,7 +32,7 @@ TEST(Disc, FolderHoldsExactlyTheCataloguesContainers) {
         on_disc.insert(e.path().filename().string());
     for (u32 i = 0; i < qx_catalogue_num_directories; ++i)
         listed.insert(qx_catalogue_directories[i][0].info->name);
-    EXPECT_EQ(listed.size(), 126u);
+    EXPECT_EQ(listed.size(), 125u);
     EXPECT_EQ(on_disc, listed);
 }
 
@@ -58,7 +58,7 @@ TEST(Disc, CatalogueFollowsTheManifestInOrder) {
 }
 
 // The containers as the game names and orders them, typed from its list (not from the manifest).
-const char* const kGameContainers[126] = {"vezhrak.ssf",
+const char* const kGameContainers[125] = {"vezhrak.ssf",
                                           "alt_vezhrak.ssf",
                                           "hexmor.ssf",
                                           "alt_hexmor.ssf",
@@ -179,15 +179,14 @@ const char* const kGameContainers[126] = {"vezhrak.ssf",
                                           "ironfist_kata.ssf",
                                           "taichi_kata.ssf",
                                           "movelist_data.ssf",
-                                          "sound_adj.ssf",
                                           "galleryart.ssf",
                                           "keldross_art.ssf",
                                           "endings.ssf",
                                           "movie_script.ssf"};
 
 TEST(Disc, CatalogueListsTheGamesContainersInOrder) {
-    ASSERT_EQ(qx_catalogue_num_directories, 126u);
-    for (u32 c = 0; c < 126; ++c)
+    ASSERT_EQ(qx_catalogue_num_directories, 125u);
+    for (u32 c = 0; c < 125; ++c)
         EXPECT_STREQ(qx_catalogue_directories[c][0].info->name, kGameContainers[c]) << "row " << c;
 }
 
@@ -208,10 +207,10 @@ TEST(Disc, CatalogueHoldsTheGamesFigures) {
         const std::string name = qx_catalogue_files[i]->name;
         ++by_kind[std::to_string(qx_catalogue_files[i]->kind) + " " + name.substr(name.rfind('.'))];
     }
-    const std::map<std::string, u32> expected = {{"1 .sec", 981},  {"1 .bin", 5},
+    const std::map<std::string, u32> expected = {{"1 .sec", 976},  {"1 .bin", 5},
                                                  {"1 .tpl", 1},    {"2 .sec", 141},
-                                                 {"3 .cmo", 1604}, {"4 .ssf", 126}};
-    EXPECT_EQ(qx_catalogue_num_files, 2858u);
+                                                 {"3 .cmo", 1604}, {"4 .ssf", 125}};
+    EXPECT_EQ(qx_catalogue_num_files, 2852u);
     EXPECT_EQ(by_kind, expected);
 
     u32 rows = 0;
@@ -230,10 +229,9 @@ TEST(Disc, CatalogueHoldsTheGamesFigures) {
             if (group) groups.insert(dir[r].info);
         }
     }
-    EXPECT_EQ(rows, 3025u);
-    // The game's 323, player select's icons and the sound options' art, which their screens load
-    // in the player's language.
-    EXPECT_EQ(groups.size(), 325u);
+    EXPECT_EQ(rows, 3020u);
+    // The game's 323 and player select's icons, which the screen loads in the player's language.
+    EXPECT_EQ(groups.size(), 324u);
 }
 
 TEST(Disc, ContainersAreLaidOutOnBlockBoundaries) {
