@@ -18,18 +18,5 @@ f32 end_at_once() {
     f32 name() {                                                                                   \
         return end_at_once();                                                                      \
     }
-LEAST_MOVE(throw_spear)
-LEAST_MOVE(hexmor_fire_gun)
-LEAST_MOVE(blind_esp_push)
-LEAST_MOVE(blind_esp_throw)
-LEAST_MOVE(pelskor_spin)
-LEAST_MOVE(pelskor_slice_and_dice)
-LEAST_MOVE(dorvek_stomp)
-LEAST_MOVE(super_slide)
-LEAST_MOVE(the_whip_switch)
-LEAST_MOVE(throw_iceball)
-LEAST_MOVE(volkrash_shaker)
-LEAST_MOVE(vrego_ball)
-LEAST_MOVE(vrego_eye_laser2)
 LEAST_MOVE(uzgrath_bad_breath)
 #undef LEAST_MOVE

@@ -4,7 +4,7 @@
 #include "fight/move_primitives.h"
 #include "fight/reactions.h"
 #include "fight/reactions_least.h"
-#include "fight/vyk_least.h"
+#include "fight/vyk.h"
 #include "frontend/trial_collision_least.h"
 #include "frontend/trial_least.h"
 #include "kernel/qx_obj.h"

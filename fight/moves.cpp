@@ -3,7 +3,7 @@
 #include "assets/qx_fileinfo.h"
 #include "effects/zyp.h"
 #include "fight/joy.h"
-#include "fight/vyk_least.h"
+#include "fight/vyk.h"
 #include "fight/constrain.h"
 #include "fight/forces.h"
 #include "fight/fighter_start_least.h"

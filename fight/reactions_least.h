@@ -3,8 +3,7 @@
 // victim with the shared animation its reaction starts with and goes back to the stance through
 // the common exit, or falls and gets up; the block reactions play the guard's blocked hit. The
 // counter catch holds, releases and recovers as its timings say. Also what the dispatch asks of
-// the boss's reaction remapping (the identity) and of the special moves' victim clean-up
-// (nothing to retract yet).
+// the boss's reaction remapping (the identity).
 #include "platform/os/OSTypes.h"
 
 f32 r_gut3_onbutt();
@@ -73,10 +72,5 @@ f32 j_counter_caught();
 // The boss's reaction for reaction n: n itself.
 s32 remap_reaction(s32 n);
 
-// The special moves' parts a hit on their user takes back: nothing is out yet.
-void retract_pullhook(s32 bone, f32 speed);
-void vezhrak_lose_spear();
-void vrego_kill_eye_laser();
-void pelskor_retract_arm_blade();
 // The running fighter back to its normal size: no power-up grows it yet.
 void plyr_normal_size();

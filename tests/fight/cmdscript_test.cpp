@@ -190,7 +190,7 @@ TEST_F(CmdScript, RunsEndAtEndWordsUnknownSlotsForeignWordsAndTheCodeEnd) {
     const run_case cases[] = {
         {"an end word first", ".function f0 w:0\nend\n_set_my_state 1\n", 0, 0},
         {"index n of n functions", ".function f0 w:0\n_set_my_state 1\n", 1, 0},
-        {"an unbound slot", ".function f0 w:0\n_vyk_call 1\n_set_my_state 1\n", 0, 0},
+        {"an unbound slot", ".function f0 w:0\n_kuv_call 1 0\n_set_my_state 1\n", 0, 0},
         {"a word of another class", ".function f0 w:0\n.word 0x03000000\n_set_my_state 1\n", 0, 0},
         {"the code's end", ".function f0 w:0\n_set_my_state 1\n", 0, 1},
         {"a stop", ".function f0 w:0\n_cmdscript_exit 6\n_set_my_state 1\n", 0, 0},
