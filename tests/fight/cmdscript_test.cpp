@@ -424,7 +424,7 @@ TEST_F(CmdScript, TheSlotsLeftForLaterIssues) {
             EXPECT_NE(script_callable_function_table[i], nullptr) << i;
         }
     }
-    EXPECT_EQ(later, (std::vector<u32>{107, 226}));
+    EXPECT_EQ(later, (std::vector<u32>{226}));
     EXPECT_EQ(script_slot_named("_snd_req")->slot, 61u);
     EXPECT_EQ(script_slot(228), nullptr);
 }
