@@ -115,10 +115,31 @@ void propell_collision(s32 region, f32 damage, bool plain_playback) {
     if (plyr_anim_proc) xfer_proc(plyr_anim_proc, p_anim_idle);
 }
 
-// A sound after a wait, in the caller's process.
+// A sound after a wait, in a small process of its own: the reversal test calls these voices in
+// the middle of a hit window, which must not stall.
+constexpr u32 kPidDelayedVoice = 0x6023;
+struct delayed_voice_pdata {
+    qxhdr header;
+    u32 sound;
+    f32 ticks;
+};
+
+f32 p_delayed_voice() {
+    auto* d = reinterpret_cast<delayed_voice_pdata*>(apdata);
+    qxproc_sleep(d->ticks);
+    sound(reinterpret_cast<delayed_voice_pdata*>(apdata)->sound);
+    qxproc_die();
+}
+
 void sound_after(u32 n, f32 ticks) {
-    qxproc_sleep(ticks);
-    sound(n);
+    qxhdr* h = nullptr;
+    if (!create_qxproc_generic_tinystack(kPidDelayedVoice, 28, p_delayed_voice,
+                                         sizeof(delayed_voice_pdata), &h) ||
+        !h)
+        return;
+    auto* d = reinterpret_cast<delayed_voice_pdata*>(h);
+    d->sound = n;
+    d->ticks = ticks;
 }
 
 } // namespace

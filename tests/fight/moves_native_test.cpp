@@ -339,6 +339,25 @@ TEST_F(NativeMoves, TheGunnersThrowingVoiceIsSilentAQuarterOfTheTime) {
     EXPECT_LT(silent, 130);
 }
 
+// The gunner's reversal voice is called from the reversal test inside a hit window: it comes
+// ten ticks later without holding the caller up.
+TEST_F(NativeMoves, TheReversalVoiceComesLaterWithoutStallingTheCaller) {
+    begin(0, 1);
+    fighttest::sounds().clear();
+    s32 waited = -1;
+    in_p1([&] {
+        const u32 t0 = exec_tick_ctr;
+        vyk_call(42);
+        waited = s32(exec_tick_ctr - t0);
+    });
+    EXPECT_EQ(waited, 0);
+    const auto voiced = [] {
+        return fighttest::count_of(120) + fighttest::count_of(123) + fighttest::count_of(112);
+    };
+    EXPECT_EQ(voiced(), 0);
+    EXPECT_TRUE(run_until([&] { return voiced() == 1; }, 20));
+}
+
 TEST_F(NativeMoves, TheKissNeverHitsFighterFive) {
     for (s32 opponent : {0, 5}) {
         begin(9, opponent);
