@@ -287,14 +287,12 @@ TEST_F(NativeMoves, TheCallbackTableRefusesAnIndexOutsideIt) {
     begin(0);
     for (s32 n = 0; n < NUM_VYK_FUNCTIONS; ++n)
         EXPECT_NE(vyk_function_pointers[n], nullptr) << n;
-    const u32 state = p1_pdata->state;
     in_p1([] {
         vyk_call(-1);
         vyk_call(NUM_VYK_FUNCTIONS);
         vyk_call(1000);
     });
     EXPECT_EQ(p1_pdata->state, ST_NORMAL);
-    (void)state;
 }
 
 TEST_F(NativeMoves, TheTauntGainsLessEachTimeAndNothingOnAnEmptyBar) {
@@ -374,15 +372,18 @@ TEST_F(NativeMoves, TheRollScanStopsAtItsFirstContactOrAfterThirtyTicks) {
     begin(16);
     place_p2(15.0f);
     least_trial_collision_calls = {};
-    u32 start = 0, missed = 0;
-    in_p1([&] {
-        start = exec_tick_ctr;
-        vyk_call(11);
-    });
-    (void)missed;
+    s32 miss_pass = 0;
+    g_probe = [] { vyk_call(11); };
+    ASSERT_GT(run_move(probe_routine,
+                       [&](s32 i) {
+                           if (!miss_pass && least_trial_collision_calls.count) miss_pass = i;
+                       }),
+              0);
+    // Started in the first pass, 30 ticks of tests, then the miss.
+    EXPECT_GE(miss_pass, 30);
+    EXPECT_LE(miss_pass, 32);
     EXPECT_EQ(least_trial_collision_calls.count, 1u);
     EXPECT_EQ(least_trial_collision_calls.last_hit, 0);
-    (void)start;
 
     run(30);
     place_p2(0.6f);
