@@ -45,7 +45,7 @@ struct pelskor_arm_scale_pdata {
 f32 p_pelskor_scale_tele_arm();
 
 // ---- Fighter 13's pull hooks (ids 24 and 25).
-inline constexpr u32 PID_PULLHOOK = 0x5022;
+inline constexpr u32 PID_PULLHOOK = 0x6024;
 struct pullhook_pdata {
     qxhdr header;
     qxpdata_plyr* owner;
