@@ -3,7 +3,7 @@
 #include "effects/blood.h"
 #include "effects/uzgrath_fx_least.h"
 #include "effects/vordask_least.h"
-#include "fight/area_check_least.h"
+#include "fight/vyk.h"
 #include "fight/forces.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"

@@ -5,8 +5,6 @@
 #include "kernel/qx_proc.h"
 #include "rig/plyr.h"
 
-void pelskor_door_close_explicit() {}
-
 void freeze_player() {
     if (plyr_pdata) plyr_pdata->plyr_flags |= PLYR_FLAG_FROZEN;
 }

@@ -1,14 +1,14 @@
 #pragma once
-// What the move exits call of later fight code before it exists, plainly minimal: the arm door
-// of fighter 6 (nothing to close yet). The control loop's entry and the finishing-move input are
+// What the move exits call of later fight code before it exists, plainly minimal. The arm door
+// of fighter 6 is fight/arm_blade.h's, the control loop's entry and the finishing-move input are
 // fight/joy.h's and fight/moves.h's, the finishing-move flag fight/joy_attack.h's.
+#include "fight/arm_blade.h"
 #include "fight/joy.h"
 #include "fight/joy_attack.h"
 #include "fight/moves.h"
 #include "opponent/ai_hit_fx.h"
 #include "platform/os/OSTypes.h"
 
-void pelskor_door_close_explicit();
 // The fighter's freeze and its end: the flag only, while nothing freezes a fighter's body.
 void freeze_player();
 void unfreeze_player();

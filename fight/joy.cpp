@@ -4,7 +4,7 @@
 #include "fight/chores.h"
 #include "effects/zyp.h"
 #include "fight/moves.h"
-#include "fight/vyk_least.h"
+#include "fight/vyk.h"
 #include "fight/fighter_start_least.h"
 #include "fight/game.h"
 #include "fight/forces.h"

@@ -1,6 +1,11 @@
 #include "fight/joy_attack.h"
 
-#include "fight/attack_calls_least.h"
+#include "fight/arm_blade.h"
+#include "fight/boss.h"
+#include "fight/chores.h"
+#include "fight/forces.h"
+#include "fight/moves.h"
+#include "fight/moves_native.h"
 #include "fight/forces.h"
 #include "fight/moves.h"
 #include "fight/game.h"

@@ -4,7 +4,7 @@
 #include "effects/zyp.h"
 #include "fight/boss.h"
 #include "fight/joy.h"
-#include "fight/vyk_least.h"
+#include "fight/vyk.h"
 #include "fight/constrain.h"
 #include "fight/forces.h"
 #include "fight/fighter_start_least.h"

@@ -1,9 +1,12 @@
 #include "fight/reactions.h"
 
+#include "fight/arm_blade.h"
 #include "fight/boss.h"
 #include "fight/exit_calls_least.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
+#include "fight/moves_native.h"
+#include "finishing/move_props_least.h"
 #include "fight/pwrbar.h"
 #include "fight/qx_cmdscript.h"
 #include "fight/reactions_least.h"
@@ -323,17 +326,17 @@ u32 block_reaction(u32 level, const qxpdata_plyr* attacker) {
 void clean_up_victim(qxpdata_plyr* victim, qxpdata_plyr* attacker, qxproc* victim_main) {
     switch (victim->fighter_id) {
     case 13:
-        retract_pullhook(25, 6.0f);
-        retract_pullhook(24, 6.0f);
+        retract_pullhook(victim, 25, 6.0f);
+        retract_pullhook(victim, 24, 6.0f);
         break;
     case 0:
-        vezhrak_lose_spear();
+        kill_spear();
         break;
     case 21:
         vrego_kill_eye_laser();
         break;
     case 6:
-        pelskor_retract_arm_blade();
+        pelskor_retract_arm_explicit();
         break;
     default:
         break;

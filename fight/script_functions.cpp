@@ -10,6 +10,7 @@
 #include "fight/moves.h"
 #include "fight/move_primitives_hit.h"
 #include "fight/reactions.h"
+#include "fight/vyk.h"
 #include "opponent/ai_hit_fx.h"
 #include "fight/script_primitives_least.h"
 #include "frontend/attract.h"

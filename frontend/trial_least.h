@@ -17,3 +17,10 @@ struct trial_attack_calls {
     s32 last_region;
 };
 extern trial_attack_calls least_trial_attack_calls;
+
+struct trial_state_calls {
+    u32 count;
+    u32 first_event; // since the count was cleared
+    u32 last_event;
+};
+extern trial_state_calls least_trial_state_calls;

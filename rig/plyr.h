@@ -181,6 +181,12 @@ struct qxpdata_plyr {
     s32 lying_pose;
     u32 pending_script_function;
     f32 taunt_strength; // 1.0 at fighter start
+    // Props of single fighters' special moves, weakly held: the thrown spear's process, the eye
+    // laser's beam effect and its sound, the arm blade's scaling process.
+    qxitem spear_proc;
+    qxitem laser_beam;
+    struct vorqSoundHandleTag* laser_sound;
+    qxitem arm_scale_proc;
     s32 input_side;
     u32 face_damage_max;
 

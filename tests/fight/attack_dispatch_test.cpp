@@ -2,7 +2,12 @@
 // against the stick log (ages, gaps, sides, locks, the finishing move, quest input) and the
 // style moves with the button-5 rules. Each case builds the log and presses from inside the
 // fighter's own process, so the ages are exact; the chosen move shows in last_move.
-#include "fight/attack_calls_least.h"
+#include "fight/arm_blade.h"
+#include "fight/boss.h"
+#include "fight/chores.h"
+#include "fight/forces.h"
+#include "fight/moves.h"
+#include "fight/moves_native.h"
 #include "fight/fight_styles.h"
 #include "fight/fighter_start_least.h"
 #include "fight/game.h"

@@ -190,7 +190,7 @@ TEST_F(CmdScript, RunsEndAtEndWordsUnknownSlotsForeignWordsAndTheCodeEnd) {
     const run_case cases[] = {
         {"an end word first", ".function f0 w:0\nend\n_set_my_state 1\n", 0, 0},
         {"index n of n functions", ".function f0 w:0\n_set_my_state 1\n", 1, 0},
-        {"an unbound slot", ".function f0 w:0\n_vyk_call 1\n_set_my_state 1\n", 0, 0},
+        {"an unbound slot", ".function f0 w:0\n_kuv_call 1 0\n_set_my_state 1\n", 0, 0},
         {"a word of another class", ".function f0 w:0\n.word 0x03000000\n_set_my_state 1\n", 0, 0},
         {"the code's end", ".function f0 w:0\n_set_my_state 1\n", 0, 1},
         {"a stop", ".function f0 w:0\n_cmdscript_exit 6\n_set_my_state 1\n", 0, 0},
@@ -412,9 +412,8 @@ TEST_F(CmdScript, QuestRowsActForTheQuestPlayersSide) {
     journey_data.side = side;
 }
 
-// Every slot is bound in its own row but the move callbacks' (107), which their own issue binds;
-// a call of an unbound slot takes the unknown-function path.
-TEST_F(CmdScript, EverySlotIsBoundButTheMoveCallbacks) {
+// Every slot is bound in its own row; a call of an unbound slot takes the unknown-function path.
+TEST_F(CmdScript, EverySlotIsBound) {
     std::vector<u32> later;
     for (u32 i = 0; i < NUM_SCRIPT_CALLABLE; ++i) {
         EXPECT_EQ(script_slot(i)->slot, i);
@@ -425,7 +424,7 @@ TEST_F(CmdScript, EverySlotIsBoundButTheMoveCallbacks) {
             EXPECT_NE(script_callable_function_table[i], nullptr) << i;
         }
     }
-    EXPECT_EQ(later, std::vector<u32>{107});
+    EXPECT_TRUE(later.empty());
     EXPECT_EQ(script_slot_named("_snd_req")->slot, 61u);
     EXPECT_EQ(script_slot(228), nullptr);
 }

@@ -6,7 +6,7 @@
 #include "fight/joy.h"
 #include "fight/joy_attack.h"
 #include "fight/moves.h"
-#include "fight/vyk_least.h"
+#include "fight/vyk.h"
 #include "fight/forces.h"
 #include "fight/move_primitives.h"
 #include "kernel/main.h"

@@ -7,7 +7,7 @@
 #include "fight/fight_styles.h"
 #include "fight/joy.h"
 #include "fight/joy_attack.h"
-#include "fight/vyk_least.h"
+#include "fight/vyk.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
 #include "kernel/game_ticks.h"
