@@ -19,7 +19,7 @@
 #include "fight/moves.h"
 #include "fight/moves_victory.h"
 #include "fight/boss.h"
-#include "fight/vyk_least.h"
+#include "fight/vyk.h"
 #include "frontend/trial_least.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
