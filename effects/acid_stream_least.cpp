@@ -24,9 +24,12 @@ f32 pfx_buddah_barf_proc() {
         }
         e->user[BARF_SPLASH_MADE_WORD].i = 1;
     }
+    // The stream's first run is in the tick it was made: it flows for its whole time after it.
     f32& left = e->user[BARF_TIME_WORD].f;
-    left -= game_speed;
-    if (left > 0.0f) return 1.0f;
+    if (left > 0.0f) {
+        left -= game_speed;
+        return 1.0f;
+    }
     b_buddah_barfing = 0;
     if (row >= 0 && row < NUM_BUDDAHS) buddah_positions[row].live = 0;
     return -1.0f;
