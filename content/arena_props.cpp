@@ -54,8 +54,6 @@ const crowd_bone kSkeleton[kCrowdBones] = {
     {14, {-0.1f, 0.08f, 0}},    // right foot
 };
 
-constexpr s32 kRightHand = 9;
-
 struct mesh {
     model_geometry g;
     bool skinned = false;
@@ -188,9 +186,10 @@ model_desc crowd_figure(const figure_look& look, bool oarsman = false) {
         m.block(add(b[leg + 2].bind, {0, -0.04f, 0.06f}), {0.05f, 0.04f, 0.12f});
     }
     if (oarsman) {
-        part(kRightHand, {120, 90, 55, 255});
-        const vec3 grip = add(b[kRightHand].bind, {0.1f, -0.04f, 0.08f});
-        const vec3 tip = {-2.9f, -0.7f, 0.5f};
+        // The oar's loom rests against his chest and sweeps with his lean.
+        part(2, {120, 90, 55, 255});
+        const vec3 grip = {0.25f, 1.15f, 0.4f};
+        const vec3 tip = {-3.0f, -0.7f, 0.6f};
         m.limb(grip, tip, 0.035f, 0.03f);
         m.block(add(tip, {-0.3f, -0.1f, 0.02f}), {0.35f, 0.04f, 0.14f});
     }

@@ -20,7 +20,9 @@
 #include "stage/bgnd2.h"
 #include "stage/bgnd2_sea.h"
 #include "stage/bgnd2_torchlit.h"
+#include "stage/cam.h"
 #include "tests/stage/BgndFixture.h"
+#include "tests/support/FrameGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -350,6 +352,47 @@ TEST_F(ArenaLitSea, RainFallsOnlyOutsideDemoFights) {
             else
                 EXPECT_GT(rainy, 0);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The arenas from vantages of their own, for the record (GAME_TEST_DUMP); each shows something
+// other than the clear colour.
+TEST_F(ArenaLitSea, ArenasAreShownFromTheirVantages) {
+    struct Case {
+        s32 arena;
+        RwV3d pos, target;
+        const char* name;
+    };
+    const Case cases[] = {
+        {0, {0, 2.5f, 4}, {-5, 1.5f, -12}, "acid_bath_statues"},
+        {0, {4, 3.0f, 0}, {-14, 1.5f, 0}, "acid_bath_brazier"},
+        {1, {0, 2.5f, -6}, {6, 2.5f, 12}, "academy"},
+        {5, {0, 2.5f, -4}, {8, 4, 10}, "fortress"},
+        {7, {0, 2.5f, -6}, {0, 3, 12}, "holmvar_palace"},
+        {24, {0, 2.0f, 6}, {0, 2, -13}, "uzgrath_lair"},
+        {23, {0, 3.0f, -8}, {0, 4, 10}, "ship"},
+        {11, {0, 4.0f, 6}, {12, 1, 12}, "sea_temple_oarsman"},
+        {11, {0, 3.0f, 4}, {0, 2, -16}, "sea_temple_brazier"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(c.arena, [&] {
+            set_camera_position(&c.pos);
+            look_at_target(&c.target);
+        });
+        for (s32 i = 0; i < 40; ++i) main_loop_pass();
+        std::vector<u8> rgb;
+        int w = 0, h = 0;
+        ASSERT_TRUE(grab_frame(c.name, &rgb, &w, &h));
+        s32 clear = 0;
+        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+            clear += rgb[i] == bgndtest::kClear[0] && rgb[i + 1] == bgndtest::kClear[1] &&
+                     rgb[i + 2] == bgndtest::kClear[2];
+        EXPECT_LT(clear, w * h / 20);
     }
 }
 
