@@ -10,6 +10,7 @@
 #include "kernel/qx_sobj.h"
 #include "platform/kit3d/RwCamera.h"
 #include "render/display.h"
+#include "render/qx_transl.h"
 #include "rig/anim_proc.h"
 #include "rig/bones.h"
 #include "stage/bgnd.h"
@@ -158,6 +159,13 @@ danger_zone* add_bgnd_danger_zone(RpAtomic* atomic, s32 type, s32 view_test, f32
     danger_zone* zone = add_background_danger_zone(atomic, type, view_test);
     if (zone) zone->shape.f[3] *= factor;
     return zone;
+}
+
+void fade_bgnd_sobj(qxsobj* s, f32 bias, f32 factor) {
+    if (!s || !s->atomic) return;
+    InsertTranslAtomic(s->atomic);
+    s->sort_bias = bias;
+    add_bgnd_danger_zone(s->atomic, 1, 1, factor);
 }
 
 qxsobj* bgnd_part(u32 part_id) {

@@ -13,7 +13,6 @@
 #include "kernel/qx_sobj.h"
 #include "pfx/fx.h"
 #include "render/display.h"
-#include "render/qx_transl.h"
 #include "render/uvscrollgcn.h"
 #include "rig/anim_proc.h"
 #include "rig/bones.h"
@@ -33,14 +32,6 @@ const morph_key ship_water_keys[] = {{0, 0, 1, 0.0f}, {60, 0, 1, 1.0f}, {120, 0,
 const morph_key banner1_keys[] = {{0, 0, 1, 0.0f}, {45, 0, 1, 1.0f}, {90, 0, 1, 0.0f}};
 const morph_key banner2_keys[] = {{0, 0, 1, 0.3f}, {35, 0, 1, 1.0f}, {80, 0, 1, 0.0f}, {100, 0, 1, 0.3f}};
 const morph_key ribbon_keys[] = {{0, 0, 1, 0.0f}, {30, 0, 1, 1.0f}};
-
-// Through the translucency sort at bias -50 with a fade zone (type 1, view test).
-void fade_sobj(qxsobj* s, f32 factor) {
-    if (!s || !s->atomic) return;
-    InsertTranslAtomic(s->atomic);
-    s->sort_bias = -50.0f;
-    add_bgnd_danger_zone(s->atomic, 1, 1, factor);
-}
 
 void set_bias(qxobj* obj, u32 part, f32 bias) {
     if (qxsobj* s = obj ? obj_create_sobj_by_id(obj, part) : nullptr) s->sort_bias = bias;
@@ -149,9 +140,9 @@ void start_ship(const bgnd_data*) {
     set_part_sort_bias(40, 1000.0f);
     for (u32 part : {25u, 26u, 27u}) set_part_sort_bias(part, -20.0f);
 
-    for (u32 part : {50u, 51u}) fade_sobj(bgnd_part(part), 1.5f);
+    for (u32 part : {50u, 51u}) fade_bgnd_sobj(bgnd_part(part), -50.0f, 1.5f);
     if (qxsobj* s = bgnd_part(70)) {
-        fade_sobj(s, 1.0f);
+        fade_bgnd_sobj(s, -50.0f, 1.0f);
         s->render_flags &= static_cast<u8>(~QXSOBJ_BACKFACE_CULL);
     }
 
@@ -215,7 +206,7 @@ void start_seabeast(const bgnd_data*) {
     for (s32 i = 0; i < 4; ++i)
         if (!start_oarsman(i, stroke)) return;
 
-    for (u32 part = 1; part <= 8; ++part) fade_sobj(bgnd_part(part), 1.5f);
+    for (u32 part = 1; part <= 8; ++part) fade_bgnd_sobj(bgnd_part(part), -50.0f, 1.5f);
     start_weather(kSeabeastBgnd, 1373, 120, 255);
     start_pfx_seabeast_waterfalls(falls);
 }

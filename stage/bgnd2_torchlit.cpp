@@ -12,7 +12,6 @@
 #include "pfx/fx.h"
 #include "render/ani_texture.h"
 #include "render/display.h"
-#include "render/qx_transl.h"
 #include "render/uvscrollgcn.h"
 #include "stage/bgnd.h"
 #include "stage/bgnd2.h"
@@ -167,13 +166,8 @@ void start_uzgrath_lair(const bgnd_data* row) {
 
     const bgnd_obstacle* columns =
         row && row->obstacles ? row->obstacles : uzgrath_lair_obstacle_data;
-    for (const bgnd_obstacle* o = columns; o->part_id; ++o) {
-        qxsobj* s = bgnd_part(o->part_id);
-        if (!s || !s->atomic) continue;
-        InsertTranslAtomic(s->atomic);
-        s->sort_bias = -50.0f;
-        add_bgnd_danger_zone(s->atomic, 1, 1, 1.5f);
-    }
+    for (const bgnd_obstacle* o = columns; o->part_id; ++o)
+        fade_bgnd_sobj(bgnd_part(o->part_id), -50.0f, 1.5f);
     for (const wall_hider_set& set : wall_hider_sets)
         if (set.bgnd == 24) start_hide_walls(set);
 }
