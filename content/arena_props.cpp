@@ -137,8 +137,9 @@ model_material plain_material(u8 alpha = 255) {
     return m;
 }
 
-// A person of the crowd skeleton, skinned, in its bind pose (standing, arms down).
-model_desc crowd_figure(const figure_look& look) {
+// A person of the crowd skeleton, skinned, in its bind pose (standing, arms down). An oarsman's
+// skeleton has a root node tagged 0x11 above the pelvis, and he holds his oar in his right hand.
+model_desc crowd_figure(const figure_look& look, bool oarsman = false) {
     mesh m;
     m.skinned = true;
     const f32 k = look.girth;
@@ -184,7 +185,17 @@ model_desc crowd_figure(const figure_look& look) {
         part(leg + 2, {60, 40, 30, 255});
         m.block(add(b[leg + 2].bind, {0, -0.04f, 0.06f}), {0.05f, 0.04f, 0.12f});
     }
+    if (oarsman) {
+        // The oar's loom rests against his chest and sweeps with his lean.
+        part(2, {120, 90, 55, 255});
+        const vec3 grip = {0.25f, 1.15f, 0.4f};
+        const vec3 tip = {-3.0f, -0.7f, 0.6f};
+        m.limb(grip, tip, 0.035f, 0.03f);
+        m.block(add(tip, {-0.3f, -0.1f, 0.02f}), {0.35f, 0.04f, 0.14f});
+    }
     m.g.materials.push_back(plain_material());
+    const u32 root_nodes = oarsman ? 1 : 0;
+    if (oarsman) m.g.skin.skin_to_bone.push_back({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
     for (const crowd_bone& bone : kSkeleton)
         m.g.skin.skin_to_bone.push_back(
             {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -bone.bind[0], -bone.bind[1], -bone.bind[2], 1});
@@ -200,6 +211,7 @@ model_desc crowd_figure(const figure_look& look) {
             if (kSkeleton[c].parent == at) visit(c);
     };
     visit(0);
+    if (oarsman) d.frames[1].nodes.push_back({kOarsmanRootTag, 0});
     for (size_t n = 0; n < order.size(); ++n) {
         model_node node = {order[n] + 1, 0};
         bool leaf = true;
@@ -215,11 +227,12 @@ model_desc crowd_figure(const figure_look& look) {
     }
     d.frames[1].hierarchy_flags = 0x4000;
     // The skin's matrices follow node order.
-    std::vector<std::array<f32, 16>> stb;
-    for (s32 i : order) stb.push_back(m.g.skin.skin_to_bone[i]);
+    std::vector<std::array<f32, 16>> stb(m.g.skin.skin_to_bone.begin(),
+                                         m.g.skin.skin_to_bone.begin() + root_nodes);
+    for (s32 i : order) stb.push_back(m.g.skin.skin_to_bone[root_nodes + i]);
     m.g.skin.skin_to_bone = stb;
     std::vector<u8> node_of(kCrowdBones);
-    for (size_t n = 0; n < order.size(); ++n) node_of[order[n]] = static_cast<u8>(n);
+    for (size_t n = 0; n < order.size(); ++n) node_of[order[n]] = static_cast<u8>(n + root_nodes);
     for (auto& idx : m.g.skin.indices) idx[0] = node_of[idx[0]];
     d.geometries.push_back(std::move(m.g));
     d.atomics.push_back({1, 0, 0x05, 1});
@@ -382,6 +395,7 @@ const figure_look kVillager1 = {{200, 150, 115, 255}, {150, 110, 60, 255}, {90, 
 const figure_look kVillager2 = {{170, 120, 90, 255}, {80, 110, 150, 255}, {70, 60, 50, 255}, {0, 0, 0, 255}, 1.05f, false, false};
 const figure_look kDrummer = {{150, 100, 70, 255}, {210, 190, 150, 255}, {60, 40, 30, 255}, {0, 0, 0, 255}, 1.2f, true, false};
 const figure_look kFarmHand = {{210, 160, 125, 255}, {120, 140, 70, 255}, {80, 65, 45, 255}, {190, 170, 100, 255}, 1.1f, false, true};
+const figure_look kOarsman = {{150, 120, 95, 255}, {60, 70, 90, 255}, {50, 45, 40, 255}, {0, 0, 0, 255}, 1.15f, true, false};
 const figure_look kTavernGuest = {{190, 140, 110, 255}, {130, 50, 60, 255}, {50, 45, 60, 255}, {0, 0, 0, 255}, 0.95f, false, false};
 
 } // namespace
@@ -413,6 +427,9 @@ void place_arena_props(u32 section_id, std::vector<section_entry>* e) {
         put(e, 1, anim_texture_entry(frames, first_frame, false));
         break;
     }
+    case 0x104: // the sea temple's oarsmen
+        put_model(e, 4, crowd_figure(kOarsman, true));
+        break;
     case 0x10E: // the shell game's guests
         put_model(e, 2, crowd_figure(kTavernGuest));
         break;
@@ -422,7 +439,7 @@ void place_arena_props(u32 section_id, std::vector<section_entry>* e) {
 }
 
 bool is_crowd_anim_section(const std::string& file_name) {
-    for (const char* s : {"drum_arena_anims", "hagvorn_anims", "lirvask_anims"})
+    for (const char* s : {"drum_arena_anims", "hagvorn_anims", "lirvask_anims", "seabeast_anims"})
         if (file_name.rfind(s, 0) == 0) return true;
     return false;
 }
@@ -586,9 +603,31 @@ anim_desc crowd_anim(u32 i, bool drum) {
     }
 }
 
+// The oarsmen's animations: a seated rest, and at OARSMAN_STROKE the stroke: reach forward
+// with the oar, pull back leaning, return. Their bones table puts the 0x11 root first, so every
+// crowd bone is one index further on.
+anim_desc oarsman_anim(u32 i) {
+    crowd_pose sit = seated();
+    sit.root_y = 0.45f;
+    const crowd_pose catch_ = with(sit, {{SPINE, {30, 0, 0}}, {HEAD, {-20, 0, 0}}, {L_ARM, {-85, 0, 10}}, {R_ARM, {-85, 0, -10}}, {L_FORE, {-5, 0, 0}}, {R_FORE, {-5, 0, 0}}});
+    const crowd_pose drive = with(sit, {{SPINE, {-5, 0, 0}}, {L_ARM, {-60, 0, 12}}, {R_ARM, {-60, 0, -12}}, {L_FORE, {-45, 0, 0}}, {R_FORE, {-45, 0, 0}}});
+    const crowd_pose finish = with(sit, {{SPINE, {-22, 0, 0}}, {HEAD, {10, 0, 0}}, {L_ARM, {-25, 0, 15}}, {R_ARM, {-25, 0, -15}}, {L_FORE, {-95, 0, 0}}, {R_FORE, {-95, 0, 0}}});
+    anim_desc a = i == kOarsmanStroke
+                      ? crowd_record(i, "row", 60, {{0, catch_}, {18, drive}, {30, finish}, {60, catch_}})
+                      : there_and_back(i, "rest", 48, with(sit, {{SPINE, {8, 0, 0}}}),
+                                       with(sit, {{SPINE, {4, 0, 0}}, {HEAD, {0, 12, 0}}}));
+    for (anim_channel_desc& ch : a.channels) ++ch.bone;
+    return a;
+}
+
 } // namespace
 
 std::vector<anim_desc> crowd_anims(const std::string& file_name, u32 count) {
+    if (file_name.rfind("seabeast_anims", 0) == 0) {
+        std::vector<anim_desc> v;
+        for (u32 i = 0; i < count; ++i) v.push_back(oarsman_anim(i));
+        return v;
+    }
     const bool drum = file_name.rfind("drum_arena_anims", 0) == 0;
     g_root_lift = file_name.rfind("hagvorn_anims", 0) == 0 ? 0.99f : 0.0f;
     std::vector<anim_desc> v;

@@ -41,6 +41,8 @@
 //   animations 8, arena and scene animation sections 16.
 #include "content/manifest.h"
 
+#include "content/arena_props.h"
+
 #include "content/pause_art.h"
 
 #include "assets/section_format.h"
@@ -316,7 +318,7 @@ std::vector<manifest_container> build() {
             b.art(a.name, recipe_kind::arena_section, a.id);
         else
             b.art(a.name);
-        if (a.anims) b.anims(a.anims, 16);
+        if (a.anims) b.anims(a.anims, std::string(a.anims) == "seabeast_anims" ? kOarsmanAnims : 16);
     }
 
     b.container("gameart");

@@ -10,6 +10,7 @@
 #include "kernel/qx_sobj.h"
 #include "platform/kit3d/RwCamera.h"
 #include "render/display.h"
+#include "render/qx_transl.h"
 #include "rig/anim_proc.h"
 #include "rig/bones.h"
 #include "stage/bgnd.h"
@@ -160,6 +161,13 @@ danger_zone* add_bgnd_danger_zone(RpAtomic* atomic, s32 type, s32 view_test, f32
     return zone;
 }
 
+void fade_bgnd_sobj(qxsobj* s, f32 bias, f32 factor) {
+    if (!s || !s->atomic) return;
+    InsertTranslAtomic(s->atomic);
+    s->sort_bias = bias;
+    add_bgnd_danger_zone(s->atomic, 1, 1, factor);
+}
+
 qxsobj* bgnd_part(u32 part_id) {
     return bgnd_obj ? obj_create_sobj_by_id(bgnd_obj, part_id) : nullptr;
 }
@@ -236,16 +244,9 @@ void copy_bgnd_animations(const qxa_hdr** out, u32 first, u32 n) {
 
 // The arenas' own dressing comes with their families; until then an arena is its model, lights
 // and collision data.
-void start_acidbath(const bgnd_data*) {}
-void start_canvass_training(const bgnd_data*) {}
 void start_dragonfly(const bgnd_data*) {}
-void start_fortress(const bgnd_data*) {}
 void start_icepalace(const bgnd_data*) {}
-void start_holmvar_palace(const bgnd_data*) {}
 void start_ladder(const bgnd_data*) {}
 void start_portal(const bgnd_data*) { start_pfx_portal_embers(); }
-void start_seabeast(const bgnd_data*) {}
 void start_lavashrine(const bgnd_data*) {}
 void start_templeruins(const bgnd_data*) {}
-void start_ship(const bgnd_data*) {}
-void start_uzgrath_lair(const bgnd_data*) {}

@@ -100,6 +100,9 @@ RpMaterial* material_set_texture(RpMaterial* material, void* texture);
 s32 push_walls_back(qxhdr* sobj, u32 instance);
 // A danger zone on the atomic with its radius scaled by factor; 0 when the zone is refused.
 danger_zone* add_bgnd_danger_zone(RpAtomic* atomic, s32 type, s32 view_test, f32 factor);
+// The sub-object drawn through the translucency sort at the bias, with a fade zone (type 1,
+// view test) of its radius times factor; nothing for a missing sub-object or atomic.
+void fade_bgnd_sobj(qxsobj* sobj, f32 bias, f32 factor);
 
 // Steps on the arena object's parts; a part (or an arena object) that is missing is skipped.
 // The sub-object of the arena object with that part id, made when missing; 0 when there is none.

@@ -61,11 +61,7 @@ void start_walls_of(s32 bgnd) {
 
 // A part drawn through the translucency sort with a fade zone (type 1, view test) around it.
 void fade_part(u32 part, f32 bias) {
-    qxsobj* s = bgnd_part(part);
-    if (!s || !s->atomic) return;
-    InsertTranslAtomic(s->atomic);
-    s->sort_bias = bias;
-    add_bgnd_danger_zone(s->atomic, 1, 1, 1.5f);
+    fade_bgnd_sobj(bgnd_part(part), bias, 1.5f);
 }
 
 qxobj* place_ghost(u32 entry, RwV3d pos, f32 yaw, u8 flags, const morph_script* script,
