@@ -238,14 +238,9 @@ void copy_bgnd_animations(const qxa_hdr** out, u32 first, u32 n) {
 // and collision data.
 void start_acidbath(const bgnd_data*) {}
 void start_canvass_training(const bgnd_data*) {}
-void start_dragonfly(const bgnd_data*) {}
 void start_fortress(const bgnd_data*) {}
-void start_icepalace(const bgnd_data*) {}
 void start_holmvar_palace(const bgnd_data*) {}
 void start_ladder(const bgnd_data*) {}
-void start_portal(const bgnd_data*) { start_pfx_portal_embers(); }
 void start_seabeast(const bgnd_data*) {}
-void start_lavashrine(const bgnd_data*) {}
-void start_templeruins(const bgnd_data*) {}
 void start_ship(const bgnd_data*) {}
 void start_uzgrath_lair(const bgnd_data*) {}

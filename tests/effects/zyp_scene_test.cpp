@@ -6,7 +6,7 @@
 #include "effects/zyp_shards.h"
 #include "kernel/mtRand2.h"
 #include "platform/os/CRand.h"
-#include "stage/portal_lamps_least.h"
+#include "stage/bgnd2.h"
 #include "tests/stage/BgndFixture.h"
 #include "tests/support/FrameGrab.h"
 
