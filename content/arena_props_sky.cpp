@@ -381,8 +381,9 @@ model_desc dragonfly_model() {
     return skinned(std::move(m), bones, material("", 255));
 }
 
-// A ribbon of fire or smoke streaming back (+x) from the torch, crossed with a second.
-model_desc trail_model(const std::string& texture, f32 length, f32 width, u8 alpha) {
+// A ribbon of fire or smoke streaming back (+x) from the torch, crossed with a second; the smoke
+// is skinned along it over a chain of 16 nodes so that its drift bends it.
+model_desc trail_model(const std::string& texture, f32 length, f32 width, u8 alpha, bool chain) {
     mesh m;
     m.tint = {255, 255, 255, alpha};
     for (int k = 0; k < 2; ++k) {
@@ -393,13 +394,17 @@ model_desc trail_model(const std::string& texture, f32 length, f32 width, u8 alp
             const f32 w = width * (0.35f + 0.65f * t) * 0.5f;
             const vec3 side = k ? vec3{0, 0, w} : vec3{0, w, 0};
             const vec3 c = {length * t, 0.6f * t * t * length * 0.1f, 0};
+            if (chain) m.node = std::min(15, static_cast<s32>(t * 15.0f + 0.5f));
             const u16 a = m.vertex(add(c, mul(side, -1)), {0, 1, 0}, 0, 1 - t);
             m.vertex(add(c, side), {0, 1, 0}, 1, 1 - t);
             if (i > 0) m.quad2(prev, static_cast<u16>(prev + 1), static_cast<u16>(a + 1), a);
             prev = a;
         }
     }
-    return plain(std::move(m), material(texture, alpha));
+    if (!chain) return plain(std::move(m), material(texture, alpha));
+    std::vector<bone> bones;
+    for (s32 i = 0; i < 16; ++i) bones.push_back({i - 1, {length * i / 15.0f, 0, 0}});
+    return skinned(std::move(m), bones, material(texture, alpha));
 }
 
 texture_desc smoke_frame(const std::string& name, u32 i, u32 n) {
@@ -535,10 +540,10 @@ void place_sky_arena_props(u32 section_id, std::vector<section_entry>* e) {
         }
         const s32 first_fire = put_anim_block(e, 0, fire);
         const s32 first_smoke = put_anim_block(e, 1, smoke);
-        put_model(e, 0xA, trail_model("firetrail01", 9, 3, 230), first_fire, 1);
-        put_model(e, 0xB, trail_model("firetrail01", 9, 3, 230), first_fire, 1);
-        put_model(e, 0xE, trail_model("smokey01", 22, 7, 170), first_smoke, 1);
-        put_model(e, 0xF, trail_model("smokey01", 22, 7, 170), first_smoke, 1);
+        put_model(e, 0xA, trail_model("firetrail01", 9, 3, 230, false), first_fire, 1);
+        put_model(e, 0xB, trail_model("firetrail01", 9, 3, 230, false), first_fire, 1);
+        put_model(e, 0xE, trail_model("smokey01", 22, 7, 170, true), first_smoke, 1);
+        put_model(e, 0xF, trail_model("smokey01", 22, 7, 170, true), first_smoke, 1);
         put_model(e, 0xD, bird_model());
         put_model(e, 0x10, dragonfly_model());
         break;

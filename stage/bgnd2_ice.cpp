@@ -310,10 +310,12 @@ f32 p_tornado_move() {
     }
 }
 
-bool ddevil_reached_end(const morph_pdata* r) {
-    // At or beyond the end; a script played back and forth shows its turn at the end as a
-    // rate turned negative.
-    return r->frame >= r->hi_frame || r->rate < 0.0f;
+// At or beyond the end frame. A script played back and forth never lands beyond its end (it
+// turns there), so at a fractional rate its passing shows as the rate turning negative.
+bool ddevil_reached_end(const morph_pdata* r, f32* last_rate) {
+    const bool turned = *last_rate > 0.0f && r->rate < 0.0f;
+    *last_rate = r->rate;
+    return r->frame >= r->hi_frame || turned;
 }
 
 f32 p_ddevil_control() {
@@ -344,11 +346,13 @@ f32 p_ddevil_control() {
         d->bottom_morph->rate = d->top_morph->rate = 1.0f;
         if (!wait(stopped)) return -1.0f;
         morph_set_script(d->top_morph, &ddevil_top_loop_script, 2);
+        d->top_morph->rate = 1.0f;
         for (s32 i = 0; i < at.wander_ticks; ++i) {
             qxproc_sleep(1.0f);
             if (!alive()) return -1.0f;
         }
-        if (!wait([d] { return ddevil_reached_end(d->top_morph); })) return -1.0f;
+        f32 last_rate = d->top_morph->rate;
+        if (!wait([&] { return ddevil_reached_end(d->top_morph, &last_rate); })) return -1.0f;
         morph_set_script(d->bottom_morph, &ddevil_bottom_end_script, 3);
         morph_set_script(d->top_morph, &ddevil_top_end_script, 3);
         d->bottom_morph->rate = d->top_morph->rate = 1.0f;

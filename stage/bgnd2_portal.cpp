@@ -138,7 +138,11 @@ f32 p_portal_lightning() {
     for (const auto& f : flashes) {
         flash_portal_lights(*f.colour);
         qxproc_sleep(f.ticks);
-        if (!qxitem_get(&portal_direct_light_obj_item)) return -1.0f;
+        // Ending in a flash would leave the lights white for good: they go back first.
+        if (!qxitem_get(&portal_direct_light_obj_item)) {
+            flash_portal_lights(normal);
+            return -1.0f;
+        }
     }
     flash_portal_lights(normal);
     bolt = item_obj(&d->bolt);
