@@ -48,7 +48,7 @@ class ArenaSkiesRun : public BgndScreen {
 TEST_F(ArenaSkiesRun, DragonflyMountainsPassAndBobFor1200Ticks) {
     run_top([] {
         load_background(3);
-        view({0, 4, -12}, {-60, -40, 60});
+        view({-6, 5, -6}, {600, -20, -500});
     }, 0);
     auto* d = data_of<qxpdata_mountains>(0x3005);
     ASSERT_NE(d, nullptr);
