@@ -577,12 +577,18 @@ anim_channel_desc rotation_channel(u32 bone, vec3 axis, const std::function<f32(
     return ch;
 }
 
-// Ten beats of the wings and one slow rise and fall of the body over 300 frames.
-anim_desc wing_beat(u32 index) {
+// A record of the dragonfly's 300-frame cycle.
+anim_desc cycle(u32 index, const char* name) {
     anim_desc a;
     a.index = index;
-    a.name = "wing beat";
+    a.name = name;
     a.frame_count = 300;
+    return a;
+}
+
+// Ten beats of the wings and one slow rise and fall of the body over 300 frames.
+anim_desc wing_beat(u32 index) {
+    anim_desc a = cycle(index, "wing beat");
     anim_channel_desc root;
     root.kind = QXA_KIND_POSITION;
     root.bone = THORAX;
@@ -611,10 +617,7 @@ anim_desc wing_beat(u32 index) {
 
 // The smoke's slow drift: a sway of its root over 300 frames.
 anim_desc smoke_drift(u32 index) {
-    anim_desc a;
-    a.index = index;
-    a.name = "smoke drift";
-    a.frame_count = 300;
+    anim_desc a = cycle(index, "smoke drift");
     a.channels.push_back(rotation_channel(0, {0, 0, 1}, [](u16 f) { return 0.1f * std::sin(2 * kPi * f / 300.0f); }, 300, 25));
     return a;
 }

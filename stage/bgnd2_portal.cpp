@@ -104,6 +104,8 @@ f32 p_portal_boat() {
     boat->ang.x = 0.1309f * std::sin(a + 0.5236f);
     d->j = (d->j + 1) % 360;
     boat->ang.z = 0.0655f * std::sin(2.0f * kQxPi * static_cast<f32>(d->j) / 360.0f);
+    // Its frame takes the angles every tick, the height only when marked.
+    boat->motion_flags |= QXOBJ_POS_DIRTY;
     return 1.0f;
 }
 

@@ -12,6 +12,7 @@
 #include "kernel/qx_sobj.h"
 #include "platform/kit3d/RpGeometry.h"
 #include "platform/kit3d/RpLight.h"
+#include "platform/kit3d/RwFrame.h"
 #include "render/uvscrollgcn.h"
 #include "rig/morph.h"
 #include "rig/qx_anim.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -409,6 +411,27 @@ TEST_F(ArenaPortal, OneLightIsEnoughToStrikeButItsFlashEndsWithTheBackgroundLigh
     EXPECT_TRUE(procs_with_pid(0x3009).empty());
     EXPECT_FALSE(white(portal_direct_light_ptr));
     EXPECT_FALSE(white(portal_char_direct_light_ptr));
+}
+
+TEST_F(ArenaPortal, BoatRocksAndBobsAndTheHeadFloats) {
+    auto* boat = data_of<qxpdata_portal_swing>(0x300A);
+    auto* head = data_of<qxpdata_portal_swing>(0x300D);
+    ASSERT_TRUE(boat && head && boat->part[0] && head->part[0] && head->part[1]);
+    f32 lo = 1e9f, hi = -1e9f, head_lo = 1e9f, head_hi = -1e9f;
+    for (s32 t = 0; t < 245; ++t) { // a whole bob of the boat
+        main_loop_pass();
+        // What is drawn: the sub-objects' frames.
+        const f32 y = RwFrameGetMatrix(boat->part[0]->frame)->pos.y;
+        lo = std::min(lo, y), hi = std::max(hi, y);
+        const f32 hy = RwFrameGetMatrix(head->part[0]->frame)->pos.y;
+        head_lo = std::min(head_lo, hy), head_hi = std::max(head_hi, hy);
+        EXPECT_EQ(RwFrameGetMatrix(head->part[1]->frame)->pos.y, hy);
+    }
+    EXPECT_NEAR(lo, -6.89f - 0.5f, 0.05f);
+    EXPECT_NEAR(hi, -6.89f + 0.5f, 0.05f);
+    EXPECT_GT(head_lo, 19.9f);
+    EXPECT_LT(head_hi, 23.01f);
+    EXPECT_GT(head_hi - head_lo, 1.0f);
 }
 
 TEST_F(ArenaPortal, LightningEndsWithoutAStrikeWhenALightIsMissing) {
