@@ -203,6 +203,15 @@ qxobj* place_bgnd_prop(u32 art, u32 oid, bool translucent, RwV3d pos, f32 yaw, u
     return o;
 }
 
+qxsobj* prop_first_part(qxobj* obj) {
+    if (!obj) return nullptr;
+    obj_create_sobjs(obj);
+    RpAtomic* first = obj_get_1st_atomic(obj);
+    for (qxptr* n = first_qxptr(&obj->sobj_list); n && first; n = next_qxptr(n))
+        if (auto* s = reinterpret_cast<qxsobj*>(n->object); s->atomic == first) return s;
+    return nullptr;
+}
+
 const s32 onlooker_bones[17] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0};
 
 qxpdata_anim* start_onlooker(u32 art, u32 oid, RwV3d pos, f32 yaw, const qxa_hdr* anim) {

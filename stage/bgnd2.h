@@ -118,6 +118,9 @@ void set_bgnd_far_clip(f32 far_clip);
 qxobj* place_bgnd_prop(u32 art, u32 oid, bool translucent, RwV3d pos, f32 yaw, u8 motion_flags,
                        u32 light_mask);
 
+// The sub-object of a prop's first atomic, its sub-objects made; 0 when it has none.
+qxsobj* prop_first_part(qxobj* obj);
+
 // Animated onlookers: props whose skeletons carry tag ids 1 to 16, each played by an
 // animation process of its own.
 extern const s32 onlooker_bones[17];

@@ -46,12 +46,12 @@ void start_walls_of(s32 bgnd) {
 
 // The first part of a prop: its render flags set and cleared.
 void first_part_flags(qxobj* o, u8 set, u8 clear = 0) {
-    if (qxsobj* s = o ? obj_first_sobj(o) : nullptr)
+    if (qxsobj* s = prop_first_part(o))
         s->render_flags = static_cast<u8>((s->render_flags | set) & ~clear);
 }
 
 void prop_sort_bias(qxobj* o, f32 bias) {
-    if (qxsobj* s = o ? obj_first_sobj(o) : nullptr) s->sort_bias = bias;
+    if (qxsobj* s = prop_first_part(o)) s->sort_bias = bias;
 }
 
 // Ice temple.
@@ -370,14 +370,14 @@ void start_templeruin_dust_devil() {
     if (top) {
         prop_sort_bias(top, 500.0f);
         top_morph = obj_start_morph(top, 0, &ddevil_init_top_script, 0);
-        if (auto* s = top->clump[0] ? obj_first_sobj(top) : nullptr)
+        if (auto* s = prop_first_part(top))
             sobj_start_uv_scroll(top, s, -0.016f, 0.02f, 0.0f, 0.0f);
         first_part_flags(top, QXSOBJ_NO_ZWRITE);
     }
     if (bottom) {
         prop_sort_bias(bottom, 490.0f);
         bottom_morph = obj_start_morph(bottom, 0, &ddevil_init_bottom_script, 3);
-        if (auto* s = bottom->clump[0] ? obj_first_sobj(bottom) : nullptr)
+        if (auto* s = prop_first_part(bottom))
             sobj_start_uv_scroll(bottom, s, -0.016f, 0.0f, 0.0f, 0.0f);
         first_part_flags(bottom, QXSOBJ_NO_ZWRITE);
     }
@@ -430,8 +430,8 @@ void start_templeruins(const bgnd_data*) {
         prop_sort_bias(tornado, 700.0f);
         prop_sort_bias(debris, 680.0f);
         play_arena_animation(tornado, 0, 0.5f);
-        if (qxsobj* s = obj_first_sobj(tornado)) sobj_start_uv_scroll(tornado, s, -0.016f, 0.08f, 0, 0);
-        if (qxsobj* s = obj_first_sobj(debris)) sobj_start_uv_scroll(debris, s, -0.012f, 0.0f, 0, 0);
+        if (qxsobj* s = prop_first_part(tornado)) sobj_start_uv_scroll(tornado, s, -0.016f, 0.08f, 0, 0);
+        if (qxsobj* s = prop_first_part(debris)) sobj_start_uv_scroll(debris, s, -0.012f, 0.0f, 0, 0);
         qxhdr* data = nullptr;
         start_bgnd_proc(PROC_TORNADO_MOVE, p_tornado_move, sizeof(qxpdata_tornado), &data);
         if (auto* d = reinterpret_cast<qxpdata_tornado*>(data)) {
@@ -453,14 +453,14 @@ void start_templeruins(const bgnd_data*) {
         first_part_flags(o, QXSOBJ_NO_ZWRITE);
         insert_fgnd_qxobj(o);
         prop_sort_bias(o, c.bias);
-        if (qxsobj* s = obj_first_sobj(o)) sobj_start_uv_scroll(o, s, -0.016f, 0.0f, 0, 0);
+        if (qxsobj* s = prop_first_part(o)) sobj_start_uv_scroll(o, s, -0.016f, 0.0f, 0, 0);
     }
 
     if (qxobj* o = place_bgnd_prop(0x1070007, 0x3044, false, {-26.6f, 3.356f, 0.0f}, 0.0f, 0, 0)) {
         first_part_flags(o, QXSOBJ_NEVER_CULLED);
         prop_sort_bias(o, -3000.0f);
         play_arena_animation(o, 1, 1.0f);
-        if (qxsobj* s = obj_first_sobj(o)) sobj_start_uv_scroll(o, s, -0.012f, 0.0f, 0, 0);
+        if (qxsobj* s = prop_first_part(o)) sobj_start_uv_scroll(o, s, -0.012f, 0.0f, 0, 0);
     }
 
     start_walls_of(15);

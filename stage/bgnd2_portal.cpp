@@ -319,7 +319,7 @@ void start_dragonfly(const bgnd_data*) {
         fly->scale = {1.435f, 1.435f, 1.435f};
         fly->motion_flags |= kPlaced | QXOBJ_SCALE;
         fly->light_mask = 0;
-        if (qxsobj* s = obj_first_sobj(fly)) s->render_flags |= QXSOBJ_NO_ZWRITE;
+        if (qxsobj* s = prop_first_part(fly)) s->render_flags |= QXSOBJ_NO_ZWRITE;
     }
 
     if (bgnd_obj) obj_create_sobjs(bgnd_obj);
@@ -351,7 +351,7 @@ void start_dragonfly(const bgnd_data*) {
         bgnd_sky_obj = load_model(dragonfly_sky_data.model, dragonfly_sky_data.oid);
         if (bgnd_sky_obj) {
             insert_fgnd_qxobj(bgnd_sky_obj);
-            if (qxsobj* s = obj_first_sobj(bgnd_sky_obj)) s->sort_bias = 1000.0f;
+            if (qxsobj* s = prop_first_part(bgnd_sky_obj)) s->sort_bias = 1000.0f;
             bgnd_sky_obj->motion_flags |= QXOBJ_VELOCITY | QXOBJ_ANG_ALWAYS;
             place_from_row(bgnd_sky_obj, dragonfly_sky_data);
         }
@@ -365,14 +365,14 @@ void start_dragonfly(const bgnd_data*) {
             const dragonfly_torch_row& row = dragonfly_torch[i];
             qxobj* fire = load_model_transl(row.fire_model, 0x3021);
             if (!fire) continue;
-            if (qxsobj* s = obj_first_sobj(fire)) s->sort_bias = 200.0f;
+            if (qxsobj* s = prop_first_part(fire)) s->sort_bias = 200.0f;
             fire->pos = row.pos;
             fire->motion_flags |= kPlaced | QXOBJ_ANG_ALWAYS | QXOBJ_VELOCITY;
             insert_fgnd_qxobj(fire);
             if (fire->clump[0]) attach_wiff_to_clump_material(14, 0xFD0000, fire->clump[0], "firetrail01");
             qxitem_set(&d->fire[i], &fire->header);
             if (bgnd_obj) bgnd_obj->light_mask = 0;
-            if (qxsobj* s = obj_first_sobj(fire)) s->render_flags |= QXSOBJ_NO_ZWRITE;
+            if (qxsobj* s = prop_first_part(fire)) s->render_flags |= QXSOBJ_NO_ZWRITE;
         }
         if (wing_beat) qxitem_set(&d->wing_beat, &wing_beat->header);
     }
@@ -380,7 +380,7 @@ void start_dragonfly(const bgnd_data*) {
     for (const dragonfly_torch_row& row : dragonfly_torch) {
         qxobj* smoke = load_model_transl(row.smoke_model, 0x3022);
         if (!smoke) continue;
-        if (qxsobj* s = obj_first_sobj(smoke)) s->sort_bias = 150.0f;
+        if (qxsobj* s = prop_first_part(smoke)) s->sort_bias = 150.0f;
         smoke->light_mask = 0;
         insert_fgnd_qxobj(smoke);
         const qxa_hdr* anim = nullptr;
@@ -393,7 +393,7 @@ void start_dragonfly(const bgnd_data*) {
         smoke->pos = row.pos;
         smoke->motion_flags |= kPlaced | QXOBJ_ANG_ALWAYS;
         if (smoke->clump[0]) attach_wiff_to_clump_material(18, 0xFD0001, smoke->clump[0], "smokey01");
-        if (qxsobj* s = obj_first_sobj(smoke)) s->render_flags |= QXSOBJ_NO_ZWRITE;
+        if (qxsobj* s = prop_first_part(smoke)) s->render_flags |= QXSOBJ_NO_ZWRITE;
     }
 
     if (qxobj* bird = place_bgnd_prop(0xFD000D, 0x3036, false, {0, 6, 0}, 0.0f,

@@ -13,6 +13,7 @@
 #include "platform/kit3d/RpGeometry.h"
 #include "platform/kit3d/RpLight.h"
 #include "platform/kit3d/RwFrame.h"
+#include "render/display.h"
 #include "render/uvscrollgcn.h"
 #include "rig/morph.h"
 #include "rig/qx_anim.h"
@@ -115,6 +116,7 @@ class ArenaSkies : public BgndScreen {
         snd_req_set_test_hook(nullptr);
         game_speed = 1.0f;
         dragonfly_bird_sound_played = 0;
+        turn_display_on();
         BgndScreen::TearDown();
     }
     // Loads arena n in a fresh screen; the arena processes it made, counted by kind.
@@ -137,6 +139,8 @@ class ArenaSkies : public BgndScreen {
         }, 0);
         return made;
     }
+    // Long runs that look at no picture skip drawing it.
+    static void undrawn() { turn_display_off(); }
     static void passes(s32 n) {
         for (s32 i = 0; i < n; ++i) main_loop_pass();
     }
@@ -216,11 +220,20 @@ TEST_F(ArenaSkies, StalagmiteSheenTurnsWithTheCameraHeading) {
 
 TEST_F(ArenaSkies, TornadoLegsAndItsHiddenGap) {
     load(15);
+    undrawn();
     auto* d = data_of<qxpdata_tornado>(0x3013);
     ASSERT_NE(d, nullptr);
     qxobj* tornado = obj_of(d->tornado);
     qxobj* debris = obj_of(d->debris);
     ASSERT_TRUE(tornado && debris);
+    // Both drawn in the sky's translucent pass, never culled, the debris in front.
+    for (auto [o, bias] : {std::pair{tornado, 700.0f}, std::pair{debris, 680.0f}}) {
+        const qxsobj* s = obj_find_sobj_by_id(o, 1);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->sort_bias, bias);
+        EXPECT_EQ(s->render_flags & (QXSOBJ_NO_ZWRITE | QXSOBJ_NEVER_CULLED), QXSOBJ_NO_ZWRITE | QXSOBJ_NEVER_CULLED);
+        EXPECT_EQ(o->light_mask, 0u);
+    }
     // Runs of equal velocity while shown, and hidden ticks.
     std::vector<std::pair<RwV3d, s32>> legs;
     std::vector<s32> gaps;
@@ -275,6 +288,7 @@ TEST_F(ArenaSkies, WithoutEitherTornadoModelNothingIsHidden) {
 
 TEST_F(ArenaSkies, DustDevilWandersEachLocationForItsTicks) {
     load(15);
+    undrawn();
     auto* d = data_of<qxpdata_ddevil>(0x3014);
     ASSERT_NE(d, nullptr);
     // Each time the loop starts: where, and how long until the sinking starts.
@@ -315,6 +329,7 @@ TEST_F(ArenaSkies, DustDevilWandersEachLocationForItsTicks) {
 
 TEST_F(ArenaSkies, DustDevilKeepsCyclingAtAFractionalRateAndGameSpeed12) {
     load(15);
+    undrawn();
     auto* d = data_of<qxpdata_ddevil>(0x3014);
     ASSERT_NE(d, nullptr);
     game_speed = 1.2f;
