@@ -130,6 +130,9 @@ qxproc* start_hide_walls(const wall_hider_set& set) {
     qxproc* p = start_bgnd_proc(PROC_HIDE_WALLS, p_hide_walls, sizeof(qxpdata_hide_walls), &data);
     if (!p || !data) return p;
     qxpdata_hide_walls* d = reinterpret_cast<qxpdata_hide_walls*>(data);
+    // The arena's parts are all shown when it loads: marks left by an earlier visit would keep
+    // its walls from being hidden.
+    for (s32 i = 0; i < set.count; ++i) set.rows[i].hidden = 0;
     d->table = set.rows;
     d->dist2 = set.dist2;
     d->count = set.count;

@@ -44,10 +44,9 @@ void start_walls_of(s32 bgnd) {
         if (set.bgnd == bgnd) start_hide_walls(set);
 }
 
-// The first part of a prop: its render flags set and cleared.
-void first_part_flags(qxobj* o, u8 set, u8 clear = 0) {
-    if (qxsobj* s = prop_first_part(o))
-        s->render_flags = static_cast<u8>((s->render_flags | set) & ~clear);
+// Render flags set on the first part of a prop.
+void first_part_flags(qxobj* o, u8 set) {
+    if (qxsobj* s = prop_first_part(o)) s->render_flags |= set;
 }
 
 void prop_sort_bias(qxobj* o, f32 bias) {

@@ -475,6 +475,23 @@ TEST_F(ArenaPortal, TheTwoBoltsStrikeOnTheirOwn) {
     EXPECT_EQ(sounds_of(1277, 1278), 2);
 }
 
+TEST_F(ArenaSkies, ASecondVisitHidesThePortalsLampsAsTheFirstDid) {
+    // The camera outside, looking along lamp 4's normal: the hider hides it.
+    const wall_hider_row& row = portal_wall_hider_table[0];
+    auto hidden_lamp = [&] {
+        bgndtest::make_camera_object({-row.normal.x * 12, 3, -row.normal.z * 12},
+                                     {0, std::atan2(row.normal.x, row.normal.z), 0});
+        passes(3);
+        RpAtomic* a = obj_find_atomic_by_id(bgnd_obj, row.part_id);
+        return a && !(RpAtomicGetFlags(a) & rpATOMICRENDER);
+    };
+    for (s32 visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        load(10);
+        EXPECT_TRUE(hidden_lamp());
+    }
+}
+
 TEST_F(ArenaSkies, DragonflyWithoutItsWingBeatHasNoMountainsAndNoSky) {
     load(3, [] {
         art_gone gone(0xFD0010);
