@@ -481,6 +481,12 @@ struct parser {
             g.morph_targets = {t};
             return true;
         }
+        if (k == "part") {
+            if (w.size() != 2 || pieces.empty() || !part_of(w[1], &part)) return fail("part PART after a shape");
+            pieces.back().part = part;
+            pieces.back().placed = part != 0 && pieces.back().placed;
+            return true;
+        }
         if (k == "reserve") {
             if (w.size() != 2 || !numbers(w, 1, 1, v) || v[0] < 0 || v[0] > 255) return fail("reserve ENTRY");
             out->reserved_end = std::max(out->reserved_end, static_cast<u32>(v[0]) + 1);

@@ -13,6 +13,7 @@
 //                                     named <arena>_NAME
 //   wave AMPLITUDE                    gives the shape before it a second morph target, rippled
 //                                     along its normals by up to AMPLITUDE
+//   part PART                         gives the shape before it that part id
 //   reserve ENTRY                     entries up to ENTRY are left to props made in code
 //   model ENTRY                       the shapes up to the next model line form a model
 //   collision ENTRY [SCALE]           the boundary polygon of the model's polygon floor, divided

@@ -43,6 +43,7 @@
 #include "content/effect_sheets.h"
 #include "content/fight_art.h"
 #include "content/arena_props.h"
+#include "content/arena_props_sky.h"
 #include "content/fighter_anims.h"
 #include "content/fighter_body.h"
 #include "content/fighter_faces.h"
@@ -270,12 +271,18 @@ bytes arena_art_section(const manifest_member& m) {
     place_effect_sheets(id, &e);
     place_lava_shrine_model(id, &e);
     place_arena_props(id, &e);
+    place_sky_arena_props(id, &e);
     place_hall_camera_rig(id, &e);
     return write_section(id, e);
 }
 
 bytes anim_section(const manifest_member& m) {
     const u32 n = m.recipe.anim_count;
+    if (is_dragonfly_anim_section(m.name)) {
+        std::vector<bytes> records;
+        for (const anim_desc& a : dragonfly_anims(n)) records.push_back(write_anim_record(a));
+        return write_anim_section(m.recipe.section_id, records);
+    }
     if (is_crowd_anim_section(m.name)) {
         std::vector<bytes> records;
         for (const anim_desc& a : crowd_anims(m.name, n)) records.push_back(write_anim_record(a));

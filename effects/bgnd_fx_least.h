@@ -24,3 +24,16 @@ void start_pfx_wind_dust();
 // A drum's shake on its sub-object, and its dust (none while is_drum_hidden() says so).
 void shake_drum(qxsobj* drum);
 void start_pfx_drum_dust_puff();
+// The ice temple's snow and frozen waterfall.
+void start_qxpfx_snow();
+void start_ice_waterfall();
+// The lava shrine's smoke, falling rocks, fire jets and bubbling sounds.
+void start_lavashrine_smoke();
+void start_lavashrine_falling_rocks();
+void start_lavashrine_fire_jets();
+void start_lavashrine_bubble_sounds();
+// The portal's flying wood, cloud layer and debris; the dragonfly's clouds.
+void start_flying_wood();
+void start_pfx_clouds_portal();
+void start_pfx_debris();
+void start_pfx_clouds_dragonfly();

@@ -7,7 +7,7 @@
 #include "kernel/qx_proc.h"
 #include "rig/plyr.h"
 #include "stage/bgnd.h"
-#include "stage/portal_lamps_least.h"
+#include "stage/bgnd2.h"
 
 #include <algorithm>
 

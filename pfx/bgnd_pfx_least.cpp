@@ -26,3 +26,13 @@ lensflare_data* start_lensflare(const RwV3d* sun, const void* flares, u32 obstru
     d->obstructions[1] = obstruction_b;
     return d;
 }
+
+lensflare_data* start_lensflare_obstructed(const RwV3d* sun, const void* flares,
+                                           const RwSphere* spheres, u32 count) {
+    lensflare_data* d = start_lensflare(sun, flares, 0, 0);
+    if (d) {
+        d->spheres = spheres;
+        d->num_spheres = count;
+    }
+    return d;
+}

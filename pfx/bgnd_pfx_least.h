@@ -22,7 +22,12 @@ struct lensflare_data {
     const RwV3d* sun;
     const void* flares;
     u32 obstructions[2];
+    const RwSphere* spheres; // world spheres that hide the sun, or 0
+    u32 num_spheres;
 };
 // The flare process (0x3011, priority 28) keeping the four arguments; its data, or 0.
 lensflare_data* start_lensflare(const RwV3d* sun, const void* flares, u32 obstruction_a,
                                 u32 obstruction_b);
+// The same with world spheres that hide the sun in place of the two obstruction words.
+lensflare_data* start_lensflare_obstructed(const RwV3d* sun, const void* flares,
+                                           const RwSphere* spheres, u32 count);

@@ -1,5 +1,6 @@
 #include "stage/bgnd.h"
 
+#include "assets/qx_fileinfo.h"
 #include "assets/qx_catalogue.h"
 #include "assets/section.h"
 #include "effects/bgnd_fx_least.h"
@@ -393,6 +394,9 @@ s32 load_background(s32 n) {
     if (n < 0 || n >= NUM_BGNDS) return 1; // no row to load
     const bgnd_data* row = &bgnd_table[n];
     bgnd_table_global = row;
+    // An arena that plays animations without loading a section of its own finds none rather
+    // than whatever the arena before it left.
+    for (void*& a : bgnd_animations) a = nullptr;
     RwImageSetGamma(1.0f);
     read_bgnd_section(row);
     bgnd_obj = load_model(row->model, OID_BGND);

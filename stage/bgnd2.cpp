@@ -131,6 +131,9 @@ qxproc* start_hide_walls(const wall_hider_set& set) {
     qxproc* p = start_bgnd_proc(PROC_HIDE_WALLS, p_hide_walls, sizeof(qxpdata_hide_walls), &data);
     if (!p || !data) return p;
     qxpdata_hide_walls* d = reinterpret_cast<qxpdata_hide_walls*>(data);
+    // The arena's parts are all shown when it loads: marks left by an earlier visit would keep
+    // its walls from being hidden.
+    for (s32 i = 0; i < set.count; ++i) set.rows[i].hidden = 0;
     d->table = set.rows;
     d->dist2 = set.dist2;
     d->count = set.count;
@@ -211,6 +214,15 @@ qxobj* place_bgnd_prop(u32 art, u32 oid, bool translucent, RwV3d pos, f32 yaw, u
     return o;
 }
 
+qxsobj* prop_first_part(qxobj* obj) {
+    if (!obj) return nullptr;
+    obj_create_sobjs(obj);
+    RpAtomic* first = obj_get_1st_atomic(obj);
+    for (qxptr* n = first_qxptr(&obj->sobj_list); n && first; n = next_qxptr(n))
+        if (auto* s = reinterpret_cast<qxsobj*>(n->object); s->atomic == first) return s;
+    return nullptr;
+}
+
 const s32 onlooker_bones[17] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0};
 
 qxpdata_anim* start_onlooker(u32 art, u32 oid, RwV3d pos, f32 yaw, const qxa_hdr* anim) {
@@ -244,9 +256,4 @@ void copy_bgnd_animations(const qxa_hdr** out, u32 first, u32 n) {
 
 // The arenas' own dressing comes with their families; until then an arena is its model, lights
 // and collision data.
-void start_dragonfly(const bgnd_data*) {}
-void start_icepalace(const bgnd_data*) {}
 void start_ladder(const bgnd_data*) {}
-void start_portal(const bgnd_data*) { start_pfx_portal_embers(); }
-void start_lavashrine(const bgnd_data*) {}
-void start_templeruins(const bgnd_data*) {}

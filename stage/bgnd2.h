@@ -121,6 +121,9 @@ void set_bgnd_far_clip(f32 far_clip);
 qxobj* place_bgnd_prop(u32 art, u32 oid, bool translucent, RwV3d pos, f32 yaw, u8 motion_flags,
                        u32 light_mask);
 
+// The sub-object of a prop's first atomic, its sub-objects made; 0 when it has none.
+qxsobj* prop_first_part(qxobj* obj);
+
 // Animated onlookers: props whose skeletons carry tag ids 1 to 16, each played by an
 // animation process of its own.
 extern const s32 onlooker_bones[17];
@@ -252,3 +255,132 @@ f32 p_peasent_control();
 f32 p_animate_drummer();
 void drum_ani_to_end();
 void drumarena_floor_effects_small();
+
+// Ice temple, lava shrine and ruins (rows 6, 14, 15).
+struct iceberg_row {
+    u32 part_id;
+    f32 speed; // along x, per tick
+};
+inline constexpr s32 NUM_ICEBERGS = 7;
+inline constexpr u32 NUM_STALAGMITES = 6;
+extern const iceberg_row iceberg_table[NUM_ICEBERGS];
+struct qxpdata_icebergs {
+    qxhdr header;
+    qxsobj* iceberg[NUM_ICEBERGS]; // 0 where missing
+};
+struct uv_scroll_data;
+struct qxpdata_stalagmites {
+    qxhdr header;
+    uv_scroll_data* scroll[NUM_STALAGMITES]; // parts 21 to 26, 0 where missing
+};
+f32 p_iceberg_control();
+f32 p_ice_stalagmite_control_pre();
+f32 p_ice_stalagmite_control();
+// Ground contact in the ice temple: ground effects 13 and 14 (small), 15 (large).
+void icepalace_floor_effects_small();
+void icepalace_floor_effects_large();
+
+inline constexpr f32 TORNADO_SPEED = 0.05f;
+inline constexpr f32 TORNADO_HIDDEN_TICKS = 60.0f;
+extern const RwV3d tornado_path_pts[4];
+struct qxpdata_tornado {
+    qxhdr header;
+    qxitem tornado; // its debris cloud rides on bone 6
+    qxitem debris;
+};
+f32 p_tornado_move();
+
+struct ddevil_location {
+    RwV3d pos;
+    f32 yaw;
+    RwV3d velocity;
+    s32 wander_ticks;
+};
+extern const ddevil_location ddevil_locations[2];
+struct morph_pdata;
+struct morph_script;
+struct qxpdata_ddevil {
+    qxhdr header;
+    qxitem top;
+    qxitem bottom;
+    morph_pdata* top_morph; // owned by their objects
+    morph_pdata* bottom_morph;
+};
+f32 p_ddevil_control();
+void start_templeruin_dust_devil();
+extern const morph_script face_script;
+extern const morph_script ddevil_init_top_script;
+extern const morph_script ddevil_init_bottom_script;
+extern const morph_script ddevil_top_begin_script;
+extern const morph_script ddevil_bottom_begin_script;
+extern const morph_script ddevil_top_loop_script;
+extern const morph_script ddevil_top_end_script;
+extern const morph_script ddevil_bottom_end_script;
+extern const RwV3d templeruin_sun_pos;
+extern const RwSphere temple_flare_obstructions[3];
+
+// Portal and dragonfly (rows 10 and 3).
+struct portal_lamp {
+    u32 lamp; // the lamp's part id in the arena model
+    f32 x, y, z;
+};
+inline constexpr s32 NUM_PORTAL_LAMPS = 8;
+extern const portal_lamp portal_lamp_data[NUM_PORTAL_LAMPS];
+// The head (parts 2 and 3) and the boat (part 1) with their two phase counters.
+struct qxpdata_portal_swing {
+    qxhdr header;
+    qxsobj* part[2];
+    s32 i, j;
+};
+struct qxpdata_portal_lightning {
+    qxhdr header;
+    qxitem bolt;
+    ani_texture_control* texture; // owned by the bolt
+    f32 x_range, z_base, z_range;
+};
+f32 p_portal_head();
+f32 p_portal_boat();
+// One strike per run; the next one 300 to 599 ticks later.
+f32 p_portal_lightning();
+
+struct mountain_row {
+    u32 oid;
+    u32 model;
+    RwV3d pos, vel, ang;
+    f32 wrap_step;
+    f32 wrap_limit; // x beyond which the wrap step is added
+};
+inline constexpr s32 NUM_MOUNTAINS = 10;
+extern const mountain_row mountain_data_table[NUM_MOUNTAINS];
+extern const mountain_row dragonfly_sky_data;
+struct dragonfly_torch_row {
+    RwV3d pos;
+    u32 fire_model;
+    u32 smoke_model;
+};
+extern const dragonfly_torch_row dragonfly_torch[2];
+struct qxpdata_mountains {
+    qxhdr header;
+    struct {
+        qxitem obj;
+        const mountain_row* row;
+    } mountain[NUM_MOUNTAINS];
+    qxitem wing_beat; // the dragonfly's animation player
+};
+struct qxpdata_wave_fire {
+    qxhdr header;
+    qxitem fire[2];
+    qxitem wing_beat;
+};
+struct qxpdata_dragonfly_bird {
+    qxhdr header;
+    qxitem bird;
+    f32 base_height;
+    morph_pdata* morph; // owned by the bird
+};
+// The bird's pass sound has played: kept from one visit of the arena to the next.
+extern s32 dragonfly_bird_sound_played;
+extern const morph_script df_bird_fly1_script;
+f32 p_move_mountains();
+f32 p_wave_fire();
+f32 p_dragonfly_bird();

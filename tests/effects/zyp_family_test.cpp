@@ -3,7 +3,7 @@
 
 #include "effects/zyp_ground_least.h"
 #include "effects/zyp_sine.h"
-#include "stage/portal_lamps_least.h"
+#include "stage/bgnd2.h"
 
 #include <cmath>
 #include <memory>

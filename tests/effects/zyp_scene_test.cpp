@@ -6,7 +6,7 @@
 #include "effects/zyp_shards.h"
 #include "kernel/mtRand2.h"
 #include "platform/os/CRand.h"
-#include "stage/portal_lamps_least.h"
+#include "stage/bgnd2.h"
 #include "tests/stage/BgndFixture.h"
 #include "tests/support/FrameGrab.h"
 
@@ -69,6 +69,12 @@ class ZypScene : public BgndScreen {
             seed();
             current_bgnd = 10;
             load_background(10);
+            // The lightning strikes when the arena's lights have published themselves, which
+            // the loading's timing moves: its draws would shift the embers'.
+            for (qxptr* n = first_qxptr(&active_proc_list); n; n = next_qxptr(n)) {
+                auto* p = reinterpret_cast<qxproc*>(n->object);
+                if (p->pid == 0x3009) qxhdr_destroy(&p->header);
+            }
             vantage({0.0f, 6.0f, -27.0f}, {0.0f, 1.5f, -10.0f});
         });
         for (s32 pass = 1; pass <= 150; ++pass) {

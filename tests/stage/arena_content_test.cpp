@@ -88,6 +88,15 @@ TEST_F(ArenaContent, WallHiderWallsStandAlongTheirNormals) {
             RpAtomic* a = obj_find_atomic_by_id(bgnd_obj, w.part_id);
             ASSERT_NE(a, nullptr) << w.part_id;
             const RwSphere* s = RpAtomicGetWorldBoundingSphere(a);
+            if (set.bgnd == 10) {
+                // The portal's rows are its lamps, which stand where the lamp table puts them:
+                // on the side opposite their normals.
+                const portal_lamp& lamp = portal_lamp_data[i];
+                ASSERT_EQ(lamp.lamp, w.part_id);
+                EXPECT_NEAR(s->center.x, lamp.x, 0.5f) << w.part_id;
+                EXPECT_NEAR(s->center.z, lamp.z, 0.5f) << w.part_id;
+                continue;
+            }
             const f32 l = std::hypot(s->center.x, s->center.z);
             ASSERT_GT(l, bgnd_table[set.bgnd].radius * 0.8f) << w.part_id;
             EXPECT_GT((s->center.x * w.normal.x + s->center.z * w.normal.z) / l, 0.7f) << w.part_id;

@@ -240,7 +240,8 @@ TEST_F(BgndLoad, LightMaskAndShadowsFollowTheRow) {
     struct Case {
         s32 arena;
         u32 mask;
-    } cases[] = {{2, 9}, {3, 9}, {5, 0}, {6, 0}, {9, 0}, {14, 0}, {22, 0}, {23, 0}};
+    // The dragonfly's start function takes the arena object out of every light list.
+    } cases[] = {{2, 9}, {3, 0}, {10, 9}, {5, 0}, {6, 0}, {9, 0}, {14, 0}, {22, 0}, {23, 0}};
     for (const Case& c : cases) {
         LoadResult r;
         run_top([&] { r = load(c.arena); });
