@@ -195,10 +195,15 @@ TEST_F(CmdScript, RunsEndAtEndWordsUnknownSlotsForeignWordsAndTheCodeEnd) {
         {"the code's end", ".function f0 w:0\n_set_my_state 1\n", 0, 1},
         {"a stop", ".function f0 w:0\n_cmdscript_exit 6\n_set_my_state 1\n", 0, 0},
     };
+    // Every slot is bound: the unbound case unbinds the boss's callbacks for its run.
+    const u32 unbound = script_slot_named("_kuv_call")->slot;
+    const auto bound = script_callable_function_table[unbound];
     for (const run_case& r : cases) {
         probe.state = 0;
         interp.status = CMDSCRIPT_RUNNING;
+        script_callable_function_table[unbound] = nullptr;
         cmdscript_execute(load(r.text), r.index);
+        script_callable_function_table[unbound] = bound;
         EXPECT_EQ(interp.status, CMDSCRIPT_FINISHED) << r.what;
         EXPECT_EQ(probe.state, r.state) << r.what;
     }

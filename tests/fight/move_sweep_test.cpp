@@ -133,6 +133,9 @@ class MoveSweep : public fighttest::FightFixture {
         p1_pdata->disabled_moves[0] = p1_pdata->disabled_moves[1] = {};
         xfer_proc(p1_proc, run_sweep);
         for (s32 i = 1; i <= kMoveBound; ++i) {
+            // Nothing is drawn: the sweep is about the moves' logic, and drawing is most of a
+            // headless pass.
+            display_off = 1;
             run(1);
             if (idle(p1_proc->code) && p1_pdata->last_move != 0xDEADu) return i;
         }

@@ -21,6 +21,7 @@
 #include "tests/kernel/MainFixture.h"
 #include "tests/support/FrameGrab.h"
 #include "tests/support/RunGame.h"
+#include "tests/support/MainPasses.h"
 
 #include <gtest/gtest.h>
 
@@ -72,10 +73,7 @@ std::vector<u32>& sounds() {
     return s;
 }
 
-qxproc_code top_routine() {
-    qxproc* top = find_qxproc_pid(PID_TOP);
-    return top ? top->code : nullptr;
-}
+using maintest::top_routine;
 
 class Attract : public maintest::MainStartup {
   protected:

@@ -3,6 +3,7 @@
 #include "kernel/main.h"
 #include "kernel/qx_proc.h"
 #include "persist/plyrprofile.h"
+#include "tests/support/MainPasses.h"
 
 #include <gtest/gtest.h>
 
@@ -167,22 +168,9 @@ namespace {
 
 std::vector<u32> g_sounds;
 
-qxproc_code top_routine() {
-    qxproc* top = find_qxproc_pid(PID_TOP);
-    return top ? top->code : nullptr;
-}
-
-bool run_until(const std::function<bool()>& done, s32 frames) {
-    for (s32 i = 0; i < frames; ++i) {
-        if (done()) return true;
-        main_loop_pass();
-    }
-    return done();
-}
-
-void run(s32 frames) {
-    for (s32 i = 0; i < frames; ++i) main_loop_pass();
-}
+using maintest::top_routine;
+using maintest::run_until;
+using maintest::run;
 
 // A tap of the buttons on a port at a frame of the script.
 struct tap {

@@ -26,6 +26,7 @@
 #include "stage/bgnd.h"
 #include "tests/kernel/MainFixture.h"
 #include "tests/support/FrameGrab.h"
+#include "tests/support/MainPasses.h"
 
 #include <gtest/gtest.h>
 
@@ -43,22 +44,9 @@ s32 count_sound(u32 sound) {
     return s32(std::count(g_sounds.begin(), g_sounds.end(), sound));
 }
 
-qxproc_code top_routine() {
-    qxproc* top = find_qxproc_pid(PID_TOP);
-    return top ? top->code : nullptr;
-}
-
-bool run_until(const std::function<bool()>& done, s32 frames) {
-    for (s32 i = 0; i < frames; ++i) {
-        if (done()) return true;
-        main_loop_pass();
-    }
-    return done();
-}
-
-void run(s32 frames) {
-    for (s32 i = 0; i < frames; ++i) main_loop_pass();
-}
+using maintest::top_routine;
+using maintest::run_until;
+using maintest::run;
 
 s32 texts_with(u32 oid) {
     s32 n = 0;

@@ -15,6 +15,7 @@
 #include "sound/snd_req.h"
 #include "tests/persist/CardsOverTheGame.h"
 #include "tests/support/FrameGrab.h"
+#include "tests/support/MainPasses.h"
 
 #include <gtest/gtest.h>
 
@@ -27,22 +28,9 @@ namespace {
 
 std::vector<u32> g_sounds;
 
-qxproc_code top_routine() {
-    qxproc* top = find_qxproc_pid(PID_TOP);
-    return top ? top->code : nullptr;
-}
-
-bool run_until(const std::function<bool()>& done, s32 frames) {
-    for (s32 i = 0; i < frames; ++i) {
-        if (done()) return true;
-        main_loop_pass();
-    }
-    return done();
-}
-
-void run(s32 frames) {
-    for (s32 i = 0; i < frames; ++i) main_loop_pass();
-}
+using maintest::top_routine;
+using maintest::run_until;
+using maintest::run;
 
 // The texts of one object id, in list order.
 std::vector<std::string> texts(u32 oid) {

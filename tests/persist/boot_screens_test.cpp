@@ -16,6 +16,7 @@
 #include "platform/card/CardHost.h"
 #include "render/image.h"
 #include "tests/persist/CardsOverTheGame.h"
+#include "tests/support/MainPasses.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,7 @@
 
 namespace {
 
-qxproc_code top_routine() {
-    qxproc* top = find_qxproc_pid(PID_TOP);
-    return top ? top->code : nullptr;
-}
+using maintest::top_routine;
 
 s32 objects_with_oid(u32 oid) {
     s32 n = 0;

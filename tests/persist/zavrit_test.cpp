@@ -20,6 +20,7 @@
 #include "sound/snd_req.h"
 #include "tests/persist/CardsOverTheGame.h"
 #include "tests/support/FrameGrab.h"
+#include "tests/support/MainPasses.h"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +37,7 @@ s32 count_sound(u32 sound) {
     return s32(std::count(g_sounds.begin(), g_sounds.end(), sound));
 }
 
-qxproc_code top_routine() {
-    qxproc* top = find_qxproc_pid(PID_TOP);
-    return top ? top->code : nullptr;
-}
+using maintest::top_routine;
 
 s32 msg_objects_with(u32 oid) {
     s32 n = 0;

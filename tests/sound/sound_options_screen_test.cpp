@@ -14,6 +14,7 @@
 #include "sound/sound_options.h"
 #include "sound/vorqMusyX.h"
 #include "tests/support/FrameGrab.h"
+#include "tests/support/MainPasses.h"
 
 #include <gtest/gtest.h>
 
@@ -45,10 +46,7 @@ void dump(const char* name) {
     EXPECT_TRUE(grab_frame(name, &rgb, &w, &h));
 }
 
-qxproc_code top_routine() {
-    qxproc* top = find_qxproc_pid(PID_TOP);
-    return top ? top->code : nullptr;
-}
+using maintest::top_routine;
 
 // The five value texts as shown, top row first.
 std::vector<std::string> shown_values() {
