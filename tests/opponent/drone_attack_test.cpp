@@ -10,6 +10,7 @@
 #include "fight/forces.h"
 #include "fight/move_primitives.h"
 #include "kernel/main.h"
+#include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
 #include "opponent/ai.h"
 #include "opponent/ai_attack.h"
@@ -400,10 +401,11 @@ TEST_F(DroneAttack, ALevel4ComputerApproachesAttacksAndChangesStyle) {
     p2_obj->pos.x = p1_obj->pos.x + 6.0f;
     p2_obj->pos.z = p1_obj->pos.z;
     run(2);
+    sgenrand(4); // the loads' timing decides no draw of the run
     std::set<s32> slots = {p2_pdata->active_style_slot};
     f32 nearest = 1e9f;
     bool attacked = false;
-    for (s32 t = 0; t < 2000 && !(attacked && slots.size() > 1); ++t) {
+    for (s32 t = 0; t < 2000 && !(attacked && slots.size() > 1 && nearest < DRONE_NEAR_SQ); ++t) {
         g_DroneAI2.level = 4;
         g_DroneAI2.level_tick = exec_tick_ctr;
         drone_clear_handoff_trace();
