@@ -131,7 +131,9 @@ std::string code_presses(const u8* code, s32 port, s32 from) {
                                            "Z", "R", "Y", "B", "A", "X"};
     std::string s;
     for (s32 i = 0; i < 6; ++i) {
-        const std::string p = " " + std::to_string(port) + " ";
+        std::string p = " ";
+        p += std::to_string(port);
+        p += ' ';
         s += std::to_string(from + 6 * i) + p + button[code[i]] + "\n" + std::to_string(from + 6 * i + 2) + p + "-\n";
     }
     return s;
