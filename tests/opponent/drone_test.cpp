@@ -325,6 +325,7 @@ TEST_F(DroneFight, EntryServesOneRequest) {
 
 TEST_F(DroneFight, ABlockThatAbsorbedNoHitNeverAsksForACombo) {
     fight();
+    sgenrand(5);
     for (s32 h : {0, 6}) {
         bool combo = false;
         for (s32 level = 0; level <= 8; ++level)
@@ -333,9 +334,15 @@ TEST_F(DroneFight, ABlockThatAbsorbedNoHitNeverAsksForACombo) {
                 g_DroneAI2.level = level;
                 g_DroneAI2.level_tick = exec_tick_ctr;
                 g_DroneAI2.combo_attacking = 0;
+                g_DroneAI2.combo_request = 0;
+                // The state and the distance left by the opening passes move the odds.
+                g_DroneAI2.ai_state = AI_PASSIVE;
+                p2_obj->pos.x = p1_obj->pos.x + 1.5f;
+                p2_obj->pos.z = p1_obj->pos.z;
                 xfer_proc(p2_proc, drone_blocking_done);
                 pass();
-                combo |= p2_proc->code == drone_ai_perform_combo_attack || g_DroneAI2.combo_attacking;
+                combo |= g_DroneAI2.combo_request || p2_proc->code == drone_ai_perform_combo_attack ||
+                         g_DroneAI2.combo_attacking;
             }
         EXPECT_EQ(combo, h == 6) << h;
     }
