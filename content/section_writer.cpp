@@ -157,13 +157,15 @@ bytes encode_rgb5a3(u32 w, u32 h, u8 r, u8 g, u8 b, u8 a) {
     return out;
 }
 
+// Tiles are 4 x 4: the padding of a picture whose sides are not multiples of 4 repeats its edge.
 bytes encode_rgb5a3_image(u32 w, u32 h, const std::vector<u8>& rgba) {
     bytes out;
+    if (w == 0 || h == 0 || rgba.size() < size_t(w) * h * 4) return out;
     for (u32 ty = 0; ty < h; ty += 4)
         for (u32 tx = 0; tx < w; tx += 4)
             for (u32 y = ty; y < ty + 4; ++y)
                 for (u32 x = tx; x < tx + 4; ++x) {
-                    const u8* p = &rgba[(size_t(y) * w + x) * 4];
+                    const u8* p = &rgba[(size_t(std::min(y, h - 1)) * w + std::min(x, w - 1)) * 4];
                     const u16 v = p[3] == 255
                                       ? u16(0x8000 | (p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3))
                                       : u16((p[3] >> 5) << 12 | (p[0] >> 4) << 8 | (p[1] >> 4) << 4 |

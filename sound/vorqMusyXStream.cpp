@@ -156,26 +156,42 @@ void schedule(vorqStreamChannel& c, u32 h, u32 from, u32 bytes, u32 at) {
     c.flags |= VORQ_CHANNEL_READ_PENDING;
 }
 
+// A command the library served before handing it back has called back already, while the read
+// did not hold it yet: it is freed here, or nothing would.
+void keep_unless_done(tazkFileCommand*& slot, tazkFileCommand* command) {
+    if (m.calls->checkQ(command)) {
+        m.calls->freeQ(command);
+        slot = nullptr;
+    } else {
+        slot = command;
+    }
+}
+
 // Seek, then read. False when the file library has no command free (the read stays due).
 bool issue(vorqStreamChannel& c, u32 h, s32 priority) {
     vorqStreamRead& r = c.half[h];
     tazkFile* file = m.files[c.file].file;
     const std::uintptr_t arg = read_argument(c, h);
-    r.seek = m.calls->seekAsync(file, s32(r.offset), 0, priority, seek_done, arg);
-    if (!r.seek) {
+    tazkFileCommand* seek = m.calls->seekAsync(file, s32(r.offset), 0, priority, seek_done, arg);
+    if (!seek) {
         ++m.refusedCommands;
         return false;
     }
-    r.read = m.calls->readAsync(c.buffer + r.at, 1, r.bytes, file, priority,
-                                vorqStreamDVDCallback, arg);
-    if (!r.read) {
-        m.calls->cancelQ(r.seek);
-        m.calls->freeQ(r.seek);
-        r.seek = nullptr;
+    keep_unless_done(r.seek, seek);
+    r.due = false; // before the read: one served at once calls back now
+    tazkFileCommand* read = m.calls->readAsync(c.buffer + r.at, 1, r.bytes, file, priority,
+                                               vorqStreamDVDCallback, arg);
+    if (!read) {
+        r.due = true;
+        if (r.seek) {
+            m.calls->cancelQ(r.seek);
+            m.calls->freeQ(r.seek);
+            r.seek = nullptr;
+        }
         ++m.refusedCommands;
         return false;
     }
-    r.due = false;
+    keep_unless_done(r.read, read);
     return true;
 }
 

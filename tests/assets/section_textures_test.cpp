@@ -2,8 +2,12 @@
 // place; unloading it destroys them.
 #include "AssetsTestUtil.h"
 #include "content/section_writer.h"
+#include "platform/gx/GXEnum.h"
+#include "platform/gx/GXTexDecode.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -123,3 +127,23 @@ TEST_F(SectionTextures, OnlyTextureTypedRowsBecomeKitTextures) {
 }
 
 } // namespace
+
+// A picture whose sides are not whole tiles: the encoder pads each tile with the picture's edge and
+// the decoder gives back every texel of the picture.
+TEST(TextureEncoding, PicturesOfAnySizeRoundTrip) {
+    for (auto [w, h] : {std::pair<u32, u32>{5, 3}, {1, 1}, {8, 4}, {7, 9}}) {
+        std::vector<u8> rgba(size_t(w) * h * 4);
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            rgba[i] = u8(i * 8), rgba[i + 1] = u8(255 - i * 4), rgba[i + 2] = u8(i * 16);
+            rgba[i + 3] = (i / 4) % 3 ? 255 : 0x60;
+        }
+        const content::bytes tiles = content::encode_rgb5a3_image(w, h, rgba);
+        ASSERT_EQ(tiles.size(), gx::tex_level_size(GX_TF_RGB5A3, w, h)) << w << "x" << h;
+        std::vector<u8> back(rgba.size());
+        ASSERT_TRUE(gx::decode_texture(GX_TF_RGB5A3, tiles.data(), u32(tiles.size()), w, h, nullptr,
+                                       0, 0, back.data()));
+        for (size_t i = 0; i < rgba.size(); ++i)
+            EXPECT_NEAR(back[i], rgba[i], rgba[i | 3] == 255 ? 8 : 32) << w << "x" << h << " byte " << i;
+    }
+    EXPECT_TRUE(content::encode_rgb5a3_image(4, 4, std::vector<u8>(8)).empty()) << "short picture";
+}

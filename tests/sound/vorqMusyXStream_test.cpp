@@ -50,6 +50,8 @@ struct FakeFiles {
     std::vector<std::pair<tazkFile*, u32>> positions;
     std::vector<u32> readOffsets; // file offsets of the reads served, in order
     bool refuse = false;          // the 16 commands are taken
+    bool instantSeeks = false;    // every other seek is served, and calls back, before it is handed back
+    u32 seeks = 0;
     s32 failRead = -1;            // this read (0 the first) delivers nothing
     u32 reads = 0;
 
@@ -117,7 +119,14 @@ tazkFileCommand* fake_seek(tazkFile* file, s32 offset, s32, s32, tazkCallback cb
     c.offset = u32(offset);
     c.callback = cb;
     c.argument = arg;
-    return g_fake->add(c);
+    tazkFileCommand* t = g_fake->add(c);
+    if (t && g_fake->instantSeeks && g_fake->seeks++ % 2 == 0) {
+        of(t)->done = true;
+        t->flags |= TAZK_CMD_DONE;
+        g_fake->position(file) = u32(offset);
+        if (cb) cb(0, arg);
+    }
+    return t;
 }
 void fake_cancel(tazkFileCommand* c) {
     of(c)->cancelled = true;
@@ -344,6 +353,27 @@ TEST_F(StreamTest, LoopWithoutEndNeverEndsAndLoopTwoPlaysThreePasses) {
     // Three passes of 47,992 samples (1 s): 180 fields, plus the start's reads.
     EXPECT_GE(twice_ended, 179);
     EXPECT_LE(twice_ended, 184);
+}
+
+// The library serves a seek at once when its queue is empty, and queues it behind other reads
+// otherwise: the stream must free both kinds, or a long piece of music uses up the library's
+// commands.
+TEST_F(StreamTest, ASeekServedAtOnceIsFreedAndTheMusicGoesOn) {
+    make({kLoop48}, {-1});
+    fake.instantSeeks = true;
+    const vorqStreamSlot* s = slot_of(play(0));
+    ASSERT_NE(s, nullptr);
+    u32 wraps = 0, pos = 0, most_live = 0;
+    for (int f = 0; f < 60 * 6; ++f) {
+        step();
+        const vorqStreamChannel& c = first_channel(s);
+        wraps += c.readPos < pos;
+        pos = c.readPos;
+        most_live = std::max(most_live, fake.live());
+    }
+    EXPECT_GE(wraps, 5u);
+    EXPECT_LE(most_live, 4u) << "commands in use at once";
+    EXPECT_EQ(gVorqStreams.refusedCommands, 0u);
 }
 
 TEST_F(StreamTest, TheSoundsVolumeMixesTheStreamSeventeenLower) {

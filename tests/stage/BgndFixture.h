@@ -12,10 +12,13 @@
 #include "stage/bgnd.h"
 #include "stage/cam.h"
 #include "tests/kernel/MainFixture.h"
+#include "tests/support/FrameGrab.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace bgndtest {
 
@@ -69,6 +72,24 @@ class BgndScreen : public maintest::MainStartupOnce {
         g_steps = nullptr;
         hagvorn_game = 0;
         set_mode_of_play(0);
+    }
+    static void view(RwV3d pos, RwV3d target) {
+        set_camera_position(&pos);
+        look_at_target(&target);
+    }
+    // The frame drawn last (dumped under name), as RGB rows.
+    static std::vector<u8> frame(const char* name) {
+        std::vector<u8> rgb;
+        int w = 0, h = 0;
+        EXPECT_TRUE(grab_frame(name, &rgb, &w, &h));
+        return rgb;
+    }
+    // Pixels that differ by more than a little between two frames.
+    static s32 changed(const std::vector<u8>& a, const std::vector<u8>& b) {
+        s32 n = 0;
+        for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3)
+            n += std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 24;
+        return n;
     }
     // Runs the steps in a new top process, then `passes` more passes of the main loop.
     void run_top(std::function<void()> steps, s32 passes = 1) {

@@ -37,16 +37,6 @@ class ArenaScenesRun : public BgndScreen {
         bgnd_music_ptr1 = nullptr;
         BgndScreen::TearDown();
     }
-    static void view(RwV3d pos, RwV3d target) {
-        set_camera_position(&pos);
-        look_at_target(&target);
-    }
-    static std::vector<u8> frame(const char* name) {
-        std::vector<u8> rgb;
-        int w = 0, h = 0;
-        EXPECT_TRUE(grab_frame(name, &rgb, &w, &h));
-        return rgb;
-    }
     // The crowd's players of the arena with their current frames.
     static std::vector<std::pair<qxpdata_anim*, f32>> crowd_players(s32 arena) {
         std::vector<std::pair<qxpdata_anim*, f32>> v;
@@ -62,13 +52,6 @@ class ArenaScenesRun : public BgndScreen {
             for (s32 i = 0; d && i < d->count; ++i) add(&d->players[i]);
         }
         return v;
-    }
-    // Pixels that differ by more than a little between two frames.
-    static s32 changed(const std::vector<u8>& a, const std::vector<u8>& b) {
-        s32 n = 0;
-        for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3)
-            n += std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 24;
-        return n;
     }
 };
 

@@ -23,22 +23,6 @@ using bgndtest::BgndScreen;
 
 class ArenaSkiesRun : public BgndScreen {
   protected:
-    static void view(RwV3d pos, RwV3d target) {
-        set_camera_position(&pos);
-        look_at_target(&target);
-    }
-    static std::vector<u8> frame(const char* name) {
-        std::vector<u8> rgb;
-        int w = 0, h = 0;
-        EXPECT_TRUE(grab_frame(name, &rgb, &w, &h));
-        return rgb;
-    }
-    static s32 changed(const std::vector<u8>& a, const std::vector<u8>& b) {
-        s32 n = 0;
-        for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3)
-            n += std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 24;
-        return n;
-    }
     template <class T> static T* data_of(u32 pid) {
         qxproc* p = find_qxproc_pid(pid);
         return p ? reinterpret_cast<T*>(pdata_of_proc(p)) : nullptr;
