@@ -16,7 +16,9 @@
 #include "persist/gcmcard.h"
 #include "persist/mcardmsg.h"
 #include "persist/memcard.h"
-#include "persist/nameentry_least.h"
+#include "persist/plyrprofile_art.h"
+#include "persist/plyrprofile_menu.h"
+#include "persist/plyrprofile_nameentry.h"
 #include "persist/zentharo_least.h"
 #include "render/display.h"
 #include "render/fonts.h"
@@ -42,28 +44,15 @@ u8 first_zavrit_symbol(s32 pad) {
 
 namespace {
 
-constexpr s32 ANY_SLOT = 18;
+constexpr s32 ANY_SLOT = PNE_ANY_SLOT;
 constexpr u32 NAMEENTRY_SLOT = 17;
-constexpr s32 GAME_STATE_NAME_ENTRY = 15;
-constexpr s32 SCREEN_WIDTH = 640;
-
-constexpr u32 ne_art(u32 entry) {
-    return 0x01780000u | entry;
-}
-const char* general_text(s32 n) {
-    return wox_find_text(n, 1);
-}
+constexpr s32 SCREEN_WIDTH = PNE_SCREEN_WIDTH;
 
 screen_obj* picture(u32 oid, u32 entry, s32 x, s32 y) {
-    screen_obj* obj = load_2d_pfxobj_xy(ANY_SLOT, oid, ne_art(entry), 0, x, y);
-    if (obj) screen_obj_to_front(obj);
-    return obj;
+    return ne_picture(oid, entry, x, y);
 }
-// A picture right-aligned `margin` pixels from the right edge.
 screen_obj* picture_right(u32 oid, u32 entry, s32 margin, s32 y) {
-    screen_obj* obj = picture(oid, entry, 0, y);
-    if (obj && obj->raster) obj->x = SCREEN_WIDTH - margin - obj->raster->width;
-    return obj;
+    return ne_picture_right(oid, entry, margin, y);
 }
 
 void remove_oid(u32 oid) {
@@ -239,6 +228,7 @@ f32 p_player_zavrit_remember() {
     init_camera();
     turn_camera_on();
     load_plyrprofile_fonts();
+    start_fire_and_smoke_backdrop();
     code_screen_frame(0x24, 0x25);
     static constexpr s32 lines[3][2] = {{7, 80}, {8, 60}, {9, 40}};
     for (const auto& l : lines) string_center_xy(OID_ZAVRIT_SCREEN, 0, general_text(l[0]), 320, l[1]);
@@ -383,6 +373,7 @@ f32 p_player_zavrit_check() {
     load_ssf(ssf_dir_nameentryart);
     unload_section(NAMEENTRY_SLOT);
     load_section_language(NAMEENTRY_SLOT, &sec_nameentryart);
+    start_fire_and_smoke_backdrop();
     load_font(2);
     load_font(4);
     code_screen_frame(0x20, 0x21);
