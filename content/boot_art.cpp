@@ -724,9 +724,11 @@ texture_desc flame_frame(const std::string& name, u32 flame, u32 i) {
             // Flicker: a moving ripple through the body.
             heat *= 0.8f + 0.2f * std::sin(two_pi * (v * 3.0f - phase * 2.0f) + u * 9.0f);
             heat = std::clamp(heat, 0.0f, 1.0f);
-            const f32 smoke = std::clamp((v - 0.55f) * 2.0f, 0.0f, 1.0f) *
-                              (0.5f + 0.5f * std::sin(two_pi * (u * 2 + v * 2 - phase))) * 0.35f *
-                              (1.0f - std::fabs(u - 0.5f) * 2.0f);
+            // Smoke curling off the tips: soft, fading out to every edge of the frame.
+            const f32 rise = std::clamp((v - 0.5f) * 2.0f, 0.0f, 1.0f);
+            const f32 bump_u = std::sin(3.1415927f * u), bump_v = std::sin(3.1415927f * rise);
+            const f32 smoke = 0.22f * bump_u * bump_u * bump_v * bump_v *
+                              (0.5f + 0.5f * std::sin(two_pi * (u * 2 + v * 2 - phase)));
             u8* p = &cv.px[(size_t(y) * w + x) * 4];
             const f32 core = big ? heat * heat : heat * heat * heat;
             const f32 r = std::min(1.0f, 0.5f + heat), g = std::min(1.0f, heat * 1.1f * heat + core * 0.4f),

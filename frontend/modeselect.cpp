@@ -21,7 +21,6 @@
 #include "kernel/switch.h"
 #include "persist/memcard.h"
 #include "persist/plyrprofile_menu.h"
-#include "persist/plyrprofile_nameentry.h"
 #include "persist/plyrprofile.h"
 #include "persist/plyrprofile_zavrit.h"
 #include "render/ani_texture.h"

@@ -274,10 +274,11 @@ bool browse_profiles(bool erase) {
     const u32 background = erase ? OID_ERASE_BACKGROUND : OID_VIEW_BACKGROUND;
     const s32 pad = profile_pad();
     pos_device = pos_slot = -1;
-    ne_picture(background, 0x6F, 10, 0);
-    ne_picture(background, 0x70, 522, 0);
+    // The coin strip over the background, so that the panel does not hide it.
     ne_halves(background, 0x20, 0x21, 0);
     ne_halves(background, 0x62, 0x63, 238);
+    ne_picture(background, 0x6F, 10, 0);
+    ne_picture(background, 0x70, 522, 0);
     ne_picture(background, erase ? 0x65 : 0x64, 199, 415);
     ne_picture(background, 0x06, 48, 413);
     if (erase) ne_picture_right(background, 0x73, 48, 413);

@@ -18,7 +18,6 @@
 #include "kernel/mtRand2.h"
 #include "kernel/qx_sobj.h"
 #include "persist/plyrprofile_menu.h"
-#include "persist/plyrprofile_nameentry.h"
 #include "persist/plyrprofile.h"
 #include "persist/plyrprofile_zavrit.h"
 #include "render/fonts.h"

@@ -390,4 +390,72 @@ TEST_F(ProfileScreens, KaiIsCreatedViewedAndErased) {
     EXPECT_EQ(f_writing_to_memcard, 0u);
 }
 
+// ---- erasing, and the name entry's refusals ----
+
+bool g_erased = false;
+f32 p_erase_first() {
+    erase_player_profile(0, 0);
+    g_erased = true;
+    for (;;) qxproc_sleep(1.0f);
+}
+
+TEST_F(ProfileScreens, ErasingPacksTheCardAndFreesTheDefaultName) {
+    put_card(0, 3);
+    update_storage_status();
+    ASSERT_EQ(storage_status[0].profile_count, 3);
+    mc_data_image& image = storage_status[0].image;
+    copy_profile_name(image.profile[0].name, "PLAYER 1");
+    copy_profile_name(image.profile[1].name, "PLAYER 2");
+    copy_profile_name(image.profile[2].name, "CINDER");
+    char name[PROFILE_NAME_BYTES];
+    s32 length = 0;
+    pne_set_players_name_to_default(name, &length);
+    EXPECT_STREQ(name, "PLAYER 3__");
+    g_erased = false;
+    pads("");
+    create_qxproc_generic_bigstack(PID_TOP, PRIORITY_TOP, p_erase_first, 0, nullptr);
+    ASSERT_TRUE(run_until([] { return g_erased; }, 600));
+    EXPECT_EQ(f_writing_to_memcard, 0u);
+    const mc_data_image card = on_card(0);
+    EXPECT_STREQ(card.profile[0].name, "PLAYER 2");
+    EXPECT_STREQ(card.profile[1].name, "CINDER");
+    EXPECT_EQ(card.profile[0].valid, 1u);
+    EXPECT_EQ(card.profile[1].valid, 1u);
+    EXPECT_EQ(card.profile[2].valid, 0u);
+    EXPECT_EQ(storage_status[0].profile_count, 2);
+    EXPECT_EQ(storage_status[0].in_use[7], 0u);
+    pne_set_players_name_to_default(name, &length);
+    EXPECT_STREQ(name, "PLAYER 1__");
+}
+
+TEST_F(ProfileScreens, DoneRefusesAnEmptyNameAndATakenOne) {
+    put_card(0, 1);
+    update_storage_status();
+    const std::string taken = storage_status[0].image.profile[0].name;
+    pprofile_pad = 0;
+    pads("");
+    top(p_player_name_entry);
+    ASSERT_TRUE(run_until([] { return string_objects(OID_NAME_TEXT) > 0 && !is_fading(); }, 300));
+    settle();
+    // Delete empties the default name; done with nothing typed does nothing.
+    pads(presses({"LEFT", "A", "RIGHT", "A"}));
+    maintest::run(80);
+    EXPECT_STREQ(player_name, "__________");
+    EXPECT_EQ(mcard_msg_active, 0u);
+    EXPECT_EQ(top_routine(), p_player_name_entry);
+    EXPECT_GT(string_objects(OID_NAME_TEXT), 0) << "still the name entry";
+    // A name a profile on the card has: message 27, then the entry again.
+    copy_profile_name(player_name, taken.c_str());
+    for (size_t i = taken.size(); i < PROFILE_NAME_BYTES - 1; ++i) player_name[i] = '_';
+    player_name_length = s32(taken.size());
+    pads(presses({"A"}));
+    ASSERT_TRUE(run_until([] { return mcard_msg_active == 27; }, 100));
+    pads(presses({"A"}));
+    ASSERT_TRUE(run_until([] { return mcard_msg_active == 0; }, 200));
+    maintest::run(60);
+    EXPECT_EQ(top_routine(), p_player_name_entry);
+    EXPECT_GT(string_objects(OID_NAME_TEXT), 0);
+    EXPECT_EQ(pause_procs, 0u);
+}
+
 } // namespace
