@@ -675,13 +675,14 @@ bool profile_screen_entry(u32 entry, s32 lang, texture_desc* t) {
         return true;
     }
     case 0x6F: case 0x70: { // the coin strip along the bottom: each kind above its balance
-        canvas whole(620, 72, kClear);
-        whole.rect(0, 8, 620, 72, {12, 8, 14, 200});
+        // 96 pixels tall from the bottom edge: the coins stand above the balances at y 36.
+        canvas whole(620, 96, kClear);
+        whole.rect(0, 8, 620, 96, {12, 8, 14, 200});
         whole.rect(0, 8, 620, 10, kGold);
         static const s32 kind_x[6] = {550, 178, 85, 271, 364, 457};
-        for (s32 kind = 0; kind < 6; ++kind) coin(whole, f32(kind_x[kind] - 10), 24.0f, 11.0f, kind);
-        *t = entry == 0x6F ? texture("ne_coinstrip_left", cut(whole, 0, 512), 512, 72)
-                           : texture("ne_coinstrip_right", cut(whole, 512, 108), 108, 72);
+        for (s32 kind = 0; kind < 6; ++kind) coin(whole, f32(kind_x[kind] - 10), 30.0f, 11.0f, kind);
+        *t = entry == 0x6F ? texture("ne_coinstrip_left", cut(whole, 0, 512), 512, 96)
+                           : texture("ne_coinstrip_right", cut(whole, 512, 108), 108, 96);
         return true;
     }
     default: return false;
