@@ -2,8 +2,10 @@
 
 #include "content/disc_builder.h"
 #include "content/font_sheets.h"
+#include "content/model_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -393,16 +395,6 @@ bool code_screen_entry(u32 entry, s32 lang, texture_desc* t) {
                            : texture("ne_plate_right", cut(whole, 256, 128), 128, 80);
         return true;
     }
-    case 0x20: case 0x21: case 0x22: case 0x23: case 0x24: case 0x25: {
-        const bool right = entry & 1;
-        canvas cv = screen_half(right, nullptr, nullptr);
-        // Each screen its own sky: the gate crimson, the new code violet, the reminder green.
-        const rgba tint = entry < 0x22 ? rgba{120, 20, 20, 70} : entry < 0x24 ? rgba{70, 30, 120, 70} : rgba{20, 90, 50, 70};
-        for (u32 y = 0; y < cv.h; ++y)
-            for (u32 x = 0; x < cv.w; ++x) cv.blend(s32(x), s32(y), tint, 1.0f);
-        *t = texture("ne_code_bg_" + std::to_string(entry), cv, right ? 128 : 512, 480);
-        return true;
-    }
     case 0x31:
     case 0x32: {
         const bool right = entry == 0x32;
@@ -417,8 +409,396 @@ bool code_screen_entry(u32 entry, s32 lang, texture_desc* t) {
     }
 }
 
+// ---- the profile screens ----
+//
+// Every profile screen is a dark panel over the lower half of the screen (below the band at
+// y 238) with the fire burning above it; the panel pictures are drawn on one 320 x 240 canvas
+// for the whole 640 x 480 screen and cut into the 512- and 128-pixel halves.
+
+constexpr rgba kEmber{255, 150, 60, 255};
+constexpr rgba kAsh{150, 140, 130, 255};
+
+// Screen point (pixels, y upward) to a texel of the half-resolution whole canvas.
+s32 tx(s32 x) { return x / 2; }
+s32 ty(s32 y) { return (480 - y) / 2; }
+
+// Text centred on screen point (x, y) (y the baseline's height), with a shadow.
+void text_at(canvas& cv, const font_sheet& f, const std::string& text, s32 x, s32 y, rgba c) {
+    const s32 px = tx(x) - text_width(f, text) / 2, py = ty(y) - s32(f.line_height) / 2;
+    draw_text(cv, f, text, px + 1, py + 1, {0, 0, 0, 200});
+    draw_text(cv, f, text, px, py, c);
+}
+
+// The lower panel: lacquered dark red fading to black, a gold rule under the band, smouldering
+// specks; the upper half clear but for a soft darkening at the very top.
+canvas profile_panel(rgba tint) {
+    canvas cv(320, 240, kClear);
+    const s32 top = ty(238);
+    for (s32 y = top; y < 240; ++y) {
+        const f32 t = f32(y - top) / f32(240 - top);
+        const rgba c{u8(tint.r * (1.0f - t) + 8 * t), u8(tint.g * (1.0f - t) + 6 * t),
+                     u8(tint.b * (1.0f - t) + 10 * t), 250};
+        for (s32 x = 0; x < 320; ++x) cv.blend(x, y, c, 1.0f);
+    }
+    for (s32 y = 0; y < 18; ++y)
+        for (s32 x = 0; x < 320; ++x) cv.blend(x, y, {0, 0, 0, u8(150 - y * 8)}, 1.0f);
+    cv.rect(0, top, 320, top + 1, kGold);
+    for (s32 i = 0; i < 50; ++i)
+        cv.disc(f32((i * 131 + 7) % 320), f32(top + 6 + (i * 71) % (236 - top)), 0.6f,
+                {255, 120, 50, u8(60 + (i * 37) % 80)});
+    return cv;
+}
+
+void put_half(texture_desc* t, const canvas& whole, bool right, const std::string& name) {
+    *t = right ? texture(name + "_right", cut(whole, 256, 64), 128, 480)
+               : texture(name + "_left", cut(whole, 0, 256), 512, 480);
+}
+
+// A rounded socket where a grid key or an icon sits.
+void socket(canvas& cv, s32 x, s32 y, s32 w, s32 h) { // screen box, lower-left corner
+    const s32 x0 = tx(x), x1 = tx(x + w), y0 = ty(y + h), y1 = ty(y);
+    cv.rect(x0, y0, x1, y1, {20, 8, 10, 230});
+    cv.rect(x0, y0, x1, y0 + 1, {120, 60, 30, 255});
+    cv.rect(x0, y1 - 1, x1, y1, {60, 20, 14, 255});
+}
+
+struct five {
+    const char* text[5];
+};
+const five kMenuItems[3] = {
+    {{"CREATE PROFILE", "CREAR PERFIL", "PROFIL ERSTELLEN", "CRÉER UN PROFIL", "CREA PROFILO"}},
+    {{"VIEW PROFILES", "VER PERFILES", "PROFILE ANSEHEN", "VOIR LES PROFILS", "VEDI PROFILI"}},
+    {{"ERASE PROFILE", "BORRAR PERFIL", "PROFIL LÖSCHEN", "EFFACER UN PROFIL", "CANCELLA PROFILO"}},
+};
+const s32 kMenuItemY[3] = {165, 88, 13};
+const five kMenuTitle = {{"PLAYER PROFILE", "PERFIL DE JUGADOR", "SPIELERPROFIL", "PROFIL DU JOUEUR",
+                          "PROFILO GIOCATORE"}};
+// The grid's keys: space, delete, done.
+const five kKeyWords[3] = {
+    {{"SPACE", "ESPACIO", "LEER", "ESPACE", "SPAZIO"}},
+    {{"DEL", "BORRAR", "LÖSCH", "EFF.", "CANC"}},
+    {{"DONE", "FIN", "OK", "FIN", "FINE"}},
+};
+const five kYes = {{"YES", "SÍ", "JA", "OUI", "SÌ"}};
+const five kNo = {{"NO", "NO", "NEIN", "NON", "NO"}};
+const five kBackWord = {{"BACK", "VOLVER", "ZURÜCK", "RETOUR", "INDIETRO"}};
+const five kEraseWord = {{"ERASE", "BORRAR", "LÖSCHEN", "EFFACER", "CANCELLA"}};
+const five kNameCaption = {{"ENTER YOUR NAME", "ESCRIBE TU NOMBRE", "GIB DEINEN NAMEN EIN",
+                            "ENTREZ VOTRE NOM", "INSERISCI IL NOME"}};
+const five kIconCaption = {{"CHOOSE YOUR ICON", "ELIGE TU ICONO", "WÄHLE DEIN SYMBOL",
+                            "CHOISISSEZ VOTRE ICÔNE", "SCEGLI LA TUA ICONA"}};
+const five kViewTitle = {{"VIEW PROFILES", "VER PERFILES", "PROFILE ANSEHEN", "VOIR LES PROFILS",
+                          "VEDI PROFILI"}};
+const five kEraseTitle = {{"ERASE PROFILE", "BORRAR PERFIL", "PROFIL LÖSCHEN", "EFFACER UN PROFIL",
+                           "CANCELLA PROFILO"}};
+const five kCoinsWord = {{"COINS", "MONEDAS", "MÜNZEN", "PIÈCES", "MONETE"}};
+
+// The grid cells' boxes, as the name screen places its cursor: 40 x 40 at the cell, the keys
+// scaled.
+struct grid_box {
+    s32 x, y, w, h;
+    char c;
+};
+std::vector<grid_box> grid_boxes() {
+    std::vector<grid_box> b;
+    static const s32 rows_y[4] = {181, 130, 79, 29};
+    for (s32 i = 0; i < 36; ++i)
+        b.push_back({46 + 54 * (i % 10), rows_y[i / 10], 40, 40, char(i < 10 ? '0' + i : 'A' + i - 10)});
+    b.push_back({373, 35, 58, 32, ' '});
+    b.push_back({452, 29, 54, 42, '_'});
+    b.push_back({526, 22, 48, 50, 0});
+    return b;
+}
+
+// A hint: a round button with its letter and a word right of it.
+canvas hint_picture(const char* letter, rgba button_colour, const char* word) {
+    canvas cv(128, 32, kClear);
+    cv.disc(16, 16, 14, button_colour);
+    cv.disc(16, 16, 14, {255, 255, 255, 40});
+    if (const font_sheet* f = sheet(0)) {
+        draw_text(cv, *f, letter, 16 - text_width(*f, letter) / 2, 6, kWhite);
+        const std::string w = latin1(word);
+        draw_text(cv, *f, w, 37, 7, {0, 0, 0, 200});
+        draw_text(cv, *f, w, 36, 6, kGold);
+    }
+    return cv;
+}
+
+// A coin of its kind: platinum, onyx, sapphire, jade, ruby, gold.
+void coin(canvas& cv, f32 x, f32 y, f32 r, s32 kind) {
+    static const rgba face[6] = {{226, 230, 236, 255}, {46, 42, 52, 255}, {40, 80, 200, 255},
+                                 {40, 160, 90, 255},   {200, 30, 50, 255}, {236, 190, 60, 255}};
+    cv.disc(x, y, r, {u8(face[kind].r / 2), u8(face[kind].g / 2), u8(face[kind].b / 2), 255});
+    cv.disc(x, y, r - 1.5f, face[kind]);
+    cv.disc(x - r * 0.3f, y - r * 0.3f, r * 0.25f, {255, 255, 255, 150});
+}
+
+bool profile_screen_entry(u32 entry, s32 lang, texture_desc* t) {
+    const font_sheet* small = sheet(0);
+    switch (entry) {
+    case 0x19: case 0x1A: { // the profile menu
+        canvas cv = profile_panel({70, 16, 20, 250});
+        for (s32 i = 0; i < 3; ++i) {
+            socket(cv, 140, kMenuItemY[i] + 4, 360, 40);
+            if (small) text_at(cv, *small, latin1(kMenuItems[i].text[lang]), 320, kMenuItemY[i] + 24, kWhite);
+        }
+        if (small) text_at(cv, *small, latin1(kMenuTitle.text[lang]), 320, 458, kGold);
+        put_half(t, cv, entry == 0x1A, "ne_menu");
+        return true;
+    }
+    case 0x1E: case 0x1F: { // the name grid
+        canvas cv = profile_panel({60, 14, 26, 250});
+        for (const grid_box& b : grid_boxes()) {
+            socket(cv, b.x, b.y, b.w, b.h);
+            if (!small) continue;
+            const s32 cx = b.x + b.w / 2, cy = b.y + b.h / 2;
+            if (b.c == ' ') {
+                cv.rect(tx(cx - 16), ty(cy - 4), tx(cx + 16), ty(cy - 8), kGold);
+            } else if (b.c == '_') {
+                for (s32 k = 0; k < 8; ++k) cv.rect(tx(cx - 14 + k * 2), ty(cy + 8 - k), tx(cx - 12 + k * 2), ty(cy - 8 + k), kCrimson);
+                cv.rect(tx(cx - 2), ty(cy + 3), tx(cx + 16), ty(cy - 3), kCrimson);
+            } else if (b.c == 0) {
+                cv.disc(f32(tx(cx)), f32(ty(cy)), 9.0f, {40, 140, 60, 255});
+                cv.disc(f32(tx(cx)), f32(ty(cy)), 6.0f, {70, 200, 90, 255});
+            } else {
+                text_at(cv, *small, std::string(1, b.c), cx, cy, kWhite);
+            }
+        }
+        put_half(t, cv, entry == 0x1F, "ne_grid");
+        return true;
+    }
+    case 0x1D: { // the keys' words in the other languages, just above the three keys
+        canvas cv(256, 48, kClear);
+        if (const font_sheet* tiny = sheet(13)) {
+            static const s32 centre[3] = {402, 479, 550};
+            for (s32 k = 0; k < 3; ++k) {
+                const std::string w = latin1(kKeyWords[k].text[lang]);
+                const s32 x = std::clamp(centre[k] - 384 - text_width(*tiny, w) / 2, 0, 255 - text_width(*tiny, w));
+                draw_text(cv, *tiny, w, x + 1, 1, {0, 0, 0, 200});
+                draw_text(cv, *tiny, w, x, 0, kGold);
+            }
+        }
+        *t = texture("ne_keywords", cv, 256, 48);
+        return true;
+    }
+    case 0x20: case 0x21: case 0x22: case 0x23: case 0x24: case 0x25: {
+        // The confirmation, the view and the code screens: each its own lacquer.
+        const rgba tint = entry < 0x22 ? rgba{70, 18, 18, 250} : entry < 0x24 ? rgba{46, 20, 70, 250} : rgba{16, 56, 34, 250};
+        put_half(t, profile_panel(tint), entry & 1, "ne_panel_" + std::to_string(entry & ~1u));
+        return true;
+    }
+    case 0x2A: case 0x2B: { // the icon grid
+        canvas cv = profile_panel({24, 26, 60, 250});
+        for (s32 i = 0; i < 24; ++i) socket(cv, 58 + 66 * (i % 8) - 4, 169 - 66 * (i / 8) - 4, 72, 72);
+        put_half(t, cv, entry == 0x2B, "ne_icons");
+        return true;
+    }
+    case 0x2C: case 0x2D: { // the icon screen's plate with its caption
+        canvas whole = panel(384, 80, {34, 20, 44, 235});
+        whole.frame(1, {120, 40, 30, 255});
+        if (const font_sheet* f = sheet(2)) {
+            const std::string w = latin1(kIconCaption.text[lang]);
+            draw_text(whole, *f, w, (384 - text_width(*f, w)) / 2 + 1, 28, {0, 0, 0, 200});
+            draw_text(whole, *f, w, (384 - text_width(*f, w)) / 2, 27, kGold);
+        }
+        *t = entry == 0x2C ? texture("ne_iconplate_left", cut(whole, 0, 256), 256, 80)
+                           : texture("ne_iconplate_right", cut(whole, 256, 128), 128, 80);
+        return true;
+    }
+    case 0x2F:
+        *t = texture("ne_name_caption", worded_line(kNameCaption.text[lang], 256, 36, kGold), 256, 36);
+        return true;
+    case 0x04: case 0x05: { // yes and no
+        const bool yes = entry == 0x04;
+        *t = texture(yes ? "ne_yes" : "ne_no",
+                     hint_picture(yes ? "A" : "B", yes ? rgba{40, 160, 70, 255} : rgba{200, 50, 50, 255},
+                                  yes ? kYes.text[lang] : kNo.text[lang]),
+                     128, 32);
+        return true;
+    }
+    case 0x06:
+        *t = texture("ne_back_hint", hint_picture("B", {200, 50, 50, 255}, kBackWord.text[lang]), 128, 32);
+        return true;
+    case 0x73:
+        *t = texture("ne_erase_hint", hint_picture("A", {40, 160, 70, 255}, kEraseWord.text[lang]), 128, 32);
+        return true;
+    case 0x17: case 0x18: { // the menu cursor's halves: one glowing bar across the item
+        canvas whole(380, 48, kClear);
+        whole.rect(0, 0, 380, 48, {255, 190, 80, 50});
+        whole.frame(3, kGold);
+        whole.rect(3, 3, 377, 5, {255, 240, 200, 160});
+        *t = entry == 0x17 ? texture("ne_bar_left", cut(whole, 0, 256), 256, 48)
+                           : texture("ne_bar_right", cut(whole, 256, 124), 124, 48);
+        return true;
+    }
+    case 0x26: case 0x29: { // the grid's cursor (40 x 40) and the icon cursor (84 x 84)
+        const u32 n = entry == 0x26 ? 40 : 84;
+        canvas cv(n, n, kClear);
+        cv.rect(0, 0, s32(n), s32(n), {255, 190, 80, 45});
+        cv.frame(3, kGold);
+        cv.frame(1, {255, 240, 200, 255});
+        *t = texture(entry == 0x26 ? "ne_grid_cursor" : "ne_icon_cursor", cv, n, n);
+        return true;
+    }
+    case 0x62: case 0x63: { // the view's band
+        const bool right = entry == 0x63;
+        canvas cv(right ? 128 : 512, 12, kClear);
+        cv.gradient({30, 40, 90, 235}, {8, 10, 30, 235});
+        cv.rect(0, 0, s32(cv.w), 2, kGold);
+        cv.rect(0, 10, s32(cv.w), 12, kGold);
+        for (s32 x = 8; x < s32(cv.w); x += 32) cv.disc(f32(x), 6.0f, 2.0f, kEmber);
+        *t = texture(right ? "ne_viewband_right" : "ne_viewband_left", cv, right ? 128 : 512, 12);
+        return true;
+    }
+    case 0x64:
+    case 0x65:
+        *t = texture(entry == 0x64 ? "ne_view_title" : "ne_erase_title",
+                     worded_line((entry == 0x64 ? kViewTitle : kEraseTitle).text[lang], 244, 36, kGold), 242, 36);
+        return true;
+    case 0x66: { // the frame around the shown profile's icon
+        canvas cv(72, 72, kClear);
+        cv.frame(4, kGold);
+        cv.frame(1, {255, 240, 200, 255});
+        *t = texture("ne_icon_frame", cv, 72, 72);
+        return true;
+    }
+    case 0x67: { // the coins' heading with a coin either side
+        canvas cv(216, 24, kClear);
+        if (small) {
+            const std::string w = latin1(kCoinsWord.text[lang]);
+            draw_text(cv, *small, w, (216 - text_width(*small, w)) / 2, 2, kGold);
+        }
+        cv.rect(8, 22, 208, 23, kGold);
+        coin(cv, 10, 11, 7, 5);
+        coin(cv, 206, 11, 7, 0);
+        *t = texture("ne_coins_heading", cv, 216, 24);
+        return true;
+    }
+    case 0x6F: case 0x70: { // the coin strip along the bottom: each kind above its balance
+        // 96 pixels tall from the bottom edge: the coins stand above the balances at y 36.
+        canvas whole(620, 96, kClear);
+        whole.rect(0, 8, 620, 96, {12, 8, 14, 200});
+        whole.rect(0, 8, 620, 10, kGold);
+        static const s32 kind_x[6] = {550, 178, 85, 271, 364, 457};
+        for (s32 kind = 0; kind < 6; ++kind) coin(whole, f32(kind_x[kind] - 10), 30.0f, 11.0f, kind);
+        *t = entry == 0x6F ? texture("ne_coinstrip_left", cut(whole, 0, 512), 512, 96)
+                           : texture("ne_coinstrip_right", cut(whole, 512, 108), 108, 96);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// ---- the fire behind the profile screens ----
+
+constexpr u32 kFireModelEntry = 0x02;
+constexpr u32 kFireBlockFirst = 0x74; // one flip-book per flame, A..G then the big A..C
+constexpr u32 kFireFrames = 16;
+constexpr u32 kLastPicture = 0x73;
+const char* const kFlameNames[10] = {"fr_fire_ph_A", "fr_fire_ph_B", "fr_fire_ph_C",
+                                     "fr_fire_ph_D", "fr_fire_ph_E", "fr_fire_ph_F",
+                                     "fr_fire_ph_G", "fr_bigfire_ph_A", "fr_bigfire_ph_B",
+                                     "fr_bigfire_ph_C"};
+
+// A flame frame: tongues of fire licking upward, their tips turning to smoke; the big flames
+// wider, whiter at the heart.
+texture_desc flame_frame(const std::string& name, u32 flame, u32 i) {
+    const bool big = flame >= 7;
+    const u32 w = big ? 64 : 32, h = big ? 128 : 64;
+    canvas cv(w, h, kClear);
+    const f32 phase = f32(i) / f32(kFireFrames);
+    const f32 two_pi = 6.2831853f;
+    for (u32 y = 0; y < h; ++y)
+        for (u32 x = 0; x < w; ++x) {
+            const f32 u = (f32(x) + 0.5f) / f32(w), v = 1.0f - (f32(y) + 0.5f) / f32(h); // v up
+            f32 heat = 0.0f;
+            for (u32 k = 0; k < 3; ++k) { // three tongues, each swaying on its own beat
+                const f32 seed = f32(flame * 3 + k);
+                const f32 sway = 0.08f * std::sin(two_pi * (phase * (1 + k % 2) + v * 1.3f) + seed);
+                const f32 cx = 0.5f + (f32(k) - 1.0f) * 0.16f + sway;
+                const f32 top = 0.65f + 0.25f * std::sin(two_pi * phase * 2 + seed * 1.7f);
+                const f32 width = 0.22f * (1.0f - v / top);
+                if (v > top || width <= 0) continue;
+                const f32 across = std::fabs(u - cx) / width;
+                heat = std::max(heat, (1.0f - across) * (1.0f - 0.6f * v / top));
+            }
+            // Flicker: a moving ripple through the body.
+            heat *= 0.8f + 0.2f * std::sin(two_pi * (v * 3.0f - phase * 2.0f) + u * 9.0f);
+            heat = std::clamp(heat, 0.0f, 1.0f);
+            // Smoke curling off the tips: soft, fading out to every edge of the frame.
+            const f32 rise = std::clamp((v - 0.5f) * 2.0f, 0.0f, 1.0f);
+            const f32 bump_u = std::sin(3.1415927f * u), bump_v = std::sin(3.1415927f * rise);
+            const f32 smoke = 0.22f * bump_u * bump_u * bump_v * bump_v *
+                              (0.5f + 0.5f * std::sin(two_pi * (u * 2 + v * 2 - phase)));
+            u8* p = &cv.px[(size_t(y) * w + x) * 4];
+            const f32 core = big ? heat * heat : heat * heat * heat;
+            const f32 r = std::min(1.0f, 0.5f + heat), g = std::min(1.0f, heat * 1.1f * heat + core * 0.4f),
+                      b = core * 0.7f;
+            // Clear edges: the frames wrap, and a coloured edge would show as a seam.
+            const bool edge = x == 0 || y == 0 || x + 1 == w || y + 1 == h;
+            const f32 a = edge ? 0.0f : std::max(std::min(1.0f, heat * 2.2f), smoke);
+            const f32 mix = heat > 0.05f ? 1.0f : 0.0f; // smoke where there is no flame
+            p[0] = u8(255 * (mix * r + (1 - mix) * 0.25f));
+            p[1] = u8(255 * (mix * g + (1 - mix) * 0.22f));
+            p[2] = u8(255 * (mix * b + (1 - mix) * 0.22f));
+            p[3] = u8(255 * a);
+        }
+    return texture(name, cv, w, h);
+}
+
+void quad(model_geometry& g, f32 w, f32 h) { // a flame standing on its base, two-sided
+    const u16 base = u16(g.positions.size());
+    const f32 hw = w * 0.5f;
+    const std::array<std::array<f32, 3>, 4> at = {{{-hw, 0, 0}, {hw, 0, 0}, {hw, h, 0}, {-hw, h, 0}}};
+    const std::array<std::array<f32, 2>, 4> uv = {{{0, 1}, {1, 1}, {1, 0}, {0, 0}}};
+    for (s32 k = 0; k < 4; ++k) {
+        g.positions.push_back(at[k]);
+        g.normals.push_back({0, 0, 1});
+        g.uvs.push_back(uv[k]);
+        g.colours.push_back({255, 255, 255, 255});
+    }
+    g.triangles.push_back({base, u16(base + 1), u16(base + 2), 0});
+    g.triangles.push_back({base, u16(base + 2), u16(base + 3), 0});
+    g.triangles.push_back({base, u16(base + 2), u16(base + 1), 0});
+    g.triangles.push_back({base, u16(base + 3), u16(base + 2), 0});
+}
+
+// Seven flames in a row along a bed of coals, three big ones rising behind them, all facing the
+// camera once the model is turned about.
+model_desc fire_model() {
+    struct placed {
+        f32 x, z, w, h;
+    };
+    // The camera stands at z 2 looking down +z at the turned model: the row of flames 2.5 ahead,
+    // the big ones a metre behind it.
+    static const placed flames[10] = {
+        {-1.8f, -4.5f, 0.8f, 1.6f}, {-1.2f, -4.35f, 0.7f, 1.9f}, {-0.6f, -4.6f, 0.8f, 1.7f},
+        {0.0f, -4.4f, 0.8f, 2.0f},  {0.6f, -4.55f, 0.8f, 1.8f},  {1.2f, -4.35f, 0.7f, 1.7f},
+        {1.8f, -4.5f, 0.8f, 1.5f},  {-1.3f, -5.5f, 2.0f, 3.6f},  {0.2f, -5.7f, 2.4f, 4.2f},
+        {1.5f, -5.5f, 2.0f, 3.4f},
+    };
+    model_desc m;
+    m.frames.resize(1);
+    for (s32 i = 0; i < 10; ++i) {
+        model_frame f;
+        f.parent = 0;
+        f.matrix = {1, 0, 0, 0, 1, 0, 0, 0, 1, flames[i].x, 0.5f, flames[i].z};
+        m.frames.push_back(f);
+        model_geometry g;
+        model_material mat;
+        mat.texture = kFlameNames[i];
+        mat.word = 1;
+        g.materials.push_back(mat);
+        quad(g, flames[i].w, flames[i].h);
+        m.geometries.push_back(std::move(g));
+        m.atomics.push_back({s32(i + 1), i, 0x05, 0x80000000u | u32(i + 1)});
+    }
+    return m;
+}
+
 texture_desc nameentry_entry(u32 entry, s32 language) {
     const s32 lang = std::clamp(language, 0, 4);
+    if (texture_desc t; profile_screen_entry(entry, lang, &t)) return t;
     if (texture_desc t; code_screen_entry(entry, lang, &t)) return t;
     switch (entry) {
     case 0x07: return texture("ne_back", button("B", {200, 50, 50, 255}), 32, 32);
@@ -592,12 +972,28 @@ bytes attract_art_section(const manifest_member& m) {
 bytes nameentry_art_section(const manifest_member& m) {
     std::vector<section_entry> e;
     e.push_back(raw_entry(bytes(32, 0)));
-    for (u32 entry = 1; entry <= 0x61; ++entry) {
+    for (u32 entry = 1; entry <= kLastPicture; ++entry) {
+        if (entry == kFireModelEntry) {
+            e.push_back(empty_model_entry()); // written below, once its textures' place is known
+            continue;
+        }
         texture_desc t;
         place_font(m.recipe.section_id, entry, &t);
         if (t.rgba.empty()) t = nameentry_entry(entry, m.recipe.language);
         e.push_back(texture_entry(t));
     }
+    // The flip-books: their frames follow the blocks; a block counts its first frame from the
+    // section's first texture entry (entry 1), the model its textures among the textures.
+    const u32 first_frame_entry = kFireBlockFirst + 10;
+    for (u32 f = 0; f < 10; ++f)
+        e.push_back(anim_texture_entry(kFireFrames, first_frame_entry + f * kFireFrames - 1, false));
+    const s32 textures_before = s32(std::count_if(e.begin(), e.end(), [](const section_entry& s) { return s.is_texture; }));
+    for (u32 f = 0; f < 10; ++f)
+        for (u32 i = 0; i < kFireFrames; ++i) {
+            const std::string name = i == 0 ? kFlameNames[f] : std::string(kFlameNames[f]) + "_" + std::to_string(i);
+            e.push_back(texture_entry(flame_frame(name, f, i)));
+        }
+    e[kFireModelEntry] = stream_model_entry(fire_model(), textures_before, textures_before + 10 * s32(kFireFrames) - 1);
     return write_section(m.recipe.section_id, e);
 }
 

@@ -684,6 +684,11 @@ buf make_ambience(const std::string& kind, u32 entry, rng& r, float seconds) {
         add(x, 0, grains(r, 12, 0.25f, 2500, 0.02f, seconds), 0.6f);
         svf f;
         for (size_t i = 0; i < x.size(); ++i) x[i] = std::tanh(1.5f * f.run(x[i], 1800, 0.7f, 0));
+    } else if (kind == "amb_fire_loop") { // a roaring fire: a low rumble, crackle and pops
+        x = noise_bed(r, seconds, 380, 0.5f, 0, 0.13f, 0.45f);
+        for (float& s : x) s *= 0.55f;
+        add(x, 0, grains(r, u32(seconds * 70), seconds, 5200, 0.0025f, seconds), 0.55f);
+        add(x, 0, grains(r, u32(seconds * 9), seconds, 1800, 0.012f, seconds), 0.7f);
     } else if (kind == "amb_lava_loop" || kind == "amb_bubble") {
         x = noise_bed(r, seconds, 180, 0.5f, 0, 0.1f, 0.5f);
         for (u32 b = 0; b < u32(seconds * (kind == "amb_bubble" ? 6 : 3)); ++b) {
@@ -723,10 +728,10 @@ buf make_ambience(const std::string& kind, u32 entry, rng& r, float seconds) {
                     hit == 1 ? 1.0f : 0.7f);
             }
         reverb(x, 0.3f, 0.8f);
-    } else if (kind == "amb_crowd_loop" || kind == "amb_hall_loop") {
+    } else if (kind == "amb_crowd_loop") {
         x = noise_bed(r, seconds, 800, 0.7f, 1, 0.1f, 0.3f);
         for (float& s : x) s *= 0.3f;
-        const u32 talkers = kind == "amb_crowd_loop" ? 24 : 8;
+        const u32 talkers = 24;
         for (u32 k = 0; k < talkers; ++k) {
             voice_shape v;
             v.f0 = r.range(90, 230);

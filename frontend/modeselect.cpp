@@ -20,7 +20,7 @@
 #include "kernel/qx_proc.h"
 #include "kernel/switch.h"
 #include "persist/memcard.h"
-#include "persist/nameentry_least.h"
+#include "persist/plyrprofile_menu.h"
 #include "persist/plyrprofile.h"
 #include "persist/plyrprofile_zavrit.h"
 #include "render/ani_texture.h"

@@ -16,7 +16,9 @@
 #include "persist/gcmcard.h"
 #include "persist/mcardmsg.h"
 #include "persist/memcard.h"
-#include "persist/nameentry_least.h"
+#include "persist/plyrprofile_art.h"
+#include "persist/plyrprofile_menu.h"
+#include "persist/plyrprofile_nameentry.h"
 #include "persist/zentharo_least.h"
 #include "render/display.h"
 #include "render/fonts.h"
@@ -42,29 +44,9 @@ u8 first_zavrit_symbol(s32 pad) {
 
 namespace {
 
-constexpr s32 ANY_SLOT = 18;
+constexpr s32 ANY_SLOT = PNE_ANY_SLOT;
 constexpr u32 NAMEENTRY_SLOT = 17;
-constexpr s32 GAME_STATE_NAME_ENTRY = 15;
-constexpr s32 SCREEN_WIDTH = 640;
-
-constexpr u32 ne_art(u32 entry) {
-    return 0x01780000u | entry;
-}
-const char* general_text(s32 n) {
-    return wox_find_text(n, 1);
-}
-
-screen_obj* picture(u32 oid, u32 entry, s32 x, s32 y) {
-    screen_obj* obj = load_2d_pfxobj_xy(ANY_SLOT, oid, ne_art(entry), 0, x, y);
-    if (obj) screen_obj_to_front(obj);
-    return obj;
-}
-// A picture right-aligned `margin` pixels from the right edge.
-screen_obj* picture_right(u32 oid, u32 entry, s32 margin, s32 y) {
-    screen_obj* obj = picture(oid, entry, 0, y);
-    if (obj && obj->raster) obj->x = SCREEN_WIDTH - margin - obj->raster->width;
-    return obj;
-}
+constexpr s32 SCREEN_WIDTH = PNE_SCREEN_WIDTH;
 
 void remove_oid(u32 oid) {
     destroy_screen_objs_oid(oid);
@@ -78,12 +60,12 @@ void remove_code_screen() {
 
 // The code screens' frame: a background pair, the ember strip at y 238, the slots' plate.
 void code_screen_frame(u32 left, u32 right) {
-    picture(OID_ZAVRIT_SCREEN, left, 0, 0);
-    picture(OID_ZAVRIT_SCREEN, right, 512, 0);
-    picture(OID_ZAVRIT_SCREEN, 0x31, 0, 238);
-    picture(OID_ZAVRIT_SCREEN, 0x32, 512, 238);
-    picture(OID_ZAVRIT_SCREEN, 0x1B, 128, 331);
-    picture(OID_ZAVRIT_SCREEN, 0x1C, 384, 331);
+    ne_picture(OID_ZAVRIT_SCREEN, left, 0, 0);
+    ne_picture(OID_ZAVRIT_SCREEN, right, 512, 0);
+    ne_picture(OID_ZAVRIT_SCREEN, 0x31, 0, 238);
+    ne_picture(OID_ZAVRIT_SCREEN, 0x32, 512, 238);
+    ne_picture(OID_ZAVRIT_SCREEN, 0x1B, 128, 331);
+    ne_picture(OID_ZAVRIT_SCREEN, 0x1C, 384, 331);
 }
 
 // The six slots: an empty marker under a filled one, shown once its symbol is in.
@@ -94,8 +76,8 @@ struct code_slots {
 code_slots make_code_slots() {
     code_slots s{};
     for (s32 i = 0; i < PROFILE_CODE_BYTES; ++i) {
-        picture(OID_ZAVRIT_SLOTS, 0x16, 171 + 46 * i, 367);
-        s.filled[i] = picture(OID_ZAVRIT_SLOTS, 0x15, 171 + 46 * i, 367);
+        ne_picture(OID_ZAVRIT_SLOTS, 0x16, 171 + 46 * i, 367);
+        s.filled[i] = ne_picture(OID_ZAVRIT_SLOTS, 0x15, 171 + 46 * i, 367);
         if (s.filled[i]) hide_screen_obj(s.filled[i]);
     }
     return s;
@@ -111,7 +93,7 @@ void show_filled(const code_slots& s, s32 n) {
 
 // The "code cleared" notice at (192, 381) for 60 ticks.
 void show_cleared_notice() {
-    screen_obj* notice = picture(OID_ZAVRIT_SCREEN, 0x27, 192, 381);
+    screen_obj* notice = ne_picture(OID_ZAVRIT_SCREEN, 0x27, 192, 381);
     qxproc_sleep(60.0f);
     if (notice) destroy_screen_obj(notice);
 }
@@ -180,7 +162,7 @@ const u32 pne_example_button_list[PROFILE_CODE_BYTES] = {0x0A, 0x13, 0x10, 0x0D,
 f32 p_player_zavrit_example() {
     for (s32 i = 0; i < PROFILE_CODE_BYTES; ++i) {
         qxproc_sleep(30.0f);
-        picture(OID_ZAVRIT_SCREEN, pne_example_button_list[i], 172 + 53 * i, 39);
+        ne_picture(OID_ZAVRIT_SCREEN, pne_example_button_list[i], 172 + 53 * i, 39);
         snd_req(SND_SYMBOL);
     }
     qxproc_die();
@@ -188,7 +170,7 @@ f32 p_player_zavrit_example() {
 
 f32 p_zavrit_entry_reset_flash() {
     qxproc_sleep(180.0f);
-    screen_obj* hint = picture(OID_ZAVRIT_SCREEN, 0x28, 192, 410);
+    screen_obj* hint = ne_picture(OID_ZAVRIT_SCREEN, 0x28, 192, 410);
     qxproc_sleep(60.0f);
     if (hint) destroy_screen_obj(hint);
     qxproc_die();
@@ -196,7 +178,7 @@ f32 p_zavrit_entry_reset_flash() {
 
 f32 p_player_zavrit_entry() {
     code_screen_frame(0x22, 0x23);
-    picture(OID_ZAVRIT_SCREEN, 0x2E, 192, 410);
+    ne_picture(OID_ZAVRIT_SCREEN, 0x2E, 192, 410);
     const code_slots slots = make_code_slots();
     turn_display_on();
     fade_from_black(10);
@@ -212,7 +194,7 @@ f32 p_player_zavrit_entry() {
 
 f32 p_player_zavrit_confirmation() {
     code_screen_frame(0x22, 0x23);
-    picture(OID_ZAVRIT_SCREEN, 0x30, 192, 410);
+    ne_picture(OID_ZAVRIT_SCREEN, 0x30, 192, 410);
     const code_slots slots = make_code_slots();
     turn_display_on();
     fade_from_black(10);
@@ -239,10 +221,11 @@ f32 p_player_zavrit_remember() {
     init_camera();
     turn_camera_on();
     load_plyrprofile_fonts();
+    start_fire_and_smoke_backdrop();
     code_screen_frame(0x24, 0x25);
     static constexpr s32 lines[3][2] = {{7, 80}, {8, 60}, {9, 40}};
     for (const auto& l : lines) string_center_xy(OID_ZAVRIT_SCREEN, 0, general_text(l[0]), 320, l[1]);
-    picture_right(OID_ZAVRIT_SCREEN, 0x09, 45, 413);
+    ne_picture_right(OID_ZAVRIT_SCREEN, 0x09, 45, 413);
     turn_display_on();
     fade_from_black(10);
     qxproc_sleep(30.0f);
@@ -383,13 +366,14 @@ f32 p_player_zavrit_check() {
     load_ssf(ssf_dir_nameentryart);
     unload_section(NAMEENTRY_SLOT);
     load_section_language(NAMEENTRY_SLOT, &sec_nameentryart);
+    start_fire_and_smoke_backdrop();
     load_font(2);
     load_font(4);
     code_screen_frame(0x20, 0x21);
-    picture(OID_ZAVRIT_SCREEN, 0x2E, 192, 410);
+    ne_picture(OID_ZAVRIT_SCREEN, 0x2E, 192, 410);
     const code_slots slots = make_code_slots();
-    screen_obj* yes = picture(OID_GATE_ANSWER, 0x14, 180, 50);
-    screen_obj* no = picture(OID_GATE_ANSWER, 0x13, 380, 50);
+    screen_obj* yes = ne_picture(OID_GATE_ANSWER, 0x14, 180, 50);
+    screen_obj* no = ne_picture(OID_GATE_ANSWER, 0x13, 380, 50);
     const s32 title = mode_of_play == MODE_QUEST ? 53 : mode_of_play == MODE_VAULT ? 11 : 12;
     string_center_xy(OID_ZAVRIT_SCREEN, 4, general_text(title), SCREEN_WIDTH / 2, 200);
     char who[32];

@@ -2,7 +2,7 @@
 
 #include "assets/section.h"
 #include "kernel/qx_proc.h"
-#include "persist/format_value.h"
+#include "persist/plyrprofile_menu.h"
 #include "persist/mcardmsg.h"
 #include "platform/kit3d/RwRaster.h"
 #include "platform/kit3d/RwRenderState.h"

@@ -17,7 +17,7 @@
 #include "frontend/text.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_sobj.h"
-#include "persist/nameentry_least.h"
+#include "persist/plyrprofile_menu.h"
 #include "persist/plyrprofile.h"
 #include "persist/plyrprofile_zavrit.h"
 #include "render/fonts.h"
@@ -118,13 +118,15 @@ TEST_F(ModeSelect, EveryModeRowReachesItsScreenAndTheLeastScreensComeBack) {
         qxproc_code screen;
         u32 mode;
         bool comes_back;
+        s32 settle; // frames until the screen reads its pad
     };
     const row_case cases[] = {
-        {"ARCADE", 0, false, p_pselect, MODE_ARCADE, false},
-        {"PRACTICE", 2, false, p_pselect, MODE_PRACTICE, false},
-        {"OSTVARIN", 3, true, p_player_zavrit_check, MODE_QUEST, true},
-        {"THE KELDROSS", 4, true, p_player_zavrit_check, MODE_VAULT, true},
-        {"PLAYER PROFILE", 5, false, p_player_name_entry_point, MODE_PROFILE, true},
+        {"ARCADE", 0, false, p_pselect, MODE_ARCADE, false, 0},
+        {"PRACTICE", 2, false, p_pselect, MODE_PRACTICE, false, 0},
+        {"OSTVARIN", 3, true, p_player_zavrit_check, MODE_QUEST, true, 90},
+        {"THE KELDROSS", 4, true, p_player_zavrit_check, MODE_VAULT, true, 90},
+        // The profile menu: its section, the fire, the fade in and 20 ticks first.
+        {"PLAYER PROFILE", 5, false, p_player_name_entry_point, MODE_PROFILE, true, 200},
     };
     for (const row_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,7 +137,7 @@ TEST_F(ModeSelect, EveryModeRowReachesItsScreenAndTheLeastScreensComeBack) {
         EXPECT_EQ(count_sound(SND_MSEL_CHOOSE), 1);
         g_sounds.clear();
         if (!c.comes_back) continue;
-        run(90);
+        run(c.settle);
         choose(0, "B");
         EXPECT_TRUE(run_until([] { return top_routine() == p_mode_select; }, 200));
     }

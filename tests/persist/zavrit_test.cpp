@@ -13,7 +13,8 @@
 #include "persist/gcmcard.h"
 #include "persist/mcardmsg.h"
 #include "persist/memcard.h"
-#include "persist/nameentry_least.h"
+#include "persist/plyrprofile_menu.h"
+#include "persist/plyrprofile_nameentry.h"
 #include "persist/zentharo_least.h"
 #include "render/fonts.h"
 #include "render/image.h"
@@ -291,23 +292,23 @@ TEST_F(Zavrit, TheGateLetsALoggedInPlayerStraightThroughAndAsksTheOthersForTheir
     };
     const gate_case cases[] = {
         {"logged in: no code", MODE_VAULT, 0, true, "", p_redeem_zentharo, "WREN", 0},
-        {"the code, yes: the vault", MODE_VAULT, 0, false, code_presses(corvin, 0, 120, 14) + press(260, "A"),
+        {"the code, yes: the vault", MODE_VAULT, 0, false, code_presses(corvin, 0, 220, 14) + press(360, "A"),
          p_redeem_zentharo, "CORVIN", 6},
-        {"the code, yes: the gallery", MODE_CONTENT, 0, false, code_presses(corvin, 0, 120, 14) + press(260, "A"),
+        {"the code, yes: the gallery", MODE_CONTENT, 0, false, code_presses(corvin, 0, 220, 14) + press(360, "A"),
          p_medralt_gallery, "CORVIN", 6},
-        {"the code, yes: the quest", MODE_QUEST, 0, false, code_presses(corvin, 0, 120, 14) + press(260, "A"),
+        {"the code, yes: the quest", MODE_QUEST, 0, false, code_presses(corvin, 0, 220, 14) + press(360, "A"),
          p_init_journey_mode, "CORVIN", 6},
-        {"player 2's controller", MODE_VAULT, 1, false, code_presses(corvin, 1, 120, 14) + press(260, "A", 1),
+        {"player 2's controller", MODE_VAULT, 1, false, code_presses(corvin, 1, 220, 14) + press(360, "A", 1),
          p_redeem_zentharo, "CORVIN", 6},
-        {"the code, no: asked again", MODE_VAULT, 0, false, code_presses(corvin, 0, 120, 14) + press(260, "B"),
+        {"the code, no: asked again", MODE_VAULT, 0, false, code_presses(corvin, 0, 220, 14) + press(360, "B"),
          p_player_zavrit_check, nullptr, 6},
-        {"not found: asked again", MODE_VAULT, 0, false, code_presses(nobody, 0, 120, 14),
+        {"not found: asked again", MODE_VAULT, 0, false, code_presses(nobody, 0, 220, 14),
          p_player_zavrit_check, nullptr, 6},
-        {"START: back to mode select", MODE_VAULT, 0, false, press(120, "UP") + press(140, "START"),
+        {"START: back to mode select", MODE_VAULT, 0, false, press(220, "UP") + press(240, "START"),
          p_mode_select, nullptr, 1},
         // Backing out of the choice among two with one code: the entry again, the code cleared.
         {"the choice backed out of", MODE_VAULT, 0, false,
-         code_presses(shared, 0, 120, 14) + press(260, "B") + code_presses(corvin, 0, 360, 14) + press(500, "A"),
+         code_presses(shared, 0, 220, 14) + press(360, "B") + code_presses(corvin, 0, 460, 14) + press(600, "A"),
          p_redeem_zentharo, "CORVIN", 12},
     };
     for (const gate_case& c : cases) {
@@ -329,7 +330,7 @@ TEST_F(Zavrit, TheGateLetsALoggedInPlayerStraightThroughAndAsksTheOthersForTheir
         g_sounds.clear();
         gamelogic_jump(0, p_player_zavrit_check); // a clean screen, as from mode select
         if (c.next == p_player_zavrit_check) {
-            for (s32 i = 0; i < 460; ++i) main_loop_pass();
+            for (s32 i = 0; i < 560; ++i) main_loop_pass();
             EXPECT_EQ(top_routine(), p_player_zavrit_check);
             EXPECT_EQ(count_sound(1153), 1) << "refused";
             EXPECT_GT(screen_objects_with(OID_ZAVRIT_SLOTS), 0) << "the entry again";
@@ -342,7 +343,7 @@ TEST_F(Zavrit, TheGateLetsALoggedInPlayerStraightThroughAndAsksTheOthersForTheir
                     grab_frame(c.pad ? "zavrit_gate_player2" : "zavrit_gate_use_this_player", &rgb, &w, &h);
                 }
                 return top_routine() == c.next;
-            }, 700))
+            }, 900))
                 << [] { std::string t; for (u32 x : g_sounds) t += std::to_string(x) + " "; return t; }()
                 << " state " << game_state << " p1 " << p1_profile_status;
         }
