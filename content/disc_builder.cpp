@@ -151,7 +151,7 @@ bytes game_art(const manifest_member& m) {
             t.r = t.g = t.b = 0;
             // Scaled 50 by 40 from (-50, -50), 16 texels cover the frame.
             t.width = t.height = t.original_width = t.original_height = 16;
-        } else if (fight_hud_texture(row, &t)) {
+        } else if (fight_hud_texture(row, &t) || effect_2d_texture(row, &t)) {
         } else if (row >= 155) {
             char name[16];
             std::snprintf(name, sizeof name, "font%02u", row - 155 < 5 ? row - 155 : row - 154);
@@ -304,6 +304,8 @@ bytes build_member(const manifest_member& m) {
         return game_art(m);
     case recipe_kind::art_section:
         if (m.recipe.section_id == kMovelistArtId) return movelist_art_section(m);
+        if (texture_desc t; style_sign_texture(m.recipe.section_id, &t))
+            return write_section(m.recipe.section_id, {texture_entry(t)});
         return art_section(m, false);
     case recipe_kind::arena_section:
         return arena_art_section(m);
