@@ -132,6 +132,29 @@ u32 textures_before(const std::vector<section_entry>& e, u32 row) {
     return n;
 }
 
+// The wall crack: its growing animation (entry 1) over frames after the last game art row, and
+// its model (entry 4): one square facing +z, part 1, translucent, textured by the first frame.
+void place_wall_crack(std::vector<section_entry>* e) {
+    constexpr u32 kCrackFrames = 21;
+    const u32 first_row = u32(e->size());
+    u32 base = 0;
+    while (base < e->size() && !(*e)[base].is_texture) ++base;
+    for (u32 i = 0; i < kCrackFrames; ++i) e->push_back(texture_entry(wall_crack_texture(i, kCrackFrames)));
+    (*e)[1] = anim_texture_entry(kCrackFrames, first_row - base, false);
+    model_desc crack;
+    crack.frames.resize(1);
+    model_geometry g;
+    g.materials.push_back({255, 255, 255, 255, "wallslam_ph", 0, 0.0f});
+    g.positions = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    g.normals.assign(4, {0, 0, 1});
+    g.uvs = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    g.triangles = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+    crack.geometries.push_back(std::move(g));
+    crack.atomics.push_back({0, 0, 0x05, 0x80000001u});
+    const s32 tex = s32(textures_before(*e, first_row));
+    (*e)[4] = stream_model_entry(crack, tex, tex);
+}
+
 bytes game_art(const manifest_member& m) {
     std::vector<section_entry> e;
     e.push_back(anim_texture_entry(kFireFrames, kFireRow - 8, false));
@@ -180,6 +203,7 @@ bytes game_art(const manifest_member& m) {
     for (size_t i = 0; i < ladder.textures.size(); ++i)
         e[kLadderTextureRow + i] = texture_entry(ladder.textures[i]);
     e[9] = std::move(ladder.entries.front().second);
+    place_wall_crack(&e);
     place_effect_sheets(m.recipe.section_id, &e);
     return write_section(m.recipe.section_id, e);
 }

@@ -635,6 +635,33 @@ texture_desc lens_sprite(u32 kind) {
     return c.texture(kNames[kind], n, n);
 }
 
+// Frame i of n of the wall crack: dark fissures branching out from the impact as i grows, with
+// a pale crushed core, on a clear ground.
+texture_desc wall_crack_frame(u32 i, u32 n) {
+    canvas c(64, 64);
+    const f32 grow = f32(i + 1) / f32(n);
+    c.disc(32, 32, 3.0f + 6.0f * std::sqrt(grow), {0.55f, 0.5f, 0.45f}, 0.7f);
+    for (u32 k = 0; k < 9; ++k) {
+        f32 x = 32.0f, y = 32.0f;
+        f32 ang = f32(k) * 0.698f + unit(41, k) * 0.5f;
+        const u32 steps = u32(2.0f + 7.0f * grow * (0.6f + 0.4f * unit(43, k)));
+        for (u32 j = 0; j < steps; ++j) {
+            ang += (unit(47, k * 16 + j) - 0.5f) * 0.9f;
+            const f32 nx = x + std::cos(ang) * 3.6f, ny = y + std::sin(ang) * 3.6f;
+            const f32 w = std::max(0.5f, 1.8f * (1.0f - f32(j) / 9.0f));
+            c.limb(x, y, nx, ny, w, {0.06f, 0.05f, 0.05f});
+            if (j == 3 && unit(53, k) > 0.5f)
+                c.limb(nx, ny, nx + std::cos(ang + 0.9f) * 5.0f * grow, ny + std::sin(ang + 0.9f) * 5.0f * grow,
+                       0.6f, {0.08f, 0.07f, 0.06f});
+            x = nx;
+            y = ny;
+        }
+    }
+    char name[24];
+    std::snprintf(name, sizeof name, i ? "wallslam_ph%02u" : "wallslam_ph", i);
+    return c.texture(name, 64, 64);
+}
+
 struct style_sign_row {
     u32 section;
     const char* name;
@@ -666,6 +693,10 @@ bool effect_2d_texture(u32 row, texture_desc* t) {
     case 0x5A: case 0x5B: case 0x5C: case 0x5D: *t = lens_sprite(row - 0x5A); return true;
     default: return false;
     }
+}
+
+texture_desc wall_crack_texture(u32 frame, u32 frames) {
+    return wall_crack_frame(frame, frames);
 }
 
 u32 style_sign_section_id(const std::string& section_name) {
