@@ -116,7 +116,9 @@ inline s32 fstyle_sign_slot(s32 player, s32 index) {
 }
 
 extern qxitem player_stances[2][3];
-extern screen_obj* player_fstyle_sign[2];
+// The sign now on the screen per player, held weakly: a screen change frees the signs.
+extern qxitem player_fstyle_sign[2];
+screen_obj* fstyle_sign_shown(s32 player); // or null
 extern qxitem p1_skewer_item, p1_skewer_tip_item, p2_skewer_item, p2_skewer_tip_item;
 extern u32 f_p1_showing_galdredreth, f_p2_showing_galdredreth;
 extern u32 f_p1_show_galdreth_off, f_p2_show_galdreth_off;

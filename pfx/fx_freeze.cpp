@@ -247,9 +247,12 @@ f32 p_ye_lightning_proc() {
         const lightning_row* script = lightning_tbl[randu0(LIGHTNING_SCRIPTS)];
         if (qxsobj* s = d->sky ? obj_find_sobj_by_id(d->sky, d->part_id) : nullptr) {
             s->sort_bias = -1000.0f;
+            qxitem flash;
+            qxitem_set(&flash, &s->header);
             for (const lightning_row* row = script; row->level >= 0; ++row) {
                 RwRGBA c = {255, 255, 255, RwUInt8(row->level)};
-                if (s->atomic) set_atomic_material_color(s->atomic, &c);
+                s = reinterpret_cast<qxsobj*>(qxitem_get(&flash));
+                if (s && s->atomic) set_atomic_material_color(s->atomic, &c);
                 qxproc_sleep(f32(row->ticks));
             }
         }

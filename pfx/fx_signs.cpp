@@ -12,7 +12,7 @@
 #include "rig/plyr_table.h"
 
 qxitem player_stances[2][3] = {};
-screen_obj* player_fstyle_sign[2] = {};
+qxitem player_fstyle_sign[2] = {};
 qxitem p1_skewer_item = {}, p1_skewer_tip_item = {}, p2_skewer_item = {}, p2_skewer_tip_item = {};
 u32 f_p1_showing_galdredreth = 0, f_p2_showing_galdredreth = 0;
 u32 f_p1_show_galdreth_off = 0, f_p2_show_galdreth_off = 0;
@@ -76,15 +76,15 @@ bool off_screen(s32 p, const screen_obj* s, s32 width) {
 // Slides the shown sign to its edge, a step a tick; false when it was cleared meanwhile.
 bool slide_out(s32 p, u32 style) {
     const s32 width = sign_width(style);
-    screen_obj* s = player_fstyle_sign[p];
+    screen_obj* s = fstyle_sign_shown(p);
     while (!off_screen(p, s, width)) {
         s->x += p ? FSTYLE_SIGN_STEP : -FSTYLE_SIGN_STEP;
         update_skewer_positions(p, style);
         qxproc_sleep(1.0f);
-        if (player_fstyle_sign[p] != s) return false;
+        if (fstyle_sign_shown(p) != s) return false;
     }
     pull_screen_obj(s);
-    player_fstyle_sign[p] = nullptr;
+    qxitem_clear(&player_fstyle_sign[p]);
     destroy_skewer(p);
     return true;
 }
@@ -99,12 +99,12 @@ u32 current_style(s32 p) {
 
 // One tick of the clear process's slide; the sleep, or -1 once the sign is off.
 f32 clear_step(s32 p) {
-    screen_obj* s = player_fstyle_sign[p];
+    screen_obj* s = fstyle_sign_shown(p);
     if (!s) return -1.0f;
     const u32 style = current_style(p);
     if (off_screen(p, s, sign_width(style))) {
         pull_screen_obj(s);
-        player_fstyle_sign[p] = nullptr;
+        qxitem_clear(&player_fstyle_sign[p]);
         destroy_skewer(p);
         return -1.0f;
     }
@@ -114,6 +114,10 @@ f32 clear_step(s32 p) {
 }
 
 } // namespace
+
+screen_obj* fstyle_sign_shown(s32 player) {
+    return player >= 0 && player <= 1 ? live(player_fstyle_sign[player]) : nullptr;
+}
 
 void load_fstyle_signs_async(s32 player, s32 fighter_id) {
     if (player < 0 || player > 1 || fighter_id < 0 || fighter_id >= s32(NUM_FIGHTERS)) return;
@@ -144,7 +148,7 @@ void load_fstyle_signs(s32 player, s32 fighter_id) {
             pull_screen_obj(o);
         }
     }
-    player_fstyle_sign[player] = nullptr;
+    qxitem_clear(&player_fstyle_sign[player]);
 }
 
 s32 can_i_do_galdreth_now(s32 player) {
@@ -154,7 +158,7 @@ s32 can_i_do_galdreth_now(s32 player) {
 void show_fighting_style(s32 index, s32 player) {
     if (index < 0 || index > 2 || player < 0 || player > 1) return;
     const screen_obj* wanted = live(player_stances[player][index]);
-    if (wanted && player_fstyle_sign[player] == wanted && !can_i_do_galdreth_now(player)) return;
+    if (wanted && fstyle_sign_shown(player) == wanted && !can_i_do_galdreth_now(player)) return;
     if (qxproc* proc = find_qxproc_pid(PID_FSTYLE_SIGN + u32(player))) {
         if (auto* d = reinterpret_cast<fstyle_sign_data*>(pdata_of_proc(proc))) {
             d->index = index;
@@ -186,21 +190,22 @@ f32 fighting_style_sign_proc() {
     }
     const u32 old_style = style_of(p, prev);
     const u32 new_style = style_of(p, n);
-    if (player_fstyle_sign[p]) {
+    if (fstyle_sign_shown(p)) {
         if (!slide_out(p, old_style)) return -1.0f;
         qxproc_sleep(5.0f);
     }
     screen_obj* sign = live(player_stances[p][n]);
     if (!sign) return -1.0f;
     insert_screen_obj(sign);
-    player_fstyle_sign[p] = sign;
+    qxitem_set(&player_fstyle_sign[p], &sign->header);
     if (can_i_do_galdreth_now(p) && !shown_off(p)) {
         showing(p) = 1;
         if (screen_obj* g = load_2d_pfxobj(kSharedSlot, OID_GALDRETH_SIGN, ART_GALDRETH_SIGN, 0)) {
             destroy_live(&galdreth_sign_item[p]);
             qxitem_set(&galdreth_sign_item[p], &g->header);
             pull_screen_obj(sign);
-            player_fstyle_sign[p] = sign = g;
+            sign = g;
+            qxitem_set(&player_fstyle_sign[p], &g->header);
         }
     } else {
         showing(p) = 0;
@@ -216,7 +221,7 @@ f32 fighting_style_sign_proc() {
         update_skewer_positions(p, new_style);
         qxproc_sleep(1.0f);
         // Killed meanwhile (the fighter went): the sign is gone.
-        if (player_fstyle_sign[p] != sign) return -1.0f;
+        if (fstyle_sign_shown(p) != sign) return -1.0f;
     }
     sign->x = rest;
     update_skewer_positions(p, new_style);
@@ -237,7 +242,7 @@ void update_skewer_positions(s32 player, u32 style) {
                              player ? SCREEN_OBJ_MIRRORED : 0u);
         if (tip) qxitem_set(&tip_item(player), &tip->header);
     }
-    screen_obj* sign = player_fstyle_sign[player];
+    screen_obj* sign = fstyle_sign_shown(player);
     if (!sign || !sign->quad || !skewer->quad) return;
     skewer->y = sign->y + sign->quad->height / 2 - skewer->quad->height / 2;
     if (player == 0) {
@@ -264,7 +269,7 @@ void kill_fstyle_signs_for_plyr(s32 player) {
     if (player < 0 || player > 1) return;
     for (qxitem& i : player_stances[player]) destroy_live(&i);
     destroy_live(&galdreth_sign_item[player]);
-    player_fstyle_sign[player] = nullptr;
+    qxitem_clear(&player_fstyle_sign[player]);
     destroy_skewer(player);
 }
 

@@ -53,7 +53,7 @@ class Signs : public Flat2D {
         std::vector<s32> xs;
         for (s32 i = 0; i < 200 && find_qxproc_pid(PID_FSTYLE_SIGN + u32(p)); ++i) {
             tick();
-            xs.push_back(player_fstyle_sign[p] ? player_fstyle_sign[p]->x : 9999);
+            xs.push_back(fstyle_sign_shown(p) ? fstyle_sign_shown(p)->x : 9999);
         }
         return xs;
     }
@@ -86,14 +86,14 @@ TEST_F(Signs, ASignSlidesInToItsRestAndHangsOnItsSkewer) {
     show_fighting_style(2, 1);
     ASSERT_NE(find_qxproc_pid(PID_FSTYLE_SIGN), nullptr);
     EXPECT_EQ(run(0), (std::vector<s32>{-119, -89, -59, -29, 1, 20}));
-    EXPECT_EQ(player_fstyle_sign[1]->x, 625 - 149);
+    EXPECT_EQ(fstyle_sign_shown(1)->x, 625 - 149);
     struct row {
         s32 p, skewer_x, tip_x;
         f32 scale;
         u32 tip_flags;
     };
     for (const row& r : {row{0, 0, 179, 22.375f, 0u}, row{1, 466, 450, 21.0f, SCREEN_OBJ_MIRRORED}}) {
-        const screen_obj* sign = player_fstyle_sign[r.p];
+        const screen_obj* sign = fstyle_sign_shown(r.p);
         const auto* skewer = reinterpret_cast<screen_obj*>(qxitem_get(r.p ? &p2_skewer_item : &p1_skewer_item));
         const auto* tip = reinterpret_cast<screen_obj*>(qxitem_get(r.p ? &p2_skewer_tip_item : &p1_skewer_tip_item));
         ASSERT_TRUE(sign && skewer && tip) << r.p;
@@ -119,19 +119,19 @@ TEST_F(Signs, QuickChangesLeaveTheLastSignAndTheOthersSlideOutFromWhereTheyStood
     tick();
     tick();
     tick();
-    const s32 first_x = player_fstyle_sign[0]->x;
+    const s32 first_x = fstyle_sign_shown(0)->x;
     EXPECT_EQ(first_x, -width(0) + 90);
     show_fighting_style(1, 0);
     tick();
-    EXPECT_EQ(player_fstyle_sign[0], stance(0, 0));
-    EXPECT_EQ(player_fstyle_sign[0]->x, first_x - 30);
+    EXPECT_EQ(fstyle_sign_shown(0), stance(0, 0));
+    EXPECT_EQ(fstyle_sign_shown(0)->x, first_x - 30);
     // Before the first has left, the third change restarts the slide again.
     show_fighting_style(2, 0);
     tick();
-    EXPECT_EQ(player_fstyle_sign[0]->x, first_x - 60);
+    EXPECT_EQ(fstyle_sign_shown(0)->x, first_x - 60);
     run(0);
-    EXPECT_EQ(player_fstyle_sign[0], stance(0, 2));
-    EXPECT_EQ(player_fstyle_sign[0]->x, 20);
+    EXPECT_EQ(fstyle_sign_shown(0), stance(0, 2));
+    EXPECT_EQ(fstyle_sign_shown(0)->x, 20);
     EXPECT_TRUE(on_screen(stance(0, 2)));
     EXPECT_FALSE(on_screen(stance(0, 0)));
     EXPECT_FALSE(on_screen(stance(0, 1)));
@@ -149,7 +149,7 @@ TEST_F(Signs, TheBossAndBadArgumentsShowNothing) {
     p1_char = 8;
     show_fighting_style(0, 0);
     EXPECT_EQ(run(0).size(), 1u);
-    EXPECT_EQ(player_fstyle_sign[0], nullptr);
+    EXPECT_EQ(fstyle_sign_shown(0), nullptr);
 }
 
 TEST_F(Signs, TheWinnersSameStyleBringsTheFinishingMoveSign) {
@@ -161,7 +161,7 @@ TEST_F(Signs, TheWinnersSameStyleBringsTheFinishingMoveSign) {
     EXPECT_EQ(can_i_do_galdreth_now(1), 0);
     show_fighting_style(1, 0);
     const std::vector<s32> xs = run(0);
-    screen_obj* g = player_fstyle_sign[0];
+    screen_obj* g = fstyle_sign_shown(0);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->oid, OID_GALDRETH_SIGN);
     EXPECT_EQ(g->quad->width, GALDRETH_SIGN_WIDTH);
@@ -176,12 +176,12 @@ TEST_F(Signs, TheWinnersSameStyleBringsTheFinishingMoveSign) {
     // the finishing-move sign replaces (destroys) the first.
     show_fighting_style(1, 0);
     run(0);
-    EXPECT_EQ(player_fstyle_sign[0], stance(0, 1));
+    EXPECT_EQ(fstyle_sign_shown(0), stance(0, 1));
     EXPECT_EQ(f_p1_showing_galdredreth, 0u);
     EXPECT_EQ(f_p1_show_galdreth_off, 0u);
     show_fighting_style(1, 0);
     run(0);
-    EXPECT_EQ(player_fstyle_sign[0]->oid, OID_GALDRETH_SIGN);
+    EXPECT_EQ(fstyle_sign_shown(0)->oid, OID_GALDRETH_SIGN);
     EXPECT_EQ(qxitem_get(&first), nullptr);
 }
 
@@ -193,8 +193,8 @@ TEST_F(Signs, TheClearProcessesSlideBothSignsOut) {
     proc_create(p_clear_fstyle_signs, 0x2079);
     for (s32 i = 0; i < 40 && active_proc_list; ++i) tick();
     EXPECT_EQ(active_proc_list, nullptr);
-    EXPECT_EQ(player_fstyle_sign[0], nullptr);
-    EXPECT_EQ(player_fstyle_sign[1], nullptr);
+    EXPECT_EQ(fstyle_sign_shown(0), nullptr);
+    EXPECT_EQ(fstyle_sign_shown(1), nullptr);
     EXPECT_FALSE(on_screen(stance(0, 0)));
     EXPECT_EQ(qxitem_get(&p1_skewer_item), nullptr);
 }
