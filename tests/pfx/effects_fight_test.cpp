@@ -77,10 +77,12 @@ TEST_F(EffectsFight, SignsFreezeCrackAndFlareInTheRuins) {
     camera_mode = 0;
     const RwV3d clear = {0.0f, 9.0f, 0.0f};
     const RwV3d behind = {0.0f, 3.0f, 0.0f};
+    // Turned some 14 degrees off the sun, so the sprites spread along their line.
+    const RwV3d aside = {templeruin_sun_pos.x, templeruin_sun_pos.y, templeruin_sun_pos.z + 70.0f};
     for (const RwV3d* at : {&clear, &behind}) {
         run(3, [&](s32) {
             set_camera_position(at);
-            look_at_target(&templeruin_sun_pos);
+            look_at_target(&aside);
             return true;
         });
         EXPECT_EQ(on_screen(flare_data.entries[0].obj), at == &clear);
