@@ -567,22 +567,25 @@ namespace {
 texture_desc sign_plaque(const std::string& name, const std::string& text, u32 w, rgb field,
                          rgb letters) {
     constexpr u32 kH = 32;
-    canvas c(w, kH);
-    panel(c, 0, 0, f32(w), f32(kH), field);
+    // The encoder works in 4 x 4 tiles: the raster is widened to a multiple of 4 and drawn at
+    // the sign's width.
+    const u32 raster_w = (w + 3) & ~3u;
+    canvas c(raster_w, kH);
+    panel(c, 0, 0, f32(raster_w), f32(kH), field);
     if (const font_sheet* f = sheet("font_morviksilver44_data")) {
         const f32 k = std::min(f32(kH) * 0.7f / f32(f->line_height),
                                f32(w) * 0.86f / std::max(canvas::text_width(*f, text, 1.0f), 1.0f));
-        c.title(*f, text, f32(w) / 2.0f, (f32(kH) - f32(f->line_height) * k) / 2.0f, k, letters);
+        c.title(*f, text, f32(raster_w) / 2.0f, (f32(kH) - f32(f->line_height) * k) / 2.0f, k, letters);
     }
     return c.texture(name, w, kH);
 }
 
 // The skewer: an iron rod 8 texels long (stretched by its scale), lit along its top.
 texture_desc skewer() {
-    canvas c(8, 6);
+    canvas c(8, 8); // drawn 6 high
     c.paint([](f32, f32 y, f32* a) {
         *a = 1.0f;
-        return mix({0.75f, 0.72f, 0.68f}, kIron, std::fabs(y - 2.0f) / 4.0f);
+        return mix({0.75f, 0.72f, 0.68f}, kIron, std::fabs(y - 2.5f) / 5.5f);
     });
     return c.texture("skewer", 8, 6);
 }
