@@ -33,6 +33,8 @@ class Crack : public Flat2D {
         init_qxproc();
         destroy_qxobjs_oid(OID_WALL_CRACK);
         destroy_qxobj(fighter_);
+        destroy_qxptrs(fgnd_qxobj_list); // the pool is made afresh by the next test
+        fgnd_qxobj_list = nullptr;
         Flat2D::TearDown();
     }
     static void tick() {
