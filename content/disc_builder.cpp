@@ -132,6 +132,29 @@ u32 textures_before(const std::vector<section_entry>& e, u32 row) {
     return n;
 }
 
+// The wall crack: its growing animation (entry 1) over frames after the last game art row, and
+// its model (entry 4): one square facing +z, part 1, translucent, textured by the first frame.
+void place_wall_crack(std::vector<section_entry>* e) {
+    constexpr u32 kCrackFrames = 21;
+    const u32 first_row = u32(e->size());
+    u32 base = 0;
+    while (base < e->size() && !(*e)[base].is_texture) ++base;
+    for (u32 i = 0; i < kCrackFrames; ++i) e->push_back(texture_entry(wall_crack_texture(i, kCrackFrames)));
+    (*e)[1] = anim_texture_entry(kCrackFrames, first_row - base, false);
+    model_desc crack;
+    crack.frames.resize(1);
+    model_geometry g;
+    g.materials.push_back({255, 255, 255, 255, "wallslam_ph", 0, 0.0f});
+    g.positions = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    g.normals.assign(4, {0, 0, 1});
+    g.uvs = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    g.triangles = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+    crack.geometries.push_back(std::move(g));
+    crack.atomics.push_back({0, 0, 0x05, 0x80000001u});
+    const s32 tex = s32(textures_before(*e, first_row));
+    (*e)[4] = stream_model_entry(crack, tex, tex);
+}
+
 bytes game_art(const manifest_member& m) {
     std::vector<section_entry> e;
     e.push_back(anim_texture_entry(kFireFrames, kFireRow - 8, false));
@@ -151,7 +174,7 @@ bytes game_art(const manifest_member& m) {
             t.r = t.g = t.b = 0;
             // Scaled 50 by 40 from (-50, -50), 16 texels cover the frame.
             t.width = t.height = t.original_width = t.original_height = 16;
-        } else if (fight_hud_texture(row, &t)) {
+        } else if (fight_hud_texture(row, &t) || effect_2d_texture(row, &t)) {
         } else if (row >= 155) {
             char name[16];
             std::snprintf(name, sizeof name, "font%02u", row - 155 < 5 ? row - 155 : row - 154);
@@ -180,6 +203,7 @@ bytes game_art(const manifest_member& m) {
     for (size_t i = 0; i < ladder.textures.size(); ++i)
         e[kLadderTextureRow + i] = texture_entry(ladder.textures[i]);
     e[9] = std::move(ladder.entries.front().second);
+    place_wall_crack(&e);
     place_effect_sheets(m.recipe.section_id, &e);
     return write_section(m.recipe.section_id, e);
 }
@@ -304,6 +328,8 @@ bytes build_member(const manifest_member& m) {
         return game_art(m);
     case recipe_kind::art_section:
         if (m.recipe.section_id == kMovelistArtId) return movelist_art_section(m);
+        if (texture_desc t; style_sign_texture(m.recipe.section_id, &t))
+            return write_section(m.recipe.section_id, {texture_entry(t)});
         return art_section(m, false);
     case recipe_kind::arena_section:
         return arena_art_section(m);

@@ -5,6 +5,7 @@
 #include "content/font_sheets.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -556,6 +557,170 @@ bytes continue_art_section(const manifest_member& m) {
     e.push_back(texture_entry(continue_wing(1.0f, "continue_left")));
     e.push_back(texture_entry(continue_wing(-1.0f, "continue_right")));
     return write_section(m.recipe.section_id, e);
+}
+
+namespace {
+
+// ---- the effects' 2D art ----
+
+// A style sign: a lacquered plaque of the style's sign width, lettered with its name.
+texture_desc sign_plaque(const std::string& name, const std::string& text, u32 w, rgb field,
+                         rgb letters) {
+    constexpr u32 kH = 32;
+    // The encoder works in 4 x 4 tiles: the raster is widened to a multiple of 4 and drawn at
+    // the sign's width.
+    const u32 raster_w = (w + 3) & ~3u;
+    canvas c(raster_w, kH);
+    panel(c, 0, 0, f32(raster_w), f32(kH), field);
+    if (const font_sheet* f = sheet("font_morviksilver44_data")) {
+        const f32 k = std::min(f32(kH) * 0.7f / f32(f->line_height),
+                               f32(w) * 0.86f / std::max(canvas::text_width(*f, text, 1.0f), 1.0f));
+        c.title(*f, text, f32(raster_w) / 2.0f, (f32(kH) - f32(f->line_height) * k) / 2.0f, k, letters);
+    }
+    return c.texture(name, w, kH);
+}
+
+// The skewer: an iron rod 8 texels long (stretched by its scale), lit along its top.
+texture_desc skewer() {
+    canvas c(8, 8); // drawn 6 high
+    c.paint([](f32, f32 y, f32* a) {
+        *a = 1.0f;
+        return mix({0.75f, 0.72f, 0.68f}, kIron, std::fabs(y - 2.5f) / 5.5f);
+    });
+    return c.texture("skewer", 8, 6);
+}
+
+// The skewer's tip: an arrowhead pointing right (mirrored for player 2).
+texture_desc skewer_tip() {
+    canvas c(16, 8);
+    c.paint([](f32 x, f32 y, f32* a) {
+        const f32 half = 4.0f * (1.0f - x / 16.0f);
+        *a = std::clamp(half - std::fabs(y - 4.0f) + 0.5f, 0.0f, 1.0f);
+        return mix({0.95f, 0.9f, 0.8f}, kIron, std::fabs(y - 4.0f) / 4.0f);
+    });
+    return c.texture("skewer_tip", 16, 8);
+}
+
+// Ice: pale blue with darker veins and bright glints, for the frozen fighter's highlight.
+texture_desc ice() {
+    canvas c(64, 64);
+    c.paint([](f32 x, f32 y, f32* a) {
+        *a = 1.0f;
+        const f32 vein = std::fabs(std::sin(x * 0.31f + noise(7, y * 0.2f) * 3.0f));
+        const f32 glint = unit(11, u32(x) * 64 + u32(y)) > 0.985f ? 1.0f : 0.0f;
+        return mix(mix({0.55f, 0.78f, 0.95f}, {0.85f, 0.95f, 1.0f}, vein), {1, 1, 1}, glint);
+    });
+    return c.texture("ice", 64, 64);
+}
+
+// The lens sprites: a soft glow, a thin ring, a hexagon and a streak, white on black alpha.
+texture_desc lens_sprite(u32 kind) {
+    static const char* const kNames[] = {"lens_glow", "lens_ring", "lens_hex", "lens_streak"};
+    const u32 n = kind == 0 ? 64 : 32;
+    canvas c(n, n);
+    const f32 h = f32(n) / 2.0f;
+    const rgb tint[] = {{1.0f, 0.92f, 0.75f}, {0.7f, 0.85f, 1.0f}, {0.8f, 1.0f, 0.8f}, {1.0f, 0.8f, 0.6f}};
+    c.paint([&](f32 x, f32 y, f32* a) {
+        const f32 dx = (x - h) / h, dy = (y - h) / h, r = std::hypot(dx, dy);
+        switch (kind) {
+        case 0: *a = std::pow(std::max(0.0f, 1.0f - r), 2.0f); break;
+        case 1: *a = std::max(0.0f, 1.0f - std::fabs(r - 0.8f) * 8.0f) * 0.8f; break;
+        case 2: {
+            const f32 ang = std::atan2(dy, dx);
+            const f32 edge = std::cos(0.5236f) / std::cos(std::fmod(std::fabs(ang), 1.0472f) - 0.5236f);
+            *a = r < 0.9f * edge ? 0.35f + 0.3f * r : 0.0f;
+            break;
+        }
+        default: *a = std::max(0.0f, 1.0f - std::fabs(dy) * 6.0f) * std::max(0.0f, 1.0f - std::fabs(dx));
+        }
+        return tint[kind];
+    });
+    return c.texture(kNames[kind], n, n);
+}
+
+// Frame i of n of the wall crack: dark fissures branching out from the impact as i grows, with
+// a pale crushed core, on a clear ground.
+texture_desc wall_crack_frame(u32 i, u32 n) {
+    canvas c(64, 64);
+    const f32 grow = f32(i + 1) / f32(n);
+    c.disc(32, 32, 3.0f + 6.0f * std::sqrt(grow), {0.55f, 0.5f, 0.45f}, 0.7f);
+    for (u32 k = 0; k < 9; ++k) {
+        f32 x = 32.0f, y = 32.0f;
+        f32 ang = f32(k) * 0.698f + unit(41, k) * 0.5f;
+        const u32 steps = u32(2.0f + 7.0f * grow * (0.6f + 0.4f * unit(43, k)));
+        for (u32 j = 0; j < steps; ++j) {
+            ang += (unit(47, k * 16 + j) - 0.5f) * 0.9f;
+            const f32 nx = x + std::cos(ang) * 3.6f, ny = y + std::sin(ang) * 3.6f;
+            const f32 w = std::max(0.5f, 1.8f * (1.0f - f32(j) / 9.0f));
+            c.limb(x, y, nx, ny, w, {0.06f, 0.05f, 0.05f});
+            if (j == 3 && unit(53, k) > 0.5f)
+                c.limb(nx, ny, nx + std::cos(ang + 0.9f) * 5.0f * grow, ny + std::sin(ang + 0.9f) * 5.0f * grow,
+                       0.6f, {0.08f, 0.07f, 0.06f});
+            x = nx;
+            y = ny;
+        }
+    }
+    char name[24];
+    std::snprintf(name, sizeof name, i ? "wallslam_ph%02u" : "wallslam_ph", i);
+    return c.texture(name, 64, 64);
+}
+
+struct style_sign_row {
+    u32 section;
+    const char* name;
+    s32 width;
+};
+const style_sign_row kStyleSigns[] = {
+#define FSTYLE_ROW(row, name, script, anims, sign_id, width, ...) {sign_id, #name, width},
+#include "fight/fight_styles.def"
+#undef FSTYLE_ROW
+};
+
+// "tae_kwon_do" -> "TAE KWON DO".
+std::string sign_text(const char* name) {
+    std::string s;
+    for (const char* p = name; *p; ++p) s += *p == '_' ? ' ' : char(std::toupper(*p));
+    return s;
+}
+
+} // namespace
+
+bool effect_2d_texture(u32 row, texture_desc* t) {
+    switch (row) {
+    case 0x14: *t = ice(); return true;
+    case 0x47: *t = skewer(); return true;
+    case 0x48: *t = skewer_tip(); return true;
+    case 0x49:
+        *t = sign_plaque("galdreth_sign", "FINISH HIM", 157, {0.45f, 0.04f, 0.03f}, {1.0f, 0.85f, 0.3f});
+        return true;
+    case 0x5A: case 0x5B: case 0x5C: case 0x5D: *t = lens_sprite(row - 0x5A); return true;
+    default: return false;
+    }
+}
+
+texture_desc wall_crack_texture(u32 frame, u32 frames) {
+    return wall_crack_frame(frame, frames);
+}
+
+u32 style_sign_section_id(const std::string& section_name) {
+    for (const style_sign_row& r : kStyleSigns)
+        if (section_name == std::string("style_") + r.name) return r.section;
+    return 0;
+}
+
+bool style_sign_texture(u32 section_id, texture_desc* t) {
+    u32 i = 0;
+    for (const style_sign_row& r : kStyleSigns) {
+        if (r.section == section_id) {
+            const rgb fields[] = {{0.10f, 0.12f, 0.30f}, {0.28f, 0.08f, 0.06f}, {0.06f, 0.20f, 0.10f},
+                                  {0.22f, 0.16f, 0.05f}};
+            *t = sign_plaque(std::string("sign_") + r.name, sign_text(r.name), u32(r.width),
+                             fields[i % 4], {1.0f, 0.9f, 0.55f});
+            return true;
+        }
+        ++i;
+    }
+    return false;
 }
 
 bool fight_hud_texture(u32 row, texture_desc* t) {

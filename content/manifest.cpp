@@ -43,6 +43,7 @@
 
 #include "content/arena_props.h"
 
+#include "content/fight_art.h"
 #include "content/pause_art.h"
 
 #include "assets/section_format.h"
@@ -279,7 +280,7 @@ void fighter_container(builder& b, const fighter_files& f, bool alt) {
     b.art(std::string("sh_") + f.code, recipe_kind::art_section, f.blood_id);
     b.script(f.script);
     for (u32 s : f.styles) {
-        b.art(kStyles[s].section);
+        b.art(kStyles[s].section, recipe_kind::art_section, style_sign_section_id(kStyles[s].section));
         b.script(kStyles[s].script);
     }
     b.anims(alt ? f.alt_anims : f.anims, 32);

@@ -6,6 +6,3 @@
 #include "kernel/qx_obj.h"
 #include "opponent/ai.h"
 #include "rig/plyr.h"
-
-void load_fstyle_signs(s32, s32) {}
-void kill_fstyle_signs_for_plyr(s32) {}

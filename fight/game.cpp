@@ -29,7 +29,7 @@
 #include "persist/plyrprofile.h"
 #include "persist/memcard.h"
 #include "persist/settings.h"
-#include "pfx/fstyle_sign_least.h"
+#include "pfx/fx.h"
 #include "platform/os/OSReport.h"
 #include "render/display.h"
 #include "render/fonts.h"

@@ -20,7 +20,7 @@
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
 #include "opponent/ai.h"
-#include "pfx/fstyle_sign_least.h"
+#include "pfx/fx.h"
 #include "rig/anim_proc.h"
 #include "rig/plyr.h"
 #include "rig/pose.h"

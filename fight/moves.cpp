@@ -22,7 +22,7 @@
 #include "kernel/switch.h"
 #include "opponent/ai.h"
 #include "opponent/ai_defence.h"
-#include "pfx/fstyle_sign_least.h"
+#include "pfx/fx.h"
 #include "platform/os/OSReport.h"
 #include "rig/anim_proc.h"
 #include "rig/bone_hierarchy.h"

@@ -27,7 +27,7 @@
 #include "kernel/qx_proc.h"
 #include "opponent/ai_hit_fx.h"
 #include "pfx/qx_particle.h"
-#include "pfx/reaction_pfx_least.h"
+#include "pfx/fx.h"
 #include "rig/anim_proc.h"
 #include "rig/bone_hierarchy.h"
 #include "rig/plyr.h"

@@ -18,7 +18,7 @@
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
-#include "pfx/fstyle_sign_least.h"
+#include "pfx/fx.h"
 #include "platform/os/OSReport.h"
 #include "rig/anim_proc.h"
 #include "rig/plyr.h"

@@ -18,7 +18,7 @@
 #include "kernel/switch.h"
 #include "persist/memcard.h"
 #include "persist/plyrprofile.h"
-#include "pfx/fstyle_sign_least.h"
+#include "pfx/fx.h"
 #include "render/display.h"
 #include "render/fonts.h"
 #include "render/image.h"

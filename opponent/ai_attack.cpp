@@ -14,7 +14,7 @@
 #include "kernel/qx_obj.h"
 #include "opponent/ai_defence.h"
 #include "opponent/ai_local.h"
-#include "pfx/fstyle_sign_least.h"
+#include "pfx/fx.h"
 #include "rig/plyr.h"
 #include "rig/weapon.h"
 #include "sound/snd_req.h"

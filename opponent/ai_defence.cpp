@@ -17,7 +17,7 @@
 #include "opponent/ai.h"
 #include "opponent/ai_local.h"
 #include "opponent/ai_attack.h"
-#include "pfx/galdreth_least.h"
+#include "pfx/fx.h"
 #include "rig/plyr.h"
 #include "rig/plyr_table.h"
 

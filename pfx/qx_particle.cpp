@@ -23,7 +23,6 @@
 const qxvtbl vtbl_pfx = {not_qxproc, is_qxpdata, not_qxsobj, not_qxmaterial, vdestroy_pfx};
 const qxvtbl vtbl_pfx_clone = {not_qxproc, is_qxpdata, not_qxsobj, not_qxmaterial,
                                vdestroy_pfx_clone};
-const qxvtbl vtbl_pebble = {not_qxproc, is_qxpdata, not_qxsobj, not_qxmaterial, vdestroy_pebble};
 
 qxlist pfx_render_list = nullptr;
 qxlist pfx_clone_render_list = nullptr;
@@ -38,10 +37,6 @@ const RwMatrix* inverse_camera_matrix = nullptr;
 
 void* small_ground_fx = nullptr;
 void* large_ground_fx = nullptr;
-qxitem p1_freeze_light_item = {};
-qxitem p2_freeze_light_item = {};
-qxitem p1_freeze_proc_item = {};
-qxitem p2_freeze_proc_item = {};
 
 namespace {
 
@@ -345,13 +340,6 @@ void vdestroy_pfx(qxhdr* h) {
 void vdestroy_pfx_clone(qxhdr* h) {
     pfx_clone* c = reinterpret_cast<pfx_clone*>(h);
     if (mark_destroyed(c, &c->second_obj)) free_mem(c);
-}
-
-void vdestroy_pebble(qxhdr* h) {
-    pebble* p = reinterpret_cast<pebble*>(h);
-    free_mem(p->instances);
-    p->header.instance = 0;
-    free_mem(p);
 }
 
 // ---- bindings ----

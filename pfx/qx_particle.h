@@ -5,6 +5,7 @@
 // many times.
 #include "kernel/qx_struct.h"
 #include "pfx/particle.h"
+#include "pfx/qx_pebble.h"
 #include "platform/kit3d/RwMatrix.h"
 
 struct qxproc;
@@ -104,18 +105,11 @@ struct pfx_clone {
     f32 sort_bias;
 };
 
-struct pebble {
-    qxhdr header;
-    void* instances; // the instance block, a heap block
-};
-
 extern const qxvtbl vtbl_pfx;
 extern const qxvtbl vtbl_pfx_clone;
-extern const qxvtbl vtbl_pebble;
 
 void vdestroy_pfx(qxhdr* effect);
 void vdestroy_pfx_clone(qxhdr* clone);
-void vdestroy_pebble(qxhdr* pebble);
 
 // The live effects and clones; the nodes own the records.
 extern qxlist pfx_render_list;
@@ -135,7 +129,7 @@ extern const RwMatrix* inverse_camera_matrix;
 // The ground-effect templates.
 extern void* small_ground_fx;
 extern void* large_ground_fx;
-// The freeze effect's light and process per fighter.
+// The freeze effect's light and process per fighter (pfx/fx.h's freeze_player).
 extern qxitem p1_freeze_light_item;
 extern qxitem p2_freeze_light_item;
 extern qxitem p1_freeze_proc_item;

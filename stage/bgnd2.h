@@ -4,6 +4,7 @@
 // Morph scripts of arena props use the morph records of rig/morph.h.
 #include "kernel/qx_proc.h"
 #include "kernel/qx_struct.h"
+#include "pfx/fx.h"
 #include "platform/kit3d/RpAtomic.h"
 #include "platform/kit3d/RpMaterial.h"
 
@@ -317,7 +318,7 @@ extern const morph_script ddevil_top_loop_script;
 extern const morph_script ddevil_top_end_script;
 extern const morph_script ddevil_bottom_end_script;
 extern const RwV3d templeruin_sun_pos;
-extern const RwSphere temple_flare_obstructions[3];
+extern const flare_obstruction temple_flare_obstructions[3];
 
 // Portal and dragonfly (rows 10 and 3).
 struct portal_lamp {

@@ -12,7 +12,7 @@
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
 #include "kernel/qx_sobj.h"
-#include "pfx/bgnd_pfx_least.h"
+#include "pfx/fx.h"
 #include "pfx/qx_particle.h"
 #include "render/display.h"
 #include "rig/anim_proc.h"
@@ -40,16 +40,12 @@ const morph_key banner2_keys[] = {{0, 0, 1, 0.4f}, {16, 0, 1, 1.0f}, {40, 0, 1, 
 const morph_key tarpa_keys[] = {{0, 0, 1, 0.0f}, {60, 0, 1, 1.0f}, {120, 0, 1, 0.0f}};
 const morph_key tarpb_keys[] = {{0, 0, 1, 1.0f}, {45, 0, 1, 0.2f}, {100, 0, 1, 1.0f}};
 
-// The sun sits low over the far landmarks; its flare is a row of rings along the view.
-struct flare_ring {
-    f32 along; // 0 the sun, 1 the screen centre, beyond: the far side
-    f32 size;  // of the screen height
-    u8 rgba[4];
-};
-const flare_ring drumarena_lens_data[] = {
-    {0.0f, 0.30f, {255, 230, 180, 160}}, {0.4f, 0.05f, {255, 200, 120, 90}},
-    {0.7f, 0.08f, {200, 255, 160, 70}},  {1.3f, 0.12f, {160, 200, 255, 60}},
-    {1.8f, 0.04f, {255, 160, 120, 90}},  {0.0f, 0.0f, {0, 0, 0, 0}},
+// The sun sits low over the far landmarks; its flare runs from the far side of the screen centre
+// out past the sun: a warm glow on the sun, rings and a hexagon between (shared art 0x1005A to
+// 0x1005D: glow, ring, hexagon, streak).
+const lens_row drumarena_lens_data[] = {
+    {-0.65f, 0x1005C}, {-0.5f, 0x1005B}, {-0.35f, 0x1005C}, {-0.08f, 0x1005B}, {0.19f, 0x1005C},
+    {0.5f, 0x1005B},   {0.75f, 0x1005D}, {1.0f, 0x1005A},   {0.0f, 0},
 };
 
 } // namespace
@@ -276,6 +272,6 @@ void start_drumarena(const bgnd_data*) {
     start_pfx_dust_puff_canvas_proc(1);
     start_pfx_large_dust_puff_proc();
     start_pfx_wind_dust();
-    start_lensflare(&drumarena_sun_pos, drumarena_lens_data, 0, 0);
+    start_lensflare(&drumarena_sun_pos, drumarena_lens_data, nullptr, 0);
     small_ground_fx = reinterpret_cast<void*>(&drumarena_floor_effects_small);
 }

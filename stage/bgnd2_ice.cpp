@@ -12,7 +12,7 @@
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
 #include "kernel/qx_sobj.h"
-#include "pfx/bgnd_pfx_least.h"
+#include "pfx/fx.h"
 #include "pfx/fx.h"
 #include "pfx/qx_particle.h"
 #include "platform/kit3d/RpGeometry.h"
@@ -64,16 +64,11 @@ const morph_key ddevil_begin_keys[] = {{0, 0, 1, 0.0f}, {40, 0, 1, 1.0f}, {41, 0
 const morph_key ddevil_top_loop_keys[] = {{0, 1, 2, 0.0f}, {30, 1, 2, 1.0f}};
 const morph_key ddevil_end_keys[] = {{0, 0, 1, 1.0f}, {40, 0, 1, 0.0f}, {41, 0, 1, 0.0f}};
 
-// The low sun over the broken west wall; its flare rings run from it through the screen centre.
-struct flare_ring {
-    f32 along; // 0 the sun, 1 the screen centre, beyond: the far side
-    f32 size;  // of the screen height
-    u8 rgba[4];
-};
-const flare_ring templeruin_lens_data[] = {
-    {0.0f, 0.26f, {255, 240, 200, 150}}, {0.35f, 0.04f, {255, 210, 150, 80}},
-    {0.6f, 0.07f, {220, 240, 180, 60}},  {1.2f, 0.10f, {170, 200, 255, 55}},
-    {1.7f, 0.05f, {255, 180, 130, 80}},  {0.0f, 0.0f, {0, 0, 0, 0}},
+// The low sun over the broken west wall; its flare rings run from it through the screen centre
+// (shared art 0x1005A to 0x1005D: glow, ring, hexagon, streak).
+const lens_row templeruin_lens_data[] = {
+    {1.0f, 0x1005A},  {0.8f, 0x1005D},   {0.55f, 0x1005B}, {0.3f, 0x1005C},
+    {-0.2f, 0x1005B}, {-0.45f, 0x1005C}, {-0.7f, 0x1005B}, {0.0f, 0},
 };
 
 } // namespace
@@ -89,10 +84,14 @@ const ddevil_location ddevil_locations[2] = {
 };
 
 const RwV3d templeruin_sun_pos = {-250, 56, 66};
-// The broken west wall's two standing columns and the face's rock stand between the floor and
-// the sun: the flare dims behind them.
-const RwSphere temple_flare_obstructions[3] = {
-    {{-11.0f, 3.0f, -4.1f}, 2.2f}, {{-11.0f, 3.0f, 4.1f}, 2.2f}, {{-26.6f, 8.0f, 0.0f}, 7.0f}};
+// The broken west wall's two standing columns and the face's rock, as rectangles on planes of
+// constant x facing the floor, stand between the floor and the sun: the flare goes out behind
+// them.
+const flare_obstruction temple_flare_obstructions[3] = {
+    {0, -11.0f, {-11.0f, -1.0f, -6.3f}, {-11.0f, 7.5f, -1.9f}},
+    {0, -11.0f, {-11.0f, -1.0f, 1.9f}, {-11.0f, 7.5f, 6.3f}},
+    {0, -26.6f, {-26.6f, 1.0f, -7.0f}, {-26.6f, 15.0f, 7.0f}},
+};
 
 const morph_script face_script = {3, face_keys};
 const morph_script ddevil_init_top_script = {1, ddevil_init_keys};
@@ -470,6 +469,5 @@ void start_templeruins(const bgnd_data*) {
     }
 
     start_templeruin_dust_devil();
-    start_lensflare_obstructed(&templeruin_sun_pos, templeruin_lens_data,
-                               temple_flare_obstructions, 3);
+    start_lensflare(&templeruin_sun_pos, templeruin_lens_data, temple_flare_obstructions, 3);
 }

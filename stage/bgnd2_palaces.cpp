@@ -10,7 +10,7 @@
 #include "kernel/qx_obj.h"
 #include "kernel/qx_sobj.h"
 #include "assets/section.h"
-#include "pfx/bgnd_pfx_least.h"
+#include "pfx/fx.h"
 #include "render/ani_texture.h"
 #include "render/display.h"
 #include "render/qx_transl.h"

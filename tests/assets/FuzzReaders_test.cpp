@@ -68,8 +68,9 @@ TEST_F(FuzzReaders, SectionsOfTheDisc) {
         fuzz::disc_member("acidbath.ssf", "acidbath.sec"),
         fuzz::disc_member("keldross_art.ssf", "keldross_prize_001.sec"),
     };
-    // The disc's own sections are taken whole.
+    // The disc's own sections are taken whole. A style section holds its sign alone.
     for (const bytes& s : seeds) {
+        const u32 min_textures = &s == &seeds[2] ? 1u : 2u;
         ASSERT_FALSE(s.empty());
         ExactBuffer buf(s);
         section_table_entry ste{};
@@ -78,7 +79,7 @@ TEST_F(FuzzReaders, SectionsOfTheDisc) {
         u32 textures = 0;
         for (u32 i = 0; i < ste.count; ++i)
             textures += ste.directory[i].texture != nullptr;
-        EXPECT_GE(textures, 2u);
+        EXPECT_GE(textures, min_textures);
         unload_section_at_tbl_entry(&ste);
     }
     fuzz::Mutator m(0x5EC7);

@@ -326,7 +326,7 @@ TEST_F(Section, GameArtLoadsInItsLanguage) {
     EXPECT_STREQ(section_slots[0].file->name, "gameart_ger.sec");
     EXPECT_STREQ(reinterpret_cast<const char*>(get_cdf_data(0, 0x10006)), "gameart_ger.sec");
     EXPECT_EQ(ste.id, 1u);
-    EXPECT_EQ(ste.count, 165u);
+    EXPECT_EQ(ste.count, 186u); // with the wall crack's 21 frames after the last row
     EXPECT_EQ(ste.size % SSF_BLOCK_SIZE, 0u);
     EXPECT_STREQ(load_tga(0, 0x10086)->name, "fadebox");
     EXPECT_STREQ(load_tga(0, 0x10008)->name, "SHADOWBOX");
@@ -473,7 +473,7 @@ TEST_F(Section, UnloadingASlotCancelsItsPendingRead) {
 
     load_section(15, rec("gameart.sec"));
     EXPECT_EQ(section_slots[15].ste.processed, 1u);
-    EXPECT_EQ(section_slots[15].ste.count, 165u);
+    EXPECT_EQ(section_slots[15].ste.count, 186u);
 }
 
 // Loads waited for inside processes: a process with a stack sleeps one tick per poll while the
@@ -565,7 +565,7 @@ TEST_F(Section, StartUpLoadsTheGameArtAndTheNameEntryArt) {
     EXPECT_EQ(section_slots[0].ste.processed, 1u);
     EXPECT_EQ(section_slots[0].request, nullptr);
     EXPECT_STREQ(section_slots[0].file->name, "gameart_ita.sec");
-    EXPECT_NE(report.find("game art: gameart_ita.sec, section 1, 165 entries"), std::string::npos);
+    EXPECT_NE(report.find("game art: gameart_ita.sec, section 1, 186 entries"), std::string::npos);
 }
 
 // A reset pressed while the game art is read at start-up leaves through the reset path from the

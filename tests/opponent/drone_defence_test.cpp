@@ -490,6 +490,7 @@ TEST_F(DroneDefence, OpportunityFollowUps) {
     f_galdreth_available = 1;
     f_game_over = 1;
     winner = p2_pdata->player_number;
+    p1_life = 0.0f; // the match's winner, as check_for_winner tells it: player 2
     sgenrand(9);
     auto finishing = [&](u32 games_since) {
         s32 n = 0;
