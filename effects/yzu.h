@@ -14,6 +14,10 @@ inline constexpr s32 BGND_CHK_FLOOR = 0;
 inline constexpr s32 BGND_CHK_NO_FLOOR = 1;
 inline constexpr s32 BGND_CHK_RIM = 2;
 
+// No test answers 2 for a point higher than this (the highest rim is arena 11's): callers may
+// skip the test for such points when 0 and 1 mean the same to them there.
+inline constexpr f32 BGND_CHK_RIM_TOP = 0.2205f;
+
 // Indexed by arena id (0 to 24).
 extern const bgnd_chk_pnt_fn bgnd_chk_pnt[25];
 

@@ -242,7 +242,8 @@ f32 p_qxpfx_sweatblood_pfx_trail() {
             continue;
         }
         bool moves = true;
-        if (splat_row != 0) {
+        // High in the air every answer means "fly on".
+        if (splat_row != 0 && p.y <= BGND_CHK_RIM_TOP) {
             const s32 answer = floor(&p, q);
             if (answer == BGND_CHK_RIM) {
                 moves = false; // the test has put q on the rim
