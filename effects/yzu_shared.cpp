@@ -289,36 +289,22 @@ f32 p_qxpfx_attractor() {
     const s32 life = e->user[YZU_LIFE].i;
     const f32 lift = spiral ? gxMathSin(elevation) : 1.0f;
 
-    s32 born = 0, live = 0, dead = 0;
+    yzu_counts n;
     for (s32 i = 0; i < inst->capacity; ++i) {
-        f32& a = w.age_of(i);
-        if (a < 0.0f) {
-            w.park(i);
-            ++dead;
-            continue;
-        }
-        if (a >= static_cast<f32>(life)) {
-            if (over) {
-                a = -1.0f;
-                w.park(i);
-                ++dead;
-            } else if (born < births) {
-                ++born;
-                ++live;
-                RwV3d* q = w.at(i);
-                *q = target;
-                if (offsets) {
-                    q->x += offsets[3 * i];
-                    q->y += offsets[3 * i + 1];
-                    q->z += offsets[3 * i + 2];
-                }
-                a = 1.0f;
-                if (colours) w.set_colour(i, colours[0]);
-                if (sized && sizes) w.set_size(i, sizes[0]);
+        const yzu_rest r = yzu_rest_step(w, i, life, over, births, e->time_lived, speed, &n, [&](s32 k) {
+            RwV3d* q = w.at(k);
+            *q = target;
+            if (offsets) {
+                q->x += offsets[3 * k];
+                q->y += offsets[3 * k + 1];
+                q->z += offsets[3 * k + 2];
             }
-            if (yzu_walk_full(births, live, e->time_lived, speed)) break;
-            continue;
-        }
+            if (colours) w.set_colour(k, colours[0]);
+            if (sized && sizes) w.set_size(k, sizes[0]);
+        });
+        if (r == YZU_STOP) break;
+        if (r == YZU_NEXT) continue;
+        f32& a = w.age_of(i);
         const RwV3d p = *w.at0(i);
         RwV3d off = {target.x - p.x, target.y - p.y, target.z - p.z};
         if (spiral) {
@@ -330,10 +316,10 @@ f32 p_qxpfx_attractor() {
         if (sized && sizes) w.set_size(i, sizes[k]);
         if (colours) w.set_colour(i, colours[k]);
         a += speed;
-        ++live;
+        ++n.live;
     }
-    inst->live_count = live + dead;
-    return dead >= inst->capacity ? -1.0f : 1.0f;
+    inst->live_count = n.live + n.dead;
+    return n.dead >= inst->capacity ? -1.0f : 1.0f;
 }
 
 // ---- alpha by depth ----

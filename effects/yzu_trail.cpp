@@ -213,34 +213,20 @@ f32 p_qxpfx_sweatblood_pfx_trail() {
     const f32 most = e->user[YZU_MOST_SPEED].f;
     const bgnd_chk_pnt_fn floor = floor_test();
 
-    s32 born = 0, live = 0, dead = 0;
+    yzu_counts n;
     for (s32 i = 0; i < inst->capacity; ++i) {
+        const yzu_rest r = yzu_rest_step(w, i, life, done, births, e->time_lived, speed, &n, [&](s32 k) {
+            const f32 s = least != most ? least + frand(most - least) : most;
+            RwV3d v = {dir.x * s, dir.y * s, dir.z * s};
+            if (up > 0.0f) v.y = frand(up);
+            *w.at(k) = {point.x + v.x, point.y + v.y, point.z + v.z};
+            w.set_colour(k, colours[0]);
+        });
+        if (r == YZU_STOP) break;
+        if (r == YZU_NEXT) continue;
         f32& a = w.age_of(i);
         RwV3d* q = w.at(i);
         const RwV3d p = *w.at0(i);
-        if (a < 0.0f) {
-            w.park(i);
-            ++dead;
-            continue;
-        }
-        if (a >= static_cast<f32>(life)) {
-            if (done) {
-                a = -1.0f;
-                w.park(i);
-                ++dead;
-            } else if (born < births) {
-                ++born;
-                ++live;
-                const f32 s = least != most ? least + frand(most - least) : most;
-                RwV3d v = {dir.x * s, dir.y * s, dir.z * s};
-                if (up > 0.0f) v.y = frand(up);
-                *q = {point.x + v.x, point.y + v.y, point.z + v.z};
-                a = 1.0f;
-                w.set_colour(i, colours[0]);
-            }
-            if (yzu_walk_full(births, live, e->time_lived, speed)) break;
-            continue;
-        }
         bool moves = true;
         // High in the air every answer means "fly on".
         if (splat_row != 0 && p.y <= BGND_CHK_RIM_TOP) {
@@ -252,7 +238,7 @@ f32 p_qxpfx_sweatblood_pfx_trail() {
                 if (spacing > 0 && i % spacing == 0) leave_splat(e, *splat, q);
                 a = -1.0f;
                 w.park(i);
-                ++dead;
+                ++n.dead;
                 continue;
             }
         }
@@ -263,8 +249,8 @@ f32 p_qxpfx_sweatblood_pfx_trail() {
         }
         w.set_colour(i, colours[yzu_age_index(a, life - 1)]);
         a += speed;
-        ++live;
+        ++n.live;
     }
-    inst->live_count = live + dead;
-    return dead >= inst->capacity ? -1.0f : 1.0f;
+    inst->live_count = n.live + n.dead;
+    return n.dead >= inst->capacity ? -1.0f : 1.0f;
 }

@@ -47,3 +47,41 @@ inline s32 yzu_age_index(f32 age, s32 last) {
 inline bool yzu_walk_full(s32 births, s32 live, f32 time_lived, f32 speed) {
     return births != 0 && live == births * static_cast<s32>(time_lived + speed);
 }
+
+// The counts of one walk.
+struct yzu_counts {
+    s32 born = 0, live = 0, dead = 0;
+};
+
+// What the walk does after yzu_rest_step.
+enum yzu_rest : s32 {
+    YZU_FLYING, // the caller moves the particle
+    YZU_NEXT,   // on to the next particle
+    YZU_STOP,   // the walk ends here
+};
+
+// The dead and dormant particles of a walk whose particles start dormant (AGE at the life): a
+// dead one is parked; a dormant one dies once the emission is over, else is born by birth(i)
+// (which places it and gives it its first colour) while births are left, with AGE 1.0.
+template <class Birth>
+yzu_rest yzu_rest_step(const yzu_particles& w, s32 i, s32 life, bool over, s32 births,
+                       f32 time_lived, f32 speed, yzu_counts* n, Birth birth) {
+    f32& a = w.age_of(i);
+    if (a < 0.0f) {
+        w.park(i);
+        ++n->dead;
+        return YZU_NEXT;
+    }
+    if (a < static_cast<f32>(life)) return YZU_FLYING;
+    if (over) {
+        a = -1.0f;
+        w.park(i);
+        ++n->dead;
+    } else if (n->born < births) {
+        ++n->born;
+        ++n->live;
+        birth(i);
+        a = 1.0f;
+    }
+    return yzu_walk_full(births, n->live, time_lived, speed) ? YZU_STOP : YZU_NEXT;
+}
