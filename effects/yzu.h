@@ -163,8 +163,6 @@ s32 yzu_table_block_count();
 // ---- the sweat and blood trail ----
 
 inline constexpr u32 PID_YZU_TRAIL = 0x600A;
-inline constexpr u32 PID_YZU_BURST = 0x600B;
-inline constexpr u32 PID_YZU_GLOP = 0x600C;
 
 // Kinds 2 (blood trail), 7 (blood dripping) and 16 (sweat trail) from the object's bone (-1: its
 // position), with the fighter record's blood; the speeds place newborn drops off the emitter.

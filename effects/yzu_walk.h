@@ -8,14 +8,14 @@
 
 struct yzu_particles {
     pfx_instance* inst;
-    u8 *pos, *pos0, *col, *size, *age, *vel;
+    u8 *pos, *pos0, *col, *size, *age;
     s32 rs, ps; // render and property strides
 
     explicit yzu_particles(pfx_instance* i)
         : inst(i), pos(pfx_get_field(i, -2, PFXRF_POSITION)),
           pos0(pfx_get_field(i, -1, PFXRF_POSITION)), col(pfx_get_field(i, -2, PFXRF_COLOR)),
           size(pfx_get_field(i, -2, PFXRF_SIZE)), age(pfx_get_field(i, -2, PFXPP_AGE)),
-          vel(pfx_get_field(i, -2, PFXPP_VELOCITY)), rs(pfx_get_struct_size(i, PFXRF_POSITION)),
+          rs(pfx_get_struct_size(i, PFXRF_POSITION)),
           ps(pfx_get_struct_size(i, PFXPP_AGE)) {}
     bool usable() const { return pos && pos0 && age; }
 

@@ -134,6 +134,13 @@ TEST_F(Yzu, BelowGateSixBloodTrailsAreRefusedWhileTheSweatTrailStarts) {
     EXPECT_EQ(e->user[YZU_GRAVITY].f, -0.002f);
     EXPECT_EQ(e->sort_bias, -2000.0f);
     EXPECT_NE(e->instance.texture, nullptr) << "the sweat drop of the game art";
+    // The art of the rows that name it in the shared slot is on the disc.
+    for (s32 k = YZU_BLOOD_TRAIL; k <= YZU_GORE_SKIN; ++k) {
+        const pfx_template& r = pfx_yzu_table[k];
+        if (!yzu_blood_kind_art(r) && r.texture_art) {
+            EXPECT_NE(load_tga(ANY_SECTION_SLOT, r.texture_art), nullptr) << k;
+        }
+    }
     blood_type_level = 3;
     start_sweatblood_pfx_trail_ext(YZU_BLOOD_TRAIL, o, 9, p2_pdata, -1.0f, 0.2f, 0.3f);
     ASSERT_EQ(effects_of(PID_YZU_TRAIL).size(), 2u);
