@@ -6,7 +6,8 @@
 // - arena sections are made from their descriptions (content/arena_models.h); the lava shrine's
 //   also holds the morphing scene of content/lava_shrine_model.cpp at entry 64;
 // - the game art (section 1, 165 entries): the shared animated fire at 0 (eight flame frames at
-//   rows 100 to 107), models 1 to 5, the tag at 6, the shadow box model at 7
+//   rows 100 to 107), models 1 to 5, the floor decal model at 6 (content/decal_model.cpp) with
+//   its texture "DECALBOX" at 118, the tag at 119, the shadow box model at 7
 //   (content/shadow_box_model.cpp), the ladder backdrop model at 9 (content/arenas/ladder.arena,
 //   its textures from row 120 on), textures elsewhere from 8 on: 8 "SHADOWBOX", 0x54, 0x55 and
 //   0x57 the memory-card message window (content/message_window_art.cpp), 74 to 83 the text
@@ -40,6 +41,7 @@
 #include "content/blood_art.h"
 #include "content/arena_textures.h"
 #include "content/card_icon.h"
+#include "content/decal_model.h"
 #include "content/effect_sheets.h"
 #include "content/fight_art.h"
 #include "content/arena_props.h"
@@ -125,6 +127,9 @@ constexpr u32 kFireRow = 100;
 constexpr u32 kFireFrames = 8;
 constexpr u32 kLadderTextureRow = 120;
 constexpr u32 kFadeBoxRow = 134;
+constexpr u32 kDecalModelRow = 6;
+constexpr u32 kDecalBoxRow = 118;
+constexpr u32 kTagRow = 119;
 
 u32 textures_before(const std::vector<section_entry>& e, u32 row) {
     u32 n = 0;
@@ -160,12 +165,18 @@ bytes game_art(const manifest_member& m) {
     e.push_back(anim_texture_entry(kFireFrames, kFireRow - 8, false));
     for (u32 i = 1; i <= 5; ++i)
         e.push_back(prop_model_entry(colour_of(i), "", 0, -1));
-    e.push_back(raw_entry(name_tag(m.name, 32)));
+    e.push_back(empty_model_entry()); // the decal, once its texture's place is known
     e.push_back(shadow_box_model_entry());
     for (u32 row = 8; row < kGameArtRows; ++row) {
+        if (row == kTagRow) {
+            e.push_back(raw_entry(name_tag(m.name, 32)));
+            continue;
+        }
         texture_desc t;
         if (row == 8) {
             t = plain_texture("SHADOWBOX", row);
+        } else if (row == kDecalBoxRow) {
+            t = plain_texture("DECALBOX", row);
         } else if (message_window_art(row, &t) || pause_menu_art(row, m.recipe.language, &t)) {
         } else if (window_frame_art(row, &t)) {
         } else if (profile_bar_art(row, m.recipe.language, &t)) {
@@ -204,6 +215,8 @@ bytes game_art(const manifest_member& m) {
         e[kLadderTextureRow + i] = texture_entry(ladder.textures[i]);
     e[9] = std::move(ladder.entries.front().second);
     place_wall_crack(&e);
+    // Counted once row 9 is no longer a texture.
+    e[kDecalModelRow] = decal_model_entry(static_cast<s32>(textures_before(e, kDecalBoxRow)));
     place_effect_sheets(m.recipe.section_id, &e);
     return write_section(m.recipe.section_id, e);
 }

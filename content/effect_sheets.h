@@ -16,6 +16,8 @@ struct effect_sheet {
 const std::vector<effect_sheet>& effect_sheets();
 // The zyp effects' sheets added to the others (content/zyp_sheets.cpp).
 std::vector<effect_sheet> with_zyp_sheets(const std::vector<effect_sheet>& others);
+// And the yzu effects' (content/yzu_sheets.cpp).
+std::vector<effect_sheet> with_yzu_sheets(const std::vector<effect_sheet>& others);
 // Puts the sheets of the section at their entries (textures pad the entries in between).
 void place_effect_sheets(u32 section_id, std::vector<section_entry>* entries);
 

@@ -270,12 +270,6 @@ void do_pfx_bleed(pfx* effect);
 extern qxitem p1_acid_smoke_item;
 extern qxitem p2_acid_smoke_item;
 
-// The blood, sweat and gore effect tables: heap blocks, 0 when not made.
-extern void* qxpfx_blood_and_sweat_data;
-extern void* qxpfx_meat_gore_data;
-void destroy_qxpfx_blood_and_sweat_data();
-void destroy_qxpfx_meat_gore_data();
-
 // The falling-drop, splat and footprint effects.
 extern qxlist bleed_fall_list;
 extern qxlist bleed_splat_list;

@@ -1,7 +1,7 @@
 #include "effects/projectile_fx_least.h"
 
 #include "assets/section.h"
-#include "effects/yzu_table_least.h"
+#include "effects/yzu.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"

@@ -40,7 +40,7 @@ s32 bgnd_chk_pnt_holmvar(const RwV3d* p, RwV3d*) {
 }
 
 s32 bgnd_chk_pnt_seabeast(const RwV3d* p, RwV3d* q) {
-    constexpr f32 kRim = 0.2205f;
+    constexpr f32 kRim = BGND_CHK_RIM_TOP;
     constexpr f32 kBridgeStart = 9.156889915f;
     const f32 r2 = r2_of(p);
     if (r2 < 105.0625f) return BGND_CHK_FLOOR;

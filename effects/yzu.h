@@ -1,14 +1,22 @@
 #pragma once
-// The yzu effects' floor point tests: one routine per arena that tells whether a point lies over
+// The yzu effects. First the floor point tests: one routine per arena that tells whether a point lies over
 // the floor (0), over nothing (1), or on a raised rim at or below its surface (2, with q set to
 // the point on the rim's surface when q is given).
+#include "pfx/particle.h"
+#include "pfx/qx_particle.h"
 #include "platform/kit3d/RwMatrix.h"
 #include "platform/os/OSTypes.h"
+
+#include <cstddef>
 
 using bgnd_chk_pnt_fn = s32 (*)(const RwV3d* p, RwV3d* q);
 inline constexpr s32 BGND_CHK_FLOOR = 0;
 inline constexpr s32 BGND_CHK_NO_FLOOR = 1;
 inline constexpr s32 BGND_CHK_RIM = 2;
+
+// No test answers 2 for a point higher than this (the highest rim is arena 11's): callers may
+// skip the test for such points when 0 and 1 mean the same to them there.
+inline constexpr f32 BGND_CHK_RIM_TOP = 0.2205f;
 
 // Indexed by arena id (0 to 24).
 extern const bgnd_chk_pnt_fn bgnd_chk_pnt[25];
@@ -21,3 +29,188 @@ s32 bgnd_chk_pnt_seabeast(const RwV3d* p, RwV3d* q);
 
 // The centres of arena 1's five holes.
 extern const RwV3d canvass_hole_0, canvass_hole_1, canvass_hole_2, canvass_hole_3, canvass_hole_4;
+
+// ---- the yzu family: its template table, user words and per-game tables ----
+//
+// Every yzu effect is described by a row of pfx_yzu_table, always addressed by row number (a
+// kind). Hand-driven members make a raw effect from the row and walk its particles themselves;
+// a hand-driven particle's state is its AGE: below 0 dead, at least the life dormant (waiting
+// to be born), in between flying. Dead and unborn particles park at (-1000, -1000, -1000).
+// The hand-driven start routines read some columns differently (yzu_splat_row and friends).
+
+struct qxobj;
+struct qxpdata_plyr;
+
+inline constexpr s32 PFX_YZU_TABLE_ROWS = 66;
+extern const pfx_template pfx_yzu_table[PFX_YZU_TABLE_ROWS];
+// The row's name as its builder carries it ("plyr_blood_trail"); 0 for a row without one (the
+// decal and splat rows) or outside the table.
+const char* pfx_yzu_row_name(s32 row);
+// The row, or 0 outside the table.
+const pfx_template* yzu_row(s32 row);
+
+enum yzu_row_index : s32 {
+    YZU_BLOOD_TRAIL = 2,
+    YZU_BLOOD_EXPLODE = 3,
+    YZU_BLOOD_EXPLODE2 = 4,
+    YZU_BLOOD_GLOP = 5,
+    YZU_BLOOD_GLOP_CHUNKS = 6,
+    YZU_BLOOD_DRIPPING = 7,
+    YZU_BLOOD_HANDS_CLUMP = 8,
+    YZU_POOL_DECAL = 9,
+    YZU_GLOP_SPLAT = 10,
+    YZU_TRAIL_SPLAT = 11,
+    YZU_DRIP_SPLAT = 12,
+    YZU_GORE_DECAL = 13,
+    YZU_BLEED_SPURT = 14,
+    YZU_BLEED_SPURT_LONG = 15,
+    YZU_SWEAT_TRAIL = 16,
+    YZU_SWEAT_EXPLODE = 17,
+    YZU_SWEAT_EXPLODE2 = 18,
+    YZU_GORE_MEAT = 19,
+    YZU_GORE_SKIN = 20,
+    YZU_ICE_MAGIC_ZIRVELA = 23,
+};
+
+// The hand-driven reading of a row's columns.
+inline s32 yzu_splat_row(const pfx_template& r) { return r.kill_x_on; }
+inline bool yzu_blood_kind_art(const pfx_template& r) { return r.kill_y_on != 0; }
+// Of a splat row: only particles whose index is a multiple of the spacing leave a splat.
+inline s32 yzu_splat_spacing(const pfx_template& r) { return r.birth_rate; }
+inline f32 yzu_splat_start_size(const pfx_template& r) { return r.kill_x; }
+inline f32 yzu_splat_target_size(const pfx_template& r) { return r.global_size; }
+
+// The user words the hand-driven members keep.
+inline constexpr s32 YZU_OBJ = 0;         // and 1: weak reference to the effect's object
+inline constexpr s32 YZU_LIFE = 2;        // particle life in ticks; or a per-effect count
+inline constexpr s32 YZU_BONE = 3;        // below 0: the object's own position
+inline constexpr s32 YZU_SPLAT = 4;       // the splat row, 0 none; the emission time; the row
+inline constexpr s32 YZU_RECORD = 5;      // the fighter record whose blood art is used
+inline constexpr s32 YZU_GRAVITY = 6;     // float
+inline constexpr s32 YZU_UP_SPEED = 7;    // float; the glow's mode; the attractor's spin
+inline constexpr s32 YZU_LEAST_SPEED = 8; // float; the attractor's elevation
+inline constexpr s32 YZU_MOST_SPEED = 9;  // float
+inline constexpr s32 YZU_POINT = 11;      // floats 11 to 13
+inline constexpr s32 YZU_COLOURS = 14;    // colour by whole tick of age (packed RGBA)
+inline constexpr s32 YZU_VECTORS = 15;    // one vector per particle index; or a size table
+inline constexpr s32 YZU_TABLE3 = 16;     // a further vector or size table
+
+// The record whose instance this is (the builders of hand-driven rows are given the effect).
+inline pfx* yzu_effect_of(pfx_instance* inst) {
+    return reinterpret_cast<pfx*>(reinterpret_cast<u8*>(inst) - offsetof(pfx, instance));
+}
+inline const u32* yzu_colours(const pfx* e) { return static_cast<const u32*>(e->user[YZU_COLOURS].p); }
+inline const RwV3d* yzu_vectors(const pfx* e) { return static_cast<const RwV3d*>(e->user[YZU_VECTORS].p); }
+// The effect's object when it still lives, else 0.
+qxobj* yzu_obj(const pfx* e);
+
+// Every particle's AGE set to value; the count set.
+s32 yzu_fill_ages(pfx* e, f32 value);
+// The texture of a row: a blood kind of the record's fighter from his shared art, or an art id
+// of slot 18.
+void yzu_set_row_texture(pfx* e, const pfx_template& row, const qxpdata_plyr* record);
+
+// ---- per-game tables, built at fight set-up and freed at the screen change ----
+//
+// Colour and size tables are registered tables whose data is a heap block; velocity tables are
+// heap blocks of one vector per particle index. A null data pointer: the table is not made.
+extern pfx_reg_table table_plyr_blood_trail_alpha;
+extern pfx_reg_table table_plyr_blood_explode_alpha;
+extern pfx_reg_table table_plyr_blood_explode2_alpha;
+extern pfx_reg_table table_plyr_blood_dripping_alpha;
+extern pfx_reg_table table_plyr_sweat_trail_alpha;
+extern pfx_reg_table table_plyr_sweat_explode_alpha;
+extern pfx_reg_table table_plyr_sweat_explode2_alpha;
+extern pfx_reg_table table_plyr_blood_glop_size;
+extern pfx_reg_table table_plyr_blood_glop_alpha;
+extern pfx_reg_table table_blood_bleed_spurt_size;
+extern pfx_reg_table table_blood_bleed_spurt_alpha;
+extern pfx_reg_table table_blood_bleed_spurt2_size;
+extern pfx_reg_table table_gore_shard_alpha;
+extern RwV3d* plyr_blood_trail_sphere;
+extern RwV3d* plyr_blood_explode_sphere;
+extern RwV3d* plyr_blood_explode2_sphere;
+extern RwV3d* plyr_blood_dripping_sphere;
+extern RwV3d* plyr_sweat_trail_sphere;
+extern RwV3d* plyr_sweat_explode_sphere;
+extern RwV3d* plyr_sweat_explode2_sphere;
+extern RwV3d* plyr_blood_clump_sphere;
+extern RwV3d* blood_bleed_spurt_cube;
+extern RwV3d* blood_bleed_spurt2_cube;
+
+// The floor decals' sort clock: every decal sorts in front of the ones before it.
+extern f32 blood_pool_ticker;
+
+void init_qxpfx_blood_and_sweat_data();
+void init_qxpfx_meat_gore_data();
+void destroy_qxpfx_blood_and_sweat_data();
+void destroy_qxpfx_meat_gore_data();
+void qxpfx_init_plyr_blood_trail();
+void qxpfx_init_plyr_blood_explode();
+void qxpfx_init_plyr_blood_explode2();
+void qxpfx_init_plyr_blood_dripping();
+void qxpfx_init_plyr_sweat_trail();
+void qxpfx_init_plyr_sweat_explode();
+void qxpfx_init_plyr_sweat_explode2();
+void qxpfx_init_gore_shard_data();
+// The glop, clump and spurt tables' routines (effects/yzu_glop_least.h until they exist).
+void init_blood_pfx_glop();
+void init_blood_hands_clump();
+void qxpfx_init_blood_bleed_spurt();
+// The heap blocks the per-game tables hold now (at most 23).
+s32 yzu_table_block_count();
+
+// ---- the sweat and blood trail ----
+
+inline constexpr u32 PID_YZU_TRAIL = 0x600A;
+
+// Kinds 2 (blood trail), 7 (blood dripping) and 16 (sweat trail) from the object's bone (-1: its
+// position), with the fighter record's blood; the speeds place newborn drops off the emitter.
+void start_sweatblood_pfx_trail_ext(s32 kind, qxobj* obj, s32 bone, qxpdata_plyr* record,
+                                    f32 up_speed, f32 least_speed, f32 most_speed);
+f32 p_qxpfx_sweatblood_pfx_trail();
+
+// The builders of the filled rows. Hand-driven rows' builders are given the effect's instance
+// and set its name, tables and gravity.
+void qxpfx_spawnupdate_plyr_blood_trail(pfx_instance* inst);
+void qxpfx_spawnupdate_plyr_blood_explode(pfx_instance* inst);
+void qxpfx_spawnupdate_plyr_blood_explode2(pfx_instance* inst);
+void qxpfx_spawnupdate_plyr_blood_glop(pfx_instance* inst);
+void qxpfx_spawnupdate_plyr_blood_dripping(pfx_instance* inst);
+void qxpfx_spawnupdate_plyr_blood_hands_clump(pfx_instance* inst);
+void qxpfx_spawnupdate_plyr_blood_bleed_spurt(pfx_instance* inst);
+void qxpfx_spawnupdate_plyr_blood_bleed_spurt_long(pfx_instance* inst);
+void qxpfx_spawnupdate_plyr_sweat_trail(pfx_instance* inst);
+void qxpfx_spawnupdate_plyr_sweat_explode(pfx_instance* inst);
+void qxpfx_spawnupdate_plyr_sweat_explode2(pfx_instance* inst);
+void qxpfx_spawnupdate_plyr_gore_shard(pfx_instance* inst);
+
+// ---- shared starters: shards, floor decals, glows, attractors and depth alpha ----
+
+inline constexpr u32 OID_YZU_SHARDS = 0x8023;
+inline constexpr u32 PID_YZU_SHARDS = 0x8023;
+inline constexpr u32 DECAL_MODEL_ART = 0x10006;
+inline constexpr u32 OID_DECAL = 0x6015;
+inline constexpr u32 PID_YZU_GLOW = 0x6007;
+inline constexpr u32 PID_YZU_ATTRACT = 0x6014;
+
+// Flip-book shards of the caller's template run by the caller's routine, from the source's bone
+// (with the given direction, else 0.05 x the bone's look axis) or from the position (bone -1).
+// a, b and d land in user words 2, 3 and 4; size (below 0: the template's) in 7; c (below 0:
+// 0.0) in 8; the direction in 11 to 13. The record or 0.
+pfx* start_qxpfx_shards(const pfx_template* tmpl, f32 (*routine)(), qxobj* source, s32 bone,
+                        const RwV3d* position, const RwV3d* direction, s32 a, s32 b, f32 size,
+                        f32 c, s32 slot, s32 d);
+// A flat decal on the floor with the record's blood kind of the row; the object or 0.
+qxobj* start_single_z_decal(s32 kind, const RwV3d* position, qxpdata_plyr* record, f32 angle);
+// Particles of the row glowing along the object's bone and fading by age; the emission lasts
+// emission_time ticks (-1: as long as the object). Mode nonzero: live particles stay at the
+// emitter. 0 for a row with a flip-book.
+pfx* start_qxpfx_plyr_size_alpha(qxobj* obj, s32 kind, s32 bone, s32 emission_time, s32 mode);
+f32 p_qxpfx_plyr_size_alpha();
+// Particles of the row drawn toward the bone of the fighter whose code runs.
+s32 start_qxpfx_attract_to_plyr(s32 kind, s32 bone);
+f32 p_qxpfx_attractor();
+// Every particle's alpha by its depth (z) between near and far, in all three render frames.
+void set_alpha_from_pos(pfx_instance* inst, const u8* positions, s32 stride, const u8 colour[4],
+                        s32 mode, f32 near_z, f32 far_z, f32 near_factor, f32 far_factor);

@@ -3,7 +3,7 @@
 #include "assets/qx_fileinfo.h"
 #include "assets/section.h"
 #include "effects/blood.h"
-#include "effects/fight_least.h"
+#include "effects/yzu.h"
 #include "fight/chores.h"
 #include "fight/collision.h"
 #include "opponent/ai_hit_fx.h"

@@ -5,6 +5,7 @@
 #include "assets/section.h"
 #include "assets/vfile.h"
 #include "effects/blood.h"
+#include "effects/yzu.h"
 #include "fight/collision.h"
 #include "fight/constrain.h"
 #include "fight/game.h"
@@ -443,12 +444,13 @@ void get_clean_system() {
     update_controller_settings();
     turn_all_rumble_motors_off();
     turn_switch_log_off();
-    destroy_qxpfx_blood_and_sweat_data();
-    destroy_qxpfx_meat_gore_data();
+    // The effects go before the tables they read.
     destroy_qxptrs(pfx_render_list);
     pfx_render_list = nullptr;
     destroy_qxptrs(pfx_clone_render_list);
     pfx_clone_render_list = nullptr;
+    destroy_qxpfx_blood_and_sweat_data();
+    destroy_qxpfx_meat_gore_data();
     delete_player1();
     delete_player2();
     terminate_bgnd_collisions();

@@ -324,7 +324,7 @@ TEST_F(Section, GameArtLoadsInItsLanguage) {
     const section_table_entry& ste = section_slots[0].ste;
     ASSERT_EQ(ste.processed, 1u);
     EXPECT_STREQ(section_slots[0].file->name, "gameart_ger.sec");
-    EXPECT_STREQ(reinterpret_cast<const char*>(get_cdf_data(0, 0x10006)), "gameart_ger.sec");
+    EXPECT_STREQ(reinterpret_cast<const char*>(get_cdf_data(0, 0x10077)), "gameart_ger.sec");
     EXPECT_EQ(ste.id, 1u);
     EXPECT_EQ(ste.count, 186u); // with the wall crack's 21 frames after the last row
     EXPECT_EQ(ste.size % SSF_BLOCK_SIZE, 0u);

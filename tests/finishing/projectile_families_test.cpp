@@ -2,7 +2,7 @@
 // every start, their edge cases, fighter 10's bolt with its companion, and the
 // three-dimensional projectile with fighter 19's ice ball.
 #include "effects/blood.h"
-#include "effects/yzu_table_least.h"
+#include "effects/yzu.h"
 #include "kernel/qx_sobj.h"
 #include "pfx/qx_particle.h"
 #include "render/ani_texture.h"

@@ -1,0 +1,51 @@
+#pragma once
+// The builders of the yzu rows whose effects are not made yet, plainly minimal: each is named as
+// its row and does nothing.
+struct pfx_instance;
+
+#define YZU_LEAST_BUILDERS(X)                                                                      \
+    X(qxpfx_spawnupdate_yzu_bug_hunt)                                                              \
+    X(qxpfx_spawnupdate_attack_erupt_test)                                                         \
+    X(qxpfx_spawnupdate_attack_iceslide_trail)                                                     \
+    X(qxpfx_spawnupdate_attack_iceslide_mist)                                                      \
+    X(qxpfx_spawnupdate_attract_ice_magic_zirvela)                                                 \
+    X(qxpfx_spawnupdate_attack_zirvela_freeze_beam)                                                \
+    X(qxpfx_spawnupdate_attack_zirvela_icebody_exp)                                                \
+    X(qxpfx_spawnupdate_attack_icebody_dust)                                                       \
+    X(qxpfx_spawnupdate_attack_gun_tracer)                                                         \
+    X(qxpfx_spawnupdate_attack_gun_muzzle_flash)                                                   \
+    X(qxpfx_spawnupdate_attack_gun_shell)                                                          \
+    X(qxpfx_spawnupdate_attack_hexmorblast_trail)                                                  \
+    X(qxpfx_spawnupdate_attack_fz_glow)                                                            \
+    X(qxpfx_spawnupdate_attack_vrego_laser_beam)                                                   \
+    X(qxpfx_spawnupdate_galdreth_vostik_burn_looser)                                               \
+    X(qxpfx_spawnupdate_galdreth_vostik_laser_beam)                                                \
+    X(qxpfx_spawnupdate_galdreth_vostik_sear_looser)                                               \
+    X(qxpfx_spawnupdate_attack_kiss_of_death)                                                      \
+    X(qxpfx_spawnupdate_attack_irbeth_heart)                                                       \
+    X(qxpfx_spawnupdate_qz_irbeth_vomit)                                                           \
+    X(qxpfx_spawnupdate_qz_irbeth_vomit_chunks)                                                    \
+    X(qxpfx_spawnupdate_attract_ice_magic)                                                         \
+    X(qxpfx_spawnupdate_attack_3dp_iceball_mist)                                                   \
+    X(qxpfx_spawnupdate_attack_3dp_iceball_tail)                                                   \
+    X(qxpfx_spawnupdate_attack_3dp_iceball_shard)                                                  \
+    X(qxpfx_spawnupdate_weather_hail)                                                              \
+    X(qxpfx_spawnupdate_weather_hailsplash)                                                        \
+    X(qxpfx_spawnupdate_weather_hailsplashplyr)                                                    \
+    X(qxpfx_spawnupdate_weather_rain)                                                              \
+    X(qxpfx_spawnupdate_weather_rainfill)                                                          \
+    X(qxpfx_spawnupdate_weather_rainsplash)                                                        \
+    X(qxpfx_spawnupdate_weather_rainsplashplyr)                                                    \
+    X(qxpfx_spawnupdate_weather_snow)                                                              \
+    X(qxpfx_spawnupdate_weather_snowfill)                                                          \
+    X(qxpfx_spawnupdate_weather_snowmelt)                                                          \
+    X(qxpfx_init_weather_journey_rain)                                                             \
+    X(qxpfx_init_weather_journey_map_rainsplash)                                                   \
+    X(qxpfx_init_weather_journey_snow)                                                             \
+    X(qxpfx_init_weather_snow_melt_journey_map)                                                    \
+    X(qxpfx_init_weather_hail_journey_map)                                                         \
+    X(qxpfx_init_weather_hail_splash_journey_map)
+
+#define YZU_DECLARE_BUILDER(name) void name(pfx_instance* inst);
+YZU_LEAST_BUILDERS(YZU_DECLARE_BUILDER)
+#undef YZU_DECLARE_BUILDER

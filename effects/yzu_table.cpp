@@ -1,0 +1,236 @@
+// The yzu template rows, addressed by row index. Rows 2 to 20 are filled; the others keep their
+// names and the builders of effects/yzu_builders_least.h until their effects exist (row 23,
+// read by the attractor, and rows 42 to 44, read by the three-dimensional projectiles, carry
+// their columns already).
+#include "effects/yzu.h"
+#include "effects/yzu_builders_least.h"
+#include "pfx/fx.h"
+
+namespace {
+
+struct colour {
+    f32 r, g, b, a;
+};
+constexpr colour kWhite = {255, 255, 255, 255};
+constexpr colour kSweat = {145, 145, 145, 200};
+
+// The texture: a blood kind of the fighter (blood = true) or an art id of slot 18.
+struct art {
+    u32 id;
+    bool blood;
+};
+constexpr art blood_kind(u32 k) {
+    return {k, true};
+}
+constexpr art art_id(u32 id) {
+    return {id, false};
+}
+
+// A hand-driven row: position and colour drawn, AGE kept, unless the masks say otherwise.
+constexpr pfx_template hand(s32 cap, s32 births, f32 size, colour c, art a, s32 life,
+                            s32 splat_row, pfx_builder_fn builder, u32 render = 0x12,
+                            u32 props = PFXPM_AGE, f32 accel_y = 0.0f) {
+    pfx_template t{};
+    t.render_mask = render;
+    t.prop_mask = props;
+    t.accel_y = accel_y;
+    t.global_size = size;
+    t.red = c.r, t.green = c.g, t.blue = c.b, t.alpha = c.a;
+    t.birth_rate = births;
+    t.capacity = cap;
+    t.texture_art = a.id;
+    t.kill_x_on = splat_row;
+    t.kill_y_on = a.blood ? 1 : 0;
+    t.lifetime = life;
+    t.builder = builder;
+    return t;
+}
+
+// A splat or decal row, read by the landing code and the floor decal: the colour, the spacing
+// between particles that splat, the blood kind, the start size and the target (or decal) size.
+constexpr pfx_template splat(colour c, s32 spacing, u32 kind, f32 start_size, f32 size) {
+    pfx_template t{};
+    t.global_size = size;
+    t.red = c.r, t.green = c.g, t.blue = c.b, t.alpha = c.a;
+    t.birth_rate = spacing;
+    t.capacity = 1;
+    t.texture_art = kind;
+    t.kill_y_on = 1;
+    t.kill_x = start_size;
+    return t;
+}
+
+// The gore shards: bound to a new frame object, textured by the starter, tumbling through a
+// 128-pixel sheet of sixteen 32 x 32 cells, two ticks a cell, looping.
+constexpr pfx_template gore_shard(s32 count, u32 sheet) {
+    pfx_template t{};
+    t.flags = PFXT_NEW_EMITTER_OBJ | PFXT_CALLER_TEXTURE;
+    t.render_mask = 0x232;
+    t.prop_mask = 0x53;
+    t.accel_y = -0.002f;
+    t.global_size = 0.3f;
+    t.red = t.green = t.blue = t.alpha = 255;
+    t.birth_rate = count;
+    t.capacity = count;
+    t.texture_art = sheet;
+    t.fb_sheet = 128;
+    t.fb_cell_w = 32;
+    t.fb_cell_h = 32;
+    t.fb_frames = 16;
+    t.fb_ticks = 2.0f;
+    t.fb_loop = 1;
+    t.builder = qxpfx_spawnupdate_plyr_gore_shard;
+    return t;
+}
+
+constexpr pfx_template named(pfx_builder_fn builder) {
+    pfx_template t{};
+    t.builder = builder;
+    return t;
+}
+
+// 42, the ice ball's explosion: the game names only its builder, so it is the fireball
+// explosion burning cold: fighter 19's ice burst sheet (0x80DE0016, 64 pixels, sixteen 16 x 16
+// cells of a frost flash spreading into glittering mist), 25 births a tick into 80 particles
+// that live one run of 45 ticks, a bluish white.
+constexpr pfx_template iceball_explosion() {
+    pfx_template t{};
+    t.flags = PFXT_NEW_EMITTER_OBJ | PFXT_CALLER_TEXTURE;
+    t.render_mask = 0x232;
+    t.prop_mask = 0x2;
+    t.red = 220, t.green = 240, t.blue = 255, t.alpha = 255;
+    t.birth_rate = 25;
+    t.capacity = 80;
+    t.texture_art = 0x80DE0016;
+    t.fb_sheet = 64;
+    t.fb_cell_w = 16;
+    t.fb_cell_h = 16;
+    t.fb_frames = 16;
+    t.fb_ticks = 2.0f;
+    t.lifetime = 45;
+    t.builder = pfx_build_fireball_explosion;
+    return t;
+}
+
+#define B(name) qxpfx_spawnupdate_##name
+
+} // namespace
+
+const pfx_template pfx_yzu_table[PFX_YZU_TABLE_ROWS] = {
+    named(B(yzu_bug_hunt)),
+    named(B(attack_erupt_test)),
+    // 2 to 8: blood trails, bursts, glops, drips and clumps.
+    hand(200, 20, 0.06f, kWhite, blood_kind(3), 240, YZU_TRAIL_SPLAT, B(plyr_blood_trail)),
+    hand(150, 150, 0.06f, kWhite, blood_kind(0), 19, 0, B(plyr_blood_explode)),
+    hand(75, 75, 0.06f, kWhite, blood_kind(1), 10, 0, B(plyr_blood_explode2)),
+    hand(15, 3, 0.13f, kWhite, blood_kind(2), 5, 0, B(plyr_blood_glop), 0x32, 0x3, -0.002f),
+    hand(4, 10, 0.13f, kWhite, blood_kind(2), 5, 0, B(plyr_blood_glop), 0x2, 0x3, -0.003f),
+    hand(500, 7, 0.07f, kWhite, blood_kind(3), 240, YZU_DRIP_SPLAT, B(plyr_blood_dripping)),
+    hand(50, 50, 0.06f, kWhite, blood_kind(3), 0, 0, B(plyr_blood_hands_clump), 0x2, 0, -0.003f),
+    // 9 and 13, floor decals; 10 to 12, splats. Only row 10 is given whole, and row 11's
+    // spacing of 20. Made here: 9 a pool decal of blood kind 10 the size of the decal model;
+    // 11 the trail's splat, blood kind 8 growing from 0.1 to 0.3; 12 the drip's, kind 9, every
+    // 25th drop, 0.08 to 0.22 (finer drops, smaller marks); 13 the finishing moves' wide pool,
+    // kind 3, 1.3 across.
+    splat(kWhite, 1, 10, 0.0f, 1.0f),
+    splat(kWhite, 1, 8, 0.5f, 0.75f),
+    splat(kWhite, 20, 8, 0.1f, 0.3f),
+    splat(kWhite, 25, 9, 0.08f, 0.22f),
+    splat(kWhite, 1, 3, 0.0f, 1.3f),
+    // 14 and 15, the bleeding spurts: drawn with size and colour, their velocity, AGE, a vector
+    // and an integer kept.
+    hand(64, 2, 0.2f, kWhite, blood_kind(4), 16, 0, B(plyr_blood_bleed_spurt), 0x32, 0x47, -0.001f),
+    hand(128, 2, 0.1f, kWhite, blood_kind(4), 16, 0, B(plyr_blood_bleed_spurt_long), 0x32, 0x47,
+         -0.004f),
+    // 16 to 18: sweat.
+    hand(50, 4, 0.05f, kSweat, art_id(0x10082), 30, 0, B(plyr_sweat_trail)),
+    hand(60, 15, 0.04f, kSweat, art_id(0x10082), 13, 0, B(plyr_sweat_explode)),
+    hand(40, 8, 0.04f, kSweat, art_id(0x10082), 11, 0, B(plyr_sweat_explode2)),
+    // 19 meat chunks, 20 skin and flesh.
+    gore_shard(100, 0x10070),
+    gore_shard(200, 0x10071),
+    named(B(attack_iceslide_trail)),
+    named(B(attack_iceslide_mist)),
+    // 23, fighter 11's ice magic, drawn by the attractor.
+    hand(300, 7, 0.2f, kWhite, art_id(0x80CF0012), 45, 0, B(attract_ice_magic_zirvela), 0x32),
+    named(B(attack_zirvela_freeze_beam)),
+    named(B(attack_zirvela_icebody_exp)),
+    named(B(attack_icebody_dust)),
+    named(B(attack_gun_tracer)),
+    named(B(attack_gun_muzzle_flash)),
+    named(B(attack_gun_shell)),
+    named(B(attack_hexmorblast_trail)),
+    named(B(attack_fz_glow)),
+    named(B(attack_vrego_laser_beam)),
+    named(B(galdreth_vostik_burn_looser)),
+    named(B(galdreth_vostik_laser_beam)),
+    named(B(galdreth_vostik_sear_looser)),
+    named(B(attack_kiss_of_death)),
+    named(B(attack_irbeth_heart)),
+    named(B(qz_irbeth_vomit)),
+    named(B(qz_irbeth_vomit_chunks)),
+    pfx_template{}, // 40, the vomit's splat
+    named(B(attract_ice_magic)),
+    iceball_explosion(),
+    // 43 and 44, the ice ball's mist and tail, as far as their trail reads them.
+    hand(240, 8, 0.4f, {255, 255, 255, 100}, art_id(0x80DE0013), 30, 0, B(attack_3dp_iceball_mist),
+         0x32, 0xE, 0.0003f),
+    hand(148, 2, 0.2f, {95, 230, 247, 255}, art_id(0x80DE0015), 240, 0,
+         B(attack_3dp_iceball_tail), 0x32, 0xE, -0.0003f),
+    named(B(attack_3dp_iceball_shard)),
+    named(B(attack_iceslide_trail)),
+    named(B(attack_iceslide_mist)),
+    named(B(weather_hail)),
+    named(B(weather_hailsplash)),
+    named(B(weather_hailsplashplyr)),
+    named(B(weather_rain)),
+    named(B(weather_rainfill)),
+    named(B(weather_rainsplash)),
+    named(B(weather_rainsplashplyr)),
+    pfx_template{}, // 55 and 56, the script effects' ice cracks
+    pfx_template{},
+    named(B(weather_snow)),
+    named(B(weather_snowfill)),
+    named(B(weather_snowmelt)),
+    named(qxpfx_init_weather_journey_rain),
+    named(qxpfx_init_weather_journey_map_rainsplash),
+    named(qxpfx_init_weather_journey_snow),
+    named(qxpfx_init_weather_snow_melt_journey_map),
+    named(qxpfx_init_weather_hail_journey_map),
+    named(qxpfx_init_weather_hail_splash_journey_map),
+};
+
+#undef B
+
+namespace {
+
+const char* const kRowNames[PFX_YZU_TABLE_ROWS] = {
+    "yzu_bug_hunt", "attack_erupt_test", "plyr_blood_trail", "plyr_blood_explode",
+    "plyr_blood_explode2", "plyr_blood_glop", "plyr_blood_glop", "plyr_blood_dripping",
+    "plyr_blood_hands_clump", nullptr, nullptr, nullptr, nullptr, nullptr,
+    "plyr_blood_bleed_spurt", "plyr_blood_bleed_spurt_long", "plyr_sweat_trail",
+    "plyr_sweat_explode", "plyr_sweat_explode2", "plyr_gore_shard", "plyr_gore_shard",
+    "attack_iceslide_trail", "attack_iceslide_mist", "attract_ice_magic_zirvela",
+    "attack_zirvela_freeze_beam", "attack_zirvela_icebody_exp", "attack_icebody_dust",
+    "attack_gun_tracer", "attack_gun_muzzle_flash", "attack_gun_shell",
+    "attack_hexmorblast_trail", "attack_fz_glow", "attack_vrego_laser_beam",
+    "galdreth_vostik_burn_looser", "galdreth_vostik_laser_beam", "galdreth_vostik_sear_looser",
+    "attack_kiss_of_death", "attack_irbeth_heart", "qz_irbeth_vomit", "qz_irbeth_vomit_chunks",
+    nullptr, "attract_ice_magic", "attack_3dp_iceball_expld", "attack_3dp_iceball_mist",
+    "attack_3dp_iceball_tail", "attack_3dp_iceball_shard", "attack_iceslide_trail",
+    "attack_iceslide_mist", "weather_hail", "weather_hailsplash", "weather_hailsplashplyr",
+    "weather_rain", "weather_rainfill", "weather_rainsplash", "weather_rainsplashplyr", nullptr,
+    nullptr, "weather_snow", "weather_snowfill", "weather_snowmelt", "weather_journey_rain",
+    "weather_journey_map_rainsplash", "weather_journey_snow", "weather_snow_melt_journey_map",
+    "weather_hail_journey_map", "weather_hail_splash_journey_map",
+};
+
+} // namespace
+
+const char* pfx_yzu_row_name(s32 row) {
+    return row >= 0 && row < PFX_YZU_TABLE_ROWS ? kRowNames[row] : nullptr;
+}
+
+const pfx_template* yzu_row(s32 row) {
+    return row >= 0 && row < PFX_YZU_TABLE_ROWS ? &pfx_yzu_table[row] : nullptr;
+}
