@@ -19,7 +19,9 @@
 //   gives); 32-pixel balls for fighter 14's green bolt 0x80C00014, the blood ball 0x80D90005
 //   and the acid 0x80E30017, with the acid's droplet spray 0x80E30013 and mist 0x80E30016;
 //   fighter 19's ice mist 0x80DE0013, glint 0x80DE0015 and frost burst 0x80DE0016 (64: sixteen
-//   16 x 16 cells of a ring spreading into glittering motes).
+//   16 x 16 cells of a ring spreading into glittering motes);
+// - the ropes, 32: fighter 0's twisted brown cord 0x80820007, fighter 13's steel chain link
+//   0x80BB0007, and the white-hot flash of a blocked throw 0x10082.
 #include "content/effect_sheets.h"
 
 #include <algorithm>
@@ -343,6 +345,40 @@ texture_desc ice_glint() {
     });
 }
 
+// A round knot of twisted cord, lit from the top left: the rope's particles overlap into a line.
+texture_desc cord() {
+    return sheet("fx_spear_cord", 32, 32, 32, 1, [](u32, f32 x, f32 y) {
+        const f32 r = std::hypot(x - 16.0f, y - 16.0f);
+        const f32 body = smooth((10.0f - r) / 2.0f);
+        const f32 twist = 0.5f + 0.5f * std::sin((x + y) * 0.9f);
+        const f32 light = clamp01(0.75f - (x + y - 32.0f) / 28.0f);
+        const rgba c = mix({0.22f, 0.13f, 0.06f, 1}, {0.72f, 0.55f, 0.32f, 1}, light * (0.55f + 0.45f * twist));
+        return rgba{c.r, c.g, c.b, body};
+    });
+}
+
+// One steel link of a chain seen edge on, with a glint.
+texture_desc chain_link() {
+    return sheet("fx_hook_chain", 32, 32, 32, 1, [](u32, f32 x, f32 y) {
+        const f32 dx = (x - 16.0f) / 6.0f, dy = (y - 16.0f) / 10.0f;
+        const f32 e = std::sqrt(dx * dx + dy * dy);
+        const f32 ring = smooth(1.0f - std::fabs(e - 1.0f) / 0.35f);
+        const f32 glint = smooth(1.0f - std::hypot(x - 12.0f, y - 10.0f) / 4.0f);
+        const rgba c = mix({0.3f, 0.32f, 0.36f, 1}, {0.85f, 0.88f, 0.95f, 1}, 0.35f * ring + glint);
+        return rgba{c.r, c.g, c.b, ring};
+    });
+}
+
+// The flash of a blocked throw: a hot white core with four short rays.
+texture_desc block_flash() {
+    return sheet("fx_block_flash", 32, 32, 32, 1, [](u32, f32 x, f32 y) {
+        const f32 v = std::max(star(x, y, 16.0f, 16.0f, 13.0f, 0.0f),
+                               smooth(1.0f - std::hypot(x - 16.0f, y - 16.0f) / 7.0f));
+        const rgba c = mix({1.0f, 0.8f, 0.35f, 1}, {1.0f, 1.0f, 1.0f, 1}, v);
+        return rgba{c.r, c.g, c.b, v};
+    });
+}
+
 const fire_ramp kTorchRamp = {{{1.0f, 1.0f, 0.9f, 1},
                                {1.0f, 0.88f, 0.3f, 1},
                                {0.95f, 0.45f, 0.08f, 1},
@@ -358,12 +394,14 @@ const std::vector<effect_sheet>& effect_sheets() {
         {0x10011, smoke()},
         {0x10013, embers()},
         {0x10075, fire_sheet("fx_fireball", kFireRamp, 75)},
+        {0x10082, block_flash()},
         {0xFB0001, vomit_glob()},
         {0xFB0002, vomit_splat()},
         {0x1040005, sea_spray()},
         {0x1080015, sparkle()},
         {0x1080016, sparkle_alpha()},
         // The projectiles'.
+        {0x80820007, cord()},
         {0x808C0013, fire_sheet("fx_yrvan_fire", kFireRamp, 81)},
         {0x808C0014, orb("fx_yrvan_fire_ball", {1, 0.95f, 0.7f, 1}, {1, 0.45f, 0.08f, 1}, 11, 3)},
         {0x80960005, energy("fx_weskagholan_bolt", 128, 64, 4, {0.62f, 0.3f, 1.0f, 1}, 17)},
@@ -371,6 +409,7 @@ const std::vector<effect_sheet>& effect_sheets() {
         {0x80B10015, electric_frame("electricball1", 1)},
         {0x80B10016, electric_frame("electricball2", 2)},
         {0x80B10017, electric_frame("electricball3", 3)},
+        {0x80BB0007, chain_link()},
         {0x80C00014, orb("fx_ulvent_bolt", {0.9f, 1, 0.75f, 1}, {0.35f, 0.85f, 0.2f, 1}, 10, 29)},
         {0x80D90005, orb("fx_blood_ball", {0.85f, 0.3f, 0.3f, 1}, {0.45f, 0.02f, 0.04f, 1}, 12, 5)},
         {0x80DE0013, mist("fx_ice_mist", {0.85f, 0.93f, 1.0f, 0.8f}, 71)},

@@ -5,7 +5,9 @@
 //   0x80B1/20 to 23, after the blood kinds), part 2 a jagged bolt of light trailing along +x, the model's right
 //   axis, which the bolt turns back toward the thrower; the bolt is translucent;
 // - fighter 19's ice ball (0x80DE/5): part 1 a faceted crystal core that the ball spins, part
-//   2 a clear frosted shell around it, part 3 a faint halo facing the camera.
+//   2 a clear frosted shell around it, part 3 a faint halo facing the camera;
+// - fighter 13's grappling hook (0x80BB/5): a dark steel shank along +z with an eye at its back
+//   and three barbed prongs curling back from its head, opaque and lit.
 #include "content/projectile_models.h"
 
 #include "content/weapon_models.h"
@@ -20,6 +22,7 @@ namespace {
 constexpr f32 kPi = 3.14159265f;
 constexpr u32 kBoltArt = 0x80B10007;
 constexpr u32 kIceBallArt = 0x80DE0005;
+constexpr u32 kHookArt = 0x80BB0005;
 constexpr u32 kBoltFramesEntry = 20; // the four "electricball" frames, effect sheets (after the blood kinds)
 constexpr u32 kTranslucent = 0x80000000u;
 
@@ -158,6 +161,46 @@ model_desc iceball_model() {
 
 } // namespace
 
+// A box between lo and hi, turned about z by turn.
+void bar(model_geometry& g, std::array<f32, 3> lo, std::array<f32, 3> hi, f32 turn, u16 mat) {
+    const f32 cs = std::cos(turn), sn = std::sin(turn);
+    auto rot = [&](std::array<f32, 3> p) {
+        return std::array<f32, 3>{p[0] * cs - p[1] * sn, p[0] * sn + p[1] * cs, p[2]};
+    };
+    static const s32 kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                     {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    static const f32 kNormals[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+    for (s32 f = 0; f < 6; ++f) {
+        const u16 base = u16(g.positions.size());
+        for (s32 k = 0; k < 4; ++k) {
+            const s32 c = kFaces[f][k];
+            const std::array<f32, 3> p = {c & 4 ? hi[0] : lo[0], c & 2 ? hi[1] : lo[1], c & 1 ? hi[2] : lo[2]};
+            vertex(g, rot(p), rot({kNormals[f][0], kNormals[f][1], kNormals[f][2]}), {f32(k & 1), f32(k >> 1)});
+        }
+        g.triangles.push_back({base, u16(base + 1), u16(base + 2), mat});
+        g.triangles.push_back({base, u16(base + 2), u16(base + 3), mat});
+    }
+}
+
+model_desc hook_model() {
+    model_desc m;
+    m.frames.resize(1);
+    model_geometry g;
+    g.materials.push_back(material(0x50555C, 255, "", 0.6f));
+    g.materials.push_back(material(0x9AA2AE, 255, "", 0.9f));
+    bar(g, {-0.015f, -0.015f, -0.12f}, {0.015f, 0.015f, 0.1f}, 0.0f, 0); // the shank
+    sphere(g, {0, 0, -0.13f}, 0.025f, 1.0f, 4, 8, 0);                     // the eye
+    for (s32 k = 0; k < 3; ++k) {
+        const f32 turn = 2.0f * kPi * f32(k) / 3.0f;
+        bar(g, {0.0f, -0.01f, 0.07f}, {0.09f, 0.01f, 0.1f}, turn, 1);   // the prong's arm
+        bar(g, {0.075f, -0.01f, 0.0f}, {0.1f, 0.01f, 0.1f}, turn, 1);   // curling back
+        bar(g, {0.05f, -0.008f, 0.0f}, {0.1f, 0.008f, 0.02f}, turn, 1); // the barb
+    }
+    m.geometries.push_back(std::move(g));
+    m.atomics.push_back({0, 0, 0x05, 1});
+    return m;
+}
+
 bool projectile_model_entry(u32 section_id, u32 entry, section_entry* out) {
     const u32 art = section_id << 16 | entry;
     if (art == kBoltArt) {
@@ -169,12 +212,16 @@ bool projectile_model_entry(u32 section_id, u32 entry, section_entry* out) {
         *out = stream_model_entry(iceball_model(), 0, -1);
         return true;
     }
+    if (art == kHookArt) {
+        *out = stream_model_entry(hook_model(), 0, -1);
+        return true;
+    }
     return false;
 }
 
 u32 projectile_model_last_entry(u32 section_id) {
     u32 last = 0;
-    for (u32 art : {kBoltArt, kIceBallArt})
+    for (u32 art : {kBoltArt, kIceBallArt, kHookArt})
         if (art >> 16 == section_id) last = std::max(last, art & 0xFFFF);
     return last;
 }

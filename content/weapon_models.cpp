@@ -4,7 +4,8 @@
 //   a chain of nine bones (tags 1 to 9, 0.1 apart), all skinned to the root so it moves
 //   rigidly; its length reaches the tip anchor of its trail (0.5 without a trail). The
 //   nunchaku's wooden sticks (steel-capped) ride bones 1 and 3. Part 1, every material id 1,
-//   opaque. Reflections are the same, darker.
+//   opaque. Reflections are the same, darker. Fighter 0's spear (rows 0x13 and 0x14) is a
+//   long ash shaft with a steel head on the same bones, bone 0 along the shaft.
 // - a trail: 26 bones (tags 0x2001 to 0x201A): the root (the rigid middle anchor), the chains
 //   1-6 and 7-12 (13, and the chains 14-19 and 20-25 for the nunchaku's second stick) hanging
 //   from it; a ribbon joins bone k of the tip chain to bone k + 6 of the hilt chain, each vertex
@@ -167,7 +168,7 @@ model_desc eye_model() {
 }
 
 // Art ids the weapon table names, by id: what the entry holds and how long the blade is.
-enum class kind { weapon, nunchaku, trail, nunchaku_trail, reflection, heart, eye };
+enum class kind { weapon, nunchaku, spear, trail, nunchaku_trail, reflection, heart, eye };
 struct art_use {
     kind what;
     f32 length;
@@ -191,8 +192,9 @@ const std::map<u32, art_use>& weapon_arts() {
                r, cx, cy, cz, spark, flash, reach, height)                                        \
     {                                                                                             \
         const bool nun = row == 0x0D;                                                             \
+        const bool spear = row == 0x13 || row == 0x14;                                            \
         const f32 len = std::max(anchors##_tip, 0.3f);                                            \
-        add(model, nun ? kind::nunchaku : kind::weapon, len);                                     \
+        add(model, nun ? kind::nunchaku : spear ? kind::spear : kind::weapon, len);               \
         add(trail_art, nun ? kind::nunchaku_trail : kind::trail, len);                                \
         add(refl, kind::reflection, len);                                                         \
     }
@@ -229,6 +231,21 @@ model_desc weapon_blade_model(f32 length, bool dim, bool nunchaku) {
         box(g, {-0.01f, -0.04f, 0.24f}, {0.01f, 0.04f, tip}, 0, 0); // blade
         point(g, tip, length, 0.01f, 0.04f, 0, 0);
     }
+    return skinned(weapon_bone_list(), std::move(g), 1);
+}
+
+model_desc spear_model() {
+    model_geometry g;
+    // An ash shaft along +z through the root (the thrown spear flies point first), bound with
+    // brass below a long leaf-shaped steel head, a steel cap at the butt.
+    g.materials.push_back(material(0xC8D0DC, 255, 28.0f));
+    g.materials.push_back(material(0xB08A3A, 255, 12.0f));
+    g.materials.push_back(material(0x8A6038));
+    box(g, {-0.014f, -0.014f, -0.55f}, {0.014f, 0.014f, 0.72f}, 0, 2);   // shaft
+    box(g, {-0.018f, -0.018f, -0.6f}, {0.018f, 0.018f, -0.55f}, 0, 0);   // butt cap
+    box(g, {-0.02f, -0.02f, 0.66f}, {0.02f, 0.02f, 0.74f}, 0, 1);        // binding
+    box(g, {-0.008f, -0.035f, 0.74f}, {0.008f, 0.035f, 0.86f}, 0, 0);    // head
+    point(g, 0.86f, 1.02f, 0.008f, 0.035f, 0, 0);
     return skinned(weapon_bone_list(), std::move(g), 1);
 }
 
@@ -278,6 +295,9 @@ bool weapon_model_entry(u32 section_id, u32 entry, section_entry* out) {
         break;
     case kind::nunchaku:
         *out = stream_model_entry(weapon_blade_model(len, false, true), 0, -1);
+        break;
+    case kind::spear:
+        *out = stream_model_entry(spear_model(), 0, -1);
         break;
     case kind::reflection:
         *out = stream_model_entry(weapon_blade_model(len, true, section_id == 0x80C0), 0, -1);

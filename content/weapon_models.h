@@ -16,5 +16,7 @@ model_desc weapon_trail_model(bool nunchaku);
 // A blade along +z of the given length on a 9-bone chain, tags 1 to 9; `dim` darkens it for a
 // reflection.
 model_desc weapon_blade_model(f32 length, bool dim, bool nunchaku);
+// Fighter 0's spear on the blade's bones, its shaft along +z.
+model_desc spear_model();
 
 } // namespace content

@@ -10,7 +10,7 @@
 #include "fight/moves.h"
 #include "fight/reactions.h"
 #include "fight/vyk.h"
-#include "finishing/move_props_least.h"
+#include "finishing/spear.h"
 #include "frontend/trial_least.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
@@ -141,8 +141,17 @@ qxproc* my_spear() {
     return me() ? reinterpret_cast<qxproc*>(qxitem_get(&me()->spear_proc)) : nullptr;
 }
 
-bool spear_reported(u32 state) {
-    return state == ST_SPEARED_SECOND || state == ST_REACTION_SPEAR_A || state == ST_REACTION_SPEAR_B;
+// The spear has caught the opponent once his spear reaction reaches its second phase; a hit in
+// the air turns into an air reaction (0x0606); a miss or a block ends the throw on the thrower's
+// own state word (0x4206).
+bool spear_caught(const qxpdata_plyr* victim) {
+    return victim && (victim->state == ST_SPEARED_SECOND || victim->state == ST_SPEARED_PULLED);
+}
+bool spear_answered(const qxpdata_plyr* r) {
+    const qxpdata_plyr* h = r->his_pdata;
+    return r->state == ST_SPECIAL_MOVE ||
+           (h && (h->state == ST_SPEARED_SECOND || h->state == ST_REACTION_SPEAR_A ||
+                  h->state == ST_REACTION_SPEAR_B));
 }
 
 } // namespace
@@ -335,28 +344,23 @@ f32 throw_spear() {
     qxproc* spear = start_vezhrak_spear(9);
     r = me();
     qxitem_set(&r->spear_proc, spear ? &spear->header : nullptr);
-    u32 report = ST_REACTION_SPEAR_A;
     if (spear) {
         blend_to_ani(own(1), 0, 0.1f);
         ani_x_more_frames(10.0f);
         ani_to_end();
-        // The spear reports on this fighter's state word; a spear that is gone or silent for
-        // too long counts as a miss.
+        // A spear that is gone or silent for too long counts as a miss.
         for (s32 t = 0;; ++t) {
             r = me();
-            if (spear_reported(r->state)) {
-                report = r->state;
-                break;
-            }
-            if (!my_spear() || t >= SPEAR_WAIT_TICKS) break;
+            if (spear_answered(r) || !my_spear() || t >= SPEAR_WAIT_TICKS) break;
             qxproc_sleep(1.0f);
         }
     }
     r->state &= ~STATE_ATTACKING;
     r->projectile_in_flight = 0;
     set_my_secondary_state(0);
-    if (report == ST_SPEARED_SECOND || report == ST_SPEARED_PULLED) return continue_at(tug_in_spear);
-    if (qxproc* s = my_spear()) xfer_proc(s, p_vz_spear_retract);
+    if (spear_caught(r->his_pdata)) return continue_at(tug_in_spear);
+    // A spear still on its way out is pulled back; a blocked or shaken-off one returns by itself.
+    if (qxproc* s = my_spear(); s && s->code == p_vz_spear2) xfer_proc(s, p_vz_spear_retract);
     blend_to_fstance(0.1f);
     return exit_plain();
 }

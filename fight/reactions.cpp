@@ -6,7 +6,7 @@
 #include "fight/game.h"
 #include "fight/move_primitives.h"
 #include "fight/moves_native.h"
-#include "finishing/move_props_least.h"
+#include "finishing/pullhook.h"
 #include "fight/pwrbar.h"
 #include "fight/qx_cmdscript.h"
 #include "fight/reactions_least.h"

@@ -12,6 +12,7 @@
 #include "fight/pwrbar.h"
 #include "fight/reactions.h"
 #include "finishing/move_props_least.h"
+#include "finishing/pullhook.h"
 #include "finishing/weapon.h"
 #include "frontend/trial_collision_least.h"
 #include "frontend/trial_least.h"
@@ -69,13 +70,13 @@ void quake_check(s32 reaction) {
 void rope_out(s32 hook) {
     qxpdata_plyr* r = me();
     if (!r) return;
-    if (scan_pullhook_proc_list(r, hook)) {
+    if (scan_pullhook_proc_list(r, hook, nullptr)) {
         retract_pullhook(r, hook, 10.0f);
         return;
     }
-    const RwV3d target = {r->exit_float_1, 0.0f, 0.0f};
-    set_pullhook_target(r, hook, &target);
-    fire_pullhook(r, hook, 6.0f);
+    RwV3d target;
+    set_pullhook_target(r, hook, &target, r->exit_float_1);
+    fire_pullhook(r, hook, &target, 6.0f);
 }
 
 void rope_in(s32 hook) {

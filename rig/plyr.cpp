@@ -125,6 +125,8 @@ void destroy_qxpdata_plyr(qxpdata_plyr* r) {
     }
     destroy_cmo_pool(&r->script_pool);
     discard_list(&r->projectiles);
+    destroy_qxptrs(r->proc_list);
+    r->proc_list = nullptr;
     free_plyr_bld_data(&r->blood);
     r->header.instance = 0;
     r->next_free = free_qxpdata_plyrs;

@@ -165,6 +165,7 @@ struct qxpdata_plyr {
     s32 attack_height;
     u32 reaction_function;
     qxlist projectiles;        // this fighter's projectile processes, not owned
+    qxlist proc_list;          // processes of this fighter's props (the pull hooks), owned
     u32 projectile_in_flight;  // 1 while one of them is on its way to the opponent
     f32 projectile_pos[2];     // its x and z, for the computer opponent
     s32 attack_region;

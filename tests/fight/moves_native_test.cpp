@@ -10,6 +10,7 @@
 #include "fight/moves_native.h"
 #include "fight/vyk.h"
 #include "finishing/move_props_least.h"
+#include "finishing/spear.h"
 #include "frontend/trial_collision_least.h"
 #include "frontend/trial_least.h"
 #include "kernel/main.h"
@@ -119,40 +120,43 @@ TEST_F(NativeMoves, TheSlideIsHighOrLowAtRandomWithTheMatchingCounter) {
     EXPECT_LT(high, 30);
 }
 
+qxproc* spear_of(const qxpdata_plyr* r) {
+    return reinterpret_cast<qxproc*>(qxitem_get(&r->spear_proc));
+}
+qxobj* aux_of(const qxpdata_plyr* r) {
+    return reinterpret_cast<qxobj*>(qxitem_get(&r->aux_weapon));
+}
+
 TEST_F(NativeMoves, ASecondSpearPutsTheFirstAway) {
     begin(0);
-    place_p2(3.0f);
-    ASSERT_GT(run_move(throw_spear), 0);
+    place_p2(8.0f);
+    xfer_proc(p1_proc, throw_spear);
+    ASSERT_TRUE(run_until([] { return spear_of(p1_pdata) && spear_of(p1_pdata)->code == p_vz_spear2; }, 200));
     qxitem first = p1_pdata->spear_proc;
-    ASSERT_NE(qxitem_get(&first), nullptr) << "the caught spear is still out";
     xfer_proc(p1_proc, throw_spear);
     run(2);
     EXPECT_EQ(qxitem_get(&first), nullptr);
     EXPECT_TRUE(run_until(idle, kMoveBound));
 }
 
-TEST_F(NativeMoves, TheSpearThrowEndsWhenNoSpearReports) {
+TEST_F(NativeMoves, TheSpearThrowEndsWithoutASpearOrWhenItStaysSilent) {
     begin(0);
     place_p2(30.0f);
-    // The pool full of the opponent's spears: the throw fails and the move ends.
-    become_plyr2_proc();
-    for (u32 i = 0; i < VZ_SPEAR_POOL; ++i)
-        ASSERT_NE(start_vezhrak_spear(9), nullptr);
-    exit_plyr_proc();
-    ASSERT_EQ(start_vezhrak_spear(9), nullptr);
-    const s32 full = run_move(throw_spear);
-    EXPECT_GT(full, 0);
-    EXPECT_LT(full, 300);
-    EXPECT_EQ(qxitem_get(&p1_pdata->spear_proc), nullptr);
-    for (s32 i = 0; i < 320 && vz_spears_out(); ++i)
-        run(1);
-    ASSERT_EQ(vz_spears_out(), 0u);
+    // No spear ready: the throw fails and the move ends.
+    qxobj* spear = aux_of(p1_pdata);
+    ASSERT_NE(spear, nullptr);
+    spear->oid = 0x1F00;
+    const s32 bare = run_move(throw_spear);
+    EXPECT_GT(bare, 0);
+    EXPECT_LT(bare, 300);
+    EXPECT_EQ(spear_of(p1_pdata), nullptr);
+    spear->oid = OID_VZ_SPEAR_STOWED;
 
-    // A spear that never reports: the thrower waits its bound, then takes it for a miss.
+    // A spear that never answers: the thrower waits its bound, then takes it for a miss.
     s32 silenced = 0;
     const s32 silent = run_move(throw_spear, [&](s32 i) {
-        qxproc* s = reinterpret_cast<qxproc*>(qxitem_get(&p1_pdata->spear_proc));
-        if (s && s->code == p_vz_spear_fly) {
+        qxproc* s = spear_of(p1_pdata);
+        if (s && s->code == p_vz_spear2) {
             xfer_proc(s, p_idle);
             silenced = i;
         }
@@ -160,8 +164,12 @@ TEST_F(NativeMoves, TheSpearThrowEndsWhenNoSpearReports) {
     ASSERT_GT(silenced, 0);
     EXPECT_GE(silent - silenced, SPEAR_WAIT_TICKS - 40);
     EXPECT_LE(silent - silenced, SPEAR_WAIT_TICKS + 60);
-    // Sent back as a miss, it is gone soon after.
-    EXPECT_TRUE(run_until([] { return vz_spears_out() == 0; }, 60));
+    // Put away, it is back at the hip.
+    ASSERT_NE(spear_of(p1_pdata), nullptr);
+    xfer_proc(spear_of(p1_pdata), p_vz_spear_kill);
+    run(2);
+    EXPECT_EQ(spear_of(p1_pdata), nullptr);
+    EXPECT_EQ(spear->oid, OID_VZ_SPEAR_STOWED);
 }
 
 TEST_F(NativeMoves, TheGunTestsFromItsSixteenthTickAndSparesANearOpponentBeside) {
