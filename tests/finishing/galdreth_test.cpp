@@ -2,18 +2,27 @@
 // sequence and its mends, on a real fight on the built-in disc; and the step vocabulary's
 // tables.
 #include "assets/section.h"
+#include "fight/constrain.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
 #include "fight/pwrbar.h"
+#include "effects/zyp_body.h"
 #include "finishing/galdreth.h"
+#include "finishing/galdreth_chunks.h"
 #include "finishing/galdreth_steps.h"
 #include "kernel/gxMath.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
+#include "pfx/qx_particle.h"
+#include "platform/kit3d/RpLight.h"
+#include "platform/kit3d/RwFrame.h"
+#include "rig/bone_matcher.h"
+#include "rig/bones.h"
 #include "platform/kit3d/RwCamera.h"
 #include "render/display.h"
 #include "rig/plyr_create.h"
+#include "rig/qx_anim.h"
 #include "rig/plyr_table.h"
 #include "stage/bgnd.h"
 #include "stage/cam.h"
@@ -298,6 +307,255 @@ TEST_F(Galdreth, RoutinesThatEndThemselvesAndWaitOnTheirVictim) {
     run(20);
     EXPECT_EQ(g_reacting, 0u);
     EXPECT_EQ(g_went_on, 1);
+}
+
+
+// A winner whose chest faces away from the camera turns to the screen (shared animation 150)
+// before the dark falls; fighter 18 never turns.
+class GaldrethTurn : public Galdreth, public ::testing::WithParamInterface<s32> {};
+
+TEST_P(GaldrethTurn, AWinnerFacingAwayTurnsToTheScreenButFighter18Never) {
+    const s32 fighter = GetParam();
+    knock_out(fighter, 1);
+    ASSERT_TRUE(run_until([] { return p2_pdata->state == ST_DIZZY && f_galdreth_available; }, 1500));
+    auto* body = reinterpret_cast<qxpdata_anim*>(
+        pdata_of_proc(reinterpret_cast<qxproc*>(qxitem_get(&p1_pdata->body_anim))));
+    ASSERT_NE(body, nullptr);
+    toggle_obj_and_ani_flips(body); // his back to the camera
+    f_galdreth_was_done = 1;
+    xfer_proc(p1_proc, start_galdreth);
+    bool turned = false;
+    run(40, [&](s32) {
+        turned = turned || body->cur.anim == shared_anim(GALDRETH_TURN_ANIM);
+        return true;
+    });
+    EXPECT_EQ(turned, fighter != GALDRETH_NEVER_TURNS);
+}
+INSTANTIATE_TEST_SUITE_P(Fighters, GaldrethTurn, ::testing::Values(0, 18));
+
+// ---- flesh chunks, carried props and the body effects, on a fight's objects
+
+struct bounce_seen {
+    s32 count;
+    RwV3d vel;
+};
+std::vector<bounce_seen> g_bounces;
+s32 g_rest_at = 0; // the callback asks to rest at this bounce (0 never)
+
+s32 record_bounce(qz_fleshchunk_pdata* d) {
+    qxobj* o = reinterpret_cast<qxobj*>(qxitem_get(&d->object));
+    g_bounces.push_back({d->bounce_count, o->vel});
+    return d->bounce_count == g_rest_at ? 1 : 0;
+}
+
+class GaldrethBody : public fighttest::FightFixture {
+  protected:
+    void SetUp() override {
+        FightFixture::SetUp();
+        fighttest::fight_setup s;
+        s.round_time = 99;
+        start_fight(s);
+        ASSERT_TRUE(run_until_fighting());
+        // Both fighters left alone: the top process parked, the fighters idle.
+        xfer_proc(find_qxproc_pid(PID_TOP), p_idle);
+        xfer_proc(p1_proc, p_idle);
+        xfer_proc(p2_proc, p_idle);
+        destroy_qxprocs_pid(PID_CONSTRAIN); // nothing pushes the fighters about
+    }
+    void TearDown() override {
+        game_speed = inverse_game_speed = 1.0f;
+        FightFixture::TearDown();
+    }
+    qxobj* chunk() {
+        qxobj* o = get_qxobj_frame(OID_FLESHCHUNK01, nullptr);
+        if (o) insert_fgnd_qxobj(o);
+        return o;
+    }
+    // Passes while the process of the payload lives, at most max; the passes made.
+    s32 while_alive(const qxitem& proc, s32 max) {
+        s32 n = 0;
+        while (n < max && qxitem_get(&proc)) {
+            run(1);
+            ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(GaldrethBody, ChunksBounceToRestOnTheFloor) {
+    struct chunk_case {
+        const char* name;
+        f32 start_y;
+        s32 flip;
+        s32 rest_at;
+        std::vector<f32> bounce_y; // the vertical speed after each bounce
+    };
+    const chunk_case cases[] = {
+        {"thrown up, restitution 0.5", 1.0f, 0, 0, {0.05f, 0.025f, 0.0125f, 0.00625f}},
+        {"thrown down (flip): bounces up", 1.0f, 1, 0, {0.05f, 0.025f, 0.0125f, 0.00625f}},
+        {"starts below the floor: bounces at once", -0.2f, 1, 0, {0.05f, 0.025f, 0.0125f, 0.00625f}},
+        {"below the floor, the callback rests it", -0.2f, 1, 1, {0.05f}},
+    };
+    for (const chunk_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_bounces.clear();
+        g_rest_at = c.rest_at;
+        qxobj* o = chunk();
+        ASSERT_NE(o, nullptr);
+        const RwV3d start = {0.5f, c.start_y, 0.5f}, base = {0.02f, 0.1f, -0.04f};
+        const f32 spin[2] = {0.03f, 0.01f};
+        qz_fleshchunk_pdata* d =
+            qz_create_flesh_path(o, &start, c.flip, 0, &base, 0, spin, record_bounce, -0.01f, 0.5f, 0.0f);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(o->vel.y, c.flip ? -0.1f : 0.1f);
+        EXPECT_EQ(o->spin.x, 0.03f);
+        qxitem proc = {};
+        qxitem_set(&proc, &find_qxproc_pid(PID_QZ_FLESHCHUNK)->header);
+        EXPECT_LT(while_alive(proc, 400), 400) << "the chunk came to rest";
+        ASSERT_EQ(g_bounces.size(), c.bounce_y.size());
+        for (size_t i = 0; i < g_bounces.size(); ++i) {
+            EXPECT_EQ(g_bounces[i].count, s32(i + 1));
+            EXPECT_NEAR(g_bounces[i].vel.y, c.bounce_y[i], 1e-6f) << "bounce " << i + 1;
+            EXPECT_NEAR(g_bounces[i].vel.x, base.x * c.bounce_y[i] / 0.1f, 1e-6f);
+        }
+        EXPECT_EQ(o->pos.y, 0.0f) << "at rest on the floor";
+        EXPECT_TRUE(o->placement_flags & QXOBJ_GROUNDING);
+        EXPECT_FALSE(o->motion_flags & (QXOBJ_VELOCITY | QXOBJ_SPIN));
+        qxhdr_destroy(&o->header);
+    }
+}
+
+TEST_F(GaldrethBody, APropFollowsItsCarrierAndEndsWithIt) {
+    qxobj* prop = chunk();
+    ASSERT_NE(prop, nullptr);
+    const RwV3d offset = {0.0f, 1.0f, 0.0f};
+    qz_fleshchunk_pdata* d = qz_start_plyr_attach(prop, p2_obj, -1, &offset);
+    ASSERT_NE(d, nullptr);
+    qxitem proc = {};
+    qxitem_set(&proc, &find_qxproc_pid(PID_QZ_FLESHCHUNK)->header);
+    p2_obj->pos.x += 0.7f;
+    p2_obj->motion_flags |= QXOBJ_POS_DIRTY;
+    run(3);
+    const RwMatrix* m = RwFrameGetMatrix(p2_obj->frame);
+    EXPECT_NEAR(prop->pos.x, m->pos.x + m->up.x, 1e-4f) << "the offset in the carrier's own frame";
+    EXPECT_NEAR(prop->pos.y, m->pos.y + m->up.y, 1e-4f);
+    EXPECT_NEAR(prop->pos.z, m->pos.z + m->up.z, 1e-4f);
+    EXPECT_EQ(RwFrameGetMatrix(prop->frame)->flags, 3u);
+    // The prop gone: the carry ends at its next tick and the prop is never touched again.
+    qxhdr_destroy(&prop->header);
+    run(2);
+    EXPECT_EQ(qxitem_get(&proc), nullptr);
+}
+
+TEST_F(GaldrethBody, StretchedBonesStopAtTheFloorAndAnEmptyListRunsItsTime) {
+    ASSERT_GT(p1_obj->num_bones, 4);
+    const RwV3d before = p1_obj->bones[3].scale;
+    static const bone_stretch shrink[] = {{3, {-0.3f, 0.02f, 0.0f}}, {-1, {}}};
+    qxitem proc = {};
+    qxitem_set(&proc, &start_bone_stretcher(p1_obj, shrink, 10)->header);
+    const s32 ticks = while_alive(proc, 60);
+    EXPECT_GE(ticks, 10);
+    EXPECT_LE(ticks, 12);
+    const qxbone& b = p1_obj->bones[3];
+    EXPECT_EQ(b.scale.x, BONE_STRETCH_FLOOR) << "never zero or below";
+    EXPECT_NEAR(b.scale.y, before.y + 11 * 0.02f, 1e-4f) << "eleven steps of the growth";
+    EXPECT_TRUE(b.vis_flags & BONE_SCALED) << "the bone keeps its scale";
+
+    static const bone_stretch empty[] = {{-1, {}}};
+    qxitem_set(&proc, &start_bone_stretcher(p1_obj, empty, 8)->header);
+    const s32 empty_ticks = while_alive(proc, 60);
+    EXPECT_GE(empty_ticks, 8);
+    EXPECT_LE(empty_ticks, 10);
+}
+
+TEST_F(GaldrethBody, TheJumpArcEndsATenthBeyondTheOpponentAtAnySpeed) {
+    for (const f32 speed : {1.0f, 1.2f}) {
+        SCOPED_TRACE(speed);
+        p1_obj->pos = {-1.0f, 1.0f, 0.5f};
+        p2_obj->pos = {1.5f, 1.0f, -0.5f};
+        qxobj* const saved_me = plyr_obj;
+        qxobj* const saved_him = his_obj;
+        plyr_obj = p1_obj;
+        his_obj = p2_obj;
+        drunken_jump_arc_pdata* d = start_drunken_jump_arc(57, 12);
+        plyr_obj = saved_me;
+        his_obj = saved_him;
+        ASSERT_NE(d, nullptr);
+        const RwV3d s = d->start;
+        qxitem proc = {};
+        qxitem_set(&proc, &find_qxproc_pid(PID_DRUNKEN_JUMP_ARC)->header);
+        game_speed = speed;
+        inverse_game_speed = 1.0f / speed;
+        s32 arc = 0;
+        while (qxitem_get(&proc) && p1_obj->motion_flags & QXOBJ_POS_ALWAYS && !(p1_obj->motion_flags & QXOBJ_VELOCITY) && arc < 100) {
+            run(1);
+            ++arc;
+        }
+        EXPECT_NEAR(p1_obj->pos.x, s.x + 1.1f * (1.5f - s.x), 1e-4f);
+        EXPECT_NEAR(p1_obj->pos.z, s.z + 1.1f * (-0.5f - s.z), 1e-4f);
+        // Steps of the game speed to t = 57 (the last one clamped), then the pass that starts the hop.
+        EXPECT_EQ(arc, speed == 1.0f ? 58 : 49) << "fewer ticks when faster";
+        EXPECT_LT(while_alive(proc, 40), 40) << "the hop ends";
+        EXPECT_EQ(p1_obj->vel.y, 0.0f);
+        game_speed = inverse_game_speed = 1.0f;
+    }
+}
+
+TEST(GaldrethCharring, TheTenColoursDarkenToBlack) {
+    fill_charred_color_array();
+    const struct { u32 step; RwRGBAReal c; } cases[] = {
+        {0, {0.5f, 0.5f, 0.8f, 0.01f}},
+        {3, {0.5f * 2 / 3, 0.5f * 2 / 3, 0.8f * 2 / 3, 0.01f + 1.0f / 3}},
+        {8, {0.5f / 9, 0.5f / 9, 0.8f / 9, 0.01f + 8.0f / 9}},
+        {9, {0.02f, 0.02f, 0.02f, 1.0f}},
+    };
+    for (const auto& c : cases) {
+        const RwRGBAReal& got = charred_color_array[c.step];
+        EXPECT_NEAR(got.red, c.c.red, 1e-6f) << c.step;
+        EXPECT_NEAR(got.green, c.c.green, 1e-6f) << c.step;
+        EXPECT_NEAR(got.blue, c.c.blue, 1e-6f) << c.step;
+        EXPECT_NEAR(got.alpha, c.c.alpha, 1e-6f) << c.step;
+    }
+}
+
+TEST_F(GaldrethBody, CharringStepsTheLightToItsLastColourAndEndsWithTheBit) {
+    qxpdata_plyr* const saved_me = plyr_pdata;
+    qxpdata_plyr* const saved_him = his_pdata;
+    plyr_pdata = p2_pdata;
+    his_pdata = p1_pdata;
+    reset_charred_light_timer();
+    char_player(20.0f);
+    plyr_pdata = saved_me;
+    his_pdata = saved_him;
+    EXPECT_TRUE(p2_pdata->plyr_flags & PLYR_FLAG_FROZEN);
+    EXPECT_EQ(p2_obj->light_mask, 0x20u);
+    ASSERT_NE(qxitem_get(&p2_freeze_light_item), nullptr);
+    ASSERT_NE(qxitem_get(&p2_freeze_proc_item), nullptr);
+    run(60);
+    ASSERT_NE(charred_light_ptr, nullptr);
+    const RwRGBAReal* c = RpLightGetColor(charred_light_ptr);
+    EXPECT_EQ(c->red, charred_color_array[9].red);
+    EXPECT_EQ(c->alpha, 1.0f) << "the last colour, and it stays";
+    const auto* d = reinterpret_cast<const charred_light_pdata*>(
+        pdata_of_proc(reinterpret_cast<qxproc*>(qxitem_get(&p2_freeze_proc_item))));
+    EXPECT_EQ(d->step, 10);
+    p2_pdata->plyr_flags &= u8(~PLYR_FLAG_FROZEN);
+    run(2);
+    EXPECT_EQ(qxitem_get(&p2_freeze_light_item), nullptr) << "the light goes with the bit";
+    EXPECT_EQ(qxitem_get(&p2_freeze_proc_item), nullptr);
+}
+
+TEST_F(GaldrethBody, AMatcherThatDiedFirstIsNotEndedTwice) {
+    qxitem m = {};
+    qxitem_set(&m, &start_bone_matcher(p1_obj, 0, p2_obj, 0, 5.0f)->header);
+    ASSERT_NE(qxitem_get(&m), nullptr);
+    qxhdr_destroy(qxitem_get(&m));
+    end_side_process(&m); // gone already: nothing to destroy
+    EXPECT_EQ(qxitem_get(&m), nullptr);
+    qxitem_set(&m, &start_bone_matcher(p1_obj, 0, p2_obj, 0, 5.0f)->header);
+    end_side_process(&m);
+    EXPECT_EQ(qxitem_get(&m), nullptr);
+    end_side_process(&m);
 }
 
 } // namespace
