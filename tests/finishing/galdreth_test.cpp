@@ -321,7 +321,22 @@ TEST_P(GaldrethTurn, AWinnerFacingAwayTurnsToTheScreenButFighter18Never) {
     auto* body = reinterpret_cast<qxpdata_anim*>(
         pdata_of_proc(reinterpret_cast<qxproc*>(qxitem_get(&p1_pdata->body_anim))));
     ASSERT_NE(body, nullptr);
-    toggle_obj_and_ani_flips(body); // his back to the camera
+    // His back to the camera, as the winner's own process sees it.
+    qxpdata_plyr* const saved_me = plyr_pdata;
+    qxobj* const saved_obj = plyr_obj;
+    qxobj* const saved_his = his_obj;
+    qxpdata_anim* const saved_anim = plyr_anim_pdata;
+    plyr_pdata = p1_pdata;
+    plyr_obj = p1_obj;
+    his_obj = p2_obj;
+    plyr_anim_pdata = body;
+    if (is_my_chest_to_screen()) body->cur.flags ^= ANIM_MIRRORED;
+    const s32 away = !is_my_chest_to_screen();
+    plyr_pdata = saved_me;
+    plyr_obj = saved_obj;
+    his_obj = saved_his;
+    plyr_anim_pdata = saved_anim;
+    ASSERT_TRUE(away);
     f_galdreth_was_done = 1;
     xfer_proc(p1_proc, start_galdreth);
     bool turned = false;
@@ -486,8 +501,9 @@ TEST_F(GaldrethBody, TheJumpArcEndsATenthBeyondTheOpponentAtAnySpeed) {
         qxitem_set(&proc, &find_qxproc_pid(PID_DRUNKEN_JUMP_ARC)->header);
         game_speed = speed;
         inverse_game_speed = 1.0f / speed;
+        p1_obj->motion_flags &= u8(~QXOBJ_VELOCITY);
         s32 arc = 0;
-        while (qxitem_get(&proc) && p1_obj->motion_flags & QXOBJ_POS_ALWAYS && !(p1_obj->motion_flags & QXOBJ_VELOCITY) && arc < 100) {
+        while (qxitem_get(&proc) && !(p1_obj->motion_flags & QXOBJ_VELOCITY) && arc < 100) {
             run(1);
             ++arc;
         }
