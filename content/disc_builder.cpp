@@ -9,7 +9,8 @@
 //   rows 100 to 107), models 1 to 5, the floor decal model at 6 (content/decal_model.cpp) with
 //   its texture "DECALBOX" at 118, the tag at 119, the shadow box model at 7
 //   (content/shadow_box_model.cpp), the ladder backdrop model at 9 (content/arenas/ladder.arena,
-//   its textures from row 120 on), textures elsewhere from 8 on: 8 "SHADOWBOX", 0x54, 0x55 and
+//   its textures from row 120 on), the finishing moves' gore models at 10 to 13
+//   (content/weapon_models.cpp), textures elsewhere from 8 on: 8 "SHADOWBOX", 0x54, 0x55 and
 //   0x57 the memory-card message window (content/message_window_art.cpp), 74 to 83 the text
 //   window's frame and OK button (content/window_frame_art.cpp), 134 the black fade box, 155
 //   to 164 the fonts (content/font_sheets.cpp), which also go to the font table's entries of
@@ -201,6 +202,7 @@ bytes game_art(const manifest_member& m) {
         }
         e.push_back(texture_entry(t));
     }
+    for (u32 row = kGoreFirstEntry; row < kGoreFirstEntry + 4; ++row) gore_model_entry(row, &e[row]);
     // The ladder backdrop: its model at 9 (no longer a texture row), its textures from row 120,
     // below the fade box.
     arena_art ladder;

@@ -14,7 +14,8 @@
 //   crouch, 30 to 45 and 95 to 97 the moves (content/fighter_anims_styles.cpp), 68 victory pose,
 //   69 victory loop; the other rows hold the
 //   stance's first pose for two frames;
-// - a fighter's own 32: 0 to 9 special moves (strike combinations), then the held pose;
+// - a fighter's own 51: 0 to 9 special moves (strike combinations), 33 the finishing move's
+//   opening (a spread-armed wind-up, 150 frames), the held pose elsewhere;
 // - the strength test's 8: 0 ready, 1 wind-up, 2 chop, 3 success, 4 failure, then the held pose;
 // - the shared animations: 4 turn round, 7 jump landing, 20 and 21 hit reactions to the head and
 //   the body, 22 knock-down, 100 and 101 wall dodges, 117 roll-up, 118 to 121 rolls, 150
@@ -286,6 +287,29 @@ anim_desc special(u32 index) {
     return record(index, "special", frames, {}, keys);
 }
 
+// The opening of a finishing move, played in the dark while the victim reels: the winner
+// straightens, spreads his arms, leans in and draws both hands back to strike, then holds the
+// wind-up (the routine takes over from there).
+anim_desc finishing_opening(u32 index) {
+    const pose tall = with(moved(stance(), 0, 0.03f, 0), {{L_UPPER, {0, -20, -30}}, {R_UPPER, {0, 20, 30}},
+                                                         {L_FORE, {0, -40, 0}}, {R_FORE, {0, 40, 0}},
+                                                         {HEAD, {-10, 0, 0}}, {CHEST, {-5, 0, 0}}});
+    const pose spread = with(moved(stance(), 0, 0.04f, 0), {{L_UPPER, {0, 0, 75}}, {R_UPPER, {0, 0, -75}},
+                                                           {L_FORE, {0, -10, 0}}, {R_FORE, {0, 10, 0}},
+                                                           {HEAD, {-20, 0, 0}}, {CHEST, {-12, 0, 0}}});
+    const pose step_in = with(moved(stance(), 0, -0.05f, 0), {{L_THIGH, {-50, 0, 0}}, {L_SHIN, {45, 0, 0}},
+                                                                 {L_UPPER, {0, -70, -10}}, {R_UPPER, {0, 70, 10}},
+                                                                 {CHEST, {15, 0, 0}}, {HEAD, {10, 0, 0}}});
+    const pose wind_up = with(moved(stance(), 0, -0.1f, 0), {{L_THIGH, {-55, 0, 0}}, {L_SHIN, {60, 0, 0}},
+                                                               {R_THIGH, {20, 0, 0}}, {SPINE, {-8, 0, 0}},
+                                                               {CHEST, {-10, -35, 0}}, {HEAD, {5, 30, 0}},
+                                                               {L_UPPER, {0, 40, -80}}, {L_FORE, {0, -120, 0}},
+                                                               {R_UPPER, {0, -40, 80}}, {R_FORE, {0, 120, 0}}});
+    return record(index, "finishing opening", 150, {},
+                  {{0, stance()}, {25, tall}, {55, spread}, {85, spread}, {110, step_in}, {135, wind_up},
+                   {150, wind_up}});
+}
+
 // A solo form: 30 figures of 40 frames each (strikes, kicks, guards and low stances in a
 // sequence fixed by `seed`), stepping forward 2.4 in all, back at the stance at the end.
 anim_desc solo_form(u32 index, u32 seed) {
@@ -518,7 +542,7 @@ anim_set anim_set_of(const std::string& file_name, u32 count) {
     if (file_name.find("_kata_anims") != std::string::npos) return anim_set::solo_form;
     if (file_name.rfind("hol_anims", 0) == 0) return anim_set::hall;
     if (count == 100) return anim_set::style;
-    if (count == 32) return anim_set::fighter_own;
+    if (count == kFighterOwnAnims) return anim_set::fighter_own;
     return anim_set::scene;
 }
 
@@ -537,7 +561,10 @@ std::vector<bytes> generated_anims(anim_set set, u32 count) {
     case anim_set::fighter_own:
         for (u32 i = 0; i < count; ++i) {
             const move_anim* m = find_move_anim(move_own_anims(), i);
-            descs.push_back(m ? from_moves(*m) : i < 10 ? special(i) : held(i));
+            descs.push_back(m                        ? from_moves(*m)
+                            : i < 10                 ? special(i)
+                            : i == kFinishingOpening ? finishing_opening(i)
+                                                     : held(i));
         }
         break;
     case anim_set::hand_poses:

@@ -6,7 +6,7 @@ namespace content {
 
 // The kinds of animation section of the disc, told apart by their file names and record counts.
 enum class anim_set {
-    fighter_own,   // a fighter's own animations (32)
+    fighter_own,   // a fighter's own animations (kFighterOwnAnims)
     style,         // a fighting style's animations (100)
     strength_test, // a fighter's strength-test animations ("hgv_" names)
     hand_poses,    // "hand_anims": 50 one-frame hand poses
@@ -15,6 +15,11 @@ enum class anim_set {
     solo_form,     // "<form>_kata_anims": 0 the stance, 1 the 1200-frame form
     hall,          // "hol_anims": the mode-select hall's camera flights, then scene loops
 };
+// A fighter's own animation section: 0 to 31 his moves, 32 the prop animation, 33 to 50 his
+// finishing move's (33 its opening).
+inline constexpr u32 kFighterOwnAnims = 51;
+inline constexpr u32 kFinishingOpening = 33;
+
 anim_set anim_set_of(const std::string& file_name, u32 count);
 
 // The records of one animation section, row i holding record index i in its first word.

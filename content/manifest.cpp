@@ -37,11 +37,12 @@
 //   chi form's also "journey_kata.cmo");
 // - a fighter's shared art section carries the fighter's blood section identifier;
 // - section identifiers the game does not fix are numbered from 0x5000 in catalogue order;
-// - record counts: fighter animation sections 32, style animation sections 100, strength-test
+// - record counts: fighter animation sections 51, style animation sections 100, strength-test
 //   animations 8, arena and scene animation sections 16.
 #include "content/manifest.h"
 
 #include "content/arena_props.h"
+#include "content/fighter_anims.h"
 
 #include "content/fight_art.h"
 #include "content/pause_art.h"
@@ -283,7 +284,7 @@ void fighter_container(builder& b, const fighter_files& f, bool alt) {
         b.art(kStyles[s].section, recipe_kind::art_section, style_sign_section_id(kStyles[s].section));
         b.script(kStyles[s].script);
     }
-    b.anims(alt ? f.alt_anims : f.anims, 32);
+    b.anims(alt ? f.alt_anims : f.anims, kFighterOwnAnims);
     for (u32 s : f.styles) b.anims(kStyles[s].anims, 100);
     if (*f.hgv) b.anims(f.hgv, 8);
 }

@@ -167,6 +167,30 @@ const std::set<std::string>& own_script_names() {
 
 } // namespace
 
+std::string finishing_camera_shot(const std::string& label) {
+    return label + ":\n"
+           "_camera_special_function 0\n"
+           "_camera_set_movement_focus 3\n"
+           "_camera_set_lookat_focus 2\n"
+           "_camera_setup_radial_position 3.6 1.2 1.7\n"
+           "_camera_set_lookat_offset 0 1.1 0\n"
+           "_camera_set_movement_rate 0.05\n"
+           "_camera_set_rotation_rate 0.08\n"
+           "_camera_set_movement_mode 3\n"
+           "_camera_set_look_mode 2\n"
+           "_cmdscript_sleep 120\n"
+           "_camera_set_movement_focus 2\n"
+           "_camera_set_movement_offset 0 1.4 0\n"
+           "_camera_set_lookat_offset 0 1.0 0\n"
+           "_camera_setup_radial_sweep 0.004 0.02 0.0003 -0.008 2.6 3.8 0.004 3.8 -1\n"
+           "_camera_set_movement_rate 0.06\n"
+           "_camera_set_rotation_rate 0.12\n"
+           "_camera_set_movement_mode 1\n"
+           "_camera_set_look_mode 1\n"
+           "_cmdscript_sleep 1200\n"
+           "end\n";
+}
+
 std::string camera_script_source(const std::string& name) {
     return own_script_names().count(name) ? shots_text(name) : std::string();
 }

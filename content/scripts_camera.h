@@ -23,4 +23,9 @@ inline constexpr unsigned kCameraShotBase = kOwnMoveFunctions;
 // are camera scripts for run_camera_script.
 inline constexpr unsigned kSpecialSwingShot = 6;
 
+// A fighter's finishing camera shot under the label: it frames the pair from the attacker's
+// side in the dark, then circles in on the victim and holds on him for the kill. It keeps the
+// camera to the end of the sequence (the screen change hands it back).
+std::string finishing_camera_shot(const std::string& label);
+
 } // namespace content

@@ -20,8 +20,12 @@
 // weapon styles (the third style of some fighter) strike with the weapon (region 0).
 //
 // A fighter's own script holds functions 0 to 9: special strikes on its own animations 0 to 9,
-// which cover every function its special-move sequences and the styles' kind-2 moves name.
+// which cover every function its special-move sequences and the styles' kind-2 moves name,
+// except the one his finishing move runs as its camera shot (finishing/galdreth_table.h).
 #include "content/scripts_styles.h"
+
+#include "content/scripts_camera.h"
+#include "finishing/galdreth_table.h"
 
 #include "fight/fight_styles.h"
 
@@ -292,7 +296,14 @@ std::string own_script(u32 fighter) {
     const tuning t = {1.0f, 1.2f, false, 410};
     std::string s = fmt("; %s's special moves\n", kFighterScripts[fighter]);
     std::string code;
+    const bool finishes = s32(fighter) != GALDRETH_NO_ROUTINE;
+    const u32 shot = galdreth_camera_function(s32(fighter), galdreth_camera_entry[fighter]);
     for (u32 f = 0; f < kOwnFunctions; ++f) {
+        if (finishes && f == shot) {
+            s += ".function finishing_shot gshot\n";
+            code += finishing_camera_shot("gshot");
+            continue;
+        }
         s += fmt(".function special_%u f%u\n", f, f);
         move_shape m = shape_of(f % 2 ? shape::spin_kick : shape::palm);
         m.window_end = 20.0f;

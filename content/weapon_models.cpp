@@ -167,6 +167,45 @@ model_desc eye_model() {
     return skinned({{1, -1, {0, 0, 0}}}, std::move(g), 1);
 }
 
+// The finishing moves' gore: a heart torn out whole, two ragged lumps of flesh (raw red with
+// pale fat and dark clots), and a bloodied rib curving out from its broken end.
+model_desc gore_model(u32 which) {
+    model_geometry g;
+    g.materials.push_back(material(0x9A1020, 255, 20.0f)); // wet flesh
+    g.materials.push_back(material(0xE0C8A0, 255, 6.0f));  // fat and bone
+    g.materials.push_back(material(0x4A0810, 255, 30.0f)); // clotted blood
+    switch (which) {
+    case 0:
+        box(g, {-0.06f, -0.07f, -0.05f}, {0.06f, 0.04f, 0.05f}, 0, 0);
+        box(g, {-0.045f, 0.04f, -0.04f}, {0.045f, 0.075f, 0.04f}, 0, 2);
+        box(g, {-0.015f, 0.075f, -0.015f}, {0.015f, 0.11f, 0.015f}, 0, 1);
+        box(g, {0.02f, 0.06f, -0.01f}, {0.04f, 0.1f, 0.01f}, 0, 2);
+        break;
+    case 1:
+        box(g, {-0.07f, -0.03f, -0.05f}, {0.06f, 0.035f, 0.045f}, 0, 0);
+        box(g, {-0.05f, 0.035f, -0.03f}, {0.03f, 0.05f, 0.035f}, 0, 1);
+        box(g, {0.02f, -0.045f, -0.02f}, {0.075f, 0.0f, 0.03f}, 0, 2);
+        break;
+    case 2:
+        box(g, {-0.04f, -0.025f, -0.06f}, {0.045f, 0.03f, 0.07f}, 0, 0);
+        box(g, {-0.03f, 0.03f, -0.02f}, {0.02f, 0.045f, 0.05f}, 0, 2);
+        box(g, {-0.045f, -0.035f, 0.03f}, {0.0f, 0.0f, 0.08f}, 0, 1);
+        break;
+    default:
+        // The rib: five segments bending through 70 degrees, blood at the broken end.
+        for (s32 i = 0; i < 5; ++i) {
+            const f32 a0 = 0.24f * f32(i), a1 = 0.24f * f32(i + 1);
+            const f32 r = 0.16f;
+            const f32 x0 = r * std::sin(a0), z0 = r * (1.0f - std::cos(a0));
+            const f32 x1 = r * std::sin(a1), z1 = r * (1.0f - std::cos(a1));
+            box(g, {std::min(x0, x1) - 0.008f, -0.012f, std::min(z0, z1) - 0.008f},
+                {std::max(x0, x1) + 0.008f, 0.012f, std::max(z0, z1) + 0.008f}, 0, i == 0 ? 2 : 1);
+        }
+        break;
+    }
+    return skinned({{1, -1, {0, 0, 0}}}, std::move(g), 1);
+}
+
 // Art ids the weapon table names, by id: what the entry holds and how long the blade is.
 enum class kind { weapon, nunchaku, spear, trail, nunchaku_trail, reflection, heart, eye };
 struct art_use {
@@ -211,6 +250,12 @@ const std::map<u32, art_use>& weapon_arts() {
 }
 
 } // namespace
+
+bool gore_model_entry(u32 entry, section_entry* out) {
+    if (entry < kGoreFirstEntry || entry >= kGoreFirstEntry + 4) return false;
+    *out = stream_model_entry(gore_model(entry - kGoreFirstEntry), 0, -1);
+    return true;
+}
 
 model_desc weapon_blade_model(f32 length, bool dim, bool nunchaku) {
     model_geometry g;

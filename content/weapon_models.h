@@ -10,6 +10,10 @@ namespace content {
 bool weapon_model_entry(u32 section_id, u32 entry, section_entry* out);
 // The highest entry of the section that weapon_model_entry fills; 0 when none.
 u32 weapon_model_last_entry(u32 section_id);
+// The game art's gore models of the finishing moves, entries 10 to 13: the heart, two flesh
+// chunks and the rib.
+inline constexpr u32 kGoreFirstEntry = 10;
+bool gore_model_entry(u32 entry, section_entry* out);
 
 // The single-blade trail ribbon (and the nunchaku's double one): 26 bones, tags 0x2001 on.
 model_desc weapon_trail_model(bool nunchaku);

@@ -21,7 +21,7 @@
 #include "rig/anim_proc.h"
 #include "rig/plyr_table.h"
 #include "rig/weapon.h"
-#include "finishing/galdreth_start_least.h"
+#include "finishing/galdreth.h"
 
 #include <cmath>
 

@@ -9,6 +9,7 @@
 #include "fight/collision.h"
 #include "fight/constrain.h"
 #include "fight/game.h"
+#include "finishing/galdreth.h"
 #include "fight/qx_cmdscript.h"
 #include "frontend/attract.h"
 #include "frontend/controller.h"
@@ -536,6 +537,7 @@ void init_global_vars() {
     f_galdreth_finished = 0;
     f_galdreth_available = 0;
     f_galdreth_was_done = 0;
+    init_galdreth_globals();
     f_plyr_finished_game = 0;
     b_game_timer_off = 0;
     pad_disabled[0] = 0;

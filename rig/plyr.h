@@ -28,10 +28,10 @@ inline constexpr u8 PLYR_SEL_COSTUME2 = 0x20;
 inline constexpr u8 PLYR_SEL_VARIANT = 0x10;
 
 // Sizes of the animation tables inside the record. A style table's last entry is the weapon
-// rest; the own table's entry 32 is the prop animation. The mini-game and finishing tables'
+// rest; the own table's entry 32 is the prop animation, 33 to 50 the finishing move's. The mini-game and finishing tables'
 // sizes are not given by the game's data: they hold what the generated sections load.
 inline constexpr u32 PLYR_STYLE_ANIMS = 116;
-inline constexpr u32 PLYR_OWN_ANIMS = 33;
+inline constexpr u32 PLYR_OWN_ANIMS = 51;
 inline constexpr u32 PLYR_MINIGAME_ANIMS = 32;
 inline constexpr u32 PLYR_FINISH_ANIMS = 16;
 inline constexpr u32 PLYR_SCRIPT_POOL_SIZE = CMO_POOL_FIGHTER;

@@ -13,8 +13,12 @@
 //       run(120, [&](s32 tick) { ...; return true; });   // false from the hook stops the run
 //   }
 #include "assets/section.h"
+#include "fight/forces.h"
 #include "fight/game.h"
+#include "fight/joy_attack.h"
+#include "fight/move_primitives.h"
 #include "fight/pwrbar.h"
+#include "finishing/galdreth.h"
 #include "frontend/fight_least.h"
 #include "frontend/journey_mode.h"
 #include "frontend/pselect.h"
@@ -152,6 +156,75 @@ class FightFixture : public maintest::MainStartup {
     // Until the round is being fought (controls on, clock running).
     bool run_until_fighting(s32 max = 3000) {
         return run_until([] { return fight_on == 1; }, max);
+    }
+
+    // Once the match's loser stands dizzy with a finishing move on offer, the winner's finishing
+    // sequence and button from the game's own tables as a human presses them: the style button
+    // that opens the window, then toward and away as the winner sees them now, one fresh press
+    // every other frame. False when the offer
+    // never came or the winner has no finishing sequence; true once the sequence has started.
+    bool enter_finishing_move(s32 max = 1500) {
+        auto loser = [] { return winner == 0 ? p2_pdata : winner == 1 ? p1_pdata : nullptr; };
+        if (!run_until([&] { return loser() && loser()->state == ST_DIZZY && f_galdreth_available; }, max))
+            return false;
+        qxpdata_plyr* const lose = loser();
+        qxpdata_plyr* const win = lose == p1_pdata ? p2_pdata : p1_pdata;
+        s32 button = 0;
+        std::vector<u32> codes;
+        for (s32 b = 1; b <= 4 && !button; ++b) {
+            const u32* w = switch_sequence_table(win->fighter_id, b);
+            while (w && *w != SEQ_END && !button) {
+                const u32* c = w + 3;
+                std::vector<u32> entry;
+                while (*c != SEQ_END && (*c & 0x80000000u)) entry.push_back(*c++);
+                if (w[0] == SEQ_FINISHING) {
+                    button = b;
+                    codes = entry;
+                }
+                w = c;
+            }
+        }
+        if (!button) return false;
+        // The directions as the winner's own process reads them.
+        qxpdata_plyr* const saved_me = plyr_pdata;
+        qxobj* const saved_obj = plyr_obj;
+        qxpdata_plyr* const saved_him = his_pdata;
+        qxobj* const saved_his_obj = his_obj;
+        plyr_pdata = win;
+        plyr_obj = win == p1_pdata ? p1_obj : p2_obj;
+        his_pdata = lose;
+        his_obj = lose == p1_pdata ? p1_obj : p2_obj;
+        const bool right_is_toward = which_way_is_towards() < 0.0f;
+        plyr_pdata = saved_me;
+        plyr_obj = saved_obj;
+        his_pdata = saved_him;
+        his_obj = saved_his_obj;
+        auto name = [&](u32 code) -> std::string {
+            switch (code) {
+            case SEQ_TOWARD: return right_is_toward ? "RIGHT" : "LEFT";
+            case SEQ_AWAY: return right_is_toward ? "LEFT" : "RIGHT";
+            case SEQ_UP: return "UP";
+            default: return "DOWN";
+            }
+        };
+        // Attack buttons 1 to 4 are switches 7, 4, 6 and 5.
+        const char* const buttons[5] = {"", "B", "Y", "A", "X"};
+        const s32 port = win->player_number, other = 1 - port;
+        // The style button (L) opens the finishing window first: the winner stands still in it,
+        // so the presses that follow make no move of their own.
+        std::string script = "0 " + std::to_string(other) + " -\n";
+        script += "0 " + std::to_string(port) + " L\n1 " + std::to_string(port) + " -\n";
+        u32 frame = 4;
+        for (u32 c : codes) {
+            script += std::to_string(frame) + " " + std::to_string(port) + " " + name(c) + "\n";
+            script += std::to_string(frame + 1) + " " + std::to_string(port) + " -\n";
+            frame += 2;
+        }
+        script += std::to_string(frame) + " " + std::to_string(port) + " " + buttons[button] + "\n";
+        script += std::to_string(frame + 2) + " " + std::to_string(port) + " -\n";
+        if (!pad_test_set_script(script)) return false;
+        qxproc* const proc = port == 0 ? p1_proc : p2_proc;
+        return run_until([&] { return f_galdreth_was_done && proc && proc->code == start_galdreth; }, s32(frame) + 30);
     }
 
     // The top process's routine: the screen now running.

@@ -296,7 +296,8 @@ TEST_F(CmdScript, AnimationReferencesResolveAgainstBothFightersAndTheSharedTable
         {199, nullptr},            // past the 116 entries of a style table
         {115, &f.marks[0][115]},   {200, &shared_mark},     {400, &f.marks[2][0]},
         {500, &f.marks[1][95]},    {600, &f.marks[3][20]},  {612, &f.marks[3][32]},
-        {613, nullptr},            {-1, nullptr},
+        {613, &f.marks[3][33]},   {630, &f.marks[3][50]},  {631, nullptr},
+        {-1, nullptr},
     };
     for (const auto& c : cases) EXPECT_EQ(resolve_animation_reference(c.ref), c.expect) << c.ref;
     shared_ani[0] = saved;

@@ -1,0 +1,47 @@
+#pragma once
+// The steps the finishing routines share, called as straight-line code on the attacker's main
+// process (victim reactions run on the victim's). Either process may be ended or restarted at
+// any tick, so nothing here holds a resource across a sleep.
+#include "kernel/qx_proc.h"
+#include "kernel/qx_struct.h"
+#include "platform/os/OSTypes.h"
+
+struct qxa_hdr;
+
+// A victim's death-cry group by his fighter id.
+enum class scream_group : u8 { none, m, w, r };
+scream_group scream_group_of(s32 fighter);
+// The group's sound from a routine's three (0 for a victim of no group).
+s32 scream_sound(s32 fighter, s32 m, s32 w, s32 r);
+
+// Own animation n of the attacker's table (special_anims), or 0.
+const qxa_hdr* special_anim(u32 n);
+
+// Sleeps a tick at a time while the handle's record lives.
+void wait_on_process(const qxitem* handle);
+// Sleeps a tick at a time while *flag is set and the victim's main process lives.
+void wait_on_victim_flag(const volatile u32* flag);
+// Sleeps a tick at a time until the victim's main process runs the routine, or is gone.
+void wait_on_victim_at(qxproc_code routine);
+// Ends a matcher, stretcher or side process through its destroy operation while the handle
+// holds, then clears it: a record that already died is never destroyed again.
+void end_side_process(qxitem* handle);
+
+// The victim's main process restarted at a reaction (with the victim as the active fighter).
+void victim_reaction(qxproc_code reaction);
+// The inline end: the victim to his last reaction, the loop sound stopped, the end sound, the
+// finished flag.
+void end_galdreth_with(qxproc_code last_reaction);
+
+// The opponent made the active fighter for the guard's scope, and back: the only way the
+// routines swap, so swaps always pair. What runs inside must not sleep (debug builds check).
+class galdreth_swap {
+  public:
+    galdreth_swap();
+    ~galdreth_swap();
+    galdreth_swap(const galdreth_swap&) = delete;
+    galdreth_swap& operator=(const galdreth_swap&) = delete;
+
+  private:
+    u32 tick_;
+};
