@@ -277,6 +277,6 @@ void destroy_qxpfx_blood_and_sweat_data();
 void destroy_qxpfx_meat_gore_data();
 
 // The falling-drop, splat and footprint effects.
-extern qxlist bleed_fall_list;
-extern qxlist bleed_splat_list;
-extern qxlist bleed_print_list;
+extern qxlist bleed_fall_pfx_list;
+extern qxlist bleed_splat_pfx_list;
+extern qxlist bleed_print_pfx_list;

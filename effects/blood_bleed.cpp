@@ -4,7 +4,7 @@
 #include "effects/blood.h"
 
 #include "assets/section.h"
-#include "effects/bleed_fall_least.h"
+#include "effects/blood_drops.h"
 #include "kernel/jqMem.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
@@ -85,16 +85,16 @@ qxitem p1_acid_smoke_item = {};
 qxitem p2_acid_smoke_item = {};
 void* qxpfx_blood_and_sweat_data = nullptr;
 void* qxpfx_meat_gore_data = nullptr;
-qxlist bleed_fall_list = nullptr;
-qxlist bleed_splat_list = nullptr;
-qxlist bleed_print_list = nullptr;
+qxlist bleed_fall_pfx_list = nullptr;
+qxlist bleed_splat_pfx_list = nullptr;
+qxlist bleed_print_pfx_list = nullptr;
 
 void bleed_init() {
     qxitem_clear(&bleed_proc_item);
     qxitem_clear(&bleed_pfx_proc_item);
-    bleed_fall_list = nullptr;
-    bleed_splat_list = nullptr;
-    bleed_print_list = nullptr;
+    bleed_fall_pfx_list = nullptr;
+    bleed_splat_pfx_list = nullptr;
+    bleed_print_pfx_list = nullptr;
 }
 
 void destroy_qxpfx_blood_and_sweat_data() {
