@@ -11,6 +11,7 @@
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
 #include "kernel/qx_proc.h"
+#include "kernel/qx_struct.h"
 #include "persist/settings.h"
 #include "pfx/qx_particle.h"
 #include "pfx/vm_update.h"
@@ -49,6 +50,7 @@ s32 live_in(qxlist* list) {
 struct Scene {
     qxobj* body = nullptr;
     s32 ticks = 0;
+    bool bleeding = true;
 
     Scene() {
         if (!host::video_open({.headless = true})) std::abort();
@@ -95,10 +97,11 @@ struct Scene {
     }
     // One walk of the processes; the chest bleeds again every two seconds.
     void tick() {
-        if (ticks++ % 120 == 0) plyr_bleed_large_ext(p2_pdata, 9, p2_pdata);
+        if (ticks++ % 120 == 0 && bleeding) plyr_bleed_large_ext(p2_pdata, 9, p2_pdata);
         ++exec_tick_ctr;
         ++game_tick_ctr;
         qxproc_dispatch();
+        do_delayed_mem_frees(); // as the main loop's pass does
     }
     s32 live() {
         s32 n = live_in(&bleed_fall_pfx_list) + live_in(&bleed_splat_pfx_list) +
@@ -107,6 +110,13 @@ struct Scene {
             n += live_in(&p->data_list);
         return n;
     }
+    // The trickles on the body end: what is left is drops, splats, prints and gushers.
+    void stop_bleeding() {
+        bleeding = false;
+        for (qxitem* item : {&bleed_proc_item, &bleed_pfx_proc_item})
+            if (qxproc* p = reinterpret_cast<qxproc*>(qxitem_get(item)))
+                while (qxhdr* h = first_qxhdr(&p->data_list)) qxhdr_destroy(h);
+    }
 };
 
 Scene& scene() {
@@ -114,27 +124,30 @@ Scene& scene() {
     return s;
 }
 
-s32 scene_particles = 0;
+s32 scene_particles[2] = {};
 
 void BM_GoreSceneTick(benchmark::State& state) {
     Scene& s = scene();
+    const s32 which = s32(state.range(0));
+    if (which == 1) s.stop_bleeding();
     s64 sum = 0, n = 0;
     for (auto _ : state) {
         s.tick();
         sum += s.live();
         ++n;
     }
-    scene_particles = n ? s32(sum / n) : 0;
-    state.counters["particles"] = f64(scene_particles);
+    scene_particles[which] = n ? s32(sum / n) : 0;
+    state.counters["particles"] = f64(scene_particles[which]);
     // Seconds per tick over a hundredth of a 60 Hz frame.
     state.counters["frame_share_%"] =
         benchmark::Counter(f64(n) / 6000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_GoreSceneTick)->Unit(benchmark::kMicrosecond);
+// 0: the whole scene; 1: without the trickles on the body, which are the bleeding's own.
+BENCHMARK(BM_GoreSceneTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The engine's tick of one instance with the scene's mean live count.
 void BM_EngineTickSameCount(benchmark::State& state) {
-    const s32 count = scene_particles > 0 ? scene_particles : 1200;
+    const s32 count = scene_particles[state.range(0)] > 0 ? scene_particles[state.range(0)] : 1000;
     game_speed = 1e-4f;
     static pfx_instance inst;
     pfxvm_init(&inst);
@@ -155,6 +168,6 @@ void BM_EngineTickSameCount(benchmark::State& state) {
     game_speed = 1.0f;
     state.counters["particles"] = f64(count);
 }
-BENCHMARK(BM_EngineTickSameCount)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineTickSameCount)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "stage/bgnd.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 const bld_fall_pfx_parms standard_bld_fall_pfx_parms = {384, 16, 0.07f, 160.0f, 0.26f};
@@ -207,20 +208,28 @@ f32 age_flat_particles(s32 fade_age, bool grows) {
     pfx* e = apfx;
     if (!e || e->instance.live_count <= 0) return -1.0f;
     pfx_instance* inst = &e->instance;
-    const s32 cur = inst->cur_frame, prev = inst->prev_frame;
     const f32 rate = e->user[PFX_USER_FLOAT].f;
     s32 excess = inst->live_count - s32(0.75f * f32(inst->capacity));
     s32 added = 0;
+    // Held in locals: the colour bytes written below may alias anything.
+    const pfx_render_frame& now = inst->frames[inst->cur_frame];
+    const pfx_render_frame& was = inst->frames[inst->prev_frame];
+    const std::ptrdiff_t rs = now.stride, ps = inst->prop_stride;
+    // Both kinds begin with the age; the darkness limit is their last word.
+    const std::ptrdiff_t limit_at = std::ptrdiff_t(inst->user_bytes) - std::ptrdiff_t(sizeof(f32));
+    u8* const props = inst->prop_memory;
     for (s32 i = 0; i < inst->live_count;) {
-        // Both kinds begin with the age; the darkness limit is their last word.
-        s32* age = prop<s32>(inst, i);
-        const f32 limit = *reinterpret_cast<const f32*>(reinterpret_cast<const u8*>(age) +
-                                                        inst->user_bytes - sizeof(f32));
-        u8* c = colour_at(inst, cur, i);
-        std::memcpy(c, colour_at(inst, prev, i), 4);
-        ++*age;
-        if (*age % 8 == 7 && f32(c[2]) > limit) c[0] = c[1] = c[2] = u8(c[2] - 1);
-        if (*age > fade_age && (c[3] < 255 || excess > 0)) {
+        u8* pr = props + i * ps;
+        s32 age;
+        f32 limit;
+        std::memcpy(&age, pr, sizeof age);
+        std::memcpy(&limit, pr + limit_at, sizeof limit);
+        u8 c[4];
+        std::memcpy(c, was.color + i * rs, 4);
+        ++age;
+        std::memcpy(pr, &age, sizeof age);
+        if (age % 8 == 7 && f32(c[2]) > limit) c[0] = c[1] = c[2] = u8(c[2] - 1);
+        if (age > fade_age && (c[3] < 255 || excess > 0)) {
             --excess;
             if (c[3] <= 1) {
                 kill_in_walk(inst, &i, &added);
@@ -228,11 +237,15 @@ f32 age_flat_particles(s32 fade_age, bool grows) {
             }
             --c[3];
         }
-        *pos_at(inst, cur, i) = *pos_at(inst, prev, i);
-        *rot_at(inst, cur, i) = *rot_at(inst, prev, i);
+        std::memcpy(now.color + i * rs, c, 4);
+        std::memcpy(now.position + i * rs, was.position + i * rs, sizeof(RwV3d));
+        std::memcpy(now.rotation + i * rs, was.rotation + i * rs, sizeof(f32));
         if (grows) {
-            const f32 was = *size_at(inst, prev, i);
-            *size_at(inst, cur, i) = was + (prop<splat_particle>(inst, i)->target_size - was) * rate;
+            f32 size, target;
+            std::memcpy(&size, was.size + i * rs, sizeof size);
+            std::memcpy(&target, pr + offsetof(splat_particle, target_size), sizeof target);
+            size += (target - size) * rate;
+            std::memcpy(now.size + i * rs, &size, sizeof size);
         }
         ++i;
     }
