@@ -5,23 +5,16 @@
 // velocity) of one instance holding as many live particles as the scene. The goal: at most 1.5x.
 #include "effects/blood.h"
 #include "effects/blood_drops.h"
-#include "fight/game.h"
-#include "frontend/fight_least.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
 #include "kernel/qx_proc.h"
 #include "kernel/qx_struct.h"
-#include "persist/settings.h"
 #include "pfx/qx_particle.h"
 #include "pfx/vm_update.h"
-#include "platform/dvd/DvdDisc.h"
-#include "platform/host/HostPaths.h"
-#include "platform/host/HostVideo.h"
-#include "platform/os/OSSettings.h"
-#include "platform/pad/PadHost.h"
 #include "rig/bones.h"
 #include "rig/plyr.h"
+#include "support/versus_fight.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,19 +46,7 @@ struct Scene {
     bool bleeding = true;
 
     Scene() {
-        if (!host::video_open({.headless = true})) std::abort();
-        dvd::disc_set_root(host::executable_dir() + "/../disc");
-        OSSettingsSetLanguage(OS_LANG_ENGLISH);
-        if (!pad_test_set_script("0 0 -\n0 1 -\n") || game_startup() != 1) std::abort();
-        p1_char = 0;
-        p2_char = 1;
-        set_mode_of_play(MODE_VERSUS);
-        num_plyrs = 2;
-        p1_state = p2_state = 3;
-        game_settings.round_time = 99;
-        gamelogic_jump(0, p_gamelogic);
-        for (s32 i = 0; i < 4000 && fight_on != 1; ++i) main_loop_pass();
-        if (fight_on != 1) std::abort();
+        benchkit::start_versus_fight(0, 1, 3);
         for (s32 i = 0; i < 30; ++i) main_loop_pass();
         body = reinterpret_cast<qxobj*>(qxitem_get(&p2_pdata->obj));
         if (!body) std::abort();

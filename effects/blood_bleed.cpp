@@ -377,11 +377,7 @@ s32 obj_spawn_bld(qxobj* obj, const bleed_particle* parent, s32 batches,
             }
             if (before) before->flags |= BLEED_SUCCESSOR;
             if (sequence >= chain - 1) p->flags |= BLEED_SUCCESSOR;
-            const f32 cellf = 16.0f - (16.0f / f32(chain)) * f32(chain - sequence);
-            const s32 cell = std::clamp(s32(cellf), 0, 15);
-            f32* uv = cell_at(inst, inst->cur_frame, i);
-            uv[0] = 0.25f * f32(cell % 4);
-            uv[1] = 0.25f * f32(cell / 4);
+            bld_chain_cell_origin(chain, sequence, cell_at(inst, inst->cur_frame, i));
             if (parent) {
                 p->velocity = parent->velocity;
                 p->travel = parent->travel;

@@ -276,6 +276,13 @@ f32 foot_print(s32 bone, const RwV3d& offset, RwV3d foot_print_data::*last, f32 
 
 // ---- drops ----
 
+void bld_chain_cell_origin(s32 chain, s32 sequence, f32* uv) {
+    const f32 cellf = 16.0f - (16.0f / f32(chain)) * f32(chain - sequence);
+    const s32 c = std::clamp(s32(cellf), 0, 15);
+    uv[0] = 0.25f * f32(c % 4);
+    uv[1] = 0.25f * f32(c / 4);
+}
+
 s32 spawn_bld_fall(const fall_drop* parent, s32 batches, const bld_fall_pfx_parms* parms,
                    const RwV3d* position, const RwMatrix* matrix, const RwV3d* velocity, u32 art_id,
                    qxpdata_plyr* r) {
@@ -319,11 +326,7 @@ s32 spawn_bld_fall(const fall_drop* parent, s32 batches, const bld_fall_pfx_parm
                                                    base.z - ks * v.z + turned.z};
             if (before) before->flags |= BLD_FALL_SUCCESSOR;
             if (sequence >= chain - 1) d->flags |= BLD_FALL_SUCCESSOR;
-            const f32 cellf = 16.0f - (16.0f / f32(chain)) * f32(chain - sequence);
-            const s32 c = std::clamp(s32(cellf), 0, 15);
-            f32* uv = cell_at(inst, inst->cur_frame, i);
-            uv[0] = 0.25f * f32(c % 4);
-            uv[1] = 0.25f * f32(c / 4);
+            bld_chain_cell_origin(chain, sequence, cell_at(inst, inst->cur_frame, i));
             before = d;
             ++made;
         }

@@ -21,6 +21,8 @@ struct bld_fall_pfx_parms {
     f32 spacing;      // ticks between the drops of a chain
 };
 extern const bld_fall_pfx_parms standard_bld_fall_pfx_parms;
+// The texture cell origin (u, v) in the 4 x 4 sheet of a chain's drop: later drops, smaller cells.
+void bld_chain_cell_origin(s32 chain_length, s32 sequence, f32* uv);
 extern const bld_fall_pfx_parms gusher0_bld_fall_pfx_parms;
 extern const bld_fall_pfx_parms gusher1_bld_fall_pfx_parms;
 
