@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 const bld_fall_pfx_parms standard_bld_fall_pfx_parms = {384, 16, 0.07f, 160.0f, 0.26f};
 const bld_fall_pfx_parms gusher0_bld_fall_pfx_parms = {200, 16, 0.12f, 192.0f, 1.0f};

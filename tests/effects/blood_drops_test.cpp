@@ -335,7 +335,6 @@ TEST_P(Footprints, FeetAlternateEveryTwentyTicksOfGameTimeAndNeverPrintTooClose)
     qxproc* feet = feet_of(p2_pdata);
     ASSERT_NE(feet, nullptr);
     xfer_proc(feet, p_right_foot_print);
-    qxobj* o = obj_of(p2_pdata);
     // He walks sideways in steps of 0.3, one every 10 ticks.
     std::vector<std::pair<s32, qxproc_code>> changes;
     qxproc_code was = feet->code;
@@ -373,7 +372,6 @@ TEST_P(Footprints, FeetAlternateEveryTwentyTicksOfGameTimeAndNeverPrintTooClose)
                 const f32 dx = prints[a].x - prints[b].x, dz = prints[a].z - prints[b].z;
                 EXPECT_GE(dx * dx + dz * dz, 0.5f);
             }
-    (void)o;
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, Footprints, ::testing::Values(1.0f, 1.2f));
