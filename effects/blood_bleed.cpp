@@ -95,6 +95,7 @@ void bleed_init() {
     bleed_fall_pfx_list = nullptr;
     bleed_splat_pfx_list = nullptr;
     bleed_print_pfx_list = nullptr;
+    bleed_fall_landings = 0; // each fight's first landing splats kind 8
 }
 
 void destroy_qxpfx_blood_and_sweat_data() {

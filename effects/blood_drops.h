@@ -75,7 +75,8 @@ f32 p_pfx_bleed_fall();
 f32 p_pfx_bleed_splat();
 f32 p_pfx_bleed_print();
 
-// Landings so far this game: the even ones splat blood kind 8, the odd ones kind 9.
+// Landings since the last system reset (each fight): the even ones splat blood kind 8, the odd
+// ones kind 9.
 extern u32 bleed_fall_landings;
 // The exec_tick_ctr of the last splat sound.
 extern u32 last_splat_sound_tick;
