@@ -18,6 +18,7 @@
 #include "platform/pad/PadHost.h"
 #include "rig/plyr.h"
 #include "rig/plyr_create.h"
+#include "support/versus_fight.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,20 +43,7 @@ struct Fight {
                r->move_locked == 0;
     }
     Fight() {
-        if (!host::video_open({.headless = true})) std::abort();
-        dvd::disc_set_root(host::executable_dir() + "/../disc");
-        OSSettingsSetLanguage(OS_LANG_ENGLISH);
-        if (!pad_test_set_script("0 0 -\n0 1 -\n") || game_startup() != 1) std::abort();
-        p1_char = 0;
-        p2_char = 3;
-        set_mode_of_play(MODE_VERSUS);
-        num_plyrs = 2;
-        p1_state = p2_state = 0; // both sides computer-controlled
-        game_settings.round_time = 99;
-        gamelogic_jump(0, p_gamelogic);
-        for (s32 i = 0; i < 4000 && fight_on != 1; ++i)
-            main_loop_pass();
-        if (fight_on != 1) std::abort();
+        benchkit::start_versus_fight(0, 3, 0); // both sides computer-controlled
         // Into the fight proper: both computers close in and trade blows for a while, then a
         // tick where both are free to decide (a busy fighter's chain stops at its first check).
         for (s32 i = 0; i < 300; ++i)

@@ -14,6 +14,7 @@
 #include "platform/os/OSSettings.h"
 #include "platform/pad/PadHost.h"
 #include "rig/anim_proc.h"
+#include "support/versus_fight.h"
 #include "rig/plyr.h"
 
 #include <benchmark/benchmark.h>
@@ -25,19 +26,7 @@ namespace {
 // A versus round of fighters 0 and 1 being fought, both players idle on their pads.
 struct Fight {
     Fight() {
-        if (!host::video_open({.headless = true})) std::abort();
-        dvd::disc_set_root(host::executable_dir() + "/../disc");
-        OSSettingsSetLanguage(OS_LANG_ENGLISH);
-        if (!pad_test_set_script("0 0 -\n0 1 -\n") || game_startup() != 1) std::abort();
-        p1_char = 0;
-        p2_char = 1;
-        set_mode_of_play(MODE_VERSUS);
-        num_plyrs = 2;
-        p1_state = p2_state = 3;
-        game_settings.round_time = 99;
-        gamelogic_jump(0, p_gamelogic);
-        for (s32 i = 0; i < 4000 && fight_on != 1; ++i) main_loop_pass();
-        if (fight_on != 1) std::abort();
+        benchkit::start_versus_fight(0, 1, 3);
         for (s32 i = 0; i < 60; ++i) main_loop_pass();
     }
     // One walk of the processes: the tick without the frame's drawing.

@@ -1,7 +1,7 @@
 #include "effects/blood.h"
 
 #include "assets/section.h"
-#include "effects/bleed_print_least.h"
+#include "effects/blood_drops.h"
 #include "kernel/jqMem.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_mem.h"

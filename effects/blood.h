@@ -271,6 +271,6 @@ extern qxitem p1_acid_smoke_item;
 extern qxitem p2_acid_smoke_item;
 
 // The falling-drop, splat and footprint effects.
-extern qxlist bleed_fall_list;
-extern qxlist bleed_splat_list;
-extern qxlist bleed_print_list;
+extern qxlist bleed_fall_pfx_list;
+extern qxlist bleed_splat_pfx_list;
+extern qxlist bleed_print_pfx_list;

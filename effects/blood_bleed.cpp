@@ -4,7 +4,7 @@
 #include "effects/blood.h"
 
 #include "assets/section.h"
-#include "effects/bleed_fall_least.h"
+#include "effects/blood_drops.h"
 #include "kernel/jqMem.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
@@ -83,16 +83,17 @@ s32 bleed_small_counter = 0;
 
 qxitem p1_acid_smoke_item = {};
 qxitem p2_acid_smoke_item = {};
-qxlist bleed_fall_list = nullptr;
-qxlist bleed_splat_list = nullptr;
-qxlist bleed_print_list = nullptr;
+qxlist bleed_fall_pfx_list = nullptr;
+qxlist bleed_splat_pfx_list = nullptr;
+qxlist bleed_print_pfx_list = nullptr;
 
 void bleed_init() {
     qxitem_clear(&bleed_proc_item);
     qxitem_clear(&bleed_pfx_proc_item);
-    bleed_fall_list = nullptr;
-    bleed_splat_list = nullptr;
-    bleed_print_list = nullptr;
+    bleed_fall_pfx_list = nullptr;
+    bleed_splat_pfx_list = nullptr;
+    bleed_print_pfx_list = nullptr;
+    bleed_fall_landings = 0; // each fight's first landing splats kind 8
 }
 
 void bleed_startup() {
@@ -365,11 +366,7 @@ s32 obj_spawn_bld(qxobj* obj, const bleed_particle* parent, s32 batches,
             }
             if (before) before->flags |= BLEED_SUCCESSOR;
             if (sequence >= chain - 1) p->flags |= BLEED_SUCCESSOR;
-            const f32 cellf = 16.0f - (16.0f / f32(chain)) * f32(chain - sequence);
-            const s32 cell = std::clamp(s32(cellf), 0, 15);
-            f32* uv = cell_at(inst, inst->cur_frame, i);
-            uv[0] = 0.25f * f32(cell % 4);
-            uv[1] = 0.25f * f32(cell / 4);
+            bld_chain_cell_origin(chain, sequence, cell_at(inst, inst->cur_frame, i));
             if (parent) {
                 p->velocity = parent->velocity;
                 p->travel = parent->travel;

@@ -4,7 +4,7 @@
 #include "effects/yzu.h"
 
 #include "assets/section.h"
-#include "effects/bleed_splat_least.h"
+#include "effects/blood_drops.h"
 #include "effects/blood.h"
 #include "effects/yzu_walk.h"
 #include "kernel/main.h"

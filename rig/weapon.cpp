@@ -1,7 +1,7 @@
 #include "rig/weapon.h"
 
 #include "assets/section.h"
-#include "effects/gusher_least.h"
+#include "effects/blood_drops.h"
 #include "fight/moves.h"
 #include "frontend/trial_least.h"
 #include "kernel/qx_math.h"
@@ -555,7 +555,7 @@ void player_impale(u32 kind) {
             continue;
         if (bone_matcher* m = reinterpret_cast<bone_matcher*>(qxitem_get(matcher)))
             m->ticks_left = 5.0f;
-        start_gusher(&heart_beat, victim, body, half.bone, &half.offset, &half.gusher_direction);
+        start_gusher(heart_beat, victim, body, half.bone, &half.offset, &half.gusher_direction);
     }
     advance_my_moveset();
 }

@@ -27,6 +27,30 @@
 
 namespace fxtest {
 
+// The effects of a list (e.g. bleed_splat_pfx_list), the one of an art id, a particle's user
+// bytes, and the live particles of the whole list.
+inline std::vector<pfx*> listed(qxlist* list) {
+    std::vector<pfx*> out;
+    for (qxptr* n = first_qxptr(list); n; n = next_qxptr(n))
+        if (n->object->vtbl == &vtbl_pfx) out.push_back(reinterpret_cast<pfx*>(n->object));
+    return out;
+}
+inline pfx* listed_art(qxlist* list, u32 art) {
+    for (pfx* e : listed(list))
+        if (e->user[2].u == art) return e;
+    return nullptr;
+}
+template <class T>
+T* prop_of(pfx* e, s32 i) {
+    return reinterpret_cast<T*>(e->instance.prop_memory + std::ptrdiff_t(i) * e->instance.prop_stride);
+}
+inline s32 live(qxlist* list) {
+    s32 n = 0;
+    for (pfx* e : listed(list))
+        n += e->instance.live_count;
+    return n;
+}
+
 struct effects_setup {
     s32 gore = 4;
     f32 game_speed = 1.0f;

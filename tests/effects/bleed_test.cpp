@@ -1,8 +1,8 @@
 // Bleeding in a fight on the built-in disc: the bleed scripts' schedules and region sets, where
 // trickles start, how they flow, cross bones and drip, the gore gate, a stale effect, and the
 // picture of a fighter bleeding.
-#include "effects/bleed_fall_least.h"
 #include "effects/blood.h"
+#include "effects/blood_drops.h"
 #include "assets/section.h"
 #include "kernel/qx_math.h"
 #include "rig/plyr_table.h"
@@ -30,7 +30,16 @@ class Bleed : public fxtest::EffectsFixture {
     void SetUp() override {
         EffectsFixture::SetUp();
         start_effects_fight({});
-        bld_fall_least = {};
+    }
+    // The chains of falling drops under way: their live leaders.
+    static s32 falling_leaders() {
+        s32 n = 0;
+        for (qxptr* p = first_qxptr(&bleed_fall_pfx_list); p; p = next_qxptr(p)) {
+            const pfx_instance& inst = reinterpret_cast<const pfx*>(p->object)->instance;
+            for (s32 i = 0; i < inst.live_count; ++i)
+                n += reinterpret_cast<const fall_drop*>(inst.prop_memory + i * inst.prop_stride)->sequence == 0;
+        }
+        return n;
     }
     static s32 step_of(const bleed_record* b) { return bld_step_index(b->step); }
 };
@@ -173,14 +182,20 @@ TEST_F(Bleed, TheLastTargetDripsAtOnceAndItsFollowerDies) {
     EXPECT_EQ(head.particle.travel, 0.0f);
     EXPECT_FLOAT_EQ(head.particle.delay, 1.0f);
     run(1); // its delay
-    EXPECT_EQ(bld_fall_least.count, 0u);
+    EXPECT_EQ(falling_leaders(), 0);
     run(1); // it moves: the end of its path
-    EXPECT_EQ(bld_fall_least.count, 1u);
+    EXPECT_EQ(falling_leaders(), 1);
+    const u32 landed = bleed_fall_landings;
     ASSERT_EQ(bleed_particles().size(), 1u) << "its follower";
     EXPECT_EQ(bleed_particles().front().particle.sequence, 1);
     // Each follower starts the next before it dies there, up to the chain's sixteen.
-    run(40);
-    EXPECT_EQ(bld_fall_least.count, 1u) << "followers die without dripping";
+    s32 most = 0;
+    run(60, [&](s32) {
+        most = std::max(most, falling_leaders());
+        return true;
+    });
+    EXPECT_EQ(most, 1) << "followers die without dripping";
+    EXPECT_EQ(bleed_fall_landings - landed, 1u) << "the one drip's leader reached the floor";
     EXPECT_TRUE(bleed_particles().empty());
     EXPECT_TRUE(bleed_effects().empty()) << "an effect with no particle ends";
 }
@@ -271,10 +286,9 @@ TEST_F(Bleed, TheGoreLevelGatesFootprintsBleedingAndDrops) {
         const size_t before = bleed_records().size();
         plyr_bleed_large_ext(p2_pdata, 9, p2_pdata);
         EXPECT_EQ(bleed_records().size() - before, c.bleeding ? 10u : 0u);
-        bld_fall_least = {};
         const RwV3d v = {0, 0, 0};
-        spawn_bld_fall(nullptr, 1, &standard_bld_fall_pfx_parms, &v, nullptr, &v, 0, p2_pdata);
-        EXPECT_EQ(bld_fall_least.count, c.drops ? 1u : 0u);
+        EXPECT_EQ(spawn_bld_fall(nullptr, 1, &standard_bld_fall_pfx_parms, &v, nullptr, &v, 0, p2_pdata),
+                  c.drops ? 4 : 0);
     }
 }
 
@@ -308,6 +322,9 @@ class BleedScene : public fxtest::EffectsFixture {
     std::vector<std::vector<u8>> run_scene(const std::string& name) {
         start_effects_fight({});
         place(p2_pdata, 0.8f, -0.5f); // his chest toward the camera
+        // Landings alternate their splat's kind over the whole game: both runs start even.
+        bleed_fall_landings = 0;
+        last_splat_sound_tick = exec_tick_ctr;
         std::vector<std::vector<u8>> frames;
         auto shoot = [&](s32 after) {
             run(after);

@@ -2,7 +2,7 @@
 // starters (shards, floor decals, glows, attractors, depth alpha), in fights on the built-in
 // disc. With GAME_TEST_DUMP the scene's frames are written as yzu_<n>.tga.
 #include "assets/section.h"
-#include "effects/bleed_splat_least.h"
+#include "effects/blood_drops.h"
 #include "effects/yzu.h"
 #include "effects/zyp_shards.h"
 #include "kernel/qx_sobj.h"
@@ -81,7 +81,6 @@ class Yzu : public fxtest::EffectsFixture {
   protected:
     void SetUp() override {
         EffectsFixture::SetUp();
-        bld_splat_least.count = 0;
     }
     void TearDown() override {
         for (void* b : filler_) free_mem(b);
@@ -224,19 +223,16 @@ TEST_F(Yzu, SplatsComeOnlyFromEveryTwentiethDropAndOnlyOverTheFloor) {
     }
     EXPECT_EQ(landed, 200u) << "every drop comes down within two seconds";
     EXPECT_EQ(landed_on_multiple, 10u);
-    EXPECT_EQ(bld_splat_least.count, landed_on_multiple);
     const pfx_template& splat = pfx_yzu_table[YZU_TRAIL_SPLAT];
-    for (u32 k = 0; k < bld_splat_least.count; ++k) {
-        const bld_splat_call& c = bld_splat_least.last[k];
-        EXPECT_EQ(c.pos.y, 0.001f);
-        EXPECT_EQ(c.art_id, get_art_id_by_blood_type(p2_pdata, s32(splat.texture_art)));
-        EXPECT_EQ(c.record, p2_pdata);
-        EXPECT_EQ(c.colour[3], 255);
-        EXPECT_GE(c.darkness, 32);
-        EXPECT_LT(c.darkness, 32 + 160);
-        EXPECT_EQ(c.start_size, yzu_splat_start_size(splat));
-        EXPECT_EQ(c.target_size, yzu_splat_target_size(splat));
-        EXPECT_EQ(c.rate, 0.15f);
+    pfx* splats = fxtest::listed_art(&bleed_splat_pfx_list,
+                                     get_art_id_by_blood_type(p2_pdata, s32(splat.texture_art)));
+    ASSERT_NE(splats, nullptr);
+    EXPECT_EQ(u32(fxtest::live(&bleed_splat_pfx_list)), landed_on_multiple);
+    for (s32 k = 0; k < splats->instance.live_count; ++k) {
+        const splat_particle* p = fxtest::prop_of<splat_particle>(splats, k);
+        EXPECT_GE(p->darkness_limit, 32.0f);
+        EXPECT_LT(p->darkness_limit, 32.0f + 160.0f);
+        EXPECT_EQ(p->target_size, yzu_splat_target_size(splat));
     }
 }
 
@@ -246,7 +242,7 @@ TEST_F(Yzu, OffTheFloorDropsFallThroughUntilTheirLifeEnds) {
     start_sweatblood_pfx_trail_ext(YZU_BLOOD_TRAIL, o, -1, p2_pdata, -1.0f, 0.2f, 0.3f);
     pfx* e = effects_of(PID_YZU_TRAIL)[0];
     run(200);
-    EXPECT_EQ(bld_splat_least.count, 0u);
+    EXPECT_EQ(fxtest::live(&bleed_splat_pfx_list), 0);
     s32 flying = 0;
     for (s32 i = 0; i < 200; ++i)
         if (age_of(e, i) >= 0.0f && age_of(e, i) < 240.0f) {
@@ -504,12 +500,12 @@ class YzuScene : public Yzu {
 TEST_F(YzuScene, DropsArcDownFromTheBonesOverAPoolAndTwoRunsDrawTheSameFrames) {
     const std::vector<std::vector<u8>> a = run_scene("yzu_");
     EXPECT_EQ(effects_of(PID_YZU_TRAIL).size(), 2u);
-    EXPECT_GT(bld_splat_least.count, 0u) << "every twentieth drop has splatted";
-    const u32 splats = bld_splat_least.count;
+    const s32 splats = fxtest::live(&bleed_splat_pfx_list);
+    EXPECT_GT(splats, 0) << "every twentieth drop has splatted";
     TearDown();
     SetUp();
     const std::vector<std::vector<u8>> b = run_scene("yzu_again_");
-    EXPECT_EQ(bld_splat_least.count, splats);
+    EXPECT_EQ(fxtest::live(&bleed_splat_pfx_list), splats);
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i) { EXPECT_TRUE(a[i] == b[i]) << "frame " << i; }
 }
