@@ -137,7 +137,7 @@ class BossFight : public fighttest::FightFixture {
         FightFixture::SetUp();
         fighttest::fight_setup s;
         s.p1_fighter = 3;
-        s.p2_fighter = 1;
+        s.p2_fighter = 8;
         s.humans = 1;
         s.round_time = 99;
         start_fight(s);
