@@ -45,12 +45,12 @@ struct sheet_state {
 };
 sheet_state g;
 
-// The container's first style animation section (a hundred moves, the stance first).
+// The container's first style animation section (a hundred moves or more, the stance first).
 std::string first_style_anims(const std::string& code) {
     for (const content::manifest_container& c : content::disc_manifest()) {
         if (c.name != code + ".ssf") continue;
         for (const content::manifest_member& m : c.members)
-            if (m.kind == QX_KIND_ANIM_SECTION && m.recipe.anim_count == 100) return m.name;
+            if (m.kind == QX_KIND_ANIM_SECTION && m.recipe.anim_count >= 100) return m.name;
     }
     return "";
 }
