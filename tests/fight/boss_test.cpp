@@ -15,6 +15,7 @@
 #include "opponent/ai.h"
 #include "stage/cam.h"
 #include "tests/fight/FightFixture.h"
+#include "tests/support/FrameGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,16 @@ class BossFight : public fighttest::FightFixture {
         }
         return n;
     }
+    // One pass drawn, its frame read back (and dumped under GAME_TEST_DUMP).
+    void drawn_frame(const std::string& name) {
+        display_off = 0;
+        main_loop_pass();
+        ++tick_;
+        std::vector<u8> rgb;
+        int w = 0, h = 0;
+        EXPECT_TRUE(grab_frame(name, &rgb, &w, &h));
+        display_off = 1;
+    }
     static qxproc_code camera_code() {
         const qxproc* p = find_qxproc_pid(PID_CAMERA);
         return p ? p->code : nullptr;
@@ -311,7 +322,9 @@ TEST_F(BossFight, AnUntappedTauntEndsTheWaitAfterItsTicks) {
     ASSERT_TRUE(run_until([] { return p2_pdata->state == ST_TAUNTING; }, 3000));
     const s32 began = tick_;
     s32 announced = 0, camera_back = 0;
-    passes(500, [&] {
+    passes(150);
+    drawn_frame("boss_taunt");
+    passes(350, [&] {
         if (!announced && fighttest::count_of(16) > 0) announced = tick_;
         if (!camera_back && camera_code() != p_lookat_cam) camera_back = tick_;
         return announced && camera_back;
@@ -380,6 +393,8 @@ TEST_F(BossFight, TheBeatenBossDiesInItsSequenceWithNoFinishingWindow) {
     EXPECT_TRUE(hidden(p1_obj));
     bool prompt = false;
     const s32 began = tick_;
+    passes(200);
+    drawn_frame("boss_death");
     EXPECT_TRUE(run_until(
         [&] {
             prompt = prompt || find_qxproc_pid(PID_FINISH_PROMPT);
