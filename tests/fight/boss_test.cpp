@@ -1,6 +1,7 @@
 // The boss fighter's rules: its reaction folding, the style script's callbacks, the chain
-// sounds, the match-loss test, the camera programs' arithmetic, and in a fight against fighter
-// 8 the round-1 taunt (tapped out and run out) and the breath's reach.
+// sounds, the match-loss test, the camera programs' arithmetic, and in fights against fighter 8
+// itself the round-1 taunt (tapped out and run out), its blocked hits, the lost-round roar, the
+// death sequence of a lost match and the breath's reach.
 #include "effects/uzgrath_fx_least.h"
 #include "fight/boss.h"
 #include "fight/game.h"
