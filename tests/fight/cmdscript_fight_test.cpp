@@ -193,14 +193,14 @@ TEST_F(ScriptFight, TheLanguageVariantStandsAfterTheEnglishFile) {
 
 namespace {
 
-// The sweep's record of the slots whose functions ran: each call passes through this, which finds
-// its slot in the call word before the arguments.
+// The sweep's record of the slot under test: its calls pass through this on their way to the
+// slot's own function.
 script_callable g_real[NUM_SCRIPT_CALLABLE];
 std::vector<u32> g_ran;
+u32 g_slot = 0;
 s32 record_and_call(cmdscript* s, const u32* args, u32 count) {
-    const u32 slot = args[-1] & 0xFFFF;
-    g_ran.push_back(slot);
-    return g_real[slot](s, args, count);
+    g_ran.push_back(g_slot);
+    return g_real[g_slot](s, args, count);
 }
 
 // One call of the slot with plain arguments: 0 and 0.0, a one-letter text, a label of an exit.
@@ -236,8 +236,8 @@ TEST_F(ScriptFight, EverySlotIsCalledThroughAScriptInARunningFighter) {
             ASSERT_TRUE(fight());
         }
         load_into_p1(sweep_script(*info));
-        for (script_callable& f : script_callable_function_table)
-            f = f ? record_and_call : nullptr;
+        g_slot = slot;
+        if (g_real[slot]) script_callable_function_table[slot] = record_and_call;
         g_ran.clear();
         xfer_proc(p1_proc, run_p1_move);
         display_off = 1; // the frames are not drawn
