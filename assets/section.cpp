@@ -723,11 +723,13 @@ RpClump* LoadDffFromSecInMemory(section_table_entry* ste, u32 offset) {
         }
     }
     RpClump* clump = nullptr;
+    bool found = false;
     RwMemory memory = {ste->buffer, ste->length};
     if (RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory)) {
         RwUInt32 length = 0;
         if (RwStreamSkip(stream, offset + SEC_STREAM_MODEL_HEADER_SIZE) &&
             RwStreamFindChunk(stream, rwID_CLUMP, &length, nullptr)) {
+            found = true;
             const RwUInt32 outer = _rwStreamPushLimit(stream, length);
             if (outer != 0xFFFFFFFEu) {
                 clump = InPlaceClumpRead(stream);
@@ -739,7 +741,8 @@ RpClump* LoadDffFromSecInMemory(section_table_entry* ste, u32 offset) {
     if (!clump) {
         RwError e;
         RwErrorGet(&e);
-        OSReport("section %u: model at %u refused (kit error %x)\n", ste->id, offset,
+        OSReport("section %u: model at %u refused: %s (kit error %x)\n", ste->id, offset,
+                 found ? "its clump is damaged" : "no whole clump follows the entry",
                  static_cast<u32>(e.errorCode));
         _rwErrorSet(e.errorCode);
     }

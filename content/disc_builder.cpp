@@ -236,9 +236,34 @@ void place_fonts(u32 section_id, const std::string& base, size_t first_texture,
     }
 }
 
+// The rows of a fighter model section that the fighter table reads the figure and its
+// reflection from (most sections 1 and 2; the boss's 0 and 1, the fire fighter's 5 and 6).
+struct model_rows {
+    u32 model = 1, reflection = 2;
+};
+model_rows fighter_model_rows(u32 section_id) {
+    struct art_row {
+        u32 sections[4];
+        u32 entries[8];
+    };
+    static const art_row kRows[] = {
+#define PLYR_ART(id, s1, s2, s3, s4, bs, be1, be2, m1, r1, m2, r2, m3, r3, m4, r4, f1, f2, f3, f4) \
+    {{s1, s2, s3, s4}, {m1, r1, m2, r2, m3, r3, m4, r4}},
+#include "rig/plyr_table.def"
+#undef PLYR_ART
+    };
+    for (const art_row& r : kRows)
+        for (u32 set = 0; set < 4; ++set)
+            if (r.sections[set] == section_id)
+                return {r.entries[2 * set], r.entries[2 * set + 1]};
+    return {};
+}
+
 bytes art_section(const manifest_member& m, bool fighter) {
     std::vector<section_entry> e;
-    e.push_back(raw_entry(name_tag(m.name, 32)));
+    const model_rows rows = fighter ? fighter_model_rows(m.recipe.section_id) : model_rows{};
+    // The name tag heads the section unless the figure itself is row 0.
+    if (rows.model > 0) e.push_back(raw_entry(name_tag(m.name, 32)));
     const std::string base = base_of(m.name);
     const u32 colour = colour_of(m.recipe.section_id);
     const std::string face = fighter ? fighter_face_texture(m.recipe.section_id) : "";
@@ -249,7 +274,9 @@ bytes art_section(const manifest_member& m, bool fighter) {
         // The head (texture 0) and the body (texture 1), painted from the fighter's look.
         painted = {fighter_texture(first, kHeadTextureSize, paint_fighter_head(look)),
                    fighter_texture(base + "_tex1", kBodyTextureSize, paint_fighter_body(look))};
+        while (e.size() < rows.model) e.push_back(prop_model_entry(colour, "", 0, -1));
         e.push_back(fighter_model_entry(look, first, painted[1].name, 0, 1));
+        while (e.size() < rows.reflection) e.push_back(prop_model_entry(colour, "", 0, -1));
         e.push_back(
             packed_fighter_model_entry(look, base + "_refl", 8, 8, (look.top_rgb >> 1) & 0x7F7F7F));
     } else {

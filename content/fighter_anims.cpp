@@ -456,6 +456,209 @@ std::vector<anim_desc> style_anims(u32 count) {
     return v;
 }
 
+// ---- The boss style's own rows: its guard (17 in, 18 the shudder of a blocked blow, 21 the
+// held guard), the breath (74: it rears back and lunges at frame 20), the taunt and lost-round
+// roar (80 the rise, 79 the chest-beating roar whose second rattle falls at frame 40), the two
+// death sequences (113 and 114, their events at the frames fight/boss.cpp names), and its seven
+// hit reactions (100 to 107, one for each style-script function 0 to 7).
+
+pose boss_guard(f32 breath = 0) {
+    return with(moved(stance(breath), 0, -0.06f, -0.02f),
+                {{L_UPPER, {0, -75, -35}},
+                 {L_FORE, {0, -140, 0}},
+                 {R_UPPER, {0, 75, 35}},
+                 {R_FORE, {0, 140, 0}},
+                 {CHEST, {12, 0, 0}},
+                 {HEAD, {20, 0, 0}},
+                 {L_THIGH, {-35, 0, 0}},
+                 {L_SHIN, {42, 0, 0}}});
+}
+pose boss_wide(f32 lift) {
+    return with(stance(), {{L_UPPER, {0, 0, 40 + lift}},
+                           {L_FORE, {0, -20, 0}},
+                           {R_UPPER, {0, 0, -40 - lift}},
+                           {R_FORE, {0, 20, 0}},
+                           {CHEST, {-15, 0, 0}},
+                           {HEAD, {-35, 0, 0}}});
+}
+pose boss_fists_on_chest() {
+    return with(stance(), {{L_UPPER, {0, -40, -20}},
+                           {L_FORE, {0, -150, 0}},
+                           {R_UPPER, {0, 40, 20}},
+                           {R_FORE, {0, 150, 0}},
+                           {CHEST, {10, 0, 0}},
+                           {HEAD, {10, 0, 0}}});
+}
+pose boss_hunched() {
+    return with(moved(stance(), 0, -0.12f, 0), {{SPINE, {25, 0, 0}},
+                                                {CHEST, {25, 0, 0}},
+                                                {HEAD, {10, 0, 0}},
+                                                {L_UPPER, {0, -10, -80}},
+                                                {R_UPPER, {0, 10, 80}},
+                                                {L_THIGH, {-45, 0, 0}},
+                                                {L_SHIN, {60, 0, 0}}});
+}
+pose boss_clutching() {
+    return with(moved(stance(), 0, -0.05f, -0.1f), {{CHEST, {-10, 0, 8}},
+                                                    {HEAD, {-25, 10, 0}},
+                                                    {L_UPPER, {0, -30, -30}},
+                                                    {L_FORE, {0, -150, 0}},
+                                                    {R_UPPER, {0, 10, -60}},
+                                                    {R_FORE, {0, 40, 0}}});
+}
+pose boss_kneeling() {
+    pose p = with(moved(stance(), 0, -0.45f, -0.1f), {{L_THIGH, {-90, 0, 0}},
+                                                      {L_SHIN, {90, 0, 0}},
+                                                      {R_THIGH, {20, 0, 0}},
+                                                      {R_SHIN, {110, 0, 0}},
+                                                      {R_FOOT, {-40, 0, 0}},
+                                                      {SPINE, {30, 0, 0}},
+                                                      {CHEST, {20, 0, 0}},
+                                                      {HEAD, {30, 0, 0}},
+                                                      {L_UPPER, {0, 0, 80}},
+                                                      {R_UPPER, {0, 0, -80}}});
+    return p;
+}
+// Lifted off the floor, arms flung out and back arched: the life tearing out of it.
+pose boss_lifted(f32 height, f32 arch) {
+    return with(moved(stance(), 0, height, -0.1f), {{SPINE, {-20 * arch, 0, 0}},
+                                                    {CHEST, {-25 * arch, 0, 0}},
+                                                    {HEAD, {-40 * arch, 0, 0}},
+                                                    {L_UPPER, {0, 0, 20 - 30 * arch}},
+                                                    {R_UPPER, {0, 0, -20 + 30 * arch}},
+                                                    {L_FORE, {0, 0, 0}},
+                                                    {R_FORE, {0, 0, 0}},
+                                                    {L_THIGH, {10, 0, 0}},
+                                                    {R_THIGH, {5, 0, 0}},
+                                                    {L_SHIN, {25, 0, 0}},
+                                                    {R_SHIN, {35, 0, 0}},
+                                                    {L_FOOT, {40, 0, 0}},
+                                                    {R_FOOT, {40, 0, 0}}});
+}
+pose boss_lying() {
+    pose down;
+    down.root_y = 0.18f;
+    down.root_z = -0.6f;
+    down.bones[PELVIS] = {-88, 0, 0};
+    down.bones[L_THIGH] = {-10, 0, 0};
+    down.bones[R_THIGH] = {-25, 0, 0};
+    down.bones[R_SHIN] = {30, 0, 0};
+    down.bones[L_UPPER] = {0, 0, 85};
+    down.bones[R_UPPER] = {0, 0, -70};
+    down.bones[HEAD] = {0, 35, 0};
+    return down;
+}
+
+anim_desc boss_reaction_anim(u32 index) {
+    const u32 f = index - 100;
+    switch (f) {
+    case 2: // folded from the heaviest single blow: driven back a long stride
+        return record(index, "boss staggered", 36, {0, 0, -0.3f},
+                      {{0, stance()},
+                       {6, with(moved(stance(), 0, -0.03f, -0.15f), {{CHEST, {-25, 0, 0}}, {HEAD, {-35, 0, 0}}})},
+                       {20, moved(boss_hunched(), 0, 0, -0.28f)},
+                       {36, moved(stance(), 0, 0, -0.3f)}});
+    case 3: // a blow to the body: doubled over, then up with a snarl
+        return record(index, "boss doubled", 30, {0, 0, -0.08f},
+                      {{0, stance()}, {6, boss_hunched()}, {18, boss_hunched()},
+                       {30, moved(stance(), 0, 0, -0.08f)}});
+    case 4: // a blow to the head: it snaps aside and comes back
+        return record(index, "boss head snap", 28, {0, 0, -0.05f},
+                      {{0, stance()},
+                       {5, with(stance(), {{HEAD, {-10, 45, 0}}, {CHEST, {0, 35, 0}}})},
+                       {14, with(stance(), {{HEAD, {0, 20, 0}}, {CHEST, {0, 25, 0}}})},
+                       {28, moved(stance(), 0, 0, -0.05f)}});
+    case 5: // a sweep or a low blow: the knee buckles, never the fall
+        return record(index, "boss knee buckle", 34, {},
+                      {{0, stance()}, {8, moved(boss_kneeling(), 0, 0.2f, 0.1f)}, {20, boss_hunched()},
+                       {34, stance()}});
+    case 6: // a blow from the side: twisted round and back
+        return record(index, "boss twisted", 30, {0, 0, -0.06f},
+                      {{0, stance()},
+                       {6, with(moved(stance(), 0.08f, -0.04f, 0), {{SPINE, {0, -30, 10}}, {CHEST, {0, -35, 0}}, {HEAD, {0, -30, 0}}})},
+                       {30, moved(stance(), 0, 0, -0.06f)}});
+    case 7: // what would throw another fighter down: it is pushed back and shrugs it off
+        return record(index, "boss shrug", 48, {0, 0, -0.4f},
+                      {{0, stance()},
+                       {8, with(moved(stance(), 0, -0.05f, -0.25f), {{CHEST, {-30, 0, 0}}, {HEAD, {-30, 0, 0}}})},
+                       {22, moved(boss_hunched(), 0, 0, -0.38f)},
+                       {36, moved(boss_wide(10), 0, 0, -0.4f)},
+                       {48, moved(stance(), 0, 0, -0.4f)}});
+    default: // 0 and 1: a flinch
+        return record(index, "boss flinch", 20, {},
+                      {{0, stance()}, {4, with(stance(), {{HEAD, {-20, f % 2 ? 12.0f : -12.0f, 0}}, {CHEST, {-8, 0, 0}}})},
+                       {20, stance()}});
+    }
+}
+
+std::vector<anim_desc> boss_style_anims(u32 count) {
+    std::vector<anim_desc> v = style_anims(count);
+    for (u32 i = 0; i < count; ++i) {
+        switch (i) {
+        case 17:
+            v[i] = record(i, "boss guard in", 12, {}, {{0, stance()}, {12, boss_guard()}});
+            break;
+        case 18:
+            v[i] = record(i, "boss guard shudder", 16, {},
+                          {{0, boss_guard()},
+                           {4, with(moved(boss_guard(), 0, -0.03f, -0.08f), {{CHEST, {-5, 0, 0}}, {HEAD, {5, 0, 0}}})},
+                           {16, boss_guard()}});
+            break;
+        case 21: {
+            std::vector<keyframe> keys;
+            for (u32 f = 0; f <= 40; f += 10)
+                keys.push_back({static_cast<u16>(f), boss_guard(std::sin(2 * kPi * static_cast<f32>(f) / 40.0f))});
+            v[i] = record(i, "boss guard hold", 40, {}, keys);
+            break;
+        }
+        case 74:
+            v[i] = record(i, "boss breath", 60, {},
+                          {{0, stance()},
+                           {14, with(boss_wide(-10), {{SPINE, {-15, 0, 0}}})},
+                           {20, with(moved(stance(), 0, -0.04f, 0.08f), {{SPINE, {20, 0, 0}}, {CHEST, {20, 0, 0}}, {HEAD, {-25, 0, 0}},
+                                                                         {L_UPPER, {0, -20, 30}}, {R_UPPER, {0, 20, -30}}})},
+                           {45, with(moved(stance(), 0, -0.04f, 0.08f), {{SPINE, {22, 0, 0}}, {CHEST, {22, 0, 0}}, {HEAD, {-28, 0, 0}},
+                                                                         {L_UPPER, {0, -20, 35}}, {R_UPPER, {0, 20, -35}}})},
+                           {60, stance()}});
+            break;
+        case 80:
+            v[i] = record(i, "boss rise", 90, {},
+                          {{0, boss_hunched()}, {30, boss_hunched()}, {60, boss_wide(20)}, {90, boss_wide(35)}});
+            break;
+        case 79:
+            v[i] = record(i, "boss roar", 150, {},
+                          {{0, boss_wide(35)},
+                           {20, boss_fists_on_chest()},
+                           {30, boss_wide(10)},
+                           {40, boss_fists_on_chest()},
+                           {70, boss_wide(45)},
+                           {100, with(arms_up(), {{HEAD, {-40, 0, 0}}})},
+                           {130, boss_fists_on_chest()},
+                           {150, stance()}});
+            break;
+        case 113:
+            v[i] = record(i, "boss death lifted", 430, {},
+                          {{0, stance()}, {60, boss_clutching()}, {130, with(boss_clutching(), {{HEAD, {-45, 0, 0}}})},
+                           {170, boss_kneeling()}, {240, boss_kneeling()}, {270, boss_lifted(0.1f, 0.3f)},
+                           {318, boss_lifted(0.55f, 1.0f)}, {325, boss_lifted(0.6f, 0.6f)},
+                           {393, boss_lifted(0.5f, 1.0f)}, {400, boss_lifted(0.3f, 0.4f)}, {420, boss_lying()},
+                           {430, boss_lying()}});
+            break;
+        case 114:
+            v[i] = record(i, "boss death torn", 340, {},
+                          {{0, stance()}, {60, boss_clutching()}, {108, with(boss_clutching(), {{HEAD, {-50, 0, 0}}})},
+                           {180, boss_hunched()}, {238, boss_lifted(0.1f, 0.2f)}, {252, boss_lifted(0.4f, 1.0f)},
+                           {274, boss_lifted(0.55f, 0.5f)}, {297, boss_lifted(0.55f, 1.0f)},
+                           {320, boss_lifted(0.35f, 1.0f)}, {332, boss_lying()}, {340, boss_lying()}});
+            break;
+        default:
+            if (i >= 100 && i <= 107) v[i] = boss_reaction_anim(i);
+            break;
+        }
+    }
+    return v;
+}
+
 std::vector<anim_desc> shared_anims(u32 count) {
     std::vector<anim_desc> v;
     for (u32 i = 0; i < count; ++i) {
@@ -541,6 +744,7 @@ anim_set anim_set_of(const std::string& file_name, u32 count) {
     if (file_name.rfind("hgv_", 0) == 0) return anim_set::strength_test;
     if (file_name.find("_kata_anims") != std::string::npos) return anim_set::solo_form;
     if (file_name.rfind("hol_anims", 0) == 0) return anim_set::hall;
+    if (file_name.rfind("z_uzgrath_anims", 0) == 0) return anim_set::boss_style;
     if (count == 100) return anim_set::style;
     if (count == kFighterOwnAnims) return anim_set::fighter_own;
     return anim_set::scene;
@@ -551,6 +755,9 @@ std::vector<bytes> generated_anims(anim_set set, u32 count) {
     switch (set) {
     case anim_set::style:
         descs = style_anims(count);
+        break;
+    case anim_set::boss_style:
+        descs = boss_style_anims(count);
         break;
     case anim_set::shared:
         descs = shared_anims(count);

@@ -8,6 +8,7 @@ namespace content {
 enum class anim_set {
     fighter_own,   // a fighter's own animations (kFighterOwnAnims)
     style,         // a fighting style's animations (100)
+    boss_style,    // the boss style's: a style's, its own rows, and the death sequences (116)
     strength_test, // a fighter's strength-test animations ("hgv_" names)
     hand_poses,    // "hand_anims": 50 one-frame hand poses
     shared,        // "shared_anims": the animations every fighter shares

@@ -285,7 +285,10 @@ void fighter_container(builder& b, const fighter_files& f, bool alt) {
         b.script(kStyles[s].script);
     }
     b.anims(alt ? f.alt_anims : f.anims, kFighterOwnAnims);
-    for (u32 s : f.styles) b.anims(kStyles[s].anims, 100);
+    // The boss style's section holds the whole table a style slot can name (its deaths at 113
+    // and 114).
+    for (u32 s : f.styles)
+        b.anims(kStyles[s].anims, std::string(kStyles[s].anims) == "z_uzgrath_anims" ? 116 : 100);
     if (*f.hgv) b.anims(f.hgv, 8);
 }
 

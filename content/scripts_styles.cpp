@@ -258,11 +258,17 @@ std::string move_function(u32 style, u32 f, shape sh, const tuning& t) {
     return s;
 }
 
-// A boss reaction: the hit pose of the shared table, then back.
+// A boss reaction: its own animation (style rows 100 to 107, one per function), a grunt or a cry
+// of its own bank, pitched up by the callback, the chains rattling on the heavier ones; the eyes flare red
+// when it shrugs off what would throw another fighter down.
 std::string boss_reaction(u32 f) {
-    return fmt("r%u: _init_3d_reaction\n_set_my_state 0x0600\n_blend_to_ani %u 0 0.1\n"
-               "_ani_to_end\n_set_my_state 0\n_cmdscript_exit 0\n",
-               f, f % 2 ? 221u : 220u);
+    static const u32 kCry[kBossReactions] = {340, 340, 341, 341, 340, 341, 340, 341};
+    std::string s = fmt("r%u: _init_3d_reaction\n_set_my_state 0x0600\n_blend_to_ani %u 0 0.1\n", f,
+                        100 + f);
+    s += fmt("_kuv_call 3 %u\n", kCry[f]);
+    if (f >= 2) s += "_kuv_call 0 0\n";
+    if (f == 7) s += "_kuv_call 1 30\n";
+    return s + "_ani_to_end\n_set_my_state 0\n_cmdscript_exit 0\n";
 }
 
 std::string style_script(u32 style) {

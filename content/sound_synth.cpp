@@ -539,6 +539,44 @@ buf make_move_fx(u32 bank, u32 entry, rng& r) {
     return x;
 }
 
+// The boss's chains: links clanking against each other (short inharmonic rings at uneven
+// times, each rattle its own rhythm and pitch) over a scrape of metal grains.
+buf make_chain_rattle(u32 entry, rng& r) {
+    static const float p[] = {1.0f, 2.76f, 5.40f, 8.93f};
+    buf x;
+    const u32 links = 5 + r.pick(5);
+    float at = 0;
+    for (u32 k = 0; k < links; ++k) {
+        at += r.range(0.025f, 0.09f);
+        add(x, secs(at), ring(p, 4, r.range(1900, 3400) * (1 + 0.06f * float(entry)), 0.05f, 0.25f, r),
+            r.range(0.35f, 0.8f));
+    }
+    add(x, 0, grains(r, 40, at + 0.1f, 5200, 0.002f, at + 0.2f), 0.35f);
+    return x;
+}
+
+// The boss's roar: a low, rough voice (a saw near 70 Hz whose pitch swells and sags, through
+// two formants) over a rasp of band-passed noise, saturated.
+buf make_boss_roar(u32 entry, rng& r) {
+    const float length = 1.6f + 0.3f * float(entry % 3);
+    buf x(secs(length));
+    svf f1, f2, fn;
+    float phase = 0;
+    const float base = r.range(62, 78);
+    for (size_t i = 0; i < x.size(); ++i) {
+        const float t = float(i) / float(x.size());
+        const float hz = base * (1 + 0.35f * std::sin(kPi * t) + 0.03f * r.bi());
+        phase += hz / kRate;
+        phase -= std::floor(phase);
+        const float saw = 2 * phase - 1;
+        const float voiced = f1.run(saw, 480, 0.3f, 1) + 0.6f * f2.run(saw, 1050, 0.35f, 1);
+        const float rasp = fn.run(r.bi(), 700 + 500 * t, 0.6f, 1);
+        const float env = std::min(1.0f, t * 12) * std::pow(1 - t, 0.6f);
+        x[i] = std::tanh(1.8f * (voiced + 0.4f * rasp) * env);
+    }
+    return x;
+}
+
 // ---- small musical sounds ------------------------------------------------------------------
 
 float midi_hz(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f); }
@@ -1015,6 +1053,8 @@ synth_sound synth_row(const synth_request& q) {
     else if (k == "voice") x = make_voice(q.bank - 88, q.entry, r);
     else if (k == "power_cry") x = make_voice((q.bank * 5) % 11, 5 + q.entry, r, 1.0f + 0.05f * float(q.bank % 3));
     else if (k == "move_fx") x = make_move_fx(q.bank, q.entry, r);
+    else if (k == "chain_rattle") x = make_chain_rattle(q.entry, r);
+    else if (k == "boss_roar") x = make_boss_roar(q.entry, r);
     else if (k.rfind("throw_", 0) == 0) x = make_throw(k, r);
     else if (k == "foot") x = make_foot(q.bank, q.entry, r);
     else if (k.rfind("whoosh", 0) == 0) x = make_whoosh(k, r);

@@ -26,6 +26,8 @@
 //   four families chosen per bank and entry: zaps (a falling FM sweep), fire (a roar of
 //   low-passed noise and crackles), ice (inharmonic chimes) and shimmer (detuned partials
 //   with a rising tremolo).
+// - chain_rattle, boss_roar: the boss's chains (links clanking in uneven rhythms over a metal
+//   scrape) and its roar (a low rough saw voice through two formants over a noise rasp).
 // - throw_fire, throw_zap, throw_blood: the projectiles' throws (a fire ball's rising roar
 //   with crackles, a bolt's chirp snapping into a buzz, a blood ball's squelch and spatter).
 // - ui_click, ui_confirm, ui_cancel, ui_cue, ui_coin, game_cue, fanfare, vault_sting: the

@@ -10,6 +10,7 @@
 #include "platform/kit3d/RpHAnim.h"
 #include "platform/kit3d/RpSkin.h"
 #include "render/qx_plugins.h"
+#include "rig/plyr_table.h"
 
 #include <cstring>
 
@@ -425,4 +426,37 @@ TEST_F(Models, TheDiscsFighterModelIsSkinnedOnTheHumanBones) {
     }
 }
 
+} // namespace
+
+namespace {
+// Every model the fighter table names (each fighter, both costumes and both variants, figure
+// and reflection) is a model at that entry of its section on the disc.
+TEST_F(Models, EveryModelTheFighterTableNamesLoadsFromTheDisc) {
+    for (s32 id = 0; id < s32(NUM_FIGHTERS); ++id) {
+        const plyr_table_row& row = plyr_table[id];
+        const struct {
+            const qx_file_info* section;
+            u32 model, reflection;
+        } sets[] = {
+            {row.costume[0].model_section, row.costume[0].model_artid, row.costume[0].reflection_artid},
+            {row.costume[1].model_section, row.costume[1].model_artid, row.costume[1].reflection_artid},
+            {row.variant[0].model_section, row.variant[0].model_artid, row.variant[0].reflection_artid},
+            {row.variant[1].model_section, row.variant[1].model_artid, row.variant[1].reflection_artid},
+        };
+        for (const auto& s : sets) {
+            SCOPED_TRACE(testing::Message() << "fighter " << id << " model " << std::hex << s.model);
+            ASSERT_NE(s.section, nullptr);
+            load_ssf(s.section->home);
+            load_section(2, s.section);
+            ASSERT_EQ(section_slots[2].ste.processed, 1u);
+            EXPECT_EQ(section_slots[2].ste.id, s.model >> 16);
+            for (u32 art : {s.model, s.reflection}) {
+                qxobj* o = load_model_from_slot(art, 0x700, 2);
+                EXPECT_NE(o, nullptr) << std::hex << art;
+                if (o) destroy_qxobj(o);
+            }
+            unload_section(2);
+        }
+    }
+}
 } // namespace

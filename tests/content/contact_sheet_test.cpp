@@ -18,6 +18,7 @@
 #include "rig/anim_proc.h"
 #include "rig/bone_hierarchy.h"
 #include "rig/bones.h"
+#include "rig/plyr_table.h"
 #include "tests/kernel/MainFixture.h"
 #include "tests/support/FighterLights.h"
 
@@ -44,12 +45,12 @@ struct sheet_state {
 };
 sheet_state g;
 
-// The container's first style animation section (a hundred moves, the stance first).
+// The container's first style animation section (a hundred moves or more, the stance first).
 std::string first_style_anims(const std::string& code) {
     for (const content::manifest_container& c : content::disc_manifest()) {
         if (c.name != code + ".ssf") continue;
         for (const content::manifest_member& m : c.members)
-            if (m.kind == QX_KIND_ANIM_SECTION && m.recipe.anim_count == 100) return m.name;
+            if (m.kind == QX_KIND_ANIM_SECTION && m.recipe.anim_count >= 100) return m.name;
     }
     return "";
 }
@@ -61,13 +62,15 @@ f32 p_contact_sheet_top() {
     const content::fighter_look* looks = content::fighter_looks(&count);
     for (u32 i = 0; i < count; ++i) {
         const std::string code = looks[i].code;
-        load_ssf(qx_catalogue_find_directory((code + ".ssf").c_str()));
-        load_section(2, qx_catalogue_find((code + ".sec").c_str()));
+        // The first costume's figure where the fighter table reads it.
+        const plyr_costume& costume = plyr_table[i].costume[0];
+        load_ssf(costume.model_section->home);
+        load_section(2, costume.model_section);
         anim_table table = {g.style, 100};
         const std::string anims = first_style_anims(code);
         if (!anims.empty()) load_anim_section(qx_catalogue_find(anims.c_str()), &table);
         const section_table_entry& ste = section_slots[2].ste;
-        qxobj* o = ste.processed ? load_model_from_slot(ste.id << 16 | 1, 0x1001, 2) : nullptr;
+        qxobj* o = ste.processed ? load_model_from_slot(costume.model_artid, 0x1001, 2) : nullptr;
         qxpdata_anim* p = nullptr;
         if (o && g.style[0] && build_bones_tbl(o, human_face10_bones) &&
             create_qxproc_anim(PID_ANIM, p_animate, &p)) {

@@ -6,6 +6,7 @@
 #include "fight/move_primitives.h"
 #include "fight/fighter_start_least.h"
 #include "fight/qx_cmdscript.h"
+#include "fight/script_functions.h"
 #include "fight/script_primitives_least.h"
 #include "rig/plyr_create.h"
 #include "rig/qx_anim.h"
@@ -189,3 +190,62 @@ TEST_F(ScriptFight, TheLanguageVariantStandsAfterTheEnglishFile) {
 }
 
 } // namespace
+
+namespace {
+
+// The sweep's record of the slot under test: its calls pass through this on their way to the
+// slot's own function.
+script_callable g_real[NUM_SCRIPT_CALLABLE];
+std::vector<u32> g_ran;
+u32 g_slot = 0;
+s32 record_and_call(cmdscript* s, const u32* args, u32 count) {
+    g_ran.push_back(g_slot);
+    return g_real[g_slot](s, args, count);
+}
+
+// One call of the slot with plain arguments: 0 and 0.0, a one-letter text, a label of an exit.
+std::string sweep_script(const script_slot_info& s) {
+    std::string call = s.name;
+    for (const char* t = s.types; *t; ++t)
+        call += *t == 'f' ? " 0.0" : *t == 's' ? " \"x\"" : *t == 't' ? " done" : " 0";
+    return ".function sweep go\ngo: " + call + "\n_cmdscript_exit 0\ndone: _cmdscript_exit 0\n";
+}
+
+} // namespace
+
+// Each of the 228 slots is called once by a script in player 1's running fighter, and each call
+// reaches the slot's own function: none takes the unknown-function path.
+TEST_F(ScriptFight, EverySlotIsCalledThroughAScriptInARunningFighter) {
+    std::copy(script_callable_function_table, script_callable_function_table + NUM_SCRIPT_CALLABLE, g_real);
+    std::vector<u32> missed;
+    const auto undrawn = [](s32) {
+        display_off = 1;
+        return true;
+    };
+    auto fight = [&] {
+        start_fight({});
+        return run_until_fighting();
+    };
+    ASSERT_TRUE(fight());
+    for (u32 slot = 0; slot < NUM_SCRIPT_CALLABLE; ++slot) {
+        const script_slot_info* info = script_slot(slot);
+        ASSERT_NE(info, nullptr) << slot;
+        SCOPED_TRACE(info->name);
+        // A slot that ended the fight or left the screen leaves a fresh fight for the next.
+        if (!p1_pdata || !p1_proc || fight_on != 1) {
+            ASSERT_TRUE(fight());
+        }
+        load_into_p1(sweep_script(*info));
+        g_slot = slot;
+        if (g_real[slot]) script_callable_function_table[slot] = record_and_call;
+        g_ran.clear();
+        xfer_proc(p1_proc, run_p1_move);
+        display_off = 1; // the frames are not drawn
+        run(3, undrawn);
+        std::copy(g_real, g_real + NUM_SCRIPT_CALLABLE, script_callable_function_table);
+        if (std::find(g_ran.begin(), g_ran.end(), slot) == g_ran.end()) missed.push_back(slot);
+        if (p1_proc) xfer_proc(p1_proc, j_exit);
+        run(30, undrawn);
+    }
+    EXPECT_TRUE(missed.empty()) << missed.size() << " slots, the first " << missed.front();
+}

@@ -356,6 +356,24 @@ TEST(SoundDiscFeatures, TheSoundsAreToldApartOnMeasuredFeatures) {
             EXPECT_LT(std::fabs(ab) / std::sqrt(aa * bb), 0.3) << a << " " << b;
         }
 
+    // The boss's chains ring bright and short, each rattle its own; its roars are low and long.
+    const disc_bank boss(82);
+    std::vector<double> chains;
+    for (u32 n = 346; n <= 350; ++n) {
+        const std::vector<s16> c = boss.pcm(qx_sound_table[n].entry);
+        chains.push_back(centroid(c));
+        EXPECT_GT(chains.back(), 1500) << n;
+        EXPECT_LT(c.size(), 32000u) << n;
+    }
+    for (u32 a = 0; a < chains.size(); ++a)
+        for (u32 b = a + 1; b < chains.size(); ++b) EXPECT_NE(chains[a], chains[b]) << a << " " << b;
+    const std::vector<s16> roars[] = {boss.pcm(qx_sound_table[351].entry),
+                                      disc_bank(83).pcm(qx_sound_table[353].entry)};
+    for (const std::vector<s16>& roar : roars) {
+        EXPECT_GT(roar.size(), 48000u);
+        EXPECT_LT(centroid(roar) * 2, chains[0]);
+    }
+
     // The announcer: lengths that follow the words, and speech in every row.
     const disc_bank ancr(1), names(2);
     EXPECT_LT(ancr.pcm(0).size() * 1.5, ancr.pcm(27).size()) << "fight, choose your fighter";
