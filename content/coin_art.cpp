@@ -57,11 +57,11 @@ picture coin_picture(s32 kind, u32 size) {
             nx /= n, ny /= n, nz /= n;
             const f32 lx = -0.5f, ly = -0.6f, lz = 0.62f;
             const f32 diffuse = std::max(0.0f, nx * lx + ny * ly + nz * lz);
-            const f32 spec = std::pow(std::max(0.0f, nz * 0.8f + (nx * lx + ny * ly) * 0.6f), k.gloss);
+            const f32 shine = std::pow(std::max(0.0f, nz * 0.8f + (nx * lx + ny * ly) * 0.6f), k.gloss);
             const f32 shade = 0.35f + 0.75f * diffuse + 0.25f * h;
-            colour c{std::min(1.0f, k.base.r * shade + k.light.r * spec),
-                     std::min(1.0f, k.base.g * shade + k.light.g * spec),
-                     std::min(1.0f, k.base.b * shade + k.light.b * spec)};
+            colour c{std::min(1.0f, k.base.r * shade + k.light.r * shine),
+                     std::min(1.0f, k.base.g * shade + k.light.g * shine),
+                     std::min(1.0f, k.base.b * shade + k.light.b * shine)};
             const f32 r = std::hypot(u, v);
             p.put(s32(x), s32(y), c, std::clamp((1.0f - r) * half, 0.0f, 1.0f));
         }
