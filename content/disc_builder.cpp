@@ -57,6 +57,7 @@
 #include "content/projectile_models.h"
 #include "content/options_art.h"
 #include "content/coin_art.h"
+#include "content/ladder_minis.h"
 #include "content/pause_art.h"
 #include "content/scripts.h"
 #include "content/shadow_box_model.h"
@@ -325,7 +326,7 @@ bytes build_member(const manifest_member& m) {
     case recipe_kind::award_art:
         return coin_award_section(m);
     case recipe_kind::ladder_mini:
-        return art_section(m, false);
+        return ladder_mini_section(m);
     case recipe_kind::loading_picture:
         return loading_picture_section(m);
     case recipe_kind::continue_art:
