@@ -10,6 +10,7 @@
 #include "render/fonts.h"
 #include "render/image.h"
 #include "tests/persist/CardsOverTheGame.h"
+#include "tests/support/FrameGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,9 @@ class Coins : public CardsOverTheGame {
         create_qxproc_generic_bigstack(0x303C, 20, op_process, 0, nullptr);
         s32 f = 0, answered = -100;
         for (; f < max && !g_done; ++f) {
-            if (f == press_at) EXPECT_TRUE(pad_test_set_script("0 0 -\n0 1 -\n1 0 A\n3 0 -\n"));
+            if (f == press_at) {
+                EXPECT_TRUE(pad_test_set_script("0 0 -\n0 1 -\n1 0 A\n3 0 -\n"));
+            }
             if (mcard_hault_msg_active && f - answered > 20) {
                 EXPECT_TRUE(pad_test_set_script("0 0 -\n0 1 -\n3 0 A\n5 0 -\n"));
                 answered = f;
@@ -127,7 +130,12 @@ TEST_F(Coins, TwoPanelsStandSideBySide) {
         qxproc_die();
     }, 0, nullptr);
     run([] { give_dukral_award(0, 250, 4, 17); }, -1, 2000, [&](s32 f) {
-        if (f == 60) left = xs(0x9006), right = xs(0x901B);
+        if (f == 60) {
+            left = xs(0x9006), right = xs(0x901B);
+            std::vector<u8> rgb;
+            int w = 0, h = 0;
+            grab_frame("coins_two_panels", &rgb, &w, &h);
+        }
     });
     EXPECT_EQ(left, (std::vector<s32>{64, 64 + 96}));
     EXPECT_EQ(right, (std::vector<s32>{320, 320 + 96}));
