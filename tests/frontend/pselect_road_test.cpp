@@ -9,6 +9,8 @@
 #include "stage/bgnd.h"
 #include "frontend/modeselect.h"
 #include "frontend/pselect.h"
+#include "persist/plyrprofile.h"
+#include "render/fonts.h"
 #include "kernel/main.h"
 #include "kernel/qx_proc.h"
 #include "persist/settings.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -137,6 +140,49 @@ TEST_F(Road, ArcadeThroughTheLadderIntoAFight) {
     EXPECT_EQ(current_bgnd, 7) << "the fight takes the fallback arena too";
     EXPECT_EQ(g_ladder_flags[0] & SEL_MIRROR_COLOURS, 0u);
     EXPECT_NE(g_ladder_flags[1] & SEL_MIRROR_COLOURS, 0u) << "only the computer's fighter";
+}
+
+// A logged-in player climbs: the ladder screen of rung 0 shows a coin, the fight is won, the
+// award panel pays that coin's kind the rung's amount, and the ladder screen of rung 1 follows.
+struct climb_log {
+    u32 shown_coin = 0;       // on rung 0's screen
+    u32 coins_before[6] = {};
+    s32 ladder_visits = 0;
+    s32 frames_on_second = 0;
+    bool panel_seen = false;
+    qxproc_code last = nullptr;
+};
+climb_log g_climb;
+
+TEST_F(Road, ArcadeLadderPaysTheCoinItShowedAndClimbsARung) {
+    g_climb = {};
+    game_settings.difficulty = 2;
+    const auto screens = drive("road_arcade.pad", 9000, [](const std::vector<qxproc_code>&) {
+        return g_climb.frames_on_second > 400;
+    }, [](qxproc_code top) {
+        if (top == p_pselect && p1_profile_status == 0) {
+            p1_profile_status = 1; // logged in, with no card to save to
+            std::copy(std::begin(p1_profile.coins), std::end(p1_profile.coins), g_climb.coins_before);
+        }
+        if (top == p_ladder_select && g_climb.last != top) ++g_climb.ladder_visits;
+        if (top == p_ladder_select && g_climb.ladder_visits == 1 && random_coin.rung == 0)
+            g_climb.shown_coin = random_coin.artid;
+        if (top == p_ladder_select && g_climb.ladder_visits == 2) ++g_climb.frames_on_second;
+        for (qxptr* n = first_qxptr(&string_obj_list); n; n = next_qxptr(n))
+            if (reinterpret_cast<string_obj*>(n->object)->oid == 0x9007) g_climb.panel_seen = true;
+        g_climb.last = top;
+    });
+    const std::vector<qxproc_code> wanted = {p_mode_select, p_pselect, p_ladder_select, p_gamelogic,
+                                             p_ladder_select};
+    EXPECT_EQ(in_order(screens, wanted), wanted);
+    EXPECT_EQ(curr_ladder_pos, 1);
+    EXPECT_TRUE(g_climb.panel_seen) << "the award panel";
+    s32 kind = -1;
+    for (const coin_offset_row& c : coin_offset_tbl)
+        if (c.artid == g_climb.shown_coin) kind = c.kind;
+    ASSERT_GE(kind, 2) << "rung 0's screen drew a ladder coin";
+    for (s32 k = 0; k < 6; ++k)
+        EXPECT_EQ(p1_profile.coins[k] - g_climb.coins_before[k], k == kind ? 100u : 0u) << "kind " << k;
 }
 
 } // namespace
