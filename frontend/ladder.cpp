@@ -147,11 +147,6 @@ void sway(u32 part, f32 a, f32 b) {
     if (qxsobj* s = deco_part(part)) start_sobj_motion(s, a, b);
 }
 
-const qx_file_info* const kMiniSections[17] = {
-    &sec_ladder_1,  &sec_ladder_2,  &sec_ladder_3,  &sec_ladder_4,  &sec_ladder_5,  &sec_ladder_6,
-    &sec_ladder_7,  &sec_ladder_8,  &sec_ladder_9,  &sec_ladder_10, &sec_ladder_11, &sec_ladder_12,
-    &sec_ladder_13, &sec_ladder_14, &sec_ladder_15, &sec_ladder_16, &sec_ladder_17};
-
 s32 apply_turning(qxhdr* obj, u32) {
     obj_start_turning(reinterpret_cast<qxobj*>(obj));
     return 1;
