@@ -48,6 +48,7 @@ struct piece {
     bool glow = false; // drawn at full brightness (flames)
     bool placed = false; // on a frame at `origin`, its geometry about it (billboards turn there)
     vec3 origin = {0, 0, 0};
+    f32 lift = 0.0f; // the model's lift when the shape was read
 };
 
 // Triangles wound counter-clockwise seen from the side the normal points to (the kit culls the
@@ -257,6 +258,7 @@ struct parser {
     bool in_model = false;
     u32 model_entry = 0;
     std::vector<piece> pieces;
+    f32 lift = 0.0f; // added to the heights of the shapes read after it
     std::map<u32, vec3> hinges; // the model's parts that turn about a point of their own
     std::vector<std::array<f32, 2>> polygon;
     std::vector<std::pair<u32, f32>> collisions; // entry, scale
@@ -324,6 +326,7 @@ struct parser {
 
     piece& new_piece(u32 part, const std::string& texture) {
         pieces.push_back({part, {}, glows(texture)});
+        pieces.back().lift = lift;
         model_material m;
         m.texture = texture;
         pieces.back().geometry.materials.push_back(m);
@@ -481,6 +484,11 @@ struct parser {
             g.morph_targets = {t};
             return true;
         }
+        if (k == "lift") {
+            if (w.size() != 2 || !numbers(w, 1, 1, v)) return fail("lift DY");
+            lift = v[0];
+            return true;
+        }
         if (k == "part") {
             if (w.size() != 2 || pieces.empty() || !part_of(w[1], &part)) return fail("part PART after a shape");
             pieces.back().part = part;
@@ -541,6 +549,10 @@ struct parser {
         for (size_t i = 0; i < pieces.size(); ++i) {
             if (pieces[i].geometry.positions.size() > 65535) return fail("a shape of more than 65535 vertices");
             bake(pieces[i]);
+            // Raised after the lamps lit it, so that the light stays where it was described.
+            const f32 lift_by = pieces[i].lift;
+            for (auto& q : pieces[i].geometry.positions) q[1] += lift_by;
+            pieces[i].origin[1] += lift_by;
             s32 frame = 0;
             if (pieces[i].part) {
                 model_frame f;
@@ -548,9 +560,10 @@ struct parser {
                 // A hinged part's frame stands at its hinge, a placed one's at its origin, its
                 // vertices around it.
                 if (const auto h = hinges.find(pieces[i].part); h != hinges.end()) {
+                    const vec3 at = {h->second[0], h->second[1] + lift_by, h->second[2]};
                     for (auto& q : pieces[i].geometry.positions)
-                        for (int a = 0; a < 3; ++a) q[a] -= h->second[a];
-                    for (int a = 0; a < 3; ++a) f.matrix[9 + a] = h->second[a];
+                        for (int a = 0; a < 3; ++a) q[a] -= at[a];
+                    for (int a = 0; a < 3; ++a) f.matrix[9 + a] = at[a];
                 } else if (pieces[i].placed) {
                     const vec3 o = pieces[i].origin;
                     for (auto& q : pieces[i].geometry.positions)
@@ -583,6 +596,7 @@ struct parser {
             out->entries.push_back({entry, raw_entry(std::move(b))});
         }
         pieces.clear();
+        lift = 0.0f;
         hinges.clear();
         polygon.clear();
         collisions.clear();

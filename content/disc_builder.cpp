@@ -59,6 +59,8 @@
 #include "content/message_window_art.h"
 #include "content/projectile_models.h"
 #include "content/options_art.h"
+#include "content/coin_art.h"
+#include "content/ladder_minis.h"
 #include "content/pause_art.h"
 #include "content/scripts.h"
 #include "content/shadow_box_model.h"
@@ -179,7 +181,7 @@ bytes game_art(const manifest_member& m) {
         } else if (row == kDecalBoxRow) {
             t = plain_texture("DECALBOX", row);
         } else if (message_window_art(row, &t) || pause_menu_art(row, m.recipe.language, &t)) {
-        } else if (window_frame_art(row, &t)) {
+        } else if (window_frame_art(row, &t) || ladder_coin_art(row, &t)) {
         } else if (profile_bar_art(row, m.recipe.language, &t)) {
         } else if (row == kFadeBoxRow) {
             t.name = "fadebox";
@@ -389,6 +391,10 @@ bytes build_member(const manifest_member& m) {
         return modeselect_art_section(m);
     case recipe_kind::options_art:
         return options_art_section(m);
+    case recipe_kind::award_art:
+        return coin_award_section(m);
+    case recipe_kind::ladder_mini:
+        return ladder_mini_section(m);
     case recipe_kind::loading_picture:
         return loading_picture_section(m);
     case recipe_kind::continue_art:

@@ -9,7 +9,9 @@
 //   hall's "hall_of_legends.sec" lies in the mode-select art container);
 //   the arenas whose screens load an animation section hold it ("hol_anims.sec" beside the
 //   hall, "seabeast_anims.sec" in "sb_center.ssf"), and so do the solo forms and the
-//   between-fights mini-games ("ladder_minis_anims.sec");
+//   between-fights mini-games ("ladder_minis_anims.sec"); the ladder screen's container holds
+//   its 17 arena miniatures "ladder_1.sec" to "ladder_17.sec" (sections 0x115 to 0x125) in
+//   place of a section named after it;
 // - record identifiers are the file's base name in lower case ("LostTomb.sec": sec_losttomb);
 // - the loading-images container's 40 loading pictures "loading_NN.sec" (NN in hex);
 // - the game art container's language-menu art "language_menu.sec"; the quest map scripts
@@ -190,11 +192,16 @@ const char* const kBioFighters[] = {
     "zogmar", "vamp_f", "keshult", "volkrash", "drunkenfighter", "vrego", "wedrix"};
 
 constexpr u32 kFirstFreeSectionId = 0x5000;
+constexpr u32 kDukralAwardId = 0x179;
 constexpr u32 kGameArtId = 1;
 constexpr u32 kSharedAnims = 204;
 constexpr u32 kHandAnims = 50;
 constexpr u32 kJourneyScriptGroups = 46; // 230 members
-constexpr u32 kKeldrossPrizes = 512;     // with the vault data and the icon, 518 members
+// The ladder screen's 17 arena miniatures took 16 prize places (the container's own section the
+// 17th).
+constexpr u32 kLadderMinis = 17;
+constexpr u32 kLadderMiniFirstId = 0x115;
+constexpr u32 kKeldrossPrizes = 512 - (kLadderMinis - 1); // with the vault data and the icon, 502 members
 constexpr u32 kJourneyFighterScriptGroups = 12;
 constexpr u32 kLoadingPictures = 40;
 constexpr u32 kLoadingPictureFirstId = 0xC00;
@@ -319,10 +326,14 @@ std::vector<manifest_container> build() {
     }
     for (const arena_files& a : kArenas) {
         b.container(a.name);
-        if (a.id)
+        if (std::string(a.name) == "ladder_minis") {
+            for (u32 i = 1; i <= kLadderMinis; ++i)
+                b.art("ladder_" + std::to_string(i), recipe_kind::ladder_mini, kLadderMiniFirstId + i - 1);
+        } else if (a.id) {
             b.art(a.name, recipe_kind::arena_section, a.id);
-        else
+        } else {
             b.art(a.name);
+        }
         if (a.anims) b.anims(a.anims, std::string(a.anims) == "seabeast_anims" ? kOarsmanAnims : 16);
     }
 
@@ -357,10 +368,10 @@ std::vector<manifest_container> build() {
     b.anims("hol_anims", 16);
     b.container("nameentryart");
     b.art_languages("nameentryart", recipe_kind::nameentry_art, 0x178);
-    for (const char* s : {"dukralaward", "jny_loading"}) {
-        b.container(s);
-        b.art(s);
-    }
+    b.container("dukralaward");
+    b.art("dukralaward", recipe_kind::award_art, kDukralAwardId);
+    b.container("jny_loading");
+    b.art("jny_loading");
 
     // Quest mode.
     b.container("journey_map_scripts", 2 * SSF_BLOCK_SIZE);

@@ -25,6 +25,8 @@ enum class recipe_kind {
     pselect_art,     // player select's screen, icons and costume-portrait sections
     modeselect_art,  // the mode select's pictures and the gallery art (content/modeselect_art.h)
     options_art,     // the controller set-up's, game options' and screen adjust's (content/options_art.h)
+    award_art,       // the coin award panel and the six coins (content/coin_art.h)
+    ladder_mini,     // an arena miniature of the ladder screen (content/ladder_minis.h)
 };
 
 struct member_recipe {

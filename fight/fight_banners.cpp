@@ -6,14 +6,14 @@
 #include "frontend/attract.h"
 #include "frontend/fight_least.h"
 #include "frontend/journey_mode.h"
-#include "frontend/ladder_coins_least.h"
+#include "frontend/ladder.h"
 #include "frontend/pselect.h"
 #include "frontend/text.h"
 #include "kernel/main.h"
 #include "kernel/qx_proc.h"
 #include "kernel/switch.h"
-#include "persist/dukral_award_least.h"
 #include "persist/plyrprofile.h"
+#include "persist/zentharo.h"
 #include "render/display.h"
 #include "render/fonts.h"
 #include "render/gc_2d.h"
@@ -125,7 +125,7 @@ void fade_pictures(screen_obj* const* p, s32 n, bool in) {
 
 void award(s32 player, s32 amount, s32 kind) {
     snd_req(SND_COIN_AWARD);
-    give_dukral_award(player, amount, kind, AWARD_FROM_FIGHT);
+    give_dukral_award(player, u32(amount), kind, AWARD_FROM_FIGHT);
 }
 
 // The match's coins: the wager to the winner, or the ladder rung's award to a lone human.

@@ -10,8 +10,6 @@
 #include "rig/plyr_table.h"
 
 s32 current_bet = 0;
-s32 curr_ladder_pos = 0;
-s32 ladder_player = 0;
 
 namespace {
 
@@ -22,35 +20,14 @@ namespace {
 
 } // namespace
 
-s32 ladder_get_current_bgnd() {
-    return 0;
-}
-
-s32 advance_ladder_position() {
-    ++curr_ladder_pos;
-    return 0;
-}
-
-void one_player_ladder_init() {
-    curr_ladder_pos = 0;
-}
-
 void award_bet() {
     current_bet = 0;
 }
 
 void ck_restore_kiddy() {}
 
-// The rung's opponent: a random unlocked fighter for the absent player.
-f32 p_ladder_select() {
-    set_game_state(GAME_STATE_LADDER);
-    ladder_player = p1_state != 0 ? 0 : 1;
-    s32& opponent = ladder_player ? p1_char : p2_char;
-    do {
-        opponent = s32(randu0(NUM_FIGHTERS));
-    } while (is_char_locked(opponent, 0));
-    gamelogic_jump(0, p_gamelogic);
-    return -1.0f;
+s32 get_curr_coin_offset() {
+    return 0;
 }
 
 f32 p_champion_screen() {

@@ -1,10 +1,10 @@
 #pragma once
 // What the fight needs of the front end before its screens exist, plainly minimal: the wager
-// (none), the ladder (one rung of arena 0 that never finishes; its screen picks the rung's
-// opponent at random and goes straight to the fight), the screens the fight switches to (each
+// (none, paid in coin kind 0), the screens the fight switches to (each
 // only sleeps in its game state), the mini-games (each returns to the fight) and the quest trial
 // (a knock-out trial).
 #include "frontend/attract.h"
+#include "frontend/ladder.h"
 #include "platform/os/OSTypes.h"
 
 // Game states of the screens.
@@ -15,16 +15,10 @@ inline constexpr s32 GAME_STATE_CHAMPION = 14;
 
 // The wager.
 extern s32 current_bet;
-extern s32 curr_ladder_pos;
-extern s32 ladder_player;
-
-s32 ladder_get_current_bgnd();
-s32 advance_ladder_position();
-void one_player_ladder_init();
 void award_bet();
 void ck_restore_kiddy();
+s32 get_curr_coin_offset();
 
-f32 p_ladder_select();
 f32 p_champion_screen();
 f32 journey_fight_over();
 f32 p_hagvorn_gamelogic();

@@ -259,8 +259,9 @@ TEST(Disc, ContainersAreLaidOutOnBlockBoundaries) {
             EXPECT_EQ(rows, 230u);
         }
         if (name == "keldross_art.ssf") {
-            // The vault data, the icon and the prizes that kept their places (content/manifest.cpp).
-            EXPECT_EQ(rows, 518u);
+            // The vault data, the icon and the prizes that kept their places (content/manifest.cpp;
+            // the ladder's miniatures took 16).
+            EXPECT_EQ(rows, 502u);
         }
     }
 }

@@ -81,6 +81,10 @@ inline void reset_fight_globals() {
     g_GameLossesInARow = 0;
     current_bgnd_offset = 0;
     force_bgnd_num = -1;
+    // The first ladder's first rung (arena 0), so that a one-player fight's arena is fixed.
+    current_ladder_tbl = ladder_data_table1;
+    ladder_data_tbl_offset = 0;
+    curr_ladder_pos = 0;
     winner = -1;
     round_winner = 0;
     round_number = 1;
