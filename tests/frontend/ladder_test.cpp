@@ -66,10 +66,12 @@ TEST_F(Ladder, TheDataFileHoldsTenSoundLadders) {
             const ladder_rung& g = t[r];
             EXPECT_TRUE(g.bgnd >= 0 && g.bgnd < 25 && ladder_data_tbl[g.bgnd].section) << "rung " << r;
             EXPECT_TRUE(g.opp >= 0 && g.opp < 24) << "rung " << r;
-            if (g.bgnd_locked != g.bgnd)
+            if (g.bgnd_locked != g.bgnd) {
                 EXPECT_TRUE(default_bgnd_bits >> g.bgnd_locked & 1) << "rung " << r << " arena fallback";
-            if (g.opp_locked != g.opp)
+            }
+            if (g.opp_locked != g.opp) {
                 EXPECT_TRUE(default_char_bits >> g.opp_locked & 1) << "rung " << r << " opponent fallback";
+            }
         }
         EXPECT_EQ(t[8].bgnd, 24);
         EXPECT_EQ(t[8].opp, 8);
