@@ -21,7 +21,7 @@
 //   fighter 19's ice mist 0x80DE0013, glint 0x80DE0015 and frost burst 0x80DE0016 (64: sixteen
 //   16 x 16 cells of a ring spreading into glittering motes);
 // - the ropes, 32: fighter 0's twisted brown cord 0x80820007, fighter 13's steel chain link
-//   0x80BB0007, and the white-hot flash of a blocked throw 0x10082.
+//   0x80BB0007 (a blocked throw flashes the rope with the sweat drop 0x10082, content/yzu_sheets.cpp).
 #include "content/effect_sheets.h"
 
 #include <algorithm>
@@ -369,16 +369,6 @@ texture_desc chain_link() {
     });
 }
 
-// The flash of a blocked throw: a hot white core with four short rays.
-texture_desc block_flash() {
-    return sheet("fx_block_flash", 32, 32, 32, 1, [](u32, f32 x, f32 y) {
-        const f32 v = std::max(star(x, y, 16.0f, 16.0f, 13.0f, 0.0f),
-                               smooth(1.0f - std::hypot(x - 16.0f, y - 16.0f) / 7.0f));
-        const rgba c = mix({1.0f, 0.8f, 0.35f, 1}, {1.0f, 1.0f, 1.0f, 1}, v);
-        return rgba{c.r, c.g, c.b, v};
-    });
-}
-
 const fire_ramp kTorchRamp = {{{1.0f, 1.0f, 0.9f, 1},
                                {1.0f, 0.88f, 0.3f, 1},
                                {0.95f, 0.45f, 0.08f, 1},
@@ -394,7 +384,6 @@ const std::vector<effect_sheet>& effect_sheets() {
         {0x10011, smoke()},
         {0x10013, embers()},
         {0x10075, fire_sheet("fx_fireball", kFireRamp, 75)},
-        {0x10082, block_flash()},
         {0xFB0001, vomit_glob()},
         {0xFB0002, vomit_splat()},
         {0x1040005, sea_spray()},

@@ -318,12 +318,16 @@ TEST_F(MatchEnd, TheBossWinAlwaysEndsInTheTwitchingFall) {
         const s32 runs = 12;
         for (s32 i = 0; i < runs; ++i) {
             decide_for_player_1();
+            go_into_twitch_death_please = 0;
             p1_pdata->fighter_id = boss ? FIGHTER_UZGRATH : setup_.p1_fighter;
             xfer_proc(p2_proc, p_idle); // held: only the test moves its state
             p2_pdata->state = ST_DIZZY;
             g_body = [] { ck_do_galdreth(); };
             g_done = false;
             create_qxproc_generic_bigstack(0x7E01, 27, p_run_body, sizeof(qxpdata_generic), nullptr);
+            // One known draw sequence per run, whatever came before (a seed's first draws are its
+            // own bits: a small seed would draw low numbers).
+            sgenrand(0x9E3779B9u * u32(i + 1));
             run(3);
             p2_pdata->state = ST_NORMAL; // out of the window at once
             ASSERT_TRUE(run_until([] { return g_done; }, 60));

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -329,8 +331,9 @@ TEST_F(SoloForm, TheEventListTakes199EventsAndIgnoresTheRest) {
 // ---- the game itself ----
 
 TEST(AttractRun, TheSameSeedGivesTheSamePagesAndDemoFighters) {
-    const auto work = std::filesystem::temp_directory_path() / "attract_seed";
-    std::filesystem::remove_all(work);
+    std::string templ = (std::filesystem::temp_directory_path() / "attract_seedXXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    const std::filesystem::path work = templ;
     ASSERT_TRUE(card::format_folder((work / "cards" / "card-a").string()));
     auto pages = [&](const char* name) {
         const auto dir = work / name;
