@@ -15,6 +15,7 @@
 #include "rig/bones.h"
 #include "rig/plyr.h"
 #include "support/versus_fight.h"
+#include "support/pfx_plain_tick.h"
 
 #include <benchmark/benchmark.h>
 
@@ -138,14 +139,7 @@ void BM_EngineTickSameCount(benchmark::State& state) {
     std::vector<u8> memory(pfx_particle_memory_size(&inst), 0);
     pfx_particle_memory_layout(&inst, memory.data());
     inst.live_count = count;
-    pfxvm_update_add(&inst.program, PFXRF_POSITION, PFXPP_VELOCITY);
-    inst.spawn.birth_rate = 0;
-    for (auto _ : state) {
-        pfx_frame_begin(&inst);
-        pfx_run_steps(&inst);
-        pfx_frame_end(&inst);
-        benchmark::DoNotOptimize(inst.live_count);
-    }
+    benchkit::time_plain_engine_ticks(state, &inst);
     game_speed = 1.0f;
     state.counters["particles"] = f64(count);
 }

@@ -13,6 +13,7 @@
 #include "kernel/qx_obj.h"
 #include "pfx/qx_particle.h"
 #include "pfx/vm_update.h"
+#include "support/pfx_plain_tick.h"
 
 namespace {
 
@@ -77,14 +78,7 @@ void BM_EnginePlainTick500(benchmark::State& state) {
     static pfx_instance inst;
     std::vector<u8> memory;
     fill(&inst, &memory);
-    pfxvm_update_add(&inst.program, PFXRF_POSITION, PFXPP_VELOCITY);
-    inst.spawn.birth_rate = 0;
-    for (auto _ : state) {
-        pfx_frame_begin(&inst);
-        pfx_run_steps(&inst);
-        pfx_frame_end(&inst);
-        benchmark::DoNotOptimize(inst.live_count);
-    }
+    benchkit::time_plain_engine_ticks(state, &inst);
     if (inst.live_count != kRow.capacity) state.SkipWithError("particles died");
     state.counters["particles"] = kRow.capacity;
 }

@@ -11,6 +11,7 @@
 #include "kernel/mtRand2.h"
 #include "pfx/qx_particle.h"
 #include "pfx/vm_update.h"
+#include "support/pfx_plain_tick.h"
 
 namespace {
 
@@ -63,14 +64,7 @@ void BM_EnginePlainTick10000(benchmark::State& state) {
     static pfx_instance inst;
     std::vector<u8> memory;
     fill(&inst, &memory);
-    pfxvm_update_add(&inst.program, PFXRF_POSITION, PFXPP_VELOCITY);
-    inst.spawn.birth_rate = 0;
-    for (auto _ : state) {
-        pfx_frame_begin(&inst);
-        pfx_run_steps(&inst);
-        pfx_frame_end(&inst);
-        benchmark::DoNotOptimize(inst.live_count);
-    }
+    benchkit::time_plain_engine_ticks(state, &inst);
     if (inst.live_count != kParticles) state.SkipWithError("particles died");
     state.counters["particles"] = kParticles;
 }
