@@ -14,6 +14,7 @@
 #include "frontend/attract.h"
 #include "frontend/controller.h"
 #include "frontend/journey_mode.h"
+#include "frontend/ladder.h"
 #include "frontend/menu.h"
 #include "frontend/modeselect.h"
 #include "frontend/modeselect.h"
@@ -503,8 +504,9 @@ void qx_system_reset() {
     init_global_vars();
     reset_ani_data_space();
     init_free_qxptrs();
-    // The message list has no reset of its own; its nodes are back in the pool now.
+    // The message and ladder lists have no reset of their own; their nodes are back in the pool now.
     msg_obj_list = nullptr;
+    ladder_obj_list = nullptr;
     init_qxproc();
     reset_wave_mem();
     init_weapon_trails();
