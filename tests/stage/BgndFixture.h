@@ -18,9 +18,26 @@
 
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace bgndtest {
+
+// The live processes, and the foreground objects of an id.
+inline std::set<qxproc*> live_procs() {
+    std::set<qxproc*> v;
+    for (qxptr* n = first_qxptr(&active_proc_list); n; n = next_qxptr(n))
+        v.insert(reinterpret_cast<qxproc*>(n->object));
+    return v;
+}
+inline std::vector<qxobj*> objects_with_oid(u32 oid) {
+    std::vector<qxobj*> v;
+    for (qxptr* n = first_qxptr(&fgnd_qxobj_list); n; n = next_qxptr(n)) {
+        auto* o = reinterpret_cast<qxobj*>(n->object);
+        if (o->header.vtbl == &vtbl_qxobj && o->oid == oid) v.push_back(o);
+    }
+    return v;
+}
 
 inline std::function<void()> g_steps;
 inline bool g_done = false;

@@ -35,31 +35,17 @@
 namespace {
 
 using bgndtest::BgndScreen;
+using bgndtest::live_procs;
+using bgndtest::objects_with_oid;
 
 using proc_key = std::tuple<u32, s32, const void*>; // id, priority, stack kind's table
 const std::set<u32> kArenaPids = {0x8107, 0x3020, 0x601A, 0x2021, 0x3013, 0x3014, 0x3011, 0x5002,
                                   0x300D, 0x3009, 0x300A, 0x3005, 0x3010, 0x301F};
 
-std::set<qxproc*> live_procs() {
-    std::set<qxproc*> v;
-    for (qxptr* n = first_qxptr(&active_proc_list); n; n = next_qxptr(n))
-        v.insert(reinterpret_cast<qxproc*>(n->object));
-    return v;
-}
-
 std::vector<qxproc*> procs_with_pid(u32 pid) {
     std::vector<qxproc*> v;
     for (qxproc* p : live_procs())
         if (p->pid == pid) v.push_back(p);
-    return v;
-}
-
-std::vector<qxobj*> objects_with_oid(u32 oid) {
-    std::vector<qxobj*> v;
-    for (qxptr* n = first_qxptr(&fgnd_qxobj_list); n; n = next_qxptr(n)) {
-        auto* o = reinterpret_cast<qxobj*>(n->object);
-        if (o->header.vtbl == &vtbl_qxobj && o->oid == oid) v.push_back(o);
-    }
     return v;
 }
 

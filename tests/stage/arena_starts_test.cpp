@@ -33,27 +33,13 @@
 namespace {
 
 using bgndtest::BgndScreen;
+using bgndtest::live_procs;
+using bgndtest::objects_with_oid;
 
 // A process of the arena's own list, as its kind shows it.
 using proc_key = std::tuple<u32, s32, const void*>; // id, priority, stack kind's table
 const std::set<u32> kArenaPids = {0x8107, 0x3027, 0x3025, 0x203D, 0x3022,
                                   0x204A, 0x301D, 0x5002, 0x3011};
-
-std::set<qxproc*> live_procs() {
-    std::set<qxproc*> v;
-    for (qxptr* n = first_qxptr(&active_proc_list); n; n = next_qxptr(n))
-        v.insert(reinterpret_cast<qxproc*>(n->object));
-    return v;
-}
-
-std::vector<qxobj*> objects_with_oid(u32 oid) {
-    std::vector<qxobj*> v;
-    for (qxptr* n = first_qxptr(&fgnd_qxobj_list); n; n = next_qxptr(n)) {
-        auto* o = reinterpret_cast<qxobj*>(n->object);
-        if (o->header.vtbl == &vtbl_qxobj && o->oid == oid) v.push_back(o);
-    }
-    return v;
-}
 
 class ArenaStarts : public BgndScreen {
   protected:
