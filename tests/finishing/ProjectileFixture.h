@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 #include <functional>
 
@@ -131,5 +133,16 @@ class ProjectileFixture : public fighttest::FightFixture {
     bgnd_obstacle* saved_obstacles_ = nullptr;
     bgnd_obstacle_callback saved_cb_ = nullptr;
 };
+
+// Two runs from one seed drew the same frames, none of them empty.
+inline void expect_same_frames(const std::vector<std::vector<u8>>& a,
+                               const std::vector<std::vector<u8>>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(a[i].empty());
+        EXPECT_TRUE(a[i] == b[i]) << "two runs, one seed";
+    }
+}
 
 } // namespace projtest

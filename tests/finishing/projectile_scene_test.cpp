@@ -71,12 +71,7 @@ TEST_F(ProjectileScene, BoltAndIceBallThrownAtEachOther) {
     TearDown();
     SetUp();
     const shots b = play("b_");
-    ASSERT_EQ(a.frames.size(), b.frames.size());
-    for (size_t i = 0; i < a.frames.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_FALSE(a.frames[i].empty());
-        EXPECT_TRUE(a.frames[i] == b.frames[i]) << "two runs, one seed";
-    }
+    projtest::expect_same_frames(a.frames, b.frames);
 }
 
 } // namespace
