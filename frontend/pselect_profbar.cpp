@@ -7,6 +7,7 @@
 #include "kernel/main.h"
 #include "kernel/qx_proc.h"
 #include "kernel/switch.h"
+#include "platform/os/OSReport.h"
 #include "persist/memcard.h"
 #include "persist/plyrprofile.h"
 #include "persist/plyrprofile_zavrit.h"
@@ -251,6 +252,8 @@ void get_plyr_code(s32 player, s32 pad) {
     }
     const s32 result = load_profile(player, controller, code, player ? 342 : 42, 150);
     if (result == 2) {
+        const plyr_profile& in = player == 0 ? p1_profile : p2_profile;
+        OSReport("profile: player %d logged in as %.*s\n", s32(player + 1), s32(sizeof in.name), in.name);
         snd_req(SND_LOGIN);
         f |= SEL_HAS_PROFILE;
         f &= ~SEL_CODE_ENTRY;
