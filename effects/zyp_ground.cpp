@@ -112,6 +112,17 @@ RwV3d around(s32 k) {
     return {soul_sine[(k + 256) % SOUL_SINE_STEPS], 0.0f, soul_sine[k % SOUL_SINE_STEPS]};
 }
 
+// A new particle past the last live one: its velocity, position, age 0, size and colour.
+void born(const zyp_particles& w, const RwV3d& v, const RwV3d& at, f32 size, u32 colour) {
+    const s32 i = w.add();
+    f32* pv = w.velocity(i);
+    pv[0] = v.x, pv[1] = v.y, pv[2] = v.z;
+    w.set_at(i, at.x, at.y, at.z);
+    w.age_of(i) = 0.0f;
+    w.set_size(i, size);
+    w.set_colour(i, colour);
+}
+
 const RwV3d* emitter_at() {
     return apfx_emitter_obj ? &apfx_emitter_obj->pos : nullptr;
 }
@@ -215,16 +226,9 @@ f32 pfx_stomp_dust_run() {
     const s32 n = zyp_burst_births(w);
     const f32 s = speed_out(e);
     for (s32 b = 0; b < n; ++b) {
-        const s32 i = w.add();
         const RwV3d dir = around(s32(randu0(SOUL_SINE_STEPS)));
-        f32* v = w.velocity(i);
-        v[0] = s * dir.x;
-        v[1] = 0.0f;
-        v[2] = s * dir.z;
-        w.set_at(i, from->x + v[0], 0.125f, from->z + v[2]);
-        w.age_of(i) = 0.0f;
-        w.set_size(i, 0.25f);
-        w.set_colour(i, g_stomp_colour);
+        const RwV3d v = {s * dir.x, 0.0f, s * dir.z};
+        born(w, v, {from->x + v.x, 0.125f, from->z + v.z}, 0.25f, g_stomp_colour);
     }
     return 1.0f;
 }
@@ -269,17 +273,11 @@ f32 pfx_vezhrak_fire_burst_run() {
     const s32 n = zyp_engine_births(w);
     const u32 white = packed(255, 255, 255, 255);
     for (s32 b = 0; b < n; ++b) {
-        const s32 i = w.add();
+        // One draw after another: the spread, the direction, the rise.
         const f32 r = 0.005f + frand(0.01f);
         const RwV3d dir = around(s32(randu0(SOUL_SINE_STEPS)));
-        f32* v = w.velocity(i);
-        v[0] = r * dir.x;
-        v[1] = 0.06f + frand(0.06f);
-        v[2] = r * dir.z;
-        w.set_at(i, from->x + v[0], from->y + v[1], from->z + v[2]);
-        w.age_of(i) = 0.0f;
-        w.set_size(i, 0.6f);
-        w.set_colour(i, white);
+        const RwV3d v = {r * dir.x, 0.06f + frand(0.06f), r * dir.z};
+        born(w, v, {from->x + v.x, from->y + v.y, from->z + v.z}, 0.6f, white);
     }
     return 1.0f;
 }
@@ -295,16 +293,9 @@ f32 pfx_vezhrak_explosion_run() {
     const s32 n = zyp_engine_births(w);
     const u32 glow = packed(255, 255, 239, 128);
     for (s32 b = 0; b < n; ++b) {
-        const s32 i = w.add();
         const RwV3d dir = around(s32(randu0(SOUL_SINE_STEPS)));
-        f32* v = w.velocity(i);
-        v[0] = 0.075f * dir.x;
-        v[1] = 0.0f;
-        v[2] = 0.075f * dir.z;
-        w.set_at(i, from->x + v[0], 0.175f, from->z + v[2]);
-        w.age_of(i) = 0.0f;
-        w.set_size(i, 0.35f);
-        w.set_colour(i, glow);
+        const RwV3d v = {0.075f * dir.x, 0.0f, 0.075f * dir.z};
+        born(w, v, {from->x + v.x, 0.175f, from->z + v.z}, 0.35f, glow);
     }
     return 1.0f;
 }

@@ -4,24 +4,17 @@
 #include "effects/zyp_fly.h"
 #include "effects/zyp_sine.h"
 #include "fight/game.h"
-#include "sound/snd_req.h"
 
 #include <cmath>
 #include <memory>
 
 namespace {
 
-std::vector<u32>& requested() {
-    static std::vector<u32> s;
-    return s;
-}
-
 class Flies : public ZypTest {
   protected:
     void SetUp() override {
         ZypTest::SetUp();
-        requested().clear();
-        snd_req_set_test_hook([](u32 s) { requested().push_back(s); });
+        record_sounds(true);
         saved_display_off_ = display_off;
         saved_loaded_ = f_load_finished;
         record_ = std::make_unique<qxpdata_plyr>();
@@ -31,7 +24,7 @@ class Flies : public ZypTest {
         fighter_->pos = {2.0f, 0.0f, -1.0f};
     }
     void TearDown() override {
-        snd_req_set_test_hook(nullptr);
+        record_sounds(false);
         display_off = saved_display_off_;
         f_load_finished = saved_loaded_;
         ZypTest::TearDown();

@@ -6,25 +6,18 @@
 #include "effects/zyp_sine.h"
 #include "fight/move_primitives.h"
 #include "kernel/qx_obj.h"
-#include "sound/snd_req.h"
 
 #include <cmath>
 #include <memory>
 
 namespace {
 
-std::vector<u32>& requested() {
-    static std::vector<u32> s;
-    return s;
-}
-
 class GroundContact : public ZypTest {
   protected:
     void SetUp() override {
         ZypTest::SetUp();
         build_sine_table();
-        requested().clear();
-        snd_req_set_test_hook([](u32 s) { requested().push_back(s); });
+        record_sounds(true);
         record_ = std::make_unique<qxpdata_plyr>();
         record_->fighter_id = 20;
         plyr_pdata = record_.get();
@@ -35,7 +28,7 @@ class GroundContact : public ZypTest {
         current_bgnd = 4;
     }
     void TearDown() override {
-        snd_req_set_test_hook(nullptr);
+        record_sounds(false);
         for (qxitem* i : {&fast_stomp_proc_item, &fast_stomp_pfx_item, &slow_stomp_proc_item,
                           &slow_stomp_pfx_item, &fire_burst_proc_item, &fire_burst_pfx_item,
                           &explosion_proc_item, &explosion_pfx_item})
