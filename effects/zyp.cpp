@@ -1,5 +1,6 @@
 #include "effects/zyp.h"
 
+#include "assets/section.h"
 #include "effects/zyp_ground.h"
 #include "effects/zyp_ground_least.h"
 #include "effects/zyp_walk.h"
@@ -19,6 +20,11 @@ qxitem large_dust_puff_pfx_item = {};
 
 f32 ember_sizes[EMBER_LIFE + 1] = {};
 u32 ember_alphas[EMBER_LIFE + 1] = {};
+
+s32 zyp_shared_art_slot(const qxobj* obj) {
+    const qxpdata_plyr* r = obj && obj == p1_obj ? p1_pdata : obj && obj == p2_obj ? p2_pdata : plyr_pdata;
+    return get_shared_art_section_for_plyr_pdata(r);
+}
 
 // ---- handles ----
 

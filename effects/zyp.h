@@ -61,6 +61,10 @@ inline void zyp_set_push(pfx* e, const RwV3d& v) {
 inline const u32* zyp_colours(const pfx* e) { return static_cast<const u32*>(e->user[ZYP_COLOURS].p); }
 inline void zyp_set_colours(pfx* e, const u32* table) { e->user[ZYP_COLOURS].p = const_cast<u32*>(table); }
 
+// The slot of the object's fighter's shared art: the first or second player's, else that of
+// the fighter whose code runs.
+s32 zyp_shared_art_slot(const qxobj* obj);
+
 // ---- handles ----
 
 // An effect's process and record, each a weak reference.

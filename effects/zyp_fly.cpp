@@ -1,7 +1,6 @@
 #include "effects/zyp_fly.h"
 
 #include "effects/zyp.h"
-#include "effects/zyp_ground.h"
 #include "effects/zyp_sine.h"
 #include "effects/zyp_walk.h"
 #include "fight/game.h"

@@ -1,6 +1,5 @@
 #include "effects/zyp_ground.h"
 
-#include "assets/section.h"
 #include "effects/zyp_sine.h"
 #include "effects/zyp_walk.h"
 #include "fight/move_primitives.h"
@@ -88,10 +87,17 @@ pfx* create_fire(s32 row, f32 (*routine)()) {
         !e)
         return nullptr;
     const pfx_template& t = truv_pfx_table[row];
-    set_pfx_texture(&e->instance, zyp_shared_art_slot(plyr_obj), t.texture_art);
+    set_pfx_texture(&e->instance, zyp_shared_art_slot(plyr_obj), ART_VEZHRAK_FIRE);
     pfx_texture_animate(&e->instance, t.fb_sheet, t.fb_cell_w, t.fb_cell_h, t.fb_frames, t.fb_ticks);
     e->instance.flipbook.loop = t.fb_loop; // 0: the flame holds its last cell
     return e;
+}
+
+// A fighter made again within a screen runs his set-up again: the effects his handles still
+// hold end, so that each set-up leaves one pair and a remade fighter gives his memory back.
+void end_held(const zyp_handle& h) {
+    if (!zyp_handle_get(h)) return;
+    if (qxhdr* p = qxitem_get(h.proc)) qxhdr_destroy(p);
 }
 
 qxproc* proc_of(pfx* e) {
@@ -152,11 +158,6 @@ void count_down(pfx* e) {
 
 } // namespace
 
-s32 zyp_shared_art_slot(const qxobj* obj) {
-    const qxpdata_plyr* r = obj && obj == p1_obj ? p1_pdata : obj && obj == p2_obj ? p2_pdata : plyr_pdata;
-    return get_shared_art_section_for_plyr_pdata(r);
-}
-
 // ---- fighter 20's stomps ----
 
 void qxpfx_spawnupdate_stomp_dust(pfx_instance*) {
@@ -166,6 +167,8 @@ void qxpfx_spawnupdate_stomp_dust(pfx_instance*) {
 }
 
 void start_pfx_stomp_dust_proc() {
+    end_held(kFastStomp);
+    end_held(kSlowStomp);
     pfx* fast = create_stomp_dust(plyr_obj);
     pfx* slow = create_stomp_dust(plyr_obj);
     zyp_handle_set(kFastStomp, proc_of(fast), fast);
@@ -246,6 +249,8 @@ void qxpfx_spawnupdate_explosion_vezhrak(pfx_instance*) {
 }
 
 void start_pfx_vezhrak_fire_burst_proc() {
+    end_held(kFireBurst);
+    end_held(kExplosion);
     pfx* burst = create_fire(TRUV_FIRE_BURST_VEZHRAK, pfx_vezhrak_fire_burst_run);
     pfx* blast = create_fire(TRUV_EXPLOSION_VEZHRAK, pfx_vezhrak_explosion_run);
     zyp_handle_set(kFireBurst, proc_of(burst), burst);

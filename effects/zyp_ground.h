@@ -36,10 +36,6 @@ extern u32 fire_burst_alphas[FIRE_BURST_LIFE + 1];
 extern f32 explosion_sizes[EXPLOSION_LIFE + 1];
 extern u32 explosion_alphas[EXPLOSION_LIFE + 1];
 
-// The slot of the object's fighter's shared art: the first or second player's, else that of
-// the fighter whose code runs.
-s32 zyp_shared_art_slot(const qxobj* obj);
-
 void start_pfx_stomp_dust_proc();
 void start_pfx_stomp_dust(qxobj* obj);
 pfx* start_pfx_belly_slam_ring(qxobj* obj);

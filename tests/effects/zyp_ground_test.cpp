@@ -85,6 +85,24 @@ TEST_F(GroundContact, TheSetUpFillsBothHandlesAndTheTablesTakeTheArenasDust) {
     }
 }
 
+// A fighter made again within a screen (a new round) sets his effects up again: one pair each.
+TEST_F(GroundContact, ASetUpMadeAgainEndsThePairItsHandlesHeld) {
+    for (s32 k = 0; k < 3; ++k) {
+        start_pfx_stomp_dust_proc();
+        start_pfx_vezhrak_fire_burst_proc();
+    }
+    tick();
+    s32 stomp = 0, fire = 0;
+    for (pfx* e : effects()) {
+        const u32 pid = reinterpret_cast<qxproc*>(qxitem_get(&e->proc))->pid;
+        stomp += pid == PID_STOMP_DUST;
+        fire += pid == PID_VEZHRAK_FIRE_BURST;
+    }
+    EXPECT_EQ(stomp, 2);
+    EXPECT_EQ(fire, 2);
+    EXPECT_TRUE(alive(fast_stomp_pfx_item) && alive(explosion_pfx_item));
+}
+
 TEST_F(GroundContact, TheSlowDustHoldsStillForTenTicksAfterEachFiringWhileTheFastStartsAtOnce) {
     start_pfx_stomp_dust_proc();
     pfx* fast = held(fast_stomp_pfx_item);
