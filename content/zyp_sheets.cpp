@@ -67,7 +67,8 @@ texture_desc summoned_flame() {
         // Grows fast to its flare at cell 3, then shrinks and rises as it burns out.
         const f32 flare = t < 0.2f ? t / 0.2f : 1.0f - 0.55f * (t - 0.2f) / 0.8f;
         const f32 cx = 8.0f, cy = 10.0f - 3.0f * t;
-        const f32 n = noise(x + 17.0f * static_cast<f32>(k), y + 5.0f * static_cast<f32>(k), 3.5f, 131);
+        const f32 n =
+            noise(x + 17.0f * static_cast<f32>(k), y + 5.0f * static_cast<f32>(k), 3.5f, 131);
         // A tongue: wide at its foot, pointed at its tip, licked sideways by the noise.
         const f32 up = (cy - y) / (6.5f * flare + 0.5f);
         const f32 half = (3.0f + 3.2f * flare) * clamp01(1.0f - 0.6f * up) + 0.3f;
@@ -119,7 +120,8 @@ texture_desc stomp_dust() {
         const f32 rim = smooth((30.0f - std::hypot(x - 32.0f, y - 34.0f)) / 7.0f);
         const f32 shade = 0.82f + 0.18f * clamp01((44.0f - y) / 24.0f); // lit from above
         const rgba c = mix({0.86f, 0.84f, 0.8f, 1}, {1.0f, 0.99f, 0.97f, 1}, n);
-        return rgba{c.r * shade, c.g * shade, c.b * shade, 0.85f * (1.0f - clear) * (0.6f + 0.4f * n) * rim};
+        return rgba{c.r * shade, c.g * shade, c.b * shade,
+                    0.85f * (1.0f - clear) * (0.6f + 0.4f * n) * rim};
     });
 }
 

@@ -22,7 +22,9 @@ f32 ember_sizes[EMBER_LIFE + 1] = {};
 u32 ember_alphas[EMBER_LIFE + 1] = {};
 
 s32 zyp_shared_art_slot(const qxobj* obj) {
-    const qxpdata_plyr* r = obj && obj == p1_obj ? p1_pdata : obj && obj == p2_obj ? p2_pdata : plyr_pdata;
+    const qxpdata_plyr* r = obj && obj == p1_obj   ? p1_pdata
+                            : obj && obj == p2_obj ? p2_pdata
+                                                   : plyr_pdata;
     return get_shared_art_section_for_plyr_pdata(r);
 }
 
@@ -58,8 +60,6 @@ pfx* zyp_reaim(const zyp_handle& h, const RwV3d& at, bool update_now) {
     return e;
 }
 
-// ---- the effect by kind ----
-
 pfx* zyp_fire_timed(const zyp_handle& h, const RwV3d& at, bool update_now, s32 births, f32 step,
                     f32 cap) {
     pfx* e = zyp_reaim(h, at, update_now);
@@ -69,6 +69,8 @@ pfx* zyp_fire_timed(const zyp_handle& h, const RwV3d& at, bool update_now, s32 b
     e->sort_bias = -1000.0f;
     return e;
 }
+
+// ---- the effect by kind ----
 
 void truv_function(s32 kind) {
     switch (kind) {

@@ -50,7 +50,9 @@ qxproc* start_pfx_fly(qxobj* f) {
     if (!f) return nullptr;
     build_sine_table();
     pfx* e = nullptr;
-    if (!create_pfx(PID_FLY_SWARM, PID_FLY_SWARM, pfx_fly_run, &e, &truv_pfx_table[TRUV_FLY_KESHULT]) || !e)
+    if (!create_pfx(PID_FLY_SWARM, PID_FLY_SWARM, pfx_fly_run, &e,
+                    &truv_pfx_table[TRUV_FLY_KESHULT]) ||
+        !e)
         return nullptr;
     pfx_bind_emitter_to_obj_bone(e, f, FLY_BONE);
     e->sort_bias = -1000.0f;
@@ -58,7 +60,8 @@ qxproc* start_pfx_fly(qxobj* f) {
     centre_on(e, f);
     const pfx_template& t = truv_pfx_table[TRUV_FLY_KESHULT];
     set_pfx_texture(&e->instance, zyp_shared_art_slot(f), ART_FLY);
-    pfx_texture_animate(&e->instance, t.fb_sheet, t.fb_cell_w, t.fb_cell_h, t.fb_frames, t.fb_ticks);
+    pfx_texture_animate(&e->instance, t.fb_sheet, t.fb_cell_w, t.fb_cell_h, t.fb_frames,
+                        t.fb_ticks);
     e->instance.flipbook.loop = 1;
     return create_qxproc_generic_tinystack(PID_FLY_SOUND, kSoundPriority, p_fly_sound, 0, nullptr);
 }

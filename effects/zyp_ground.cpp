@@ -42,7 +42,8 @@ constexpr u8 kPlainDust[4] = {150, 140, 125, 200};
 u32 g_stomp_colour = 0;
 
 const u8* arena_dust() {
-    return current_bgnd >= 0 && current_bgnd < NUM_BGNDS ? bgnd_table[current_bgnd].dust : kPlainDust;
+    return current_bgnd >= 0 && current_bgnd < NUM_BGNDS ? bgnd_table[current_bgnd].dust
+                                                         : kPlainDust;
 }
 
 u32 packed(f32 r, f32 g, f32 b, f32 a) {
@@ -88,7 +89,8 @@ pfx* create_fire(s32 row, f32 (*routine)()) {
         return nullptr;
     const pfx_template& t = truv_pfx_table[row];
     set_pfx_texture(&e->instance, zyp_shared_art_slot(plyr_obj), ART_VEZHRAK_FIRE);
-    pfx_texture_animate(&e->instance, t.fb_sheet, t.fb_cell_w, t.fb_cell_h, t.fb_frames, t.fb_ticks);
+    pfx_texture_animate(&e->instance, t.fb_sheet, t.fb_cell_w, t.fb_cell_h, t.fb_frames,
+                        t.fb_ticks);
     e->instance.flipbook.loop = t.fb_loop; // 0: the flame holds its last cell
     return e;
 }
@@ -135,8 +137,7 @@ const RwV3d* emitter_at() {
 
 // The walk shared by the three: removal past life (the moved particle tested next), velocity by
 // game_speed, then size and colour by the age before it grows.
-template <class Push>
-void walk(const zyp_particles& w, const zyp_age_tables& t, Push push) {
+template <class Push> void walk(const zyp_particles& w, const zyp_age_tables& t, Push push) {
     const f32 speed = game_speed;
     zyp_hand_walk(
         w, ZYP_MOVED_RETESTED, [&](s32 i) { return w.age_of(i) > f32(t.last); },
@@ -271,7 +272,8 @@ f32 pfx_vezhrak_fire_burst_run() {
     const zyp_particles w(&e->instance);
     if (!w.tabled()) return 1.0f;
     const f32 fall = 0.0003f * game_speed;
-    walk(w, {fire_burst_sizes, fire_burst_alphas, FIRE_BURST_LIFE, false}, [fall](f32* v) { v[1] -= fall; });
+    walk(w, {fire_burst_sizes, fire_burst_alphas, FIRE_BURST_LIFE, false},
+         [fall](f32* v) { v[1] -= fall; });
     count_down(e);
     const RwV3d* from = emitter_at();
     if (e->instance.spawn.birth_rate == 0 || !from) return 1.0f;

@@ -58,8 +58,10 @@ void fill_wisps(f32* sizes, u32* colours, s32 last, s32 rise) {
     for (s32 i = 0; i <= last; ++i) {
         const f32 fi = static_cast<f32>(i);
         sizes[i] = 0.1f * (1.0f - fi / n);
-        const f32 a = i < rise ? 100.0f * fi / static_cast<f32>(rise + 1)
-                               : 100.0f * (1.0f - (fi - static_cast<f32>(rise)) / (n - static_cast<f32>(rise)));
+        const f32 a =
+            i < rise
+                ? 100.0f * fi / static_cast<f32>(rise + 1)
+                : 100.0f * (1.0f - (fi - static_cast<f32>(rise)) / (n - static_cast<f32>(rise)));
         colours[i] = mist_white(a);
     }
 }
@@ -154,24 +156,27 @@ void qxpfx_spawnupdate_mist_volkrash_breath(pfx_instance* inst) {
 
 void start_pfx_mist_volkrashette(qxobj* obj) {
     if (!obj) return;
-    bound_mist(PID_VOLKRASHETTE_MIST, pfx_volkrashette_mist_run, TRUV_MIST_VOLKRASHETTE, obj, kMouthBone);
+    bound_mist(PID_VOLKRASHETTE_MIST, pfx_volkrashette_mist_run, TRUV_MIST_VOLKRASHETTE, obj,
+               kMouthBone);
 }
 
 void start_pfx_mist_volkrash(qxobj* obj) {
     if (!obj) return;
     build_sine_table();
-    pfx* left = bound_mist(PID_VOLKRASH_MIST, pfx_volkrash_mist_run, TRUV_MIST_VOLKRASH, obj, kLeftArmBone);
+    pfx* left =
+        bound_mist(PID_VOLKRASH_MIST, pfx_volkrash_mist_run, TRUV_MIST_VOLKRASH, obj, kLeftArmBone);
     if (!left) return;
     left->user[MIST_SIDE].i = 1;
-    pfx* right = bound_mist(PID_VOLKRASH_MIST, pfx_volkrash_mist_run, TRUV_MIST_VOLKRASH, obj, kRightArmBone);
+    pfx* right = bound_mist(PID_VOLKRASH_MIST, pfx_volkrash_mist_run, TRUV_MIST_VOLKRASH, obj,
+                            kRightArmBone);
     if (!right) return;
     right->user[MIST_SIDE].i = 0;
 }
 
 void start_pfx_breath_mist(qxobj* obj) {
     if (!obj) return;
-    pfx* e = bound_mist(PID_BREATH_MIST, pfx_volkrash_breath_mist_run, TRUV_MIST_VOLKRASH_BREATH, obj,
-                        kMouthBone);
+    pfx* e = bound_mist(PID_BREATH_MIST, pfx_volkrash_breath_mist_run, TRUV_MIST_VOLKRASH_BREATH,
+                        obj, kMouthBone);
     if (!e) return;
     e->user[BREATH_PAUSE_TIMER].f = 0.0f;
     e->user[BREATH_TIMER].f = BREATH_TICKS;
@@ -218,7 +223,8 @@ f32 pfx_volkrash_mist_run() {
         const f32 along = 0.03f + frand(0.3f);
         const s32 a = s32(randu0(SOUL_SINE_STEPS));
         const RwV3d at = {outward ? along : -along, 0.01f, 0.0f};
-        add_wisp(w, m, at, {0.0f, 0.003f * soul_sine[a], 0.003f * soul_sine[(a + 256) % SOUL_SINE_STEPS]});
+        add_wisp(w, m, at,
+                 {0.0f, 0.003f * soul_sine[a], 0.003f * soul_sine[(a + 256) % SOUL_SINE_STEPS]});
     }
     return 1.0f;
 }

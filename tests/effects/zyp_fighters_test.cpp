@@ -44,8 +44,7 @@ void reseed() {
 }
 
 // Runs f as the fighter's own code would: his record, object and body animation current.
-template <class F>
-void as_fighter(qxpdata_plyr* r, F f) {
+template <class F> void as_fighter(qxpdata_plyr* r, F f) {
     qxpdata_plyr* const me = plyr_pdata;
     qxobj* const obj = plyr_obj;
     qxpdata_anim* const anim = plyr_anim_pdata;
@@ -110,7 +109,10 @@ class ZypFighters : public fxtest::EffectsFixture {
         for (pfx* e : effects_of(PID_STOMP_DUST))
             for (s32 i = 0; i < e->instance.live_count; ++i) {
                 u32 c = 0;
-                std::memcpy(&c, pfx_get_field(&e->instance, -2, PFXRF_COLOR) + std::ptrdiff_t(i) * e->instance.frames[0].stride, 4);
+                std::memcpy(&c,
+                            pfx_get_field(&e->instance, -2, PFXRF_COLOR) +
+                                std::ptrdiff_t(i) * e->instance.frames[0].stride,
+                            4);
                 EXPECT_EQ(c & 0xFFFFFFu, 0x808080u);
                 EXPECT_LE(c >> 24, 128u);
             }
@@ -165,7 +167,8 @@ class ZypFighters : public fxtest::EffectsFixture {
         const f32 from = keshult->pos.x;
         EXPECT_TRUE(pad_test_set_script("0 1 -\n0 0 RIGHT\n50 0 -\n"));
         auto trail = [&] {
-            return std::hypot(keshult->pos.x - swarm->user[FLY_CENTRE].f, keshult->pos.z - swarm->user[FLY_CENTRE + 2].f);
+            return std::hypot(keshult->pos.x - swarm->user[FLY_CENTRE].f,
+                              keshult->pos.z - swarm->user[FLY_CENTRE + 2].f);
         };
         f32 longest = 0.0f;
         run(50, [&](s32) {
@@ -179,10 +182,14 @@ class ZypFighters : public fxtest::EffectsFixture {
         // Beaten, fighter 19's mist and breath are not renewed and fade away.
         adjust_p2_life(-1.0f);
         std::vector<u32> states;
-        EXPECT_TRUE(run_until([&] {
-            states.push_back(p2_pdata->state);
-            return p2_pdata->state == ST_LYING || p2_pdata->state == ST_DIZZY;
-        }, 1500)) << std::hex << states.front() << " " << states[states.size() / 2] << " " << states.back();
+        EXPECT_TRUE(run_until(
+            [&] {
+                states.push_back(p2_pdata->state);
+                return p2_pdata->state == ST_LYING || p2_pdata->state == ST_DIZZY;
+            },
+            1500))
+            << std::hex << states.front() << " " << states[states.size() / 2] << " "
+            << states.back();
         bool held = true;
         run(50, [&](s32) {
             held &= p2_pdata->state == ST_LYING || p2_pdata->state == ST_DIZZY;

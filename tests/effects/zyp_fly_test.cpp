@@ -39,8 +39,12 @@ class Flies : public ZypTest {
         return all.back();
     }
     static f32 radius(pfx* e, s32 i) { return *field(e, PFXPP_FLOAT5, i); }
-    static s32 turn(pfx* e, s32 i) { return *pfx_s32_at(pfx_get_field(&e->instance, -2, PFXPP_INT7), e->instance.prop_stride, i); }
-    static RwV3d centre(pfx* e) { return {e->user[FLY_CENTRE].f, e->user[FLY_CENTRE + 1].f, e->user[FLY_CENTRE + 2].f}; }
+    static s32 turn(pfx* e, s32 i) {
+        return *pfx_s32_at(pfx_get_field(&e->instance, -2, PFXPP_INT7), e->instance.prop_stride, i);
+    }
+    static RwV3d centre(pfx* e) {
+        return {e->user[FLY_CENTRE].f, e->user[FLY_CENTRE + 1].f, e->user[FLY_CENTRE + 2].f};
+    }
     qxobj* fighter_ = nullptr;
     qxproc* sound_ = nullptr;
     std::unique_ptr<qxpdata_plyr> record_;
@@ -148,7 +152,8 @@ TEST_F(Flies, AnAngleIndexWrapsIntoTheTableForEitherDirection) {
                          Case{3.5f, -5, 1024 - 17}}) {
         SCOPED_TRACE(c.age);
         age(e, 0) = c.age;
-        *pfx_s32_at(pfx_get_field(&e->instance, -2, PFXPP_INT7), e->instance.prop_stride, 0) = c.turn;
+        *pfx_s32_at(pfx_get_field(&e->instance, -2, PFXPP_INT7), e->instance.prop_stride, 0) =
+            c.turn;
         tick();
         const f32* p = field(e, PFXRF_POSITION, 0);
         const f32 r = radius(e, 0);

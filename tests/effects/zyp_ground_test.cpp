@@ -47,7 +47,9 @@ class GroundContact : public ZypTest {
         }
         return out;
     }
-    static s32 count(const std::vector<bool>& v) { return s32(std::count(v.begin(), v.end(), true)); }
+    static s32 count(const std::vector<bool>& v) {
+        return s32(std::count(v.begin(), v.end(), true));
+    }
     std::unique_ptr<qxpdata_plyr> record_;
 };
 
@@ -56,7 +58,8 @@ TEST_F(GroundContact, TheSetUpFillsBothHandlesAndTheTablesTakeTheArenasDust) {
         s32 arena;
         u8 r, g, b, a;
     };
-    for (const Case c : {Case{1, 200, 200, 200, 128}, Case{4, 128, 128, 128, 128}, Case{8, 0, 0, 0, 0}}) {
+    for (const Case c :
+         {Case{1, 200, 200, 200, 128}, Case{4, 128, 128, 128, 128}, Case{8, 0, 0, 0, 0}}) {
         SCOPED_TRACE(c.arena);
         current_bgnd = c.arena;
         start_pfx_stomp_dust_proc();

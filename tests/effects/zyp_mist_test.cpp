@@ -55,8 +55,9 @@ TEST_F(Mists, EachEffectIsBoundToItsBonesAndGivesOffMist) {
         std::vector<s32> bones;
         u32 pid;
     };
-    for (const Case& c : {Case{BODY_11, {16}, PID_VOLKRASHETTE_MIST}, Case{BODY_19, {20, 21}, PID_VOLKRASH_MIST},
-                          Case{BREATH, {16}, PID_BREATH_MIST}}) {
+    for (const Case& c :
+         {Case{BODY_11, {16}, PID_VOLKRASHETTE_MIST}, Case{BODY_19, {20, 21}, PID_VOLKRASH_MIST},
+          Case{BREATH, {16}, PID_BREATH_MIST}}) {
         SCOPED_TRACE(c.pid);
         const std::vector<pfx*> es = start(c.w);
         ASSERT_EQ(es.size(), c.bones.size());
@@ -88,7 +89,7 @@ TEST_F(Mists, ALyingBeatenOrHiddenFighterGivesNoNewMistAndAHiddenHeadStopsFighte
     struct Case {
         u32 state;
         bool hidden;
-        s32 hidden_bone; // -1 none
+        s32 hidden_bone;               // -1 none
         bool body_11, body_19, breath; // mist given off
     };
     const Case cases[] = {
@@ -136,7 +137,8 @@ TEST_F(Mists, TheBreathComesForFortyFiveTicksThenPausesForSixty) {
         tick();
         rhythm += e->instance.spawn.ticks_since_restart > before ? 'b' : '.';
     }
-    EXPECT_EQ(rhythm, std::string(45, 'b') + std::string(60, '.') + std::string(45, 'b') + std::string(60, '.'));
+    EXPECT_EQ(rhythm, std::string(45, 'b') + std::string(60, '.') + std::string(45, 'b') +
+                          std::string(60, '.'));
     // The wisps last 45 ticks, growing and fading by their age tables.
     for (s32 i = 0; i < e->instance.live_count; ++i) {
         EXPECT_LE(age(e, i), 46.0f);
