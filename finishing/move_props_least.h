@@ -25,4 +25,3 @@ void plyr_start_ellipse_fireballs(s32 distance);
 void plyr_start_flyball();
 void plyr_start_vomit();
 void plyr_start_freezehill();
-void start_seluvra_fan_throw();
