@@ -256,6 +256,10 @@ void start_duskelvehra_skull_blood(qxobj* victim, qxpdata_plyr*) {
     record("start_duskelvehra_skull_blood", victim, 0);
 }
 
+void start_keshult_flyball_explode(qxpdata_plyr*, qxobj* proj) {
+    burst("start_keshult_flyball_explode", proj, 0x80CA000E);
+}
+
 pfx* start_qxpfx_3dp_efx(qxobj* obj, s32 row, s32, qxpdata_plyr*) {
     const u32 art = row >= 0 && row < PFX_YZU_TABLE_ROWS ? pfx_yzu_table[row].texture_art : 0;
     const f32 size = row >= 0 && row < PFX_YZU_TABLE_ROWS ? pfx_yzu_table[row].global_size : 0.2f;

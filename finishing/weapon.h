@@ -329,3 +329,28 @@ f32 pfx_duskelvehra_skull_attach_to_victim();
 f32 pfx_duskelvehra_skull_munching();
 f32 pfx_duskelvehra_skull_done_munching();
 
+// ---- fighter 20's vomit and fighter 18's fly ball ----
+
+void plyr_start_vomit();
+void plyr_start_flyball();
+
+inline constexpr u32 PID_FLYBALL_PFX = 0x5020;
+inline constexpr f32 VOMIT_TRAVEL_TICKS = 30.0f; // harmless until it lands
+
+// The vomit's own hit test: a vertical cylinder against the victim's body.
+s32 vomit_collision_check();
+
+f32 p_start_vomit();
+f32 p_launch_vomit();
+f32 p_fly_vomit_lp();
+f32 p_hit_vomit();
+f32 p_die_vomit();
+
+f32 p_start_flyball();
+f32 p_start_flyball_lp();
+f32 p_launch_flyball();
+f32 p_fly_flyball_lp();
+f32 p_hit_flyball();
+f32 p_hit_flyball_lp();
+f32 p_die_flyball();
+f32 p_pfx_flyball();
