@@ -13,7 +13,7 @@ namespace {
 
 using projtest::ProjectileFixture;
 
-class Ground : public ProjectileFixture {
+class VomitAndFlyBall : public ProjectileFixture {
   protected:
     // Player 2 moved to the distance from player 1 along the line between them.
     static void victim_at(f32 distance) {
@@ -29,20 +29,11 @@ class Ground : public ProjectileFixture {
         const f32 dx = p.x - p1_obj->pos.x, dz = p.z - p1_obj->pos.z;
         return std::sqrt(dx * dx + dz * dz);
     }
-    tra_projectile_pdata* throw_by(const std::function<void()>& start) {
-        tra_projectile_pdata* t = nullptr;
-        if (!in_p1([&] {
-                start();
-                t = newest();
-            }))
-            return nullptr;
-        return t;
-    }
 };
 
 // 1.85 ahead toward where the opponent stood, on the floor, however far he is; a launch before
 // the start routine has run aims it the same.
-TEST_F(Ground, TheVomitLands185AheadWhateverTheDistance) {
+TEST_F(VomitAndFlyBall, TheVomitLands185AheadWhateverTheDistance) {
     fight(20, 19);
     for (const f32 d : {0.8f, 3.0f, 6.0f}) {
         for (const bool early : {false, true}) {
@@ -66,7 +57,7 @@ TEST_F(Ground, TheVomitLands185AheadWhateverTheDistance) {
 
 // Harmless for its 30 ticks of travel, even through a victim on its path; at the landing point it
 // hits on the first tick after it lands, unblockable and without damage.
-TEST_F(Ground, TheVomitHurtsOnlyOnceLanded) {
+TEST_F(VomitAndFlyBall, TheVomitHurtsOnlyOnceLanded) {
     fight(20, 19);
     victim_at(1.85f);
     tra_projectile_pdata* t = throw_by([] { plyr_start_vomit(); });
@@ -85,7 +76,7 @@ TEST_F(Ground, TheVomitHurtsOnlyOnceLanded) {
 
 // A computer victim set to avoid it stands in it untouched: the veto is asked on every tick of
 // contact, and the hit comes on the tick the veto lifts.
-TEST_F(Ground, TheComputersVetoIsAskedEveryTick) {
+TEST_F(VomitAndFlyBall, TheComputersVetoIsAskedEveryTick) {
     fight(20, 19);
     p2_pdata->computer_controlled = 1;
     victim_at(1.85f);
@@ -102,7 +93,7 @@ TEST_F(Ground, TheComputersVetoIsAskedEveryTick) {
 
 // Aimed at the opponent's position at the spawn: moving away does not turn it; a hit slows it,
 // swells it toward 3.0 and fades it for 65 ticks.
-TEST_F(Ground, TheFlyBallKeepsItsAimAndSwarms) {
+TEST_F(VomitAndFlyBall, TheFlyBallKeepsItsAimAndSwarms) {
     fight(18, 19);
     const RwV3d aimed = p2_obj->pos;
     tra_projectile_pdata* t = throw_by([] { plyr_start_flyball(); });

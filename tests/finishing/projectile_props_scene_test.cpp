@@ -1,6 +1,7 @@
 // Headless fights on the built-in disc for the props that ride a projectile: fighter 15's fans
-// stick in fighter 19, fighter 3's hat glances off him and goes back on its holder's head, and
-// fighter 12's skull bites him. Frames are grabbed along the way (GAME_TEST_DUMP writes them).
+// stick in fighter 19, fighter 3's hat glances off him and goes back on its holder's head,
+// fighter 12's skull bites him, and fighter 18's fly ball bursts into its swarm on him. Frames
+// are grabbed along the way (GAME_TEST_DUMP writes them).
 #include "fight/move_primitives.h"
 #include "kernel/mtRand2.h"
 #include "rig/anim_proc.h"
@@ -83,6 +84,14 @@ TEST_F(PropsScene, SkullBites) {
     fight(12, 19, kArena);
     ASSERT_TRUE(in_p1([] { start_duskelvehra_skull(); }));
     shoot("skull_", 110, {4, 12, 40, 80, 110});
+    EXPECT_LT(p2_life, 1.0f);
+}
+
+TEST_F(PropsScene, FlyBallSwarms) {
+    sgenrand(0x91);
+    fight(18, 19, kArena);
+    ASSERT_TRUE(in_p1([] { plyr_start_flyball(); }));
+    shoot("flyball_", 60, {4, 14, 30, 45, 60});
     EXPECT_LT(p2_life, 1.0f);
 }
 

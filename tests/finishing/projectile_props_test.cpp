@@ -51,16 +51,6 @@ class Props : public ProjectileFixture {
     static void duck() { p2_pdata->state = ST_CROUCHED; }
     static qxobj* slot(const qxitem& i) { return reinterpret_cast<qxobj*>(qxitem_get(&i)); }
     static s32 gushers() { return live(PID_GUSHER); }
-    // Player 1 throws by the start; the projectile, or null.
-    tra_projectile_pdata* throw_by(void (*start)()) {
-        tra_projectile_pdata* t = nullptr;
-        if (!in_p1([&] {
-                start();
-                t = newest();
-            }))
-            return nullptr;
-        return t;
-    }
     // The hat-throw lock on player 1 for the ticks.
     static void lock_hat(s32 ticks) {
         qxpdata_plyr* saved = plyr_pdata;
