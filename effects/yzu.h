@@ -101,6 +101,15 @@ inline pfx* yzu_effect_of(pfx_instance* inst) {
 }
 inline const u32* yzu_colours(const pfx* e) { return static_cast<const u32*>(e->user[YZU_COLOURS].p); }
 inline const RwV3d* yzu_vectors(const pfx* e) { return static_cast<const RwV3d*>(e->user[YZU_VECTORS].p); }
+// The point kept in user words 11 to 13.
+inline RwV3d yzu_user_point(const pfx* e) {
+    return {e->user[YZU_POINT].f, e->user[YZU_POINT + 1].f, e->user[YZU_POINT + 2].f};
+}
+inline void yzu_set_user_point(pfx* e, const RwV3d& v) {
+    e->user[YZU_POINT].f = v.x;
+    e->user[YZU_POINT + 1].f = v.y;
+    e->user[YZU_POINT + 2].f = v.z;
+}
 // The effect's object when it still lives, else 0.
 qxobj* yzu_obj(const pfx* e);
 

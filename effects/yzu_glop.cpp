@@ -1,6 +1,6 @@
 // Blood that does not trail: the glop (three streams of drops along curves from a bone, one
 // splat per stream), its four heavy chunks, the clump held about the hands, the pool decal that
-// grows to its size, and their per-game tables with the bleeding spurts'.
+// grows to its size.
 #include "effects/yzu.h"
 
 #include "effects/blood.h"
@@ -10,9 +10,7 @@
 #include "kernel/qx_obj.h"
 #include "kernel/qx_proc.h"
 #include "kernel/qx_struct.h"
-#include "kernel/utils.h"
 #include "pfx/emitter.h"
-#include "pfx/fx.h"
 #include "rig/bone_hierarchy.h"
 #include "rig/bones.h"
 #include "rig/plyr.h"
@@ -21,89 +19,11 @@
 
 const s32 blood_clump_bid[4] = {24, 36, 25, 37};
 
-// ---- per-game tables ----
-
-namespace {
-
-constexpr f32 kPi = 3.14159265f;
-
-void* block_of(pfx_reg_table* t, u32 entry_bytes) {
-    if (!t->data) t->data = get_mem(t->count * entry_bytes);
-    return const_cast<void*>(t->data);
-}
-
-RwV3d* vectors_of(RwV3d** v, s32 count) {
-    if (!*v) *v = static_cast<RwV3d*>(get_mem(u32(count) * u32(sizeof(RwV3d))));
-    return *v;
-}
-
-void drop_table(pfx_reg_table* t) {
-    free_mem(const_cast<void*>(t->data));
-    t->data = nullptr;
-}
-
-void drop_vectors(RwV3d** v) {
-    free_mem(*v);
-    *v = nullptr;
-}
-
-} // namespace
-
-void init_blood_pfx_glop() {
-    const pfx_template* row = &pfx_yzu_table[YZU_BLOOD_GLOP];
-    if (!block_of(&table_plyr_blood_glop_size, 4) || !block_of(&table_plyr_blood_glop_alpha, 4)) {
-        drop_table(&table_plyr_blood_glop_size);
-        drop_table(&table_plyr_blood_glop_alpha);
-        return;
-    }
-    qxpfx_generate_linear_table_data(row, &table_plyr_blood_glop_size, 1, 1, 0.3f, 1.0f, 0.0f, 1.0f);
-    qxpfx_generate_linear_table_data(row, &table_plyr_blood_glop_alpha, 1, 0, 0.3f, 1.0f, 0.0f, 1.0f);
-}
-
-void init_blood_hands_clump() {
-    const s32 n = pfx_yzu_table[YZU_BLOOD_HANDS_CLUMP].capacity;
-    if (!vectors_of(&plyr_blood_clump_sphere, n)) return;
-    const RwV3d origin = {0.0f, 0.0f, 0.0f};
-    generate_sphere_table(n, &origin, 0, plyr_blood_clump_sphere, 0.05f, 0.07f);
-}
-
-void qxpfx_init_blood_bleed_spurt() {
-    const pfx_template* row = &pfx_yzu_table[YZU_BLEED_SPURT];
-    const pfx_template* row2 = &pfx_yzu_table[YZU_BLEED_SPURT_LONG];
-    const bool made = block_of(&table_blood_bleed_spurt_size, 4) &&
-                      block_of(&table_blood_bleed_spurt_alpha, 4) &&
-                      block_of(&table_blood_bleed_spurt2_size, 4) &&
-                      vectors_of(&blood_bleed_spurt_cube, row->capacity) &&
-                      vectors_of(&blood_bleed_spurt2_cube, row2->capacity);
-    if (!made) {
-        drop_table(&table_blood_bleed_spurt_size);
-        drop_table(&table_blood_bleed_spurt_alpha);
-        drop_table(&table_blood_bleed_spurt2_size);
-        drop_vectors(&blood_bleed_spurt_cube);
-        drop_vectors(&blood_bleed_spurt2_cube);
-        return;
-    }
-    qxpfx_generate_linear_table_data(row, &table_blood_bleed_spurt_size, 0, 1, 0.05f, 1.0f, 0.0f, 0.4f);
-    qxpfx_generate_linear_table_data(row, &table_blood_bleed_spurt_alpha, 0, 0, 0.5f, 1.0f, 0.0f, 0.3f);
-    qxpfx_generate_linear_table_data(row2, &table_blood_bleed_spurt2_size, 0, 1, 0.05f, 1.0f, 0.0f, 0.5f);
-    const RwV3d low = {-0.002f, -0.002f, 0.006f}, size = {0.004f, 0.004f, 0.02f};
-    generate_cube_table(row->capacity, &low, &size, blood_bleed_spurt_cube, s32(sizeof(RwV3d)));
-    for (s32 i = 0; i < row2->capacity; ++i) blood_bleed_spurt2_cube[i] = {0.0f, 0.0f, 0.02f};
-}
-
 // ---- glops ----
 
 namespace {
 
-RwV3d user_point(const pfx* e) {
-    return {e->user[YZU_POINT].f, e->user[YZU_POINT + 1].f, e->user[YZU_POINT + 2].f};
-}
-
-void set_user_point(pfx* e, const RwV3d& v) {
-    e->user[YZU_POINT].f = v.x;
-    e->user[YZU_POINT + 1].f = v.y;
-    e->user[YZU_POINT + 2].f = v.z;
-}
+constexpr f32 kPi = 3.14159265f;
 
 RwV3d* velocity_of(u8* field, s32 stride, s32 i) {
     return reinterpret_cast<RwV3d*>(pfx_f32_at(field, stride, i));
@@ -120,7 +40,8 @@ void aim(u8* field, s32 stride, s32 n, f32 gravity, const RwV3d* angles) {
         for (s32 i = 0; i < n; ++i, a += step) {
             const f32 rx = frand(1.0f);
             const f32 rz = frand(1.0f);
-            *velocity_of(field, stride, i) = {reach * std::cos(a) * rx, gravity, reach * std::sin(a) * rz};
+            *velocity_of(field, stride, i) = {reach * std::cos(a) * rx, gravity,
+                                              reach * std::sin(a) * rz};
         }
         return;
     }
@@ -150,9 +71,9 @@ void start_blood_pfx_glop(s32 kind, qxobj* obj, const RwV3d* point, s32 bone, co
         return;
     }
     pfx* e = nullptr;
-    qxproc* proc = pfx_create_raw_userdata(0, 0, row.capacity, row.render_mask, row.prop_mask, nullptr,
-                                           PID_YZU_GLOP,
-                                           streams ? p_qxpfx_blood_glop : p_qxpfx_blood_glop_chunks, &e);
+    qxproc* proc = pfx_create_raw_userdata(
+        0, 0, row.capacity, row.render_mask, row.prop_mask, nullptr, PID_YZU_GLOP,
+        streams ? p_qxpfx_blood_glop : p_qxpfx_blood_glop_chunks, &e);
     if (!proc || !e) return;
     pfx_instance* inst = &e->instance;
     u8* velocities = pfx_get_field(inst, -2, PFXPP_VELOCITY);
@@ -166,7 +87,7 @@ void start_blood_pfx_glop(s32 kind, qxobj* obj, const RwV3d* point, s32 bone, co
     inst->global_size = row.global_size;
     inst->spawn.birth_rate = row.birth_rate;
     e->sort_bias = -2000.0f;
-    set_user_point(e, at);
+    yzu_set_user_point(e, at);
     if (obj) pfx_user_item_set(e, YZU_OBJ, &obj->header);
     e->user[YZU_COLOURS].p = const_cast<void*>(table_plyr_blood_glop_alpha.data);
     e->user[YZU_VECTORS].p = const_cast<void*>(table_plyr_blood_glop_size.data);
@@ -196,7 +117,7 @@ f32 p_qxpfx_blood_glop() {
     const s32 streams = inst->spawn.birth_rate > 0 ? inst->spawn.birth_rate : 1;
     const f32 speed = game_speed;
     const f32 t = e->time_lived;
-    const RwV3d from = user_point(e);
+    const RwV3d from = yzu_user_point(e);
     const s32 births = pfx_emitter_get_birthcount(inst, speed);
     const pfx_template& splat = pfx_yzu_table[YZU_GLOP_SPLAT];
     const bgnd_chk_pnt_fn floor = yzu_floor_test();
@@ -260,12 +181,12 @@ f32 p_qxpfx_blood_glop_chunks() {
     const yzu_particles w(inst);
     u8* velocities = pfx_get_field(inst, -2, PFXPP_VELOCITY);
     if (!w.usable() || !velocities) return -1.0f;
-    if (qxobj* o = yzu_obj(e)) set_user_point(e, o->pos);
+    if (qxobj* o = yzu_obj(e)) yzu_set_user_point(e, o->pos);
     const s32 vs = pfx_get_struct_size(inst, PFXPP_VELOCITY);
     const s32 life = e->user[YZU_LIFE].i;
     const f32 speed = game_speed;
     const f32 gravity = e->user[YZU_GRAVITY].f;
-    const RwV3d from = user_point(e);
+    const RwV3d from = yzu_user_point(e);
     const s32 per_tick = inst->spawn.birth_rate > 0 ? inst->spawn.birth_rate : 1;
     const s32 whole = static_cast<s32>(e->time_lived);
     const s32 limit = whole > per_tick ? whole / per_tick : 0;
@@ -336,7 +257,8 @@ f32 p_qxpfx_blood_clump_run() {
         if (o->bones && bone < o->num_bones) get_bone_world_pos(o, bone, &at);
         for (s32 k = 0; k < n; ++k, ++placed) {
             const RwV3d& d = sphere[k % offsets];
-            *reinterpret_cast<RwV3d*>(pfx_f32_at(pos, rs, placed)) = {at.x + d.x, at.y + d.y, at.z + d.z};
+            *reinterpret_cast<RwV3d*>(pfx_f32_at(pos, rs, placed)) = {at.x + d.x, at.y + d.y,
+                                                                      at.z + d.z};
         }
     }
     inst->live_count = placed;

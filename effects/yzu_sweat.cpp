@@ -9,7 +9,6 @@
 #include "kernel/main.h"
 #include "kernel/qx_obj.h"
 #include "kernel/qx_proc.h"
-#include "pfx/emitter.h"
 #include "rig/bones.h"
 #include "rig/plyr.h"
 
@@ -26,22 +25,26 @@ void trail(s32 kind, s32 bone) {
 void start_sweat_particles(u32 mask, s32 bone) {
     if (mask & SWEAT_TRAIL_BIT) trail(YZU_SWEAT_TRAIL, bone);
     if (mask & SWEAT_EXPLODE_BIT) start_sweatblood_pfx_explode(YZU_SWEAT_EXPLODE, bone, plyr_pdata);
-    if (mask & SWEAT_EXPLODE2_BIT) start_sweatblood_pfx_explode(YZU_SWEAT_EXPLODE2, bone, plyr_pdata);
+    if (mask & SWEAT_EXPLODE2_BIT)
+        start_sweatblood_pfx_explode(YZU_SWEAT_EXPLODE2, bone, plyr_pdata);
 }
 
 void start_blood_particles(u32 mask, s32 bone) {
     increment_trial_state_value(TRIAL_EVENT_BLOOD, 1);
     if (mask & BLOOD_TRAIL_BIT) trail(YZU_BLOOD_TRAIL, bone);
     if (mask & BLOOD_EXPLODE_BIT) start_sweatblood_pfx_explode(YZU_BLOOD_EXPLODE, bone, plyr_pdata);
-    if (mask & BLOOD_EXPLODE2_BIT) start_sweatblood_pfx_explode(YZU_BLOOD_EXPLODE2, bone, plyr_pdata);
+    if (mask & BLOOD_EXPLODE2_BIT)
+        start_sweatblood_pfx_explode(YZU_BLOOD_EXPLODE2, bone, plyr_pdata);
     if (mask & BLOOD_DRIPPING_BIT) trail(YZU_BLOOD_DRIPPING, bone);
-    if (mask & BLOOD_GLOP_BIT) start_blood_pfx_glop(YZU_BLOOD_GLOP, nullptr, nullptr, bone, nullptr, plyr_pdata);
+    if (mask & BLOOD_GLOP_BIT)
+        start_blood_pfx_glop(YZU_BLOOD_GLOP, nullptr, nullptr, bone, nullptr, plyr_pdata);
 }
 
 // ---- bursts ----
 
 void start_sweatblood_pfx_explode(s32 kind, s32 bone, qxpdata_plyr* record, f32 unused) {
-    if ((kind == YZU_BLOOD_EXPLODE || kind == YZU_BLOOD_EXPLODE2) && !blood_gate_open(BLOOD_GATE_BURSTS))
+    if ((kind == YZU_BLOOD_EXPLODE || kind == YZU_BLOOD_EXPLODE2) &&
+        !blood_gate_open(BLOOD_GATE_BURSTS))
         return;
     pfx* e = yzu_start_on_bone(kind, plyr_obj, bone, record, PID_YZU_EXPLODE,
                                p_qxpfx_sweatblood_pfx_explode_pre);
@@ -61,35 +64,28 @@ f32 p_qxpfx_sweatblood_pfx_explode_reset() {
 }
 
 f32 p_qxpfx_sweatblood_pfx_explode() {
-    pfx* e = apfx;
-    qxobj* o = yzu_obj(e);
-    if (!o) return -1.0f;
+    const yzu_bone_walk b(apfx);
+    if (!b.usable()) return -1.0f;
+    pfx* e = b.e;
     pfx_instance* inst = &e->instance;
-    const u32* colours = yzu_colours(e);
-    const RwV3d* velocities = yzu_vectors(e);
-    const yzu_particles w(inst);
-    if (!colours || !velocities || !w.usable()) return -1.0f;
-
-    const s32 life = e->user[YZU_LIFE].i;
-    const s32 bone = e->user[YZU_BONE].i;
-    const RwV3d point = bone >= 0 && o->bones && bone < o->num_bones ? o->bones[bone].world.pos : o->pos;
-    const f32 speed = game_speed;
-    const s32 births = pfx_emitter_get_birthcount(inst, speed);
-    const bool done = inst->spawn.birth_rate * static_cast<s32>(e->time_lived) > inst->capacity;
+    const yzu_particles& w = b.w;
+    const s32 life = b.life;
+    const f32 speed = b.speed;
 
     yzu_counts n;
     for (s32 i = 0; i < inst->capacity; ++i) {
-        const yzu_rest r = yzu_rest_step(w, i, life, done, births, e->time_lived, speed, &n, [&](s32 k) {
-            *w.at(k) = point;
-            w.set_colour(k, colours[0]);
-        });
+        const yzu_rest r =
+            yzu_rest_step(w, i, life, b.over, b.births, e->time_lived, speed, &n, [&](s32 k) {
+                *w.at(k) = b.point;
+                w.set_colour(k, b.colours[0]);
+            });
         if (r == YZU_STOP) break;
         if (r == YZU_NEXT) continue;
         f32& a = w.age_of(i);
         const RwV3d p = *w.at0(i);
-        const RwV3d& v = velocities[i];
+        const RwV3d& v = b.velocities[i];
         *w.at(i) = {p.x + v.x * speed, p.y + v.y * speed, p.z + v.z * speed};
-        w.set_colour(i, colours[yzu_age_index(a, life - 1)]);
+        w.set_colour(i, b.colours[yzu_age_index(a, life - 1)]);
         a += speed;
         ++n.live;
     }

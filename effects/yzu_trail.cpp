@@ -160,9 +160,11 @@ pfx* yzu_start_on_bone(s32 kind, qxobj* obj, s32 bone, qxpdata_plyr* record, u32
 
 void start_sweatblood_pfx_trail_ext(s32 kind, qxobj* obj, s32 bone, qxpdata_plyr* record,
                                     f32 up_speed, f32 least_speed, f32 most_speed) {
-    if ((kind == YZU_BLOOD_TRAIL || kind == YZU_BLOOD_DRIPPING) && !blood_gate_open(BLOOD_GATE_TRAILS))
+    if ((kind == YZU_BLOOD_TRAIL || kind == YZU_BLOOD_DRIPPING) &&
+        !blood_gate_open(BLOOD_GATE_TRAILS))
         return;
-    pfx* e = yzu_start_on_bone(kind, obj, bone, record, PID_YZU_TRAIL, p_qxpfx_sweatblood_pfx_trail);
+    pfx* e =
+        yzu_start_on_bone(kind, obj, bone, record, PID_YZU_TRAIL, p_qxpfx_sweatblood_pfx_trail);
     if (!e) return;
     e->user[YZU_SPLAT].i = yzu_splat_row(pfx_yzu_table[kind]);
     e->user[YZU_UP_SPEED].f = up_speed;
@@ -192,26 +194,36 @@ bgnd_chk_pnt_fn yzu_floor_test() {
     return current_bgnd >= 0 && current_bgnd < 25 ? bgnd_chk_pnt[current_bgnd] : bgnd_chk_pnt_no_need;
 }
 
-f32 p_qxpfx_sweatblood_pfx_trail() {
-    pfx* e = apfx;
-    qxobj* o = yzu_obj(e);
-    if (!o) return -1.0f;
+yzu_bone_walk::yzu_bone_walk(pfx* effect)
+    : e(effect), o(yzu_obj(effect)), colours(yzu_colours(effect)), velocities(yzu_vectors(effect)),
+      w(&effect->instance) {
+    if (!usable()) return;
     pfx_instance* inst = &e->instance;
-    const u32* colours = yzu_colours(e);
-    const RwV3d* velocities = yzu_vectors(e);
-    const yzu_particles w(inst);
-    if (!colours || !velocities || !w.usable()) return -1.0f;
-
-    const s32 life = e->user[YZU_LIFE].i;
+    life = e->user[YZU_LIFE].i;
     const s32 bone = e->user[YZU_BONE].i;
-    RwV3d point = o->pos, dir = {0.0f, 0.0f, 0.0f};
+    point = o->pos;
     if (bone >= 0 && o->bones && bone < o->num_bones) {
         point = o->bones[bone].world.pos;
         dir = o->bones[bone].world.at;
     }
-    const f32 speed = game_speed;
-    const s32 births = pfx_emitter_get_birthcount(inst, speed);
-    const bool done = inst->spawn.birth_rate * static_cast<s32>(e->time_lived) > inst->capacity;
+    speed = game_speed;
+    births = pfx_emitter_get_birthcount(inst, speed);
+    over = inst->spawn.birth_rate * static_cast<s32>(e->time_lived) > inst->capacity;
+}
+
+f32 p_qxpfx_sweatblood_pfx_trail() {
+    const yzu_bone_walk b(apfx);
+    if (!b.usable()) return -1.0f;
+    pfx* e = b.e;
+    pfx_instance* inst = &e->instance;
+    const yzu_particles& w = b.w;
+    const u32* colours = b.colours;
+    const RwV3d* velocities = b.velocities;
+    const s32 life = b.life;
+    const RwV3d point = b.point, dir = b.dir;
+    const f32 speed = b.speed;
+    const s32 births = b.births;
+    const bool done = b.over;
     const s32 splat_row = e->user[YZU_SPLAT].i;
     const pfx_template* splat = yzu_row(splat_row);
     const s32 spacing = splat ? yzu_splat_spacing(*splat) : 0;

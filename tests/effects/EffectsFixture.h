@@ -186,6 +186,16 @@ class EffectsFixture : public fighttest::FightFixture {
         move_player(o, &at, &angles);
     }
 
+    // An object of its own at the point, with no bones.
+    static qxobj* lone_object(const RwV3d& at) {
+        qxobj* o = get_qxobj_frame(0x7001, nullptr);
+        if (o) {
+            o->pos = at;
+            update_qxobj(o);
+        }
+        return o;
+    }
+
     static qxobj* obj_of(const qxpdata_plyr* r) {
         return reinterpret_cast<qxobj*>(qxitem_get(&r->obj));
     }

@@ -40,19 +40,24 @@ s32 splats() {
 s32 decals_alive() {
     s32 n = 0;
     for (qxptr* p = first_qxptr(&fgnd_qxobj_list); p; p = next_qxptr(p))
-        if (p->object && p->object->instance && reinterpret_cast<qxobj*>(p->object)->oid == OID_DECAL) ++n;
+        if (p->object && p->object->instance &&
+            reinterpret_cast<qxobj*>(p->object)->oid == OID_DECAL)
+            ++n;
     return n;
 }
 
 class YzuBlood : public fxtest::EffectsFixture {
   protected:
-    // The clump as the script effects start it: row 8 on the object, in the mode.
+    // The clump as the script effects will start it: row 8 on the object, in the mode, with the
+    // fighter's blood; like all blood, not below the glops' gore gate.
     static pfx* start_clump(qxobj* o, s32 mode, s32 capacity) {
         const pfx_template& row = pfx_yzu_table[YZU_BLOOD_HANDS_CLUMP];
+        if (!blood_gate_open(BLOOD_GATE_GLOPS)) return nullptr;
         pfx* e = nullptr;
-        if (!pfx_create_raw_userdata(0, 0, capacity, row.render_mask, row.prop_mask, nullptr, PID_YZU_CLUMP,
-                                     p_qxpfx_blood_clump_run, &e))
+        if (!pfx_create_raw_userdata(0, 0, capacity, row.render_mask, row.prop_mask, nullptr,
+                                     PID_YZU_CLUMP, p_qxpfx_blood_clump_run, &e))
             return nullptr;
+        yzu_set_row_texture(e, row, p2_pdata);
         e->instance.iflags |= PFXI_INSTANCE_COLOR | PFXI_GLOBAL_SIZE;
         e->instance.global_size = row.global_size;
         e->sort_bias = -256.0f;
@@ -60,14 +65,6 @@ class YzuBlood : public fxtest::EffectsFixture {
         e->user[YZU_VECTORS].p = plyr_blood_clump_sphere;
         pfx_user_item_set(e, YZU_OBJ, &o->header);
         return e;
-    }
-    static qxobj* lone_object(const RwV3d& at) {
-        qxobj* o = get_qxobj_frame(0x7001, nullptr);
-        if (o) {
-            o->pos = at;
-            update_qxobj(o);
-        }
-        return o;
     }
     // Runs until no effect of the pid is left; the passes taken, or -1.
     s32 run_until_gone(u32 pid, s32 most) {
@@ -92,7 +89,9 @@ TEST_F(YzuBlood, EachGlopStreamLandsOnceSplattingOnlyOverTheFloorAndTheGlopEndsA
         RwV3d at;
         const RwV3d* angles;
         s32 splats;
-    } cases[] = {{{0.0f, 1.2f, 0.5f}, nullptr, 3}, {{0.5f, 0.9f, 0.0f}, &turn, 3}, {{20.0f, 1.0f, 0.0f}, nullptr, 0}};
+    } cases[] = {{{0.0f, 1.2f, 0.5f}, nullptr, 3},
+                 {{0.5f, 0.9f, 0.0f}, &turn, 3},
+                 {{20.0f, 1.0f, 0.0f}, nullptr, 0}};
     for (const c& k : cases) {
         SCOPED_TRACE(k.at.x + k.at.y);
         start_blood_pfx_glop(YZU_BLOOD_GLOP, nullptr, &k.at, 0, k.angles, p2_pdata);
@@ -105,7 +104,9 @@ TEST_F(YzuBlood, EachGlopStreamLandsOnceSplattingOnlyOverTheFloorAndTheGlopEndsA
             EXPECT_EQ(v.z, first.z) << i;
             EXPECT_EQ(v.y, -0.002f) << i;
             // The quarter fan about a yaw of 0.7 opens between -0.7 - 3/4 pi and -0.7 - 1/4 pi.
-            if (k.angles) { EXPECT_LT(v.z, 0.0f) << i; }
+            if (k.angles) {
+                EXPECT_LT(v.z, 0.0f) << i;
+            }
         }
         const s32 before = splats();
         s32 ended = -1;
@@ -115,10 +116,13 @@ TEST_F(YzuBlood, EachGlopStreamLandsOnceSplattingOnlyOverTheFloorAndTheGlopEndsA
                 ended = pass;
                 break;
             }
-            EXPECT_LE(splats() - before, std::popcount(u32(e->user[YZU_GLOP_MASK].i))) << "pass " << pass;
+            EXPECT_LE(splats() - before, std::popcount(u32(e->user[YZU_GLOP_MASK].i)))
+                << "pass " << pass;
             EXPECT_NE(e->user[YZU_GLOP_MASK].i, 7) << "ends the tick its last stream lands";
             for (s32 i = 0; i < 15; ++i)
-                if (age_of(e, i) < 5.0f) { EXPECT_GT(pos_of(e, i).y, 0.0f) << "a flying drop is above the floor"; }
+                if (age_of(e, i) < 5.0f) {
+                    EXPECT_GT(pos_of(e, i).y, 0.0f) << "a flying drop is above the floor";
+                }
         }
         EXPECT_GT(ended, 10) << "the streams take their time to come down";
         EXPECT_EQ(splats() - before, k.splats);
@@ -140,7 +144,8 @@ TEST_F(YzuBlood, FourChunksEachSplatBelowZeroFollowingTheirObject) {
         // Four directions of one ring, each written once.
         for (s32 i = 0; i < 4; ++i) {
             EXPECT_NEAR(std::hypot(velocity_of(e, i).x, velocity_of(e, i).z), 0.05f, 1e-5f);
-            for (s32 j = 0; j < i; ++j) EXPECT_NE(velocity_of(e, i).x, velocity_of(e, j).x);
+            for (s32 j = 0; j < i; ++j)
+                EXPECT_NE(velocity_of(e, i).x, velocity_of(e, j).x);
         }
         run(1);
         o->pos.x += 0.5f;
@@ -187,7 +192,8 @@ TEST_F(YzuBlood, AClumpHoldsItsParticlesAboutTheBonesOfItsMode) {
     ASSERT_NE(start_clump(lone, 0, 50), nullptr);
     run(2);
     ASSERT_EQ(effects_of(PID_YZU_CLUMP).size(), 1u);
-    EXPECT_NEAR(pos_of(effects_of(PID_YZU_CLUMP)[0], 0).x, 1.0f + plyr_blood_clump_sphere[0].x, 1e-5f);
+    EXPECT_NEAR(pos_of(effects_of(PID_YZU_CLUMP)[0], 0).x, 1.0f + plyr_blood_clump_sphere[0].x,
+                1e-5f);
     destroy_qxobj(lone);
     run(1);
     EXPECT_TRUE(effects_of(PID_YZU_CLUMP).empty());
@@ -200,7 +206,8 @@ TEST_F(YzuBlood, APoolClosesTheRatesFractionOfTheGapEachTickAndIsHiddenBelowTheS
     struct c {
         f32 start, target, rate;
         bool hidden;
-    } cases[] = {{0.1f, 1.0f, 0.1f, false}, {1.0f, 0.5f, -0.2f, false}, {1.0f, 0.002f, -0.2f, true}};
+    } cases[] = {
+        {0.1f, 1.0f, 0.1f, false}, {1.0f, 0.5f, -0.2f, false}, {1.0f, 0.002f, -0.2f, true}};
     const RwV3d at = {0.3f, 0.0f, 0.2f};
     for (const c& k : cases) {
         SCOPED_TRACE(k.target);
@@ -246,10 +253,12 @@ TEST_F(YzuBlood, AFailedDecalOrProcessLeavesNoPoolBehind) {
     jqMemHeapSetParams(qxproc_heap, &none);
     std::vector<void*> held;
     testing::internal::CaptureStderr();
-    while (void* b = _jqMemMalloc(qxproc_heap, sizeof(qxproc), jqMEM_ALIGN_NONE)) held.push_back(b);
+    while (void* b = _jqMemMalloc(qxproc_heap, sizeof(qxproc), jqMEM_ALIGN_NONE))
+        held.push_back(b);
     start_big_blood_pool(YZU_POOL_DECAL, &at, p2_pdata, 0.1f, 1.0f, 0.1f);
     testing::internal::GetCapturedStderr();
-    for (void* b : held) _jqMemFree(b);
+    for (void* b : held)
+        _jqMemFree(b);
     jqMemHeapSetParams(qxproc_heap, &params);
     EXPECT_EQ(find_qxproc_pid(PID_BLOOD_POOL), nullptr);
     EXPECT_EQ(decals_alive(), decals) << "the decal went with the process";
@@ -266,17 +275,18 @@ TEST_F(YzuBlood, TheSpurtBuildersSetTheirTablesAndEveryParticlesVectorAndInteger
         const char* name;
         const void* sizes;
         const void* cube;
-    } cases[] = {{YZU_BLEED_SPURT, "PFX_YZU_PLYR_BLEED_SPURT", table_blood_bleed_spurt_size.data, blood_bleed_spurt_cube},
-                 {YZU_BLEED_SPURT_LONG, "PFX_YZU_PLYR_BLEED_SPURT_LONG", table_blood_bleed_spurt2_size.data,
-                  blood_bleed_spurt2_cube}};
+    } cases[] = {{YZU_BLEED_SPURT, "PFX_YZU_PLYR_BLEED_SPURT", table_blood_bleed_spurt_size.data,
+                  blood_bleed_spurt_cube},
+                 {YZU_BLEED_SPURT_LONG, "PFX_YZU_PLYR_BLEED_SPURT_LONG",
+                  table_blood_bleed_spurt2_size.data, blood_bleed_spurt2_cube}};
     for (const c& k : cases) {
         SCOPED_TRACE(k.row);
         const pfx_template& row = pfx_yzu_table[k.row];
         ASSERT_NE(k.sizes, nullptr);
         ASSERT_NE(k.cube, nullptr);
         pfx* e = nullptr;
-        ASSERT_NE(pfx_create_raw_userdata(0, 0, row.capacity, row.render_mask, row.prop_mask, nullptr, 0x7003,
-                                          p_idle, &e),
+        ASSERT_NE(pfx_create_raw_userdata(0, 0, row.capacity, row.render_mask, row.prop_mask,
+                                          nullptr, 0x7003, p_idle, &e),
                   nullptr);
         pfx_instance* inst = &e->instance;
         const s32 ps = pfx_get_struct_size(inst, PFXPP_VEC3);
@@ -284,7 +294,8 @@ TEST_F(YzuBlood, TheSpurtBuildersSetTheirTablesAndEveryParticlesVectorAndInteger
         ASSERT_NE(pfx_get_field(inst, -2, PFXPP_INT7), nullptr);
         for (s32 i = 0; i < row.capacity; ++i) {
             pfx_f32_at(inst->prop_ptr[PFXPP_VEC3 - PFXPP_VELOCITY], ps, i)[0] = 7.0f;
-            *reinterpret_cast<s32*>(pfx_get_field(inst, -2, PFXPP_INT7) + std::ptrdiff_t(i) * ps) = 7;
+            *reinterpret_cast<s32*>(pfx_get_field(inst, -2, PFXPP_INT7) + std::ptrdiff_t(i) * ps) =
+                7;
         }
         row.builder(inst);
         EXPECT_STREQ(inst->name, k.name);
@@ -296,7 +307,10 @@ TEST_F(YzuBlood, TheSpurtBuildersSetTheirTablesAndEveryParticlesVectorAndInteger
             EXPECT_EQ(v[0], 0.0f) << i;
             EXPECT_EQ(v[1], 0.0f) << i;
             EXPECT_EQ(v[2], 0.1f) << i;
-            EXPECT_EQ(*reinterpret_cast<s32*>(pfx_get_field(inst, -2, PFXPP_INT7) + std::ptrdiff_t(i) * ps), 0) << i;
+            EXPECT_EQ(*reinterpret_cast<s32*>(pfx_get_field(inst, -2, PFXPP_INT7) +
+                                              std::ptrdiff_t(i) * ps),
+                      0)
+                << i;
         }
     }
     // The spurts' ramps: the size rises to full over the first 40% (row 14) and 50% (row 15).
@@ -312,7 +326,9 @@ TEST_F(YzuBlood, TheSpurtBuildersSetTheirTablesAndEveryParticlesVectorAndInteger
         EXPECT_LE(v.z, 0.026f);
         EXPECT_LE(std::fabs(v.x), 0.002f);
     }
-    for (s32 i = 0; i < 128; ++i) { EXPECT_EQ(blood_bleed_spurt2_cube[i].z, 0.02f); }
+    for (s32 i = 0; i < 128; ++i) {
+        EXPECT_EQ(blood_bleed_spurt2_cube[i].z, 0.02f);
+    }
 }
 
 // ---- the bit-mask entry points ----
@@ -326,7 +342,8 @@ TEST_F(YzuBlood, BitsStartTheirEffectsInOrderAndMaskZeroOnlyCountsTheTrialEvent)
         for (qxptr* n = first_qxptr(&pfx_render_list); n; n = next_qxptr(n)) {
             pfx* e = reinterpret_cast<pfx*>(n->object);
             const qxproc* p = reinterpret_cast<const qxproc*>(qxitem_get(&e->proc));
-            if (p && (p->pid == PID_YZU_TRAIL || p->pid == PID_YZU_EXPLODE || p->pid == PID_YZU_GLOP))
+            if (p &&
+                (p->pid == PID_YZU_TRAIL || p->pid == PID_YZU_EXPLODE || p->pid == PID_YZU_GLOP))
                 out.insert(out.begin(), e->instance.capacity);
         }
         return out;
@@ -338,15 +355,18 @@ TEST_F(YzuBlood, BitsStartTheirEffectsInOrderAndMaskZeroOnlyCountsTheTrialEvent)
     EXPECT_TRUE(made().empty());
     start_blood_particles(31, 9);
     EXPECT_EQ(least_trial_state_calls.count, 2u);
-    EXPECT_EQ(made(), (std::vector<s32>{200, 150, 75, 500, 15})) << "trail, burst, small burst, drip, glop";
+    EXPECT_EQ(made(), (std::vector<s32>{200, 150, 75, 500, 15}))
+        << "trail, burst, small burst, drip, glop";
     least_trial_state_calls = {};
     start_sweat_particles(7, 16);
-    EXPECT_EQ(made(), (std::vector<s32>{200, 150, 75, 500, 15, 50, 60, 40})) << "trail, burst, small burst";
+    EXPECT_EQ(made(), (std::vector<s32>{200, 150, 75, 500, 15, 50, 60, 40}))
+        << "trail, burst, small burst";
     EXPECT_EQ(least_trial_state_calls.count, 0u) << "sweat is no trial event";
     for (pfx* e : effects_of(PID_YZU_EXPLODE)) {
         if (e->instance.capacity > 60) continue;
         EXPECT_EQ(e->user[YZU_BONE].i, 16);
-        EXPECT_EQ(fxtest::bound_bone(e, obj_of(p2_pdata)), -1) << "bound to the emitter, not drawn on it";
+        EXPECT_EQ(fxtest::bound_bone(e, obj_of(p2_pdata)), -1)
+            << "bound to the emitter, not drawn on it";
     }
     // The trail of both entry points flies off at the speeds -1.0, 0.2 and 0.3.
     pfx* t = effects_of(PID_YZU_TRAIL).back();
@@ -376,9 +396,13 @@ TEST_F(YzuBlood, ABurstStartsFourTicksLateIsBornWholeAndFliesStraight) {
         for (s32 pass = 1; pass <= 8 && first < 0; ++pass) {
             run(1);
             born = 0;
-            for (s32 i = 0; i < e->instance.capacity; ++i) born += age_of(e, i) == 1.0f;
-            if (born) first = pass;
-            else { EXPECT_EQ(age_of(e, 0), f32(life)) << "dormant"; }
+            for (s32 i = 0; i < e->instance.capacity; ++i)
+                born += age_of(e, i) == 1.0f;
+            if (born)
+                first = pass;
+            else {
+                EXPECT_EQ(age_of(e, 0), f32(life)) << "dormant";
+            }
         }
         EXPECT_EQ(first, 1 + 4) << "four ticks after the first pass";
         EXPECT_EQ(born, k.first_births);
@@ -400,8 +424,10 @@ TEST_F(YzuBlood, ABurstStartsFourTicksLateIsBornWholeAndFliesStraight) {
 TEST_F(YzuBlood, GoreShardsComeFromTheirRowsWithTheGoreColoursAndOnlyAtTheTopLevel) {
     start_effects_fight({.gore = 2});
     qxobj* o = obj_of(p2_pdata);
-    EXPECT_EQ(start_gore_skinnmeat_shards(o, 6, nullptr, pfx_statue_break_run, 0, 0.07f, 3.0f), nullptr);
-    EXPECT_EQ(start_gore_meatchunks_shards(o, 3, nullptr, pfx_statue_break_run, 0, 0.07f, 3.0f), nullptr);
+    EXPECT_EQ(start_gore_skinnmeat_shards(o, 6, nullptr, pfx_statue_break_run, 0, 0.07f, 3.0f),
+              nullptr);
+    EXPECT_EQ(start_gore_meatchunks_shards(o, 3, nullptr, pfx_statue_break_run, 0, 0.07f, 3.0f),
+              nullptr);
     EXPECT_TRUE(effects_of(PID_YZU_SHARDS).empty());
     blood_type_level = 3;
     destroy_qxpfx_meat_gore_data();
@@ -465,8 +491,8 @@ TEST_F(YzuBlood, EachGoreLevelShowsItsBloodAndNoMore) {
         {"splats", 2,
          [](qxpdata_plyr* r, qxobj*) {
              const s32 n = splats();
-             spawn_bld_splat(get_art_id_by_blood_type(r, BLOOD_KIND_SPLAT), r, &kFloor, nullptr, 100, 0.1f, 0.3f,
-                             0.15f);
+             spawn_bld_splat(get_art_id_by_blood_type(r, BLOOD_KIND_SPLAT), r, &kFloor, nullptr,
+                             100, 0.1f, 0.3f, 0.15f);
              return splats() > n;
          }},
         {"pools", 2,
@@ -482,8 +508,10 @@ TEST_F(YzuBlood, EachGoreLevelShowsItsBloodAndNoMore) {
          }},
         {"gore shards", 3,
          [](qxpdata_plyr*, qxobj* o) {
-             return start_gore_meatchunks_shards(o, 3, nullptr, pfx_statue_break_run, 0, 0.07f, 3.0f) &&
-                    start_gore_skinnmeat_shards(o, 6, nullptr, pfx_statue_break_run, 0, 0.07f, 3.0f);
+             return start_gore_meatchunks_shards(o, 3, nullptr, pfx_statue_break_run, 0, 0.07f,
+                                                 3.0f) &&
+                    start_gore_skinnmeat_shards(o, 6, nullptr, pfx_statue_break_run, 0, 0.07f,
+                                                3.0f);
          }},
         {"bleeding", 3,
          [](qxpdata_plyr* r, qxobj*) {
@@ -517,7 +545,8 @@ TEST_F(YzuBlood, EachGoreLevelShowsItsBloodAndNoMore) {
 class YzuBloodFight : public YzuBlood {
   protected:
     struct tick {
-        s32 blood_trails = 0, sweat_trails = 0, blood_bursts = 0, sweat_bursts = 0, glops = 0, clumps = 0;
+        s32 blood_trails = 0, sweat_trails = 0, blood_bursts = 0, sweat_bursts = 0, glops = 0,
+            clumps = 0;
         bool pool = false;
     };
     static tick record() {
@@ -584,7 +613,8 @@ TEST_F(YzuBloodFight, HitsThrowBurstsTrailsAndAGlopWhileClumpsHoldAndAPoolGrows)
     EXPECT_TRUE(t[20].pool);
     qxobj* pool = nullptr;
     for (qxptr* p = first_qxptr(&fgnd_qxobj_list); p; p = next_qxptr(p))
-        if (reinterpret_cast<qxobj*>(p->object)->oid == OID_DECAL) pool = reinterpret_cast<qxobj*>(p->object);
+        if (reinterpret_cast<qxobj*>(p->object)->oid == OID_DECAL)
+            pool = reinterpret_cast<qxobj*>(p->object);
     ASSERT_NE(pool, nullptr);
     EXPECT_GT(pool->scale.x, 0.8f) << "grown most of the way";
 }
@@ -598,6 +628,7 @@ TEST_F(YzuBloodFight, AtTheLowestLevelOnlyTheSweatShows) {
         EXPECT_EQ(t[i].blood_bursts, 0);
         EXPECT_EQ(t[i].glops, 0);
         EXPECT_FALSE(t[i].pool);
+        EXPECT_EQ(t[i].clumps, 0);
         sweat += t[i].sweat_trails + t[i].sweat_bursts;
     }
     EXPECT_GT(sweat, 0);

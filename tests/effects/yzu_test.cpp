@@ -69,15 +69,6 @@ class Yzu : public fxtest::EffectsFixture {
         filler_.clear();
         EffectsFixture::TearDown();
     }
-    // An object of its own at the point, with no bones.
-    static qxobj* lone_object(const RwV3d& at) {
-        qxobj* o = get_qxobj_frame(0x7001, nullptr);
-        if (o) {
-            o->pos = at;
-            update_qxobj(o);
-        }
-        return o;
-    }
     // Takes every block of the wave heap but one of `keep` bytes (0: none at all).
     void exhaust_heap(u32 keep) {
         for (s32 sweep = 0; sweep < 2; ++sweep)

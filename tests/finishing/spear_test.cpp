@@ -112,8 +112,11 @@ class Spear : public fxtest::EffectsFixture {
         for (pfx* e : fxtest::effects_of(PID_YZU_GLOP)) {
             const qxproc* q = reinterpret_cast<const qxproc*>(qxitem_get(&e->proc));
             bool known = false;
-            for (const glop_seen& g : glops_) known = known || (g.effect == e && g.instance == e->header.instance);
-            if (!known) glops_.push_back({e, e->header.instance, q->code, pfx_user_item_get(e, YZU_OBJ), e->user[YZU_RECORD].p});
+            for (const glop_seen& g : glops_)
+                known = known || (g.effect == e && g.instance == e->header.instance);
+            if (!known)
+                glops_.push_back({e, e->header.instance, q->code, pfx_user_item_get(e, YZU_OBJ),
+                                  e->user[YZU_RECORD].p});
         }
     }
     // The first pass in the stage, or -1.
