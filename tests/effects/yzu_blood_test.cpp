@@ -80,6 +80,46 @@ class YzuBlood : public fxtest::EffectsFixture {
     }
 };
 
+// ---- the rows ----
+
+TEST(YzuBloodRows, TheGlopClumpSplatAndSpurtRowsHoldTheirColumns) {
+    struct c {
+        s32 row, capacity, births;
+        f32 size, accel_y;
+        u32 kind;
+        s32 life;
+        u32 render, props;
+    } rows[] = {
+        {YZU_BLOOD_GLOP, 15, 3, 0.13f, -0.002f, 2, 5, 0x32, 0x3},
+        {YZU_BLOOD_GLOP_CHUNKS, 4, 10, 0.13f, -0.003f, 2, 5, 0x2, 0x3},
+        {YZU_BLOOD_HANDS_CLUMP, 50, 50, 0.06f, -0.003f, 3, 0, 0x2, 0x0},
+        {YZU_BLEED_SPURT, 64, 2, 0.2f, -0.001f, 4, 16, 0x32,
+         PFXPM_VELOCITY | PFXPM_AGE | PFXPM_VEC3 | PFXPM_INT7},
+        {YZU_BLEED_SPURT_LONG, 128, 2, 0.1f, -0.004f, 4, 16, 0x32,
+         PFXPM_VELOCITY | PFXPM_AGE | PFXPM_VEC3 | PFXPM_INT7},
+    };
+    for (const c& k : rows) {
+        SCOPED_TRACE(k.row);
+        const pfx_template& r = pfx_yzu_table[k.row];
+        EXPECT_EQ(r.capacity, k.capacity);
+        EXPECT_EQ(r.birth_rate, k.births);
+        EXPECT_EQ(r.global_size, k.size);
+        EXPECT_EQ(r.accel_y, k.accel_y);
+        EXPECT_TRUE(yzu_blood_kind_art(r));
+        EXPECT_EQ(r.texture_art, k.kind);
+        EXPECT_EQ(r.lifetime, k.life);
+        EXPECT_EQ(r.render_mask, k.render);
+        EXPECT_EQ(r.prop_mask, k.props);
+    }
+    const pfx_template& splat = pfx_yzu_table[YZU_GLOP_SPLAT];
+    EXPECT_EQ(splat.texture_art, u32(BLOOD_KIND_SPLAT));
+    EXPECT_EQ(yzu_splat_start_size(splat), 0.5f);
+    EXPECT_EQ(yzu_splat_target_size(splat), 0.75f);
+    EXPECT_EQ(splat.alpha, 255.0f);
+    EXPECT_EQ(std::vector<s32>(blood_clump_bid, blood_clump_bid + 4),
+              (std::vector<s32>{24, 36, 25, 37}));
+}
+
 // ---- glops ----
 
 TEST_F(YzuBlood, EachGlopStreamLandsOnceSplattingOnlyOverTheFloorAndTheGlopEndsAtMaskSeven) {
