@@ -203,7 +203,7 @@ void start_sweat_particles(u32 mask, s32 bone);
 void start_blood_particles(u32 mask, s32 bone);
 // Kinds 3 and 4 (blood) and 17 and 18 (sweat), flying apart from the bone of the fighter whose
 // code runs, 4 ticks after the call. The float is kept in user word 6 and not read.
-void start_sweatblood_pfx_explode(s32 kind, s32 bone, qxpdata_plyr* record, f32 unused = 0.0f);
+void start_sweatblood_pfx_explode(s32 kind, s32 bone, qxpdata_plyr* record, f32 kept = 0.0f);
 f32 p_qxpfx_sweatblood_pfx_explode_pre();
 f32 p_qxpfx_sweatblood_pfx_explode_reset();
 f32 p_qxpfx_sweatblood_pfx_explode();

@@ -42,13 +42,13 @@ void start_blood_particles(u32 mask, s32 bone) {
 
 // ---- bursts ----
 
-void start_sweatblood_pfx_explode(s32 kind, s32 bone, qxpdata_plyr* record, f32 unused) {
+void start_sweatblood_pfx_explode(s32 kind, s32 bone, qxpdata_plyr* record, f32 kept) {
     if ((kind == YZU_BLOOD_EXPLODE || kind == YZU_BLOOD_EXPLODE2) &&
         !blood_gate_open(BLOOD_GATE_BURSTS))
         return;
     pfx* e = yzu_start_on_bone(kind, plyr_obj, bone, record, PID_YZU_EXPLODE,
                                p_qxpfx_sweatblood_pfx_explode_pre);
-    if (e) e->user[YZU_GRAVITY].f = unused;
+    if (e) e->user[6].f = kept; // unread: the burst has no gravity
 }
 
 f32 p_qxpfx_sweatblood_pfx_explode_pre() {
