@@ -23,7 +23,10 @@ screen_obj* make_parked(qxitem* item, u32 oid, u32 art, s32 player, s32 y) {
     if (screen_obj* o = psel_item_obj(*item)) return o;
     screen_obj* o = load_2d_pfxobj_xy(PSEL_ICONS_SLOT, oid, art, player ? SCREEN_OBJ_MIRRORED : 0,
                                       PSEL_BAR_PARKED_X[player], y);
-    if (o) qxitem_set(item, &o->header);
+    if (!o) return nullptr;
+    // A new object is drawn behind the older ones: the bars slide in over the portraits.
+    screen_obj_to_front(o);
+    qxitem_set(item, &o->header);
     return o;
 }
 

@@ -126,6 +126,9 @@ void build_bet_cntr_screen() {
         make_remembered(plyr_info_tbl[p].refuse_button, PSEL_ART_SLOT, OID_PSEL_BET_PANEL, A14B(78), 0, x,
                         PANEL_Y + 21);
     }
+    for (const plyr_info& r : plyr_info_tbl)
+        for (qxitem* i : {r.accept_button, r.refuse_button})
+            if (screen_obj* o = psel_item_obj(*i)) screen_obj_to_front(o);
     for (s32 p = 0; p < 2; ++p) {
         const wallet_row* rows = wallet_of(p);
         for (const wallet_row* r = rows; r->art; ++r) {
@@ -133,6 +136,9 @@ void build_bet_cntr_screen() {
             make_remembered(r->item, ICONS, OID_PSEL_WALLET, r->art, half && p ? SCREEN_OBJ_MIRRORED : 0,
                             (p ? 640 : -256) + r->dx, WALLET_Y + r->dy);
         }
+        // The coins lie on the case.
+        for (const wallet_row* r = rows + 2; r->art; ++r)
+            if (screen_obj* o = psel_item_obj(*r->item)) screen_obj_to_front(o);
     }
     set_bet_screen_alpha(0);
 }
@@ -338,8 +344,9 @@ void update_bet_bar_text() {
         qxitem_clear(&bet_stake_text);
         if (string_obj* t = string_center_xy(OID_PSEL_BET_PANEL, 1, stake, screen_width / 2 - 1, 243))
             qxitem_set(&bet_stake_text, &t->header);
-        make_remembered(&bet_coin_pic, ICONS, OID_PSEL_BET_PANEL, dukral_types[std::clamp(current_coin, 0, 5)],
-                        0, 288, 311);
+        if (screen_obj* c = make_remembered(&bet_coin_pic, ICONS, OID_PSEL_BET_PANEL,
+                                            dukral_types[std::clamp(current_coin, 0, 5)], 0, 288, 311))
+            screen_obj_to_front(c);
         return;
     }
     for (s32 p = 0; p < 2; ++p) {

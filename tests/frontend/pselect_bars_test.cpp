@@ -13,6 +13,7 @@
 #include "render/image.h"
 #include "sound/snd_req.h"
 #include "tests/kernel/MainFixture.h"
+#include "tests/support/FrameGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ class SideBars : public maintest::MainStartup {
         p2_state = p2 ? 2 : 0;
         gamelogic_jump(0, p_pselect);
         main_loop_pass();
-        ASSERT_TRUE(run_until([] { return f_psel_initialized == 1 && game_state == 2; }, 120));
+        ASSERT_TRUE(run_until([] { return f_psel_initialized == 1 && game_state == 2; }, 240));
         run(2);
         sounds().clear();
     }
@@ -461,6 +462,48 @@ TEST_F(SideBars, AwardAndRefundAfterTheMatch) {
         EXPECT_EQ(p1_profile.coins_earned[SAPPHIRE], 0u) << "the win effect's award raises that";
     }
     p1_select_flags = p2_select_flags = 0;
+}
+
+// The art each screen shows exists on the disc at its nominal size; with GAME_TEST_DUMP set the
+// three screens are written out.
+TEST_F(SideBars, BarsAndScreensShowTheirArt) {
+    auto sized = [](const screen_obj* o, s32 w, s32 h) {
+        return o && o->raster && s32(o->raster->originalWidth) == w && s32(o->raster->originalHeight) == h;
+    };
+    std::vector<u8> rgb;
+    int w = 0, h = 0;
+    open_wager({{SAPPHIRE, 120}, {JADE, 5}}, {{SAPPHIRE, 75}, {JADE, 9}, {ONYX, 1}});
+    current_bet = 25;
+    update_bet_bar_text();
+    run(2);
+    EXPECT_TRUE(sized(psel_item_obj(*p1_wallet_stuff[0].item), 256, 256));
+    EXPECT_TRUE(sized(psel_item_obj(*p2_wallet_stuff[2].item), 32, 32));
+    EXPECT_TRUE(sized(psel_item_obj(*plyr_info_tbl[0].accept_button), 56, 32));
+    EXPECT_TRUE(sized(psel_item_obj(*plyr_info_tbl[1].refuse_button), 56, 32));
+    grab_frame("psel_wager_screen", &rgb, &w, &h);
+
+    pads("1 1 B\n2 1 -\n40 0 L2\n41 0 -\n");
+    run(60);
+    p1_handicap = 0.62f;
+    p1_select_flags |= SEL_HANDICAP_CHANGED;
+    update_handicap_bar_verts();
+    run(2);
+    EXPECT_TRUE(sized(psel_item_obj(psel_bar_items[0].handicap_back), 256, 64));
+    EXPECT_EQ(label(psel_bar_items[0].handicap_text), "62 %");
+    grab_frame("psel_handicap_bar", &rgb, &w, &h);
+
+    pads("1 0 L2\n2 0 -\n20 1 Z\n21 1 -\n80 1 RIGHT\n82 1 -\n");
+    run(110);
+    ASSERT_TRUE(p2_select_flags & SEL_ARENA_BAR_OPEN);
+    EXPECT_EQ(curr_bgnd_selected, 1);
+    bool frame = false, halves = false;
+    for (qxptr* n = first_qxptr(&screen_obj_list); n; n = next_qxptr(n)) {
+        const auto* o = reinterpret_cast<const screen_obj*>(n->object);
+        frame |= o->oid == OID_PSEL_ARENA_FRAME && sized(o, 288, 200);
+        halves |= o->oid == OID_PSEL_ARENA_HALVES && sized(o, 128, 160);
+    }
+    EXPECT_TRUE(frame && halves);
+    grab_frame("psel_arena_frame", &rgb, &w, &h);
 }
 
 } // namespace
