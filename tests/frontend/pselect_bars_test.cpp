@@ -7,9 +7,12 @@
 #include "kernel/main.h"
 #include "kernel/qx_proc.h"
 #include "kernel/switch.h"
+#include "persist/memcard.h"
 #include "persist/plyrprofile.h"
+#include "persist/settings.h"
 #include "platform/pad/PadHost.h"
 #include "render/fonts.h"
+#include "stage/bgnd.h"
 #include "render/image.h"
 #include "sound/snd_req.h"
 #include "tests/kernel/MainFixture.h"
@@ -504,6 +507,78 @@ TEST_F(SideBars, BarsAndScreensShowTheirArt) {
     }
     EXPECT_TRUE(frame && halves);
     grab_frame("psel_arena_frame", &rgb, &w, &h);
+}
+
+// From player select to the fight and back: both players wager 50 sapphire, player 1 lowers
+// his handicap and picks the arena, and player 2 wins: he then has the loser's stake and both
+// profiles count it.
+TEST_F(SideBars, WageredVersusMatchPaysTheWinner) {
+    for (s32 slot = 0; slot < 2; ++slot) {
+        plyr_profile& p = storage_status[0].image.profile[slot];
+        p = p_default_profile;
+        copy_profile_name(p.name, slot ? "VESK" : "ORLA");
+        p.identifier = 40u + u32(slot);
+        p.valid = 1;
+        p.coins[SAPPHIRE] = slot ? 300 : 120;
+    }
+    storage_status_change_calculations(0);
+    p1_profile = storage_status[0].image.profile[0];
+    p2_profile = storage_status[0].image.profile[1];
+    p1_profile_device = p2_profile_device = 0;
+    p1_profile_slot = 0;
+    p2_profile_slot = 1;
+    mark_profile_as_in_use(0, 0);
+    mark_profile_as_in_use(0, 1);
+    p1_profile_status = p2_profile_status = 1;
+    open(MODE_VERSUS, true, true);
+    game_settings.round_time = 20;
+    game_settings.rounds_to_win = 1;
+
+    pads("1 0 R\n1 1 R\n3 0 -\n3 1 -\n");
+    ASSERT_TRUE(run_until([] { return f_bet_screen_active == 1 && !find_qxproc_pid(PID_PSEL_BET_BAR); }, 60));
+    run(25);
+    pads("1 0 UP\n");
+    ASSERT_TRUE(run_until([] { return current_bet >= 50; }, 400));
+    pads("");
+    run(5);
+    ASSERT_EQ(current_bet, 50);
+    pads("1 0 A\n2 0 -\n5 1 A\n6 1 -\n");
+    ASSERT_TRUE(run_until([] { return !f_bet_screen_active && (p2_select_flags & SEL_BET_PAID); }, 400));
+    EXPECT_EQ(p1_profile.coins[SAPPHIRE], 70u);
+    EXPECT_EQ(p2_profile.coins[SAPPHIRE], 250u);
+
+    pads("1 0 L2\n2 0 -\n14 0 LEFT\n60 0 -\n70 0 L2\n71 0 -\n");
+    run(90);
+    const f32 handicap = p1_handicap;
+    EXPECT_LT(handicap, 1.0f);
+    EXPECT_GE(handicap, 0.1f);
+    pads("1 0 Z\n2 0 -\n50 0 RIGHT\n52 0 -\n60 0 START\n61 0 -\n");
+    run(110);
+    EXPECT_EQ(force_bgnd_num, 1);
+    // The card round trip of the profiles is the card layer's own; here the profiles stay in memory.
+    p1_profile_status = p2_profile_status = 0;
+    pads("1 0 A\n2 0 -\n3 1 A\n4 1 -\n");
+    ASSERT_TRUE(run_until([] {
+        const qxproc* top = find_qxproc_pid(PID_TOP);
+        return top && top->code == p_gamelogic;
+    }, 900));
+
+    ASSERT_TRUE(run_until([] { return fight_on == 1; }, 3000));
+    EXPECT_EQ(current_bgnd, 1) << "the arena chosen";
+    EXPECT_FLOAT_EQ(p1_life, handicap);
+    EXPECT_FLOAT_EQ(p2_life, 1.0f);
+    p1_life = 0.05f;
+    game_time_sec = 1;
+    ASSERT_TRUE(run_until([] {
+        const qxproc* top = find_qxproc_pid(PID_TOP);
+        return top && top->code == p_pselect && f_psel_initialized;
+    }, 3000));
+    EXPECT_EQ(p1_profile.coins[SAPPHIRE], 70u);
+    EXPECT_EQ(p2_profile.coins[SAPPHIRE], 350u);
+    EXPECT_EQ(p2_profile.coins_won[SAPPHIRE], 50u);
+    EXPECT_EQ(p1_profile.coins_lost[SAPPHIRE], 50u);
+    EXPECT_EQ(p1_profile.versus_losses, 1u);
+    EXPECT_EQ(current_bet, 0);
 }
 
 } // namespace
