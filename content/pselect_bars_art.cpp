@@ -371,22 +371,34 @@ picture arena_view(const std::string& file) {
     return p;
 }
 
-picture half_size(const picture& p) {
-    picture out(p.w / 2, p.h / 2);
-    for (u32 y = 0; y < out.h; ++y)
-        for (u32 x = 0; x < out.w; ++x) {
-            f32 sum[4] = {}, weight = 0;
-            for (u32 k = 0; k < 4; ++k) {
-                const f32* px = &p.px[(size_t(2 * y + k / 2) * p.w + 2 * x + k % 2) * 4];
-                for (u32 c = 0; c < 3; ++c) sum[c] += px[c] * px[3];
-                sum[3] += px[3];
-                weight += px[3];
-            }
-            f32* o = &out.px[(size_t(y) * out.w + x) * 4];
-            for (u32 c = 0; c < 3; ++c) o[c] = weight > 0 ? sum[c] / weight : 0;
-            o[3] = sum[3] / 4;
+// The picture area-averaged down to w x h texels (alpha-weighted colour).
+picture resampled(const picture& p, u32 w, u32 h) {
+    picture out(w, h);
+    const f32 kx = f32(p.w) / f32(w), ky = f32(p.h) / f32(h);
+    for (u32 y = 0; y < h; ++y)
+        for (u32 x = 0; x < w; ++x) {
+            f32 sum[3] = {}, alpha = 0, n = 0;
+            for (u32 sy = u32(y * ky); sy < std::min(p.h, u32((y + 1) * ky + 0.999f)); ++sy)
+                for (u32 sx = u32(x * kx); sx < std::min(p.w, u32((x + 1) * kx + 0.999f)); ++sx) {
+                    const f32* px = &p.px[(size_t(sy) * p.w + sx) * 4];
+                    for (u32 c = 0; c < 3; ++c) sum[c] += px[c] * px[3];
+                    alpha += px[3];
+                    ++n;
+                }
+            f32* o = &out.px[(size_t(y) * w + x) * 4];
+            for (u32 c = 0; c < 3; ++c) o[c] = alpha > 0 ? sum[c] / alpha : 0;
+            o[3] = n > 0 ? alpha / n : 0;
         }
     return out;
+}
+
+// Stored at a fraction of the texels it is shown at: the section loads while the screen opens,
+// and the drawing's bilinear filter keeps the shapes smooth. Sizes stay multiples of 4.
+texture_desc stored(const picture& p, const std::string& name, u32 nominal_w, u32 nominal_h, u32 w, u32 h) {
+    return resampled(p, w, h).texture(name, nominal_w, nominal_h);
+}
+texture_desc stored_half(const picture& p, const std::string& name) {
+    return stored(p, name, p.w, p.h, (p.w / 2 + 3) / 4 * 4, (p.h / 2 + 3) / 4 * 4);
 }
 
 // Entry pairs 48..81 by arena file: the left half first.
@@ -414,14 +426,16 @@ bool pselect_bar_art(u32 section_id, u32 entry, s32 language, const std::string&
     }
     if (section_id != 0x161) return false;
     if (entry == 18) {
-        *out = side_bar().texture(name, 256, 48);
+        *out = stored_half(side_bar(), name);
     } else if (entry == 19) {
-        *out = handicap_back().texture(name, 256, 64);
+        *out = stored_half(handicap_back(), name);
     } else if (entry == 20) {
         *out = handicap_strip().texture(name, 64, 16);
     } else if ((entry >= 21 && entry <= 26) || (entry >= 29 && entry <= 34)) {
-        const u32 size = entry <= 26 ? 64 : 32;
-        *out = coin_texture(coin_kind_of(entry), size, name);
+        // Shown at 64 (the panel's) and 32 (the wallets').
+        const u32 shown = entry <= 26 ? 64 : 32;
+        *out = coin_texture(coin_kind_of(entry), shown / 2, name);
+        out->original_width = out->original_height = shown;
     } else if (entry == 27 || entry == 28) {
         // The foot (entry 27, 256 high) and the head (entry 28) of the case.
         const picture w = wallet();
@@ -429,7 +443,7 @@ bool pselect_bar_art(u32 section_id, u32 entry, s32 language, const std::string&
         const u32 from = entry == 27 ? 96 : 0;
         for (u32 y = 0; y < half.h; ++y)
             for (u32 k = 0; k < 256 * 4; ++k) half.px[size_t(y) * 256 * 4 + k] = w.px[size_t(y + from) * 256 * 4 + k];
-        *out = half.texture(name, 256, half.h);
+        *out = stored_half(half, name);
     } else if (entry >= 35 && entry <= 42) {
         // Quarters: 37 and 41 lower left, 38 and 42 lower right, 35 and 39 upper left, 36 and
         // 40 upper right; the right quarters are 64 wide.
@@ -444,13 +458,12 @@ bool pselect_bar_art(u32 section_id, u32 entry, s32 language, const std::string&
         for (u32 y = 0; y < part.h; ++y)
             for (u32 k = 0; k < part.w * 4; ++k)
                 part.px[size_t(y) * part.w * 4 + k] = side.px[size_t(y + from) * side.w * 4 + k];
-        *out = part.texture(name, part.w, part.h);
+        *out = stored_half(part, name);
     } else if (entry == 47) {
-        *out = arena_frame().texture(name, 288, 200);
+        *out = stored_half(arena_frame(), name);
     } else if (const char* file = arena_of_entry(entry)) {
         const picture view = arena_view(file);
-        // Half the texels: the halves are small on screen, and the section loads with the screen.
-        *out = half_size(view.crop(entry % 2 ? 128 : 0, 128)).texture(name, 128, 160);
+        *out = stored(view.crop(entry % 2 ? 128 : 0, 128), name, 128, 160, 44, 52);
     } else {
         return false;
     }

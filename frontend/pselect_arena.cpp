@@ -110,16 +110,8 @@ f32 p_psel_r1_button() {
 }
 
 f32 p_plyr_bgnd_bar_proc() {
-    const qxpdata_psel_bar d = *reinterpret_cast<qxpdata_psel_bar*>(apdata);
-    for (;;) {
-        if (keep_bar_flag(d, SEL_ARENA_BAR_OPEN)) snd_req(psel_bar_opening(d) ? SND_BAR_IN : SND_BAR_OUT);
-        screen_obj* bar = psel_item_obj(psel_bar_items[d.player].arena_bar);
-        if (!bar) return -1.0f;
-        const bool there = slide_psel_bar(bar, d);
-        update_arena_bar_text();
-        if (there) return -1.0f;
-        qxproc_sleep(1.0f);
-    }
+    run_psel_bar(SEL_ARENA_BAR_OPEN, &psel_side_bar_items::arena_bar, update_arena_bar_text, true);
+    return -1.0f;
 }
 
 f32 fade_off_main_select_box() {

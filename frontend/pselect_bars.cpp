@@ -6,6 +6,7 @@
 #include "kernel/main.h"
 #include "render/fonts.h"
 #include "render/image.h"
+#include "sound/snd_req.h"
 
 psel_side_bar_items psel_bar_items[2] = {};
 
@@ -59,27 +60,23 @@ qxproc* start_psel_bar_proc(u32 pid, qxproc_code code, bool big, s32 player, boo
     return p;
 }
 
-bool psel_bar_opening(const qxpdata_psel_bar& d) {
-    return d.target == PSEL_BAR_OUT_X[d.player ? 1 : 0];
-}
-
-bool slide_psel_bar(screen_obj* bar, const qxpdata_psel_bar& d) {
-    bar->x += d.step;
-    if ((d.step > 0 && bar->x >= d.target) || (d.step < 0 && bar->x <= d.target) || d.step == 0) {
-        bar->x = d.target;
-        return true;
+bool run_psel_bar(u32 bit, qxitem psel_side_bar_items::*bar_item, void (*redraw)(), bool flag_sounds) {
+    const qxpdata_psel_bar d = *reinterpret_cast<qxpdata_psel_bar*>(apdata);
+    const bool opening = d.target == PSEL_BAR_OUT_X[d.player ? 1 : 0];
+    for (;;) {
+        u32& f = psel_flags_of(d.player);
+        const u32 before = f;
+        f = opening ? f | bit : f & ~bit;
+        if (flag_sounds && f != before) snd_req(opening ? SND_BAR_IN : SND_BAR_OUT);
+        screen_obj* bar = psel_item_obj(psel_bar_items[d.player ? 1 : 0].*bar_item);
+        if (!bar) return false;
+        bar->x += d.step;
+        const bool there = d.step == 0 || (d.step > 0 && bar->x >= d.target) || (d.step < 0 && bar->x <= d.target);
+        if (there) bar->x = d.target;
+        redraw();
+        if (there) return true;
+        qxproc_sleep(1.0f);
     }
-    return false;
-}
-
-bool keep_bar_flag(const qxpdata_psel_bar& d, u32 bit) {
-    u32& f = psel_flags_of(d.player);
-    const u32 before = f;
-    if (psel_bar_opening(d))
-        f |= bit;
-    else
-        f &= ~bit;
-    return f != before;
 }
 
 void replace_bar_label(qxitem* item, const char* text, s32 x, s32 y, bool right) {

@@ -141,13 +141,10 @@ bool psel_either_has(u32 bits);
 screen_obj* psel_item_obj(const qxitem& item);
 // Starts a bar process with its data; 0 when it cannot be made.
 qxproc* start_psel_bar_proc(u32 pid, qxproc_code code, bool big, s32 player, bool opening);
-// Whether the bar process slides the bar onto the screen.
-bool psel_bar_opening(const qxpdata_psel_bar& d);
-// Moves the bar one step, clamped at the target: true once it stands there.
-bool slide_psel_bar(screen_obj* bar, const qxpdata_psel_bar& d);
-// Keeps the bit set while the bar slides onto the screen and clear while it slides back;
-// returns whether the bit changed.
-bool keep_bar_flag(const qxpdata_psel_bar& d, u32 bit);
+// The running bar process's slide, one step a tick: the player's bit is kept set while the bar
+// slides onto the screen and clear while it slides back (with the bar sound when it changes, if
+// flag_sounds), then redraw runs. True once the bar stands at its target, false when it is gone.
+bool run_psel_bar(u32 bit, qxitem psel_side_bar_items::*bar, void (*redraw)(), bool flag_sounds);
 // A label replaced: the old text deleted, the new one remembered.
 // In font 0, text object 0x200C; left-aligned at x, or right-aligned there when right is set.
 void replace_bar_label(qxitem* item, const char* text, s32 x, s32 y, bool right);

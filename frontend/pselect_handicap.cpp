@@ -74,16 +74,8 @@ f32 p_pselect_handicap() {
 }
 
 f32 move_handicap_bar() {
-    const qxpdata_psel_bar d = *reinterpret_cast<qxpdata_psel_bar*>(apdata);
-    for (;;) {
-        keep_bar_flag(d, SEL_HANDICAP_OPEN);
-        screen_obj* back = psel_item_obj(psel_bar_items[d.player].handicap_back);
-        if (!back) return -1.0f;
-        const bool there = slide_psel_bar(back, d);
-        update_handicap_bar_verts();
-        if (there) return -1.0f;
-        qxproc_sleep(1.0f);
-    }
+    run_psel_bar(SEL_HANDICAP_OPEN, &psel_side_bar_items::handicap_back, update_handicap_bar_verts, false);
+    return -1.0f;
 }
 
 void psel_change_handicap(s32 player, s32 direction) {

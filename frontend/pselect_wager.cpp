@@ -320,16 +320,7 @@ f32 p_pselect_bet_button() {
 }
 
 f32 p_plyr_place_bet() {
-    const qxpdata_psel_bar d = *reinterpret_cast<qxpdata_psel_bar*>(apdata);
-    for (;;) {
-        if (keep_bar_flag(d, SEL_BET_BAR_OPEN)) snd_req(psel_bar_opening(d) ? SND_BAR_IN : SND_BAR_OUT);
-        screen_obj* bar = psel_item_obj(psel_bar_items[d.player].bet_bar);
-        if (!bar) return -1.0f;
-        const bool there = slide_psel_bar(bar, d);
-        update_bet_bar_text();
-        if (there) break;
-        qxproc_sleep(1.0f);
-    }
+    if (!run_psel_bar(SEL_BET_BAR_OPEN, &psel_side_bar_items::bet_bar, update_bet_bar_text, true)) return -1.0f;
     // Both bars arriving in one tick open the screen once.
     if (psel_has(0, SEL_BET_BAR_OPEN) && psel_has(1, SEL_BET_BAR_OPEN) && !f_bet_screen_active) open_bet_screen();
     return -1.0f;
