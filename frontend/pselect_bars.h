@@ -71,7 +71,7 @@ struct wallet_row {
 extern const wallet_row p1_wallet_stuff[9];
 extern const wallet_row p2_wallet_stuff[9];
 
-// The stake capped for display.
+// Balances above this show as this.
 inline constexpr u32 WALLET_SHOWN_MAX = 1000000;
 
 f32 p_pselect_bet_button();
