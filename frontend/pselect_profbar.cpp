@@ -3,7 +3,7 @@
 #include "fight/game.h"
 #include "frontend/modeselect.h"
 #include "frontend/pselect.h"
-#include "frontend/pselect_bars_least.h"
+#include "frontend/pselect_bars.h"
 #include "kernel/main.h"
 #include "kernel/qx_proc.h"
 #include "kernel/switch.h"
@@ -284,7 +284,7 @@ f32 p_psel_l1_button() {
     snd_req(player ? 1135 : 1134);
     if (f & SEL_HAS_PROFILE) {
         f &= ~SEL_HAS_PROFILE;
-        give_back_paid_stake();
+        ck_restore_kiddy();
         destroy_qxprocs_pid(player ? PID_PSEL_CLEAR_HINT_P2 : PID_PSEL_CLEAR_HINT_P1);
         f &= ~SEL_CLEAR_HINT;
         f_psel_initialized = 0;
