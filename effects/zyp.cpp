@@ -40,6 +40,12 @@ qxobj* zyp_emitter_or_end(pfx* e) {
     return nullptr;
 }
 
+s32 zyp_shared_slot(const qxobj* obj) {
+    if (obj && obj->oid == 0x1001) return 3;
+    if (obj && obj->oid == 0x1002) return 9;
+    return 18;
+}
+
 // ---- the effect by kind ----
 
 namespace {

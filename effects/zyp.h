@@ -74,6 +74,9 @@ void zyp_handle_set(const zyp_handle& h, qxproc* proc, pfx* effect);
 // The emitter object of a valid handle's effect; when it is gone the effect's process is
 // destroyed and 0 is returned.
 qxobj* zyp_emitter_or_end(pfx* effect);
+// The shared-art slot of a fighter's object by its id: 3 for the first player's, 9 for the
+// second's, 18 for any other object.
+s32 zyp_shared_slot(const qxobj* obj);
 
 // The floor dust of arena 1 and the large dust of arenas 1 and 4, fired by truv_function and set
 // up by those arenas.
