@@ -196,7 +196,9 @@ texture_desc electric_arc() {
         }
         const f32 spine = smooth(1.0f - d / 0.9f), glow = std::exp(-d * d / 4.0f);
         const rgba c = mix({0.45f, 0.6f, 1.0f, 1}, {1, 1, 1, 1}, spine);
-        return rgba{c.r, c.g, c.b, std::max(spine, 0.6f * glow)};
+        // Faded out at the cell's border, so no fork is cut off by its neighbour.
+        const f32 border = std::min(std::min(x, 16.0f - x), std::min(y, 16.0f - y));
+        return rgba{c.r, c.g, c.b, std::max(spine, 0.6f * glow) * smooth((border - 0.5f) / 1.5f)};
     });
 }
 

@@ -48,6 +48,21 @@ RwV3d emitter_pos() {
     return apfx_emitter_obj ? apfx_emitter_obj->pos : RwV3d{0, 0, 0};
 }
 
+// A new particle about the victim: at E + (Rs(0.6), Rs(0.2), Rs(0.6)) with velocity
+// (Rs(side), up + R(rise), Rs(side)), age 0 and the colour; its index.
+s32 add_about(const zyp_particles& w, const RwV3d& E, f32 side, f32 up, f32 rise, u32 colour) {
+    const s32 i = w.add();
+    const f32 x = sfrand(0.6f), y = sfrand(0.2f), z = sfrand(0.6f);
+    w.set_at(i, E.x + x, E.y + y, E.z + z);
+    f32* v = w.velocity(i);
+    v[0] = sfrand(side);
+    v[1] = up + frand(rise);
+    v[2] = sfrand(side);
+    w.age_of(i) = 0.0f;
+    w.set_colour(i, colour);
+    return i;
+}
+
 u32 rgba(f32 r, f32 g, f32 b, f32 a) {
     u32 c = 0;
     pfx_native_set_rgba(&c, r, g, b, a);
@@ -149,15 +164,7 @@ f32 pfx_okthar_qz_spark_run() {
     const RwV3d E = emitter_pos();
     const u32 first = rgba(200, 200, 255, 255);
     for (s32 b = 0; b < n; ++b) {
-        const s32 i = w.add();
-        const f32 x = sfrand(0.6f), y = sfrand(0.2f), z = sfrand(0.6f);
-        w.set_at(i, E.x + x, E.y + y, E.z + z);
-        f32* v = w.velocity(i);
-        v[0] = sfrand(0.02f);
-        v[1] = 0.02f + frand(0.04f);
-        v[2] = sfrand(0.02f);
-        w.age_of(i) = 0.0f;
-        w.set_colour(i, first);
+        const s32 i = add_about(w, E, 0.02f, 0.02f, 0.04f, first);
         w.bounces_of(i) = 0;
         w.fade_of(i) = 0.0f;
     }
@@ -207,16 +214,6 @@ f32 pfx_okthar_qz_smoke_run() {
     if (n > 0) e->user[OKTHAR_SMOKE_EMITTED].i = 1;
     const RwV3d E = emitter_pos();
     const u32 first = rgba(150, 150, 255, 200);
-    for (s32 b = 0; b < n; ++b) {
-        const s32 i = w.add();
-        const f32 x = sfrand(0.6f), y = sfrand(0.2f), z = sfrand(0.6f);
-        w.set_at(i, E.x + x, E.y + y, E.z + z);
-        f32* v = w.velocity(i);
-        v[0] = sfrand(0.04f);
-        v[1] = 0.01f + frand(0.04f);
-        v[2] = sfrand(0.04f);
-        w.age_of(i) = 0.0f;
-        w.set_colour(i, first);
-    }
+    for (s32 b = 0; b < n; ++b) add_about(w, E, 0.04f, 0.01f, 0.04f, first);
     return e->instance.live_count == 0 && e->user[OKTHAR_SMOKE_EMITTED].i ? -1.0f : 1.0f;
 }
