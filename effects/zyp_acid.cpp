@@ -20,16 +20,6 @@ namespace {
 
 constexpr u32 kTongueId = 0x8031, kBarfId = 0x8030, kSplatId = 0x8033, kSteamId = 0x8034;
 
-qxobj* worked_on(const pfx* e) {
-    qxhdr* o = pfx_user_item_get(e, PFX_USER_OBJ);
-    return o && o->vtbl == &vtbl_qxobj ? reinterpret_cast<qxobj*>(o) : nullptr;
-}
-
-pfx* splats() {
-    qxhdr* r = qxitem_get(&acid_splat_pfx);
-    return r && r->vtbl == &vtbl_pfx ? reinterpret_cast<pfx*>(r) : nullptr;
-}
-
 void texture_from(pfx* e, const qxobj* fighter, s32 row) {
     set_pfx_texture(&e->instance, zyp_shared_slot(fighter), truv_pfx_table[row].texture_art);
 }
@@ -80,7 +70,7 @@ void start_pfx_tongue_zogmar(qxobj* f, qxobj* t) {
 
 f32 pfx_tongue_zogmar_run() {
     pfx* e = apfx;
-    qxobj* t = worked_on(e);
+    qxobj* t = zyp_user_obj(e);
     if (!t) return -1.0f;
     const zyp_particles w(&e->instance);
     if (!w.pos) return 1.0f;
@@ -133,13 +123,13 @@ void start_pfx_acid_barf(qxobj* f, s32 n) {
 
 f32 pfx_acid_barf_run() {
     pfx* e = apfx;
-    if (!worked_on(e)) return -1.0f;
+    if (!zyp_user_obj(e)) return -1.0f;
     const zyp_particles w(&e->instance);
     if (!w.usable()) return -1.0f;
     const f32 gs = game_speed;
     const f32 g = 0.003f * gs;
     const RwMatrix* m = e->instance.spawn.emitter_matrix;
-    pfx* sp = splats();
+    pfx* sp = zyp_record(acid_splat_pfx);
     zyp_hand_walk(
         w, ZYP_MOVED_UPDATED,
         [&](s32 i) {
@@ -216,7 +206,7 @@ pfx* start_pfx_acid_steam(qxobj* f, qxobj* o, s32 n) {
 
 f32 pfx_acid_steam_run() {
     pfx* e = apfx;
-    qxobj* o = worked_on(e);
+    qxobj* o = zyp_user_obj(e);
     if (!o) return -1.0f;
     const zyp_particles w(&e->instance);
     if (!w.usable()) return -1.0f;

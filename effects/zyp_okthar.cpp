@@ -18,13 +18,8 @@ namespace {
 
 constexpr u32 kSparkId = 0x8036, kArcId = 0x8037, kSmokeId = 0x8035;
 
-pfx* held(const qxitem& h) {
-    qxhdr* r = qxitem_get(&h);
-    return r && r->vtbl == &vtbl_pfx ? reinterpret_cast<pfx*>(r) : nullptr;
-}
-
 void stop(const qxitem& h) {
-    if (pfx* e = held(h)) e->instance.spawn.birth_rate = 0;
+    if (pfx* e = zyp_record(h)) e->instance.spawn.birth_rate = 0;
 }
 
 pfx* start(u32 id, f32 (*routine)(), s32 row, qxitem& h) {

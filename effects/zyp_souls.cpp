@@ -47,11 +47,6 @@ constexpr u32 kGroundSouls = 0x8004, kGroundTails = 0x800A;
 constexpr u32 kOrbitSouls = 0x8005, kOrbitTails = 0x800E;
 constexpr u32 kEmittedSouls = 0x802F;
 
-pfx* record_of(const qxitem& h) {
-    qxhdr* r = qxitem_get(&h);
-    return r && r->vtbl == &vtbl_pfx ? reinterpret_cast<pfx*>(r) : nullptr;
-}
-
 void keep(qxitem& h, pfx* e) {
     qxitem_set(&h, e ? &e->header : nullptr);
 }
@@ -410,9 +405,9 @@ f32 pfx_soul_emitted_run() {
     pfx* e = apfx;
     const f32 gs = game_speed;
     const f32 k = std::pow(0.97f, gs);
-    qxhdr* bound = pfx_user_item_get(e, PFX_USER_OBJ);
-    if (!bound || bound->vtbl != &vtbl_qxobj) return -1.0f;
-    const RwV3d T = reinterpret_cast<qxobj*>(bound)->pos;
+    const qxobj* bound = zyp_user_obj(e);
+    if (!bound) return -1.0f;
+    const RwV3d T = bound->pos;
     const zyp_particles w(&e->instance);
     if (!w.pos || !w.pos0 || !w.vel || !w.fade_f) return 1.0f; // no age: they live by distance
     auto length_to = [&](const f32* p, RwV3d* d) {
@@ -488,22 +483,22 @@ void generic_flying_soul_tail_run(pfx* souls, const f32* sizes, const u32* colou
 }
 
 f32 pfx_low_flying_soul_tail_run() {
-    generic_flying_soul_tail_run(record_of(flying_soul_process), grounds_tail_sizes,
+    generic_flying_soul_tail_run(zyp_record(flying_soul_process), grounds_tail_sizes,
                                  grounds_tail_alphas, GROUNDS_TAIL_LAST);
     return 1.0f;
 }
 f32 pfx_high_flying_soul_tail_run() {
-    generic_flying_soul_tail_run(record_of(high_flying_soul_process), grounds_tail_sizes,
+    generic_flying_soul_tail_run(zyp_record(high_flying_soul_process), grounds_tail_sizes,
                                  grounds_tail_alphas, GROUNDS_TAIL_LAST);
     return 1.0f;
 }
 f32 pfx_orbiting_soul_tail_run() {
-    generic_flying_soul_tail_run(record_of(orbiting_soul_process), tail_sizes, tail_alphas,
+    generic_flying_soul_tail_run(zyp_record(orbiting_soul_process), tail_sizes, tail_alphas,
                                  PALACE_TAIL_LAST);
     return 1.0f;
 }
 f32 pfx_flying_soul_tail_run() {
-    generic_flying_soul_tail_run(record_of(flying_soul_process), tail_sizes, tail_alphas,
+    generic_flying_soul_tail_run(zyp_record(flying_soul_process), tail_sizes, tail_alphas,
                                  PALACE_TAIL_LAST);
     return 1.0f;
 }
