@@ -4,6 +4,9 @@
 #include "effects/zyp_acid.h"
 #include "effects/zyp_beam.h"
 #include "effects/zyp_okthar.h"
+#include "effects/zyp_fly.h"
+#include "effects/zyp_ground.h"
+#include "effects/zyp_mist.h"
 #include "effects/zyp_shards.h"
 #include "effects/zyp_souls.h"
 

@@ -9,6 +9,9 @@
 #include "effects/zyp_acid.h"
 #include "effects/zyp_beam.h"
 #include "effects/zyp_okthar.h"
+#include "effects/zyp_fly.h"
+#include "effects/zyp_ground.h"
+#include "effects/zyp_mist.h"
 #include "effects/zyp_shards.h"
 #include "effects/zyp_souls.h"
 #include "kernel/jqMemHeap.h"
@@ -38,7 +41,10 @@ const named_builder kBuilders[] = {
                         ZYP_NAMED(soul_flying_low) ZYP_NAMED(soul_orbiting) ZYP_NAMED(soul_tail)
                             ZYP_NAMED(soul_tail_emitted) ZYP_NAMED(yrvan_entrance_soul_tail)
                                 ZYP_NAMED(electric_arc) ZYP_NAMED(smoke_okthar_qz)
-                                    ZYP_NAMED(spark_okthar_qz)};
+                                    ZYP_NAMED(spark_okthar_qz) ZYP_NAMED(explosion_vezhrak)
+                                        ZYP_NAMED(fire_burst_vezhrak) ZYP_NAMED(fly_keshult)
+                                            ZYP_NAMED(mist_volkrashette) ZYP_NAMED(mist_volkrash)
+                                                ZYP_NAMED(mist_volkrash_breath) ZYP_NAMED(stomp_dust)};
 #undef ZYP_NAMED
 
 TEST(ZypRows, EveryRowNamesTheBuilderOfItsName) {
@@ -77,6 +83,10 @@ const built_row kBuilt[] = {
     {TRUV_SOUL_TAIL, {0x1060003, 0}},           {TRUV_SOUL_FLYING_HIGH, {0x1050003, 0}},
     {TRUV_SOUL_FLYING_LOW, {0x1050003, 0}},     {TRUV_YRVAN_ENTRANCE_SOUL_TAIL, {0x1050004, 0}},
     {TRUV_ELECTRIC_ARC, {0x80b10018, 0}},       {TRUV_SMOKE_OKTHAR_QZ, {0x1007c, 0}},
+    {TRUV_EXPLOSION_VEZHRAK, {0x80820014, 0}},
+    {TRUV_FIRE_BURST_VEZHRAK, {0x80820014, 0}}, {TRUV_STOMP_DUST, {0x80d40010, 0}},
+    {TRUV_FLY_KESHULT, {0x80ca000d, 0}},        {TRUV_MIST_VOLKRASHETTE, {0x10083, 0}},
+    {TRUV_MIST_VOLKRASH, {0x10083, 0}},         {TRUV_MIST_VOLKRASH_BREATH, {0x10083, 0}},
 };
 
 class ZypRowsOnDisc : public testing::Test {
@@ -96,19 +106,18 @@ class ZypRowsOnDisc : public testing::Test {
         if (!m) return false;
         return load_section_bytes(slots_++, content::build_member(*m));
     }
-    // A fighter's shared art is looked up in its own slot only.
-    s32 slot_of(u32 art) const {
-        if (!(art & 0x80000000u)) return ANY_SECTION_SLOT;
+    // Fighters' shared art is looked up in its own slot only.
+    RwTexture* texture(u32 art) const {
         for (u32 slot = 0; slot < slots_; ++slot)
-            if (section_slots[slot].ste.id == art >> 16) return s32(slot);
-        return -1;
+            if (RwTexture* t = load_tga(s32(slot), art)) return t;
+        return nullptr;
     }
     u32 slots_ = 0;
 };
 
 TEST_F(ZypRowsOnDisc, EachBuiltMembersTexturesAreThereAndItsCellsFitTheSheet) {
-    for (u32 section : {0x1u, 0x103u, 0x105u, 0x106u, 0x108u, 0x126u, 0x12Bu, 0x808Cu, 0x80B1u,
-                        0x80E3u})
+    for (u32 section : {0x1u, 0x103u, 0x105u, 0x106u, 0x108u, 0x126u, 0x12Bu, 0x8082u, 0x808Cu,
+                        0x80B1u, 0x80CAu, 0x80D4u, 0x80E3u})
         ASSERT_TRUE(load(section)) << std::hex << section;
     for (const built_row& b : kBuilt) {
         const pfx_template& t = truv_pfx_table[b.row];
@@ -116,7 +125,7 @@ TEST_F(ZypRowsOnDisc, EachBuiltMembersTexturesAreThereAndItsCellsFitTheSheet) {
         EXPECT_EQ(b.arts[0], t.texture_art);
         for (u32 art : b.arts) {
             if (!art) continue;
-            RwTexture* tex = load_tga(slot_of(art), art);
+            RwTexture* tex = texture(art);
             ASSERT_NE(tex, nullptr) << std::hex << art;
             if (!t.fb_sheet) continue;
             EXPECT_EQ(tex->raster->width, t.fb_sheet);
