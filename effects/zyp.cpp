@@ -49,6 +49,22 @@ qxobj* zyp_emitter_or_end(pfx* e) {
     return nullptr;
 }
 
+pfx* zyp_record(const qxitem& h) {
+    qxhdr* r = qxitem_get(&h);
+    return r && r->vtbl == &vtbl_pfx ? reinterpret_cast<pfx*>(r) : nullptr;
+}
+
+qxobj* zyp_user_obj(const pfx* e) {
+    qxhdr* o = pfx_user_item_get(e, PFX_USER_OBJ);
+    return o && o->vtbl == &vtbl_qxobj ? reinterpret_cast<qxobj*>(o) : nullptr;
+}
+
+s32 zyp_shared_slot(const qxobj* obj) {
+    if (obj && obj->oid == 0x1001) return 3;
+    if (obj && obj->oid == 0x1002) return 9;
+    return 18;
+}
+
 pfx* zyp_reaim(const zyp_handle& h, const RwV3d& at, bool update_now) {
     pfx* e = zyp_handle_get(h);
     if (!e) return nullptr;

@@ -78,6 +78,13 @@ void zyp_handle_set(const zyp_handle& h, qxproc* proc, pfx* effect);
 // The emitter object of a valid handle's effect; when it is gone the effect's process is
 // destroyed and 0 is returned.
 qxobj* zyp_emitter_or_end(pfx* effect);
+// The effect record a weak reference holds, else 0.
+pfx* zyp_record(const qxitem& h);
+// The game object an effect keeps a weak reference to in user words 0 and 1, else 0.
+qxobj* zyp_user_obj(const pfx* effect);
+// The shared-art slot of a fighter's object by its id: 3 for the first player's, 9 for the
+// second's, 18 for any other object.
+s32 zyp_shared_slot(const qxobj* obj);
 // Re-aims a held effect: its emitter object to the point, flagged and, with update_now, updated
 // at once. The record, or 0 when a handle is stale or the emitter has gone (the effect ended).
 pfx* zyp_reaim(const zyp_handle& h, const RwV3d& at, bool update_now);
