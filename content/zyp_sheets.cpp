@@ -4,7 +4,14 @@
 // - 0x1260003 warm tomb stone, 0x12B0001 dark lair stone, 0x12B0002 bone and skull, 0x1080013
 //   the strength test's marble, 256: twelve 64 x 85 cells each, one faceted fragment tumbling
 //   through a full turn, lit from above;
-// - 0x1080014 wood splinters, 256: twelve 64 x 64 cells, a splinter with its grain tumbling.
+// - 0x1080014 wood splinters, 256: twelve 64 x 64 cells, a splinter with its grain tumbling;
+// - 0x10083 a soft round puff, 32: white, densest at its heart, for mists, smokes and jets;
+// - 0x80820014 fighter 0's summoned flame, 64: sixteen 16 x 16 cells, a tongue of fire that
+//   flares white-hot, licks upward and burns out into a dull red wisp;
+// - 0x80CA000D fighter 18's fly, 16: four 8 x 8 cells, a dark body with glassy wings beating up
+//   and down;
+// - 0x80D40010 fighter 20's stomp dust, 64: a billowing puff, pale so that the arena's dust
+//   colour tints it.
 // The fragments turn about the view axis while they roll about the horizontal one, so their
 // faces catch the light from above in turn and their backs show darker.
 #include "content/effect_sheets.h"
@@ -43,6 +50,78 @@ texture_desc dust_cloud() {
         const f32 rim = smooth((30.0f - std::hypot(x - 32.0f, y - 33.0f)) / 6.0f);
         const rgba c = mix({0.78f, 0.76f, 0.72f, 1}, {0.98f, 0.97f, 0.95f, 1}, n);
         return rgba{c.r, c.g, c.b, 0.8f * density * (0.55f + 0.45f * n) * rim};
+    });
+}
+
+texture_desc soft_puff() {
+    return sheet("fx_soft_puff", 32, 32, 32, 1, [](u32, f32 x, f32 y) {
+        const f32 d = std::hypot(x - 16.0f, y - 16.0f) / 15.0f;
+        const f32 body = std::exp(-3.2f * d * d) * smooth((1.0f - d) / 0.25f);
+        return rgba{1.0f, 1.0f, 1.0f, body};
+    });
+}
+
+texture_desc summoned_flame() {
+    return sheet("fx_summoned_flame", 64, 16, 16, 16, [](u32 k, f32 x, f32 y) {
+        const f32 t = static_cast<f32>(k) / 15.0f;
+        // Grows fast to its flare at cell 3, then shrinks and rises as it burns out.
+        const f32 flare = t < 0.2f ? t / 0.2f : 1.0f - 0.55f * (t - 0.2f) / 0.8f;
+        const f32 cx = 8.0f, cy = 10.0f - 3.0f * t;
+        const f32 n =
+            noise(x + 17.0f * static_cast<f32>(k), y + 5.0f * static_cast<f32>(k), 3.5f, 131);
+        // A tongue: wide at its foot, pointed at its tip, licked sideways by the noise.
+        const f32 up = (cy - y) / (6.5f * flare + 0.5f);
+        const f32 half = (3.0f + 3.2f * flare) * clamp01(1.0f - 0.6f * up) + 0.3f;
+        const f32 side = std::fabs(x - cx - 1.5f * (n - 0.5f) * up) / half;
+        const f32 below = std::max(0.0f, y - cy) / (2.5f + 2.0f * flare);
+        const f32 d = std::sqrt(side * side + below * below + std::max(0.0f, up - 1.0f));
+        const f32 body = smooth(1.0f - d + 0.5f * (n - 0.5f));
+        const f32 heat = smooth(1.0f - 1.6f * d) * (1.0f - t) * (1.0f - t);
+        const rgba ember = {0.55f, 0.12f, 0.05f, 1}, flame = {1.0f, 0.45f, 0.08f, 1};
+        const rgba gold = {1.0f, 0.82f, 0.3f, 1}, white = {1.0f, 0.98f, 0.88f, 1};
+        rgba c = mix(ember, flame, clamp01(1.4f - t));
+        c = mix(c, gold, heat * 1.4f);
+        c = mix(c, white, smooth(heat * 2.0f - 1.0f));
+        const f32 inside = smooth((7.2f - std::hypot(x - 8.0f, y - 8.0f)) / 1.5f);
+        return rgba{c.r, c.g, c.b, inside * body * (1.0f - 0.7f * t * t)};
+    });
+}
+
+texture_desc fly() {
+    return sheet("fx_fly", 16, 8, 8, 4, [](u32 k, f32 x, f32 y) {
+        // Wings up, level, down, level.
+        static const f32 lift[4] = {-1.6f, 0.0f, 1.4f, 0.0f};
+        const f32 cx = 4.0f, cy = 4.5f;
+        const f32 body = smooth(1.0f - std::hypot((x - cx) / 1.3f, (y - cy) / 2.1f));
+        const f32 head = smooth(1.0f - std::hypot(x - cx, y - (cy - 2.1f)) / 1.0f);
+        f32 wing = 0.0f;
+        for (f32 s : {-1.0f, 1.0f}) {
+            const f32 wx = cx + s * 2.2f, wy = cy - 0.4f + lift[k];
+            wing = std::max(wing, smooth(1.0f - std::hypot((x - wx) / 1.9f, (y - wy) / 1.1f)));
+        }
+        const f32 solid = std::max(body, head);
+        const rgba dark = {0.08f, 0.09f, 0.07f, 1}, glass = {0.75f, 0.8f, 0.85f, 1};
+        const rgba c = mix(glass, dark, solid);
+        return rgba{c.r, c.g, c.b, std::max(solid, 0.55f * wing)};
+    });
+}
+
+texture_desc stomp_dust() {
+    return sheet("fx_stomp_dust", 64, 64, 64, 1, [](u32, f32 x, f32 y) {
+        // Billows rolling out from a low heart, thin at the rim, lumpy throughout.
+        static const f32 billows[6][3] = {{32, 36, 16}, {20, 34, 12}, {44, 34, 12},
+                                          {26, 25, 11}, {39, 25, 11}, {32, 44, 11}};
+        const f32 n = noise(x, y, 7.0f, 419);
+        f32 clear = 1.0f;
+        for (const auto& b : billows) {
+            const f32 d = std::hypot(x - b[0], y - b[1]) / b[2];
+            clear *= 1.0f - 0.75f * smooth(1.15f * (1.0f - d) + 0.7f * (n - 0.5f));
+        }
+        const f32 rim = smooth((30.0f - std::hypot(x - 32.0f, y - 34.0f)) / 7.0f);
+        const f32 shade = 0.82f + 0.18f * clamp01((44.0f - y) / 24.0f); // lit from above
+        const rgba c = mix({0.86f, 0.84f, 0.8f, 1}, {1.0f, 0.99f, 0.97f, 1}, n);
+        return rgba{c.r * shade, c.g * shade, c.b * shade,
+                    0.85f * (1.0f - clear) * (0.6f + 0.4f * n) * rim};
     });
 }
 
@@ -164,6 +243,10 @@ std::vector<effect_sheet> with_zyp_sheets(const std::vector<effect_sheet>& other
                            false};
     std::vector<effect_sheet> all = others;
     all.push_back({0x10074, dust_cloud()});
+    all.push_back({0x10083, soft_puff()});
+    all.push_back({0x80820014, summoned_flame()});
+    all.push_back({0x80ca000d, fly()});
+    all.push_back({0x80d40010, stomp_dust()});
     all.push_back({0x1030006, ember()});
     all.push_back({0x1080013, fragments("fx_marble_shards", 85, marble)});
     all.push_back({0x1080014, fragments("fx_wood_splinters", 64, wood)});

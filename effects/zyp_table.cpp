@@ -1,6 +1,9 @@
 // The zyp template rows, addressed by row index. Every row has camera_space 0.
 #include "effects/zyp.h"
 #include "effects/zyp_builders_least.h"
+#include "effects/zyp_fly.h"
+#include "effects/zyp_ground.h"
+#include "effects/zyp_mist.h"
 #include "effects/zyp_shards.h"
 
 namespace {

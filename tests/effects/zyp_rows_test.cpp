@@ -6,6 +6,9 @@
 #include "content/manifest.h"
 #include "effects/zyp.h"
 #include "effects/zyp_builders_least.h"
+#include "effects/zyp_fly.h"
+#include "effects/zyp_ground.h"
+#include "effects/zyp_mist.h"
 #include "effects/zyp_shards.h"
 #include "kernel/jqMemHeap.h"
 #include "platform/kit3d/RwRaster.h"
@@ -28,7 +31,9 @@ struct named_builder {
 const named_builder kBuilders[] = {
     ZYP_LEAST_BUILDERS(ZYP_NAMED) ZYP_NAMED(ember_portal) ZYP_NAMED(skull_break)
         ZYP_NAMED(statue_base_break) ZYP_NAMED(statue_break) ZYP_NAMED(statue_break_dust)
-            ZYP_NAMED(hgv_shard) ZYP_NAMED(wood_shard)};
+            ZYP_NAMED(hgv_shard) ZYP_NAMED(wood_shard) ZYP_NAMED(explosion_vezhrak)
+                ZYP_NAMED(fire_burst_vezhrak) ZYP_NAMED(fly_keshult) ZYP_NAMED(mist_volkrashette)
+                    ZYP_NAMED(mist_volkrash) ZYP_NAMED(mist_volkrash_breath) ZYP_NAMED(stomp_dust)};
 #undef ZYP_NAMED
 
 TEST(ZypRows, EveryRowNamesTheBuilderOfItsName) {
@@ -59,7 +64,10 @@ const built_row kBuilt[] = {
     {TRUV_EMBER_PORTAL, {0x1030006, 0}},        {TRUV_SKULL_BREAK, {0x12b0002, 0}},
     {TRUV_STATUE_BASE_BREAK, {0x1260003, 0x12b0001}}, {TRUV_STATUE_BREAK, {0x1260003, 0x12b0001}},
     {TRUV_STATUE_BREAK_DUST, {0x10074, 0}},     {TRUV_HGV_SHARD, {0x1080013, 0}},
-    {TRUV_WOOD_SHARD, {0x1080014, 0}},
+    {TRUV_WOOD_SHARD, {0x1080014, 0}},         {TRUV_EXPLOSION_VEZHRAK, {0x80820014, 0}},
+    {TRUV_FIRE_BURST_VEZHRAK, {0x80820014, 0}}, {TRUV_STOMP_DUST, {0x80d40010, 0}},
+    {TRUV_FLY_KESHULT, {0x80ca000d, 0}},        {TRUV_MIST_VOLKRASHETTE, {0x10083, 0}},
+    {TRUV_MIST_VOLKRASH, {0x10083, 0}},         {TRUV_MIST_VOLKRASH_BREATH, {0x10083, 0}},
 };
 
 class ZypRowsOnDisc : public testing::Test {
@@ -79,11 +87,17 @@ class ZypRowsOnDisc : public testing::Test {
         if (!m) return false;
         return load_section_bytes(slots_++, content::build_member(*m));
     }
+    // Fighters' shared art is looked up in its own slot only.
+    RwTexture* texture(u32 art) const {
+        for (u32 slot = 0; slot < slots_; ++slot)
+            if (RwTexture* t = load_tga(s32(slot), art)) return t;
+        return nullptr;
+    }
     u32 slots_ = 0;
 };
 
 TEST_F(ZypRowsOnDisc, EachBuiltMembersTexturesAreThereAndItsCellsFitTheSheet) {
-    for (u32 section : {0x1u, 0x103u, 0x108u, 0x126u, 0x12Bu})
+    for (u32 section : {0x1u, 0x103u, 0x108u, 0x126u, 0x12Bu, 0x8082u, 0x80CAu, 0x80D4u})
         ASSERT_TRUE(load(section)) << std::hex << section;
     for (const built_row& b : kBuilt) {
         const pfx_template& t = truv_pfx_table[b.row];
@@ -91,7 +105,7 @@ TEST_F(ZypRowsOnDisc, EachBuiltMembersTexturesAreThereAndItsCellsFitTheSheet) {
         EXPECT_EQ(b.arts[0], t.texture_art);
         for (u32 art : b.arts) {
             if (!art) continue;
-            RwTexture* tex = load_tga(ANY_SECTION_SLOT, art);
+            RwTexture* tex = texture(art);
             ASSERT_NE(tex, nullptr) << std::hex << art;
             if (!t.fb_sheet) continue;
             EXPECT_EQ(tex->raster->width, t.fb_sheet);

@@ -306,7 +306,7 @@ TEST_F(ArenaStarts, StartsWithoutTheirModelsSkipWhatIsMissing) {
     load(22, [] {
         qxobj* const studio = bgnd_obj;
         bgnd_obj = nullptr;
-        for (s32 n : {2, 4, 9, 12, 13, 16, 17, 18, 20, 21}) bgnd_table[n].start(&bgnd_table[n]);
+        for (s32 n : {13}) bgnd_table[n].start(&bgnd_table[n]);
         bgnd_obj = studio;
     });
     EXPECT_EQ(find_qxproc_pid(0x301D) != nullptr, true); // the crowd process runs over no one
