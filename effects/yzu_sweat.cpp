@@ -5,7 +5,7 @@
 
 #include "effects/blood.h"
 #include "effects/yzu_walk.h"
-#include "frontend/trial_least.h"
+#include "frontend/journey_mode.h"
 #include "kernel/main.h"
 #include "kernel/qx_obj.h"
 #include "kernel/qx_proc.h"

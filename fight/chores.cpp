@@ -10,7 +10,7 @@
 #include "fight/forces.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
-#include "frontend/journey_bleed_least.h"
+#include "frontend/journey_mode.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_math.h"

@@ -228,7 +228,7 @@ const u32 round_numbers_tbl[NUM_ROUND_NUMBERS] = {art(1, 0x3D), art(1, 0x3E), ar
                                                   art(1, 0x41)};
 
 void do_fight_effect() {
-    if (quest() && !(journey_data.fight_flags & JOURNEY_MATCH_TRIAL)) return;
+    if (quest() && !(journey_data.trial_flags & JOURNEY_MATCH_TRIAL)) return;
     const bool numbered = round_number >= 1 && round_number <= NUM_ROUND_NUMBERS;
     screen_obj* word = make_art(OID_ANNOUNCE, ART_ROUND_WORD, 0, 0);
     screen_obj* number = word && numbered ? make_art(OID_ANNOUNCE, round_numbers_tbl[round_number - 1], 0, 0) : nullptr;

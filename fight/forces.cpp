@@ -8,7 +8,6 @@
 #include "fight/constrain.h"
 #include "fight/move_primitives.h"
 #include "frontend/journey_mode.h"
-#include "frontend/trial_least.h"
 #include "kernel/gxMath.h"
 #include "kernel/main.h"
 #include "kernel/qx_math.h"

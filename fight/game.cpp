@@ -430,9 +430,9 @@ f32 p_gamelogic() {
             gamelogic_jump(0, p_lirvask_gamelogic);
         }
     }
-    if (quest() && (journey_data.fight_flags & JOURNEY_STRENGTH_TEST))
+    if (quest() && (journey_data.trial_flags & JOURNEY_STRENGTH_TEST))
         jump_sleep(p_hagvorn_gamelogic, 0.0f);
-    else if (quest() && (journey_data.fight_flags & JOURNEY_SHELL_GAME))
+    else if (quest() && (journey_data.trial_flags & JOURNEY_SHELL_GAME))
         jump_sleep(p_lirvask_gamelogic, 0.0f);
 
     turn_camera_off();
@@ -526,7 +526,7 @@ f32 p_game_loop() {
         set_game_state(GAME_STATE_FIGHT);
     }
     if (round_number == 1) {
-        if (quest() && !(journey_data.fight_flags & JOURNEY_MATCH_TRIAL))
+        if (quest() && !(journey_data.trial_flags & JOURNEY_MATCH_TRIAL))
             skip_camera_intro();
         else
             move_camera_to(p_intro_camera);
@@ -563,10 +563,10 @@ f32 p_game_loop() {
     turn_controllers_on();
     fight_on = 1;
     while (update_game_timer()) {
-        if (quest() && journey_data.restart_request == 1) {
-            journey_data.restart_request = 0;
-            journey_data.restarted = 1;
-            journey_data.fight_flags |= JOURNEY_RESTART;
+        if (quest() && journey_data.trial_result == 1) {
+            journey_data.trial_result = 0;
+            journey_data.setup_function = 1;
+            journey_data.trial_flags |= JOURNEY_RESTART;
             gamelogic_jump(0, p_gamelogic);
         }
         qxproc_sleep(1.0f);
@@ -948,15 +948,15 @@ f32 p_demo_fight_timer() {
 // ---- the quest's rounds ----
 
 void do_journey_init() {
-    if (journey_data.fight_flags & JOURNEY_RESTART) {
-        journey_data.fight_flags &= ~JOURNEY_RESTART;
-        journey_run_setup_script(journey_data.restarted);
+    if (journey_data.trial_flags & JOURNEY_RESTART) {
+        journey_data.trial_flags &= ~JOURNEY_RESTART;
+        journey_run_setup_script(journey_data.setup_function);
         init_pwr_bars();
     } else {
         start_powerbar_monitor();
     }
     destroy_clock_text();
-    game_time_sec = journey_data.round_time;
+    game_time_sec = journey_data.round_seconds;
     game_time_tick = CLOCK_TICKS;
     last_timer_sec = -1;
     update_game_timer();
@@ -972,10 +972,8 @@ s32 journey_round_over() {
     del_string_obj_by_id(0x900D);
     del_string_obj_by_id(0x9019);
     destroy_screen_objs_oid(0x901A);
-    for (u32& w : journey_data.drone_special)
-        w = 0;
 
-    const s32 side = journey_data.side;
+    const s32 side = journey_data.quest_side;
     const s32 needed = journey_drone_wins_needed(side);
     const s32 round_side = round_winner == 1 ? 0 : round_winner == 2 ? 1 : -1;
     if (round_side == 0) ++p1_wins;
@@ -983,7 +981,7 @@ s32 journey_round_over() {
     const bool players_round = round_side == side;
     const s32 player_wins = side ? p2_wins : p1_wins;
     const s32 drone_wins = side ? p1_wins : p2_wins;
-    const bool match_trial = (journey_data.fight_flags & JOURNEY_MATCH_TRIAL) != 0;
+    const bool match_trial = (journey_data.trial_flags & JOURNEY_MATCH_TRIAL) != 0;
     const bool decided = player_wins >= journey_data.rounds_to_win || drone_wins >= needed;
 
     turn_controllers_off();
@@ -1018,22 +1016,22 @@ s32 journey_round_over() {
     }
     if (drone_wins >= needed) {
         if (do_journey_trial_failure()) {
-            journey_data.restart_request = 2;
+            journey_data.trial_result = 2;
             return 1;
         }
         f_game_over = 0;
-        journey_data.fight_flags |= JOURNEY_RESTART;
+        journey_data.trial_flags |= JOURNEY_RESTART;
     }
 
     release_weapons();
-    if (journey_data.fight_flags & JOURNEY_RESET_PLACES) {
+    if (journey_data.trial_flags & JOURNEY_RESET_PLACES) {
         start_qxpfx_FadeSnapShot();
         fighters_to_start_places();
         skip_camera_intro();
         move_camera_to(p_idle);
     }
     send_fighters_on();
-    if (journey_data.fight_flags & JOURNEY_RESTART) {
+    if (journey_data.trial_flags & JOURNEY_RESTART) {
         destroy_screen_objs_oid(OID_MEDAL);
         destroy_screen_objs_oid(OID_GAME_TIMER);
         destroy_pwr_bars();

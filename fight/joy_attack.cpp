@@ -13,7 +13,6 @@
 #include "fight/qx_cmdscript.h"
 #include "fight/boss.h"
 #include "frontend/journey_mode.h"
-#include "frontend/trial_least.h"
 #include "kernel/main.h"
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"

@@ -8,7 +8,7 @@
 #include "fight/fight_banners.h"
 #include "fight/forces.h"
 #include "fight/moves_victory.h"
-#include "frontend/trial_combo_least.h"
+#include "frontend/journey_mode.h"
 #include "kernel/game_ticks.h"
 #include "kernel/gxMath.h"
 #include "kernel/main.h"

@@ -15,7 +15,7 @@
 #include "fight/reactions.h"
 #include "opponent/ai_hit_fx.h"
 #include "fight/move_primitives.h"
-#include "frontend/trial_least.h"
+#include "frontend/journey_mode.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"

@@ -11,7 +11,7 @@
 #include "fight/reactions.h"
 #include "fight/vyk.h"
 #include "finishing/spear.h"
-#include "frontend/trial_least.h"
+#include "frontend/journey_mode.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"

@@ -61,7 +61,7 @@ s32 texture_width(const screen_obj* o) {
 }
 
 bool quest_without_match() {
-    return mode_of_play == MODE_QUEST && !(journey_data.fight_flags & JOURNEY_MATCH_TRIAL);
+    return mode_of_play == MODE_QUEST && !(journey_data.trial_flags & JOURNEY_MATCH_TRIAL);
 }
 
 // The name in font 7 and the name plate of a player's fighter.

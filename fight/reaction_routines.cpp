@@ -20,7 +20,7 @@
 #include "fight/moves_victory.h"
 #include "fight/boss.h"
 #include "fight/vyk.h"
-#include "frontend/trial_least.h"
+#include "frontend/journey_mode.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"

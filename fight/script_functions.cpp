@@ -17,10 +17,9 @@
 #include "frontend/journey_mode.h"
 #include "frontend/textwindow.h"
 #include "frontend/movelist.h"
-#include "frontend/trial_least.h"
 #include "kernel/main.h"
-#include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
+#include "persist/zentharo.h"
 #include "rig/bone_hierarchy.h"
 #include "rig/plyr.h"
 #include "rig/plyr_create.h"
@@ -307,21 +306,16 @@ OWN_SLOT(_branch_next_style) {
     return style_branch(s, as_i(w, 0));
 }
 OWN_SLOT(_journey_show_text_window) {
-    // The quest's text window does not exist yet: no window, handle 0.
-    least_primitive_call c = {145, 6, {double(as_i(w, 5)), double(as_i(w, 0)), as_f(w, 1),
-                                       as_f(w, 2), as_f(w, 3)}, {cmdscript_text(s, as_u(w, 4))}};
-    least_primitive_record(c);
-    s->registers[3] = 0;
+    s->registers[3] = std::uintptr_t(journey_show_text_window(
+        cmdscript_text(s, as_u(w, 4)), as_u(w, 5), as_u(w, 0), as_f(w, 1), as_f(w, 2), as_f(w, 3)));
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_give_dukral_award) {
     (void)s;
-    const s32 player = mode_of_play == MODE_QUEST ? journey_data.side
+    const s32 player = mode_of_play == MODE_QUEST ? journey_data.quest_side
                        : plyr_pdata                ? plyr_pdata->player_number
                                                    : 0;
-    s32 kind = as_i(w, 1);
-    if (kind == 6) kind = 2 + s32(randu0(4));
-    least_call(146, {double(player), double(as_i(w, 0)), double(kind), 112.0});
+    give_dukral_award(player, as_u(w, 0), journey_award_kind(as_i(w, 1)), 112);
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_fight_set_num_rounds) {
@@ -331,11 +325,7 @@ OWN_SLOT(_fight_set_num_rounds) {
 }
 OWN_SLOT(_fight_set_round_timer) {
     (void)s;
-    journey_data.round_time = as_i(w, 0);
-    return CMDSCRIPT_RUNNING;
-}
-OWN_SLOT(_fight_set_tick_function) {
-    least_call(149, {double(find_cmdscript_function_table_entry(s->script, as_u(w, 0)))});
+    journey_data.round_seconds = as_i(w, 0);
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_journey_init_region) {
@@ -352,21 +342,21 @@ OWN_SLOT(_journey_start_countdown) {
 }
 OWN_SLOT(_trial_register_attack) {
     (void)s;
-    s32 attack = as_i(w, 0);
-    if (attack == 5) attack = plyr_pdata && plyr_pdata->active_style_slot >= 0 ? plyr_pdata->active_style_slot : 0;
-    else if (attack == 6) attack = 3;
-    least_call(164, {double(plyr_pdata ? plyr_pdata->player_number : 0), double(attack & 255),
-                     double(as_i(w, 1) & 255)});
+    qxpdata_plyr* r = plyr_pdata;
+    s32 first = as_i(w, 0);
+    if (first == 5) first = r && r->active_style_slot >= 0 ? r->active_style_slot : 0;
+    else if (first == 6) first = 3;
+    trial_register_attack(r ? r->player_number : 0, first & 255, as_i(w, 1) & 255);
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_trial_add_required_attack) {
     (void)s;
-    least_call(166, {double(as_i(w, 0) & 255), double(as_i(w, 1) & 255), 2.0});
+    trial_add_required_attack(as_i(w, 0), as_i(w, 1), 2);
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_trial_add_required_attack_nohit) {
     (void)s;
-    least_call(167, {double(as_i(w, 0) & 255), double(as_i(w, 1) & 255), 0.0});
+    trial_add_required_attack(as_i(w, 0), as_i(w, 1), 0);
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_random_voice) {
@@ -381,7 +371,7 @@ OWN_SLOT(_drone_combo) {
 }
 OWN_SLOT(_journey_toggle_controller) {
     (void)s;
-    set_player_state(journey_data.side == 1 ? 1 : 0, as_i(w, 0) ? 3u : 4u);
+    set_player_state(journey_data.quest_side == 1 ? 1 : 0, as_i(w, 0) ? 3u : 4u);
     return CMDSCRIPT_RUNNING;
 }
 // Fighter 1, fighter 2, the camera's victim or its attacker; other choices change nothing.

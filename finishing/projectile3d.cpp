@@ -6,7 +6,7 @@
 #include "fight/collision.h"
 #include "fight/move_primitives.h"
 #include "fight/reactions.h"
-#include "frontend/trial_collision_least.h"
+#include "frontend/journey_mode.h"
 #include "kernel/main.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"

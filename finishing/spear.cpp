@@ -6,7 +6,7 @@
 #include "fight/move_primitives.h"
 #include "finishing/projectile3d.h"
 #include "finishing/vz_react_least.h"
-#include "frontend/trial_collision_least.h"
+#include "frontend/journey_mode.h"
 #include "kernel/main.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"

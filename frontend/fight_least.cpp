@@ -28,13 +28,13 @@ f32 journey_fight_over() {
 
 // The mini-games end at once; a quest trial that is one counts as played.
 f32 p_hagvorn_gamelogic() {
-    journey_data.fight_flags &= ~(JOURNEY_STRENGTH_TEST | JOURNEY_SHELL_GAME);
+    journey_data.trial_flags &= ~(JOURNEY_STRENGTH_TEST | JOURNEY_SHELL_GAME);
     gamelogic_jump(0, p_gamelogic);
     return 1.0f;
 }
 
 f32 p_lirvask_gamelogic() {
-    journey_data.fight_flags &= ~(JOURNEY_STRENGTH_TEST | JOURNEY_SHELL_GAME);
+    journey_data.trial_flags &= ~(JOURNEY_STRENGTH_TEST | JOURNEY_SHELL_GAME);
     gamelogic_jump(0, p_gamelogic);
     return 1.0f;
 }
@@ -42,19 +42,26 @@ f32 p_lirvask_gamelogic() {
 void init_journey_trial() {}
 void prewake_journey_mode(qxproc*) {}
 void postsleep_journey_mode(qxproc*) {}
-void journey_start_trial() {}
-void journey_run_setup_script(s32) {}
-
-// A knock-out trial: the round is decided when a life runs out.
-s32 journey_check_trial_state() {
-    return p2_life == 0.0f ? 1 : p1_life == 0.0f ? 2 : 0;
+// The round start of a trial: its steps rewound, its progress drawn, the trial running.
+void journey_start_trial() {
+    journey_rewind_trial_steps();
+    increment_progress_count(0);
+    journey_data.trial_result = 0;
+}
+void journey_run_setup_script(s32 n) {
+    cmo* script = &journey_data.trial_script;
+    if (!script->function_count) return;
+    cmdscript* const saved = active_cmdscript;
+    init_cmdscript(&journey_data.script_context);
+    active_cmdscript = &journey_data.script_context;
+    cmdscript_execute(script, u32(n));
+    active_cmdscript = saved;
 }
 
 s32 journey_drone_wins_needed(s32) {
     return 1;
 }
 
-void journey_reset_trial_state(s32) {}
 void journey_announce_success(s32) {}
 void do_journey_trial_success() {}
 

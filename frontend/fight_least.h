@@ -1,8 +1,10 @@
 #pragma once
 // What the fight needs of the front end before its screens exist, plainly minimal: the screens
 // the fight switches to (each only sleeps in its game state), the mini-games (each returns to
-// the fight) and the quest trial (a knock-out trial). The wager is frontend/pselect_bars.h's.
+// the fight) and the quest trial's flow around the trial record (frontend/journey_mode.h). The
+// wager is frontend/pselect_bars.h's.
 #include "frontend/attract.h"
+#include "frontend/journey_mode.h"
 #include "frontend/ladder.h"
 #include "frontend/pselect_bars.h"
 #include "platform/os/OSTypes.h"
@@ -24,10 +26,7 @@ void postsleep_journey_mode(struct qxproc* proc);
 void journey_start_trial();
 // Runs the trial script's function n (its set-up after a restart).
 void journey_run_setup_script(s32 n);
-// 0 while the trial fight goes on.
-s32 journey_check_trial_state();
 s32 journey_drone_wins_needed(s32 side);
-void journey_reset_trial_state(s32 keep);
 void journey_announce_success(s32 match_over);
 void do_journey_trial_success();
 // Non-zero when the player leaves the trial: journey_failure_leaves (1 until a test sets it).

@@ -323,7 +323,7 @@ void main_menu_goto_pselect_ctrl(s32) {
     }
     if (!handle_quitmatch(1)) return;
     // The fight loop restarts the trial.
-    journey_data.restart_request = 1;
+    journey_data.trial_result = 1;
     snd_req(SND_CHOOSE);
     pop_menu();
     delete_pause_menu();

@@ -502,7 +502,7 @@ namespace {
 
 // Leaving backwards (the back action) to mode select.
 [[noreturn]] void leave_backwards() {
-    if (quest()) save_profile(journey_data.side, 2);
+    if (quest()) save_profile(journey_data.quest_side, 2);
     f_psel_initialized = 0;
     turn_controllers_off();
     drop_both_fighters();

@@ -53,11 +53,11 @@ bool blank(const char* text) {
 }
 
 plyr_profile& quest_profile() {
-    return journey_data.side ? p2_profile : p1_profile;
+    return journey_data.quest_side ? p2_profile : p1_profile;
 }
 
 s32 quest_x() {
-    return journey_data.side == 1 ? 135 : 505;
+    return journey_data.quest_side == 1 ? 135 : 505;
 }
 
 string_obj* string_of(const qxitem* item) {
@@ -144,7 +144,7 @@ void build_journey_items() {
     show_progress(&journey_training_progress_item, p.quest_training, QUEST_TRAINING_MISSIONS, x,
                   253);
     screen_obj* logo = load_2d_pfxobj_xy(PSEL_ICONS_SLOT, OID_PSEL_GRID, ART_QUEST_EMBLEM, 0,
-                                         journey_data.side == 1 ? 14 : 384, 134);
+                                         journey_data.quest_side == 1 ? 14 : 384, 134);
     if (logo) {
         screen_obj_to_front(logo);
         qxitem_set(&journey_logo_item, &logo->header);
@@ -185,7 +185,7 @@ void check_no_more_journey_missions() {
     hide_or_show_2d_pfxobj_by_id(OID_PSEL_GRID, 1);
     hide_or_show_font_obj_by_id(OID_PSEL_GRID, 1);
     load_window_frame();
-    const s32 pad = journey_data.side;
+    const s32 pad = journey_data.quest_side;
     // No time-out: the windows wait for their answers.
     auto window = [pad](s32 row, u32 flags) {
         return show_text_window(oxu_get_string(row), 10, flags, -1, 0xFFFFFFFFu, pad, nullptr, 0,
@@ -199,7 +199,7 @@ void check_no_more_journey_missions() {
         for (s32 i = 0; i < QUEST_PROGRESS_BYTES - 1; ++i) p.quest_trials[i] = 0;
         p.quest_training = 0;
     }
-    save_profile(journey_data.side, 2);
+    save_profile(journey_data.quest_side, 2);
     hide_or_show_2d_pfxobj_by_id(OID_PSEL_GRID, 0);
     hide_or_show_font_obj_by_id(OID_PSEL_GRID, 0);
     psel_init_global_vars();

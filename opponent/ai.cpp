@@ -12,7 +12,7 @@
 #include "fight/move_primitives.h"
 #include "fight/qx_cmdscript.h"
 #include "frontend/fight_least.h"
-#include "frontend/journey_drone_least.h"
+#include "frontend/journey_mode.h"
 #include "kernel/game_ticks.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
@@ -264,7 +264,7 @@ const f32 g_uzgrathDamageScale[] = {0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.
 const s32 g_blockCounterAdjustor[] = {0, -40, -25, 15, 0, -15, 5, 0, 0};
 
 u32 drone_rung() {
-    if (mode_of_play == MODE_OF_PLAY_QUEST) return u32(journey_opponent_difficulty());
+    if (mode_of_play == MODE_OF_PLAY_QUEST) return u32(journey_data.opponent_level);
     if (attract_demo()) return 6;
     return curr_ladder_pos < 0 ? 0u : (curr_ladder_pos > 7 ? 7u : u32(curr_ladder_pos));
 }

@@ -331,7 +331,7 @@ bool has_loaded_profile(s32 player) {
 [[noreturn]] void enter_gated_mode() {
     if (mode_of_play == MODE_QUEST) {
         check_load_journey_profile();
-        const plyr_profile& p = journey_data.side == 0 ? p1_profile : p2_profile;
+        const plyr_profile& p = journey_data.quest_side == 0 ? p1_profile : p2_profile;
         leave_gate_to(p.quest_training < 8 ? p_init_journey_mode : p_pselect);
     }
     leave_gate_to(mode_of_play == MODE_VAULT ? p_redeem_zentharo : p_medralt_gallery);

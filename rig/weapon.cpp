@@ -3,7 +3,7 @@
 #include "assets/section.h"
 #include "effects/blood_drops.h"
 #include "fight/moves.h"
-#include "frontend/trial_least.h"
+#include "frontend/journey_mode.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
 #include "kernel/qx_proc.h"

@@ -6,7 +6,7 @@
 #include "effects/blood_drops.h"
 #include "effects/yzu.h"
 #include "effects/zyp_shards.h"
-#include "frontend/trial_least.h"
+#include "frontend/journey_mode.h"
 #include "kernel/jqMem.h"
 #include "kernel/jqMemHeap.h"
 #include "opponent/ai_hit_fx.h"
@@ -388,20 +388,20 @@ TEST_F(YzuBlood, BitsStartTheirEffectsInOrderAndMaskZeroOnlyCountsTheTrialEvent)
         }
         return out;
     };
-    least_trial_state_calls = {};
+    trial_trace.state = {};
     start_blood_particles(0, 9);
-    EXPECT_EQ(least_trial_state_calls.count, 1u);
-    EXPECT_EQ(least_trial_state_calls.last_event, TRIAL_EVENT_BLOOD);
+    EXPECT_EQ(trial_trace.state.count, 1u);
+    EXPECT_EQ(trial_trace.state.last_event, TRIAL_EVENT_BLOOD);
     EXPECT_TRUE(made().empty());
     start_blood_particles(31, 9);
-    EXPECT_EQ(least_trial_state_calls.count, 2u);
+    EXPECT_EQ(trial_trace.state.count, 2u);
     EXPECT_EQ(made(), (std::vector<s32>{200, 150, 75, 500, 15}))
         << "trail, burst, small burst, drip, glop";
-    least_trial_state_calls = {};
+    trial_trace.state = {};
     start_sweat_particles(7, 16);
     EXPECT_EQ(made(), (std::vector<s32>{200, 150, 75, 500, 15, 50, 60, 40}))
         << "trail, burst, small burst";
-    EXPECT_EQ(least_trial_state_calls.count, 0u) << "sweat is no trial event";
+    EXPECT_EQ(trial_trace.state.count, 0u) << "sweat is no trial event";
     for (pfx* e : effects_of(PID_YZU_EXPLODE)) {
         if (e->instance.capacity > 60) continue;
         EXPECT_EQ(e->user[YZU_BONE].i, 16);

@@ -380,42 +380,33 @@ TEST_F(CmdScript, StyleBranchesOnlyWithTheConditionAndStoreTheFunction) {
     EXPECT_EQ(interp.jump_target, j_call_script_function);
 }
 
-TEST_F(CmdScript, EndingTextTimesAndAwardKinds) {
-    const cmo* c = load(".function f0 w:0\n_ending_show_text \"a\" 30\n_ending_show_text \"b\" 200\n"
-                        ".function f1 w:6\n_give_dukral_award 50 6\n");
+TEST_F(CmdScript, EndingTextTimes) {
+    const cmo* c = load(".function f0 w:0\n_ending_show_text \"a\" 30\n_ending_show_text \"b\" 200\n");
     cmdscript_execute(c, 0);
     ASSERT_EQ(calls_of(223).size(), 2u);
     EXPECT_EQ(calls_of(223)[0][3], 0);
     EXPECT_EQ(calls_of(223)[1][3], 136);
     EXPECT_STREQ(static_cast<const char*>(least_primitive_call_at(1)->pointer[0]), "b");
-    for (int i = 0; i < 40; ++i) cmdscript_execute(c, 1);
-    for (const auto& call : calls_of(146)) {
-        EXPECT_GE(call[2], 2);
-        EXPECT_LE(call[2], 5);
-        EXPECT_EQ(call[3], 112);
-    }
 }
 
 TEST_F(CmdScript, QuestRowsActForTheQuestPlayersSide) {
     const u32 mode = mode_of_play, p1 = p1_state, p2 = p2_state;
-    const s32 side = journey_data.side;
+    const s32 side = journey_data.quest_side;
     mode_of_play = MODE_QUEST;
-    journey_data.side = 1;
-    cmdscript_execute(load(".function f0 w:0\n_journey_toggle_controller 0\n_give_dukral_award 5 3\n"), 0);
+    journey_data.quest_side = 1;
+    cmdscript_execute(load(".function f0 w:0\n_journey_toggle_controller 0\n"), 0);
     EXPECT_EQ(p2_state, 4u);
-    ASSERT_EQ(calls_of(146).size(), 1u);
-    EXPECT_EQ(calls_of(146)[0], (std::vector<double>{1, 5, 3, 112}));
     const journey_state saved = journey_data;
     cmdscript_execute(load(".function f0 w:0\n_journey_toggle_controller 1\n"
                            "_fight_set_num_rounds 3\n_fight_set_round_timer 45\n"), 0);
     EXPECT_EQ(p2_state, 3u);
     EXPECT_EQ(journey_data.rounds_to_win, 3);
-    EXPECT_EQ(journey_data.round_time, 45);
+    EXPECT_EQ(journey_data.round_seconds, 45);
     journey_data = saved;
     EXPECT_EQ(p1_state, p1);
     mode_of_play = mode;
     p2_state = p2;
-    journey_data.side = side;
+    journey_data.quest_side = side;
 }
 
 // Every slot is bound in its own row; a call of an unbound slot takes the unknown-function path.

@@ -1,5 +1,6 @@
 // The round's rules on their own (winner test, clock) and the fight set-up's choices (mini-game
 // interleave, arena rotation, practice, quest retries, the ways out of a match).
+#include "content/cmo_asm.h"
 #include "fight/fighter_start_least.h"
 #include "fight/game.h"
 #include "fight/pwrbar.h"
@@ -76,6 +77,9 @@ TEST_F(FightRules, TheClockCounts61CallsASecondAndTicksFromTen) {
         fighttest::sounds().clear();
         fight_on = 1;
         p1_life = p2_life = 1.0f;
+        // The quest's trial: one not met before the clock runs out.
+        journey_reset_trial_state(1);
+        journey_add_success_condition(1, 0, 3);
         game_time_sec = 12;
         game_time_tick = CLOCK_TICKS;
         last_timer_sec = -1;
@@ -94,9 +98,10 @@ TEST_F(FightRules, TheClockCounts61CallsASecondAndTicksFromTen) {
         EXPECT_EQ(fighttest::count_of(tick), 11) << "10 down to 0";
         EXPECT_EQ(fighttest::count_of(mode == MODE_QUEST ? 462u : 1378u), 0);
         // At 0 the time-out decides a versus round (a draw here); the quest's trial decides its
-        // own.
-        EXPECT_EQ(update_game_timer(), mode == MODE_QUEST ? 1 : 0);
-        EXPECT_EQ(round_winner, mode == MODE_QUEST ? 0 : 3);
+        // own: not met, it is lost, with the time-out sound.
+        EXPECT_EQ(update_game_timer(), 0);
+        EXPECT_EQ(round_winner, mode == MODE_QUEST ? 2 : 3);
+        EXPECT_EQ(fighttest::count_of(1379), mode == MODE_QUEST ? 1 : 0);
     }
 }
 
@@ -211,12 +216,26 @@ TEST_F(FightRules, PracticeHasNoClockAndNoDeath) {
 // A quest trial retried without resetting the round count passes round 5.
 TEST_F(FightRules, RetriedQuestTrialsReachRoundSix) {
     journey_failure_leaves = 0;
+    // A knock-out trial, set up again by its script before every retry.
+    std::vector<u8> bytes;
+    std::string error;
+    ASSERT_TRUE(cmo_asm::assemble(".function brief b\n.function setup s\nb: end\n"
+                                  "s: _journey_set_trial_type 2\n_fight_set_num_rounds 1\n"
+                                  "_fight_set_round_timer 60\nend\n",
+                                  &bytes, &error))
+        << error;
+    alignas(64) static u8 storage[CMO_POOL_QUEST_TRIAL];
+    cmo_pool pool = {storage, storage + sizeof storage, sizeof storage};
+    journey_data.trial_script.pool = &pool;
+    cmdscript_load_image(&journey_data.trial_script, "mission_test.cmo", bytes.data(),
+                         u32(bytes.size()));
+    ASSERT_EQ(journey_data.trial_script.function_count, 2u);
+    journey_data.trial_flags = JOURNEY_RESTART;
+    journey_data.setup_function = 1;
     fight_setup s;
     s.mode = MODE_QUEST;
     s.humans = 1;
     start_fight(s);
-    journey_data.rounds_to_win = 1;
-    journey_data.round_time = 60;
     for (s32 round = 1; round <= 5; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(run_until_fighting());
@@ -227,7 +246,9 @@ TEST_F(FightRules, RetriedQuestTrialsReachRoundSix) {
     ASSERT_TRUE(run_until_fighting());
     EXPECT_EQ(round_number, 6);
     EXPECT_EQ(f_game_over, 0u);
+    EXPECT_EQ(trial_state.trial_type, TRIAL_TYPE_KNOCKOUT);
     journey_failure_leaves = 1;
+    journey_data.trial_script = {};
 }
 
 // The ways out of a finished match, from the top process.

@@ -5,7 +5,7 @@
 #include "fight/fighter_start_least.h"
 #include "fight/fight_banners.h"
 #include "fight/move_primitives.h"
-#include "frontend/trial_combo_least.h"
+#include "frontend/journey_mode.h"
 #include "kernel/gxMath.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_math.h"
@@ -556,7 +556,7 @@ TEST_F(MovePrimitives, ComboMessageNeedsThreeHitsOrMoreThan15Percent) {
         {2, 0.15f, false, 0}, {2, 0.16f, true, 16}, {3, 0.05f, true, 5}, {1, 0.5f, false, 0}};
     for (const auto& c : cases) {
         destroy_qxprocs_pid(PID_DAMAGE_TEXT);
-        const u32 reg0 = last_trial_combo.count;
+        const u32 reg0 = trial_trace.combo.count;
         ASSERT_TRUE(in_p1([&] {
             plyr_pdata->combo_hits = c.hits;
             plyr_pdata->combo_air_hits = 1;
@@ -573,8 +573,8 @@ TEST_F(MovePrimitives, ComboMessageNeedsThreeHitsOrMoreThan15Percent) {
                         std::string(d->text) == std::to_string(c.percent) + "% DAMAGE")
                 << d->text;
         }
-        EXPECT_EQ(last_trial_combo.count - reg0, 1u) << "registered in every case";
-        EXPECT_EQ(last_trial_combo.hits, c.hits);
+        EXPECT_EQ(trial_trace.combo.count - reg0, 1u) << "registered in every case";
+        EXPECT_EQ(trial_trace.combo.hits, c.hits);
         EXPECT_EQ(p1_pdata->combo_hits + p1_pdata->combo_air_hits, 0);
         EXPECT_EQ(p1_pdata->combo_damage, 0.0f);
     }

@@ -11,8 +11,7 @@
 #include "fight/vyk.h"
 #include "finishing/move_props_least.h"
 #include "finishing/spear.h"
-#include "frontend/trial_collision_least.h"
-#include "frontend/trial_least.h"
+#include "frontend/journey_mode.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
@@ -103,18 +102,18 @@ TEST_F(NativeMoves, TheSlideIsHighOrLowAtRandomWithTheMatchingCounter) {
     s32 high = 0;
     for (u32 seed = 1; seed <= 40; ++seed) {
         sgenrand(seed * 2654435761u);
-        least_trial_state_calls = {};
+        trial_trace.state = {};
         p1_pdata->attack_height = -1;
         xfer_proc(p1_proc, super_slide);
         run(1);
         const s32 h = p1_pdata->attack_height;
         ASSERT_TRUE(h == 0 || h == 1) << "seed " << seed;
-        ASSERT_GE(least_trial_state_calls.count, 1u);
+        ASSERT_GE(trial_trace.state.count, 1u);
         xfer_proc(p1_proc, j_exit);
         run(2);
         high += h;
         // The counter is the move's first quest event: 8 goes with the high class, 7 the low.
-        EXPECT_EQ(least_trial_state_calls.first_event, h ? 8u : 7u) << "seed " << seed;
+        EXPECT_EQ(trial_trace.state.first_event, h ? 8u : 7u) << "seed " << seed;
     }
     EXPECT_GT(high, 10);
     EXPECT_LT(high, 30);
@@ -379,19 +378,19 @@ TEST_F(NativeMoves, TheKissNeverHitsFighterFive) {
 TEST_F(NativeMoves, TheRollScanStopsAtItsFirstContactOrAfterThirtyTicks) {
     begin(16);
     place_p2(15.0f);
-    least_trial_collision_calls = {};
+    trial_trace.collision = {};
     s32 miss_pass = 0;
     g_probe = [] { vyk_call(11); };
     ASSERT_GT(run_move(probe_routine,
                        [&](s32 i) {
-                           if (!miss_pass && least_trial_collision_calls.count) miss_pass = i;
+                           if (!miss_pass && trial_trace.collision.count) miss_pass = i;
                        }),
               0);
     // Started in the first pass, 30 ticks of tests, then the miss.
     EXPECT_GE(miss_pass, 30);
     EXPECT_LE(miss_pass, 32);
-    EXPECT_EQ(least_trial_collision_calls.count, 1u);
-    EXPECT_EQ(least_trial_collision_calls.last_hit, 0);
+    EXPECT_EQ(trial_trace.collision.count, 1u);
+    EXPECT_EQ(trial_trace.collision.last_hit, 0);
 
     run(30);
     place_p2(0.6f);

@@ -16,7 +16,7 @@
 #include "fight/reactions.h"
 #include "fight/reactions_least.h"
 #include "fight/script_functions.h"
-#include "frontend/trial_collision_least.h"
+#include "frontend/journey_mode.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
@@ -576,16 +576,16 @@ TEST_F(HitWindows, LowTargetsDodgesAndMisses) {
         reset_fighters();
         p2_pdata->state = c.state;
         p2_pdata->dodging = c.dodging;
-        least_trial_collision_calls = {};
+        trial_trace.collision = {};
         ASSERT_TRUE(in_p1([&] {
             start_cross();
             ani_to_frame_x_col(7, 30, c.height, 12.0f, 0.6f, 0.3f, 0.1f);
         }));
         EXPECT_EQ(p1_pdata->contact_result != 0, c.contact);
         if (!c.contact) {
-            EXPECT_EQ(least_trial_collision_calls.count, 1u) << "the miss, once at the end";
-            EXPECT_EQ(least_trial_collision_calls.last_hit, 0);
-            EXPECT_EQ(least_trial_collision_calls.last_side, 1) << "player 1's attack";
+            EXPECT_EQ(trial_trace.collision.count, 1u) << "the miss, once at the end";
+            EXPECT_EQ(trial_trace.collision.last_hit, 0);
+            EXPECT_EQ(trial_trace.collision.last_side, 1) << "player 1's attack";
             EXPECT_EQ(p2_life, 1.0f);
         }
     }

@@ -7,8 +7,7 @@
 #include "fight/move_primitives.h"
 #include "finishing/projectile3d.h"
 #include "finishing/weapon.h"
-#include "frontend/trial_collision_least.h"
-#include "frontend/trial_least.h"
+#include "frontend/journey_mode.h"
 #include "kernel/main.h"
 #include "kernel/qx_obj.h"
 #include "tests/fight/FightFixture.h"
@@ -82,7 +81,7 @@ class ProjectileFixture : public fighttest::FightFixture {
         p1_life = p2_life = 1.0f;
         xfer_proc(p2_proc, p_idle);
         clear_projectile_fx_calls();
-        least_trial_attack_calls = {};
+        trial_trace.attack = {};
         fighttest::sounds().clear();
         run(2);
     }

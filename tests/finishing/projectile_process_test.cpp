@@ -244,7 +244,7 @@ TEST_F(ProjectileProcess, PassingClearsTheWordAndFarAwayRepublishesIt) {
     }
     EXPECT_EQ(p1_pdata->state, ST_SPECIAL_MOVE);
     EXPECT_EQ(p1_pdata->secondary_state, 0u);
-    EXPECT_EQ(least_trial_collision_calls.last_hit, 0);
+    EXPECT_EQ(trial_trace.collision.last_hit, 0);
     p1_pdata->state = ST_NORMAL;
     fly_at(t, along(16.0f / gap()), 2);
     EXPECT_EQ(p1_pdata->projectile_in_flight, 1u);
@@ -351,23 +351,23 @@ TEST_F(ProjectileProcess, TheQuestAttacks) {
     };
     for (const quest_case& c : {quest_case{197, 2}, quest_case{196, 3}, quest_case{192, 0}}) {
         SCOPED_TRACE(c.reaction);
-        least_trial_attack_calls = {};
+        trial_trace.attack = {};
         hold_still();
         tra_projectile_pdata* t = throw_one({.reaction = c.reaction});
         ASSERT_NE(t, nullptr);
         fly_at(t, p2_obj->pos, 1);
         ASSERT_EQ(g_hits > 0, true);
         g_hits = 0;
-        EXPECT_EQ(least_trial_collision_calls.last_hit, 1);
-        EXPECT_EQ(least_trial_collision_calls.last_side, p2_pdata->player_number);
+        EXPECT_EQ(trial_trace.collision.last_hit, 1);
+        EXPECT_EQ(trial_trace.collision.last_side, p2_pdata->player_number);
         if (!c.code) {
-            EXPECT_EQ(least_trial_attack_calls.count, 0u);
+            EXPECT_EQ(trial_trace.attack.count, 0u);
             continue;
         }
-        EXPECT_EQ(least_trial_attack_calls.count, 1u);
-        EXPECT_EQ(least_trial_attack_calls.last_player, p1_pdata->player_number);
-        EXPECT_EQ(least_trial_attack_calls.last_attack, 3);
-        EXPECT_EQ(least_trial_attack_calls.last_region, c.code);
+        EXPECT_EQ(trial_trace.attack.count, 1u);
+        EXPECT_EQ(trial_trace.attack.last_player, p1_pdata->player_number);
+        EXPECT_EQ(trial_trace.attack.last_attack, 3);
+        EXPECT_EQ(trial_trace.attack.last_region, c.code);
     }
 }
 

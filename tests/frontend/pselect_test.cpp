@@ -153,6 +153,7 @@ class PlayerSelect : public maintest::MainStartup {
         current_bet = 0;
         game_save_loop_count = 0;
         journey_data = {};
+        journey_data.quest_profile = &p1_profile; // as the quest's profile gate leaves it
         p1_profile = p2_profile = p_default_profile;
         sounds().clear();
         snd_req_set_test_hook([](u32 s) { sounds().push_back(s32(s)); });

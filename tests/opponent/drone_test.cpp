@@ -7,7 +7,7 @@
 #include "fight/forces.h"
 #include "fight/moves.h"
 #include "frontend/fight_least.h"
-#include "frontend/journey_drone_least.h"
+#include "frontend/journey_mode.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
