@@ -133,8 +133,14 @@ RwV3d victim_floor_point() {
     return v ? RwV3d{v->pos.x, 0.01f, v->pos.z} : kZero;
 }
 
-// The burst at the victim's feet the beam gives three times.
-void yrvan_burst(s32 bleed_b, s32 bleed_c, s32 shard_bone, s32 snd) {
+// The burst at the victim's feet the beam gives three times: its warning sound, then at the
+// burst's frame the shake, the pool, the bleeds, the shards and two souls.
+void yrvan_burst(f32 warn_frame, s32 warn, f32 frame, s32 bleed_b, s32 bleed_c, s32 shard_bone, s32 snd,
+                 bool lift = false) {
+    ani_to_frame_x(warn_frame);
+    snd_req(warn);
+    ani_to_frame_x(frame);
+    if (lift) set_grounded(him(), false);
     const RwV3d p = victim_floor_point();
     shake_camera(3, 0.02f);
     start_big_blood_pool(10, &p, his_record(), 2.0f, 4.0f, 0.15f);
@@ -475,23 +481,14 @@ void yrvankazdel_galdreth() {
     ani_to_frame_x(30.0f);
     start_pfx_yrvan_kazdel_beam(plyr_obj, him());
     vorqSoundHandle beam = snd_req(312);
-    ani_to_frame_x(205.0f);
-    snd_req(410);
-    ani_to_frame_x(215.0f);
-    yrvan_burst(16, 17, 17, 315);
+    yrvan_burst(205.0f, 410, 215.0f, 16, 17, 17, 315);
     ani_to_frame_x(250.0f);
     plyr_bleed_large_ext(his_record(), 9, nullptr);
-    ani_to_frame_x(340.0f);
-    snd_req(411);
-    ani_to_frame_x(348.0f);
-    yrvan_burst(16, 15, 1, 316);
+    yrvan_burst(340.0f, 411, 348.0f, 16, 15, 1, 316);
     ani_to_frame_x(390.0f);
     plyr_bleed_large_ext(his_record(), 9, nullptr);
-    ani_to_frame_x(515.0f);
-    snd_req(412);
-    ani_to_frame_x(527.0f);
-    set_grounded(him(), false);
-    yrvan_burst(16, 17, 9, 317);
+    // The third burst lifts him off the floor again.
+    yrvan_burst(515.0f, 412, 527.0f, 16, 17, 9, 317, true);
     destroy_yrvan_kazdel_energy_beam();
     if (beam) snd_stop(beam);
     ani_to_frame_x(644.0f);

@@ -58,14 +58,23 @@ void negate(bone_stretch* list) {
     for (bone_stretch* e = list; e->bone >= 0; ++e) e->growth = {-e->growth.x, -e->growth.y, -e->growth.z};
 }
 
-// Stretches the running fighter by the list over ticks with the sound, and waits for the end.
-void stretch_me(const bone_stretch* list, s32 ticks, s32 snd) {
-    qxproc* p = start_bone_stretcher(plyr_obj, list, ticks);
+// Stretches the running fighter by the list over 10 ticks with the sound, and waits for the end.
+void stretch_me(s32 snd) {
+    qxproc* p = start_bone_stretcher(plyr_obj, g_seluvra_list, 10);
     snd_req(snd);
     if (!p) return;
     qxitem h = {};
     qxitem_set(&h, &p->header);
     wait_on_process(&h);
+}
+// A fresh copy stretched out, and the same copy negated to let him back.
+void stretch_out() {
+    fresh_seluvra_list();
+    stretch_me(268);
+}
+void stretch_back() {
+    negate(g_seluvra_list);
+    stretch_me(269);
 }
 
 // On the victim's process: frames are his, in the attacker's animation 38.
@@ -73,23 +82,18 @@ f32 seluvra_victim_reaction() {
     qxpdata_plyr* me = plyr_pdata;
     ani_to_frame_x(500.0f);
     random_voice(16);
-    fresh_seluvra_list();
-    stretch_me(g_seluvra_list, 10, 268);
+    stretch_out();
     ani_to_frame_x(600.0f);
-    negate(g_seluvra_list);
-    stretch_me(g_seluvra_list, 10, 269);
+    stretch_back();
     ani_to_frame_x(680.0f);
-    fresh_seluvra_list();
-    stretch_me(g_seluvra_list, 10, 268);
+    stretch_out();
     ani_to_frame_x(770.0f);
-    negate(g_seluvra_list);
-    stretch_me(g_seluvra_list, 10, 269);
+    stretch_back();
     ani_to_frame_x(805.0f);
     start_sweatblood_pfx_trail_ext(2, plyr_obj, 16, me, 0.0f, 0.0f, 0.0f);
     sound(scream_sound(me ? me->fighter_id : -1, 275, 274, 276));
     ani_to_frame_x(890.0f);
-    fresh_seluvra_list();
-    stretch_me(g_seluvra_list, 10, 268);
+    stretch_out();
     ani_to_frame_x(960.0f);
     shake_camera(4, 0.02f);
     hide_player(me);

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -158,8 +159,19 @@ TEST_P(GaldrethSweep, TheMoveRunsToItsEndAndSoundsTheEndOnce) {
     const sweep_case c = GetParam();
     enter(c.attacker, c.victim);
     s32 finished_at = 0;
+    // With GAME_TEST_DUMP set, three pictures of the move: its opening, its middle and its kill.
+    const bool dump = std::getenv("GAME_TEST_DUMP") != nullptr;
+    std::vector<u8> rgb;
+    int w = 0, h = 0;
+    const s32 shots[3] = {c.max_ticks / 5, c.max_ticks * 2 / 5, c.max_ticks * 3 / 5};
     const s32 passes = play(c.max_ticks, [&](s32 i) {
         if (!finished_at && f_galdreth_finished) finished_at = i;
+        for (s32 k = 0; k < 3; ++k)
+            if (dump && i == shots[k]) {
+                char name[48];
+                std::snprintf(name, sizeof name, "galdreth_f%d_vs_%d_%d", int(c.attacker), int(c.victim), k);
+                grab_frame(name, &rgb, &w, &h);
+            }
     });
     // A move longer than the fight flow's wait after the finished flag is cut by the screen
     // change (fighter 2's soul loop); every other returns.
