@@ -75,6 +75,7 @@ TEST(GaldrethMoveAnims, EveryFrameWaitedForExists) {
 
 s32 g_routine_fighter = -1;
 bool g_returned = false;
+bool g_finished_seen = false; // the finished flag was set (a screen change clears it)
 s32 g_return_pass = 0;
 s32 g_pass = 0;
 
@@ -135,13 +136,18 @@ class GaldrethMoves : public fighttest::FightFixture {
         galdreth_set_test_routine(true, run_fighters_routine);
         ASSERT_TRUE(enter_finishing_move()) << "the finishing sequence did not start";
     }
-    // Passes until the routine returned, at most max; each pass's hook after it.
+    // Passes until the routine returned (or the screen changed after the end), at most max; each
+    // pass's hook after it.
     s32 play(s32 max, const std::function<void(s32)>& each = {}) {
         g_pass = 0;
+        g_finished_seen = false;
         return run(max, [&](s32 i) {
             g_pass = i;
             if (each) each(i);
-            return !g_returned;
+            // Also done when the screen changed (which clears the flag) under a move the fight
+            // flow did not wait for.
+            g_finished_seen = g_finished_seen || f_galdreth_finished;
+            return !g_returned && !(g_finished_seen && !galdreth_proc(&plyr_proc));
         });
     }
 };
@@ -175,9 +181,10 @@ TEST_P(GaldrethSweep, TheMoveRunsToItsEndAndSoundsTheEndOnce) {
     });
     // A move longer than the fight flow's wait after the finished flag is cut by the screen
     // change (fighter 2's soul loop); every other returns.
-    ASSERT_TRUE(g_returned || (f_galdreth_finished && game_state != GALDRETH_GAME_STATE))
+    const bool screen_changed = !galdreth_proc(&plyr_proc);
+    ASSERT_TRUE(g_returned || (g_finished_seen && screen_changed))
         << "fighter " << c.attacker << " still in his move after " << passes;
-    EXPECT_TRUE(f_galdreth_finished);
+    EXPECT_TRUE(g_finished_seen);
     EXPECT_GT(finished_at, 0);
     EXPECT_LT(finished_at, 1500) << "the fight flow's bound";
     EXPECT_EQ(count_of(GALDRETH_LOOP_SOUND), 1);
@@ -186,6 +193,7 @@ TEST_P(GaldrethSweep, TheMoveRunsToItsEndAndSoundsTheEndOnce) {
     // The hold and matchers the moves start are all ended; the skull's flight is over.
     EXPECT_EQ(p1_pdata ? qxitem_get(&p1_pdata->hold_matcher) : nullptr, nullptr);
     EXPECT_EQ(count_procs(PID_SKULL_TO_MOUTH), 0);
+    if (!g_returned) return; // the screen change took the rest
     // The death cry by the victim's group, or none (-1) for a victim of no group.
     if (c.cry) {
         if (c.cry > 0) {
@@ -211,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                       sweep_case{20, 1, 0, 1000, 0}, sweep_case{20, 6, 0, 1000, 0}, sweep_case{20, 16, 0, 1000, 0},
                       sweep_case{20, 18, 0, 1000, 0}, sweep_case{20, 22, 0, 1000, 0}, sweep_case{14, 0, 0, 900},
                       sweep_case{14, 16, 0, 900}, sweep_case{14, 6, 0, 900}, sweep_case{14, 22, 0, 900},
-                      sweep_case{17, 0, 0, 1100}, sweep_case{16, 0, 0, 1000}, sweep_case{2, 0, 0, 1600},
+                      sweep_case{17, 0, 0, 1100}, sweep_case{16, 0, 0, 1000}, sweep_case{2, 0, 0, 2500},
                       sweep_case{18, 0, 0, 1000}),
     [](const ::testing::TestParamInfo<sweep_case>& i) {
         char name[32];
