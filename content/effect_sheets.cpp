@@ -18,6 +18,7 @@
 //   0x80B10014 to 0x80B10017 (the first named "electricball", the name its model's material
 //   gives); 32-pixel balls for fighter 14's green bolt 0x80C00014, the blood ball 0x80D90005
 //   and the acid 0x80E30017, with the acid's droplet spray 0x80E30013 and mist 0x80E30016;
+//   fighter 18's fly ball 0x80CA000E, a clot of black flies;
 //   fighter 19's ice mist 0x80DE0013, glint 0x80DE0015 and frost burst 0x80DE0016 (64: sixteen
 //   16 x 16 cells of a ring spreading into glittering motes);
 // - the ropes, 32: fighter 0's twisted brown cord 0x80820007, fighter 13's steel chain link
@@ -314,6 +315,22 @@ texture_desc spray(const char* name, const rgba& colour, u32 seed) {
         return rgba{colour.r, colour.g, colour.b, v * colour.a};
     });
 }
+// Fighter 18's fly ball: a clot of two dozen black flies, thicker at the middle, their wings
+// catching a grey glint.
+texture_desc fly_clot() {
+    return sheet("fx_keshult_flies", 32, 32, 32, 1, [](u32, f32 x, f32 y) {
+        f32 body = 0.0f, wing = 0.0f;
+        for (int i = 0; i < 24; ++i) {
+            const f32 a = 2.0f * kPi * lattice(i, 1, 61);
+            const f32 reach = 12.0f * std::sqrt(lattice(i, 2, 61));
+            const f32 px = 16.0f + reach * std::cos(a), py = 16.0f + reach * std::sin(a);
+            body = std::max(body, smooth(1.0f - std::hypot(x - px, y - py) / 1.5f));
+            wing = std::max(wing, 0.45f * smooth(1.0f - std::hypot(x - px - 1.3f, y - py + 0.9f) / 1.7f));
+        }
+        if (body >= wing) return rgba{0.08f, 0.07f, 0.05f, body};
+        return rgba{0.55f, 0.6f, 0.65f, wing};
+    });
+}
 texture_desc mist(const char* name, const rgba& colour, u32 seed) {
     return sheet(name, 32, 32, 32, 1, [colour, seed](u32, f32 x, f32 y) {
         return rgba{colour.r, colour.g, colour.b, puff(x, y, 16.0f, 16.0f, 11.0f, seed) * colour.a};
@@ -400,6 +417,7 @@ const std::vector<effect_sheet>& effect_sheets() {
         {0x80B10017, electric_frame("electricball3", 3)},
         {0x80BB0007, chain_link()},
         {0x80C00014, orb("fx_ulvent_bolt", {0.9f, 1, 0.75f, 1}, {0.35f, 0.85f, 0.2f, 1}, 10, 29)},
+        {0x80CA000E, fly_clot()},
         {0x80D90005, orb("fx_blood_ball", {0.85f, 0.3f, 0.3f, 1}, {0.45f, 0.02f, 0.04f, 1}, 12, 5)},
         {0x80DE0013, mist("fx_ice_mist", {0.85f, 0.93f, 1.0f, 0.8f}, 71)},
         {0x80DE0015, ice_glint()},

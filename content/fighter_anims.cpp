@@ -288,6 +288,27 @@ anim_desc special(u32 index) {
     return record(index, "special", frames, {}, keys);
 }
 
+// The prop animation (own entry 32): bone 1 of the prop swings 30 degrees about x and back over
+// 16 frames, from rest. On the skull it is the jaw chewing; a fan posed at its frame 0 rests.
+anim_desc prop_swing(u32 index) {
+    anim_desc a;
+    a.index = index;
+    a.name = "prop swing";
+    a.frame_count = 16;
+    anim_channel_desc jaw;
+    jaw.kind = QXA_KIND_ROTATION12;
+    jaw.bone = 1;
+    for (u16 f : {u16(0), u16(8), u16(16)}) {
+        const f32 half = f == 8 ? 15.0f * kPi / 180.0f : 0.0f;
+        anim_key_desc k;
+        k.frame = f;
+        k.v = {std::sin(half), 0, 0, std::cos(half)};
+        jaw.keys.push_back(k);
+    }
+    a.channels.push_back(jaw);
+    return a;
+}
+
 // The opening of a finishing move, played in the dark while the victim reels: the winner
 // straightens, spreads his arms, leans in and draws both hands back to strike, then holds the
 // wind-up (the routine takes over from there).
@@ -774,6 +795,7 @@ std::vector<bytes> generated_anims(anim_set set, u32 count, const std::string& f
             descs.push_back(m                        ? from_moves(*m)
                             : i < 10                 ? special(i)
                             : i == kFinishingOpening ? finishing_opening(i)
+                            : i == kPropAnim         ? prop_swing(i)
                                                      : held(i));
         }
         break;

@@ -20,6 +20,8 @@ enum class anim_set {
 // finishing move's (33 its opening).
 inline constexpr u32 kFighterOwnAnims = 51;
 inline constexpr u32 kFinishingOpening = 33;
+// Own entry 32, the prop animation: a swing of the prop's bone 1 (the skull's jaw).
+inline constexpr u32 kPropAnim = 32;
 
 anim_set anim_set_of(const std::string& file_name, u32 count);
 

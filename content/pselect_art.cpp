@@ -4,6 +4,7 @@
 #include "content/fighter_looks.h"
 #include "content/font_sheets.h"
 #include "content/model_writer.h"
+#include "content/pselect_bars_art.h"
 
 #include <algorithm>
 #include <cmath>
@@ -394,12 +395,12 @@ texture_desc portrait_half(const std::string& name, const fighter_look& look, bo
 bytes screen_section(const manifest_member& m) {
     std::vector<section_entry> e;
     const u32 id = m.recipe.section_id;
-    constexpr s32 kBackdropFirstTexture = 76; // the textures before entry 77: 0, 1, 3..76
-    for (u32 entry = 0; entry <= 80; ++entry) {
+    constexpr s32 kBackdropFirstTexture = 80; // the textures before entry 81: 0, 1, 3..80
+    for (u32 entry = 0; entry <= 82; ++entry) {
         const std::string name = "psel_" + std::to_string(entry);
         texture_desc t;
         place_font(id, entry, &t);
-        if (!t.rgba.empty()) {
+        if (!t.rgba.empty() || pselect_bar_art(id, entry, m.recipe.language, name, &t)) {
             e.push_back(texture_entry(t));
             continue;
         }
@@ -425,9 +426,9 @@ bytes screen_section(const manifest_member& m) {
         } else if (entry == 75 || entry == 76) {
             const colour c = entry == 76 ? colour{235, 60, 50, 1.0f} : colour{60, 120, 240, 1.0f};
             e.push_back(texture_entry(whole(name, selection_box(c), 58, 54)));
-        } else if (entry == 77) {
+        } else if (entry == 81) {
             e.push_back(texture_entry(whole("psel_smoke", smoke(), 64, 64)));
-        } else if (entry == 78) {
+        } else if (entry == 82) {
             e.push_back(texture_entry(whole("psel_embers", embers(), 64, 64)));
         } else {
             e.push_back(texture_entry(filler(name)));
@@ -439,9 +440,12 @@ bytes screen_section(const manifest_member& m) {
 bytes icons_section(const manifest_member& m) {
     std::vector<section_entry> e;
     const u32 id = m.recipe.section_id;
-    for (u32 entry = 0; entry <= 44; ++entry) {
+    for (u32 entry = 0; entry <= 81; ++entry) {
         const std::string name = "psel_icons_" + std::to_string(entry);
-        if (const psel_cell_art* c = cell_of_portrait(id, entry))
+        texture_desc t;
+        if (pselect_bar_art(id, entry, m.recipe.language, name, &t))
+            e.push_back(texture_entry(t));
+        else if (const psel_cell_art* c = cell_of_portrait(id, entry))
             e.push_back(texture_entry(portrait_half(name, fighter_look_of(c->look), entry == c->portrait_entry)));
         else if (entry == 43)
             e.push_back(texture_entry(whole(name, quest_emblem(), 128, 64)));

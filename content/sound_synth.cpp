@@ -703,6 +703,28 @@ buf noise_bed(rng& r, float seconds, float fc, float q, int mode, float swell_hz
     return x;
 }
 
+// A soul's whisper: breath through two drifting vowel formants in a few soft syllables, under a
+// faint falling moan, in a wide room.
+buf soul_whisper(u32 entry, rng& r) {
+    const float seconds = 1.6f + 0.25f * float(entry % 3);
+    buf x(secs(seconds));
+    svf a, b;
+    const float f1 = 550 + 140 * float(entry % 4), f2 = 1800 + 350 * float(entry % 3);
+    const float rate = 2.0f + 0.4f * float(entry % 2), ph = r.uni() * 2 * kPi;
+    for (size_t i = 0; i < x.size(); ++i) {
+        const float t = float(i) / kRate;
+        const float syllable = 0.5f - 0.5f * std::cos(2 * kPi * rate * t + ph);
+        const float n = r.bi();
+        const float v = a.run(n, f1 * (1 + 0.3f * std::sin(2 * kPi * 1.3f * t)), 0.15f, 1) +
+                        0.6f * b.run(n, f2 * (1 + 0.2f * std::sin(2 * kPi * 0.9f * t + 1)), 0.12f, 1);
+        const float moan = 0.12f * std::sin(2 * kPi * (240 - 50 * t) * t);
+        x[i] = (v + moan) * syllable * syllable;
+    }
+    reverb(x, 0.4f, 0.85f);
+    fade_edges(x, 0.2f, 0.6f);
+    return x;
+}
+
 buf make_ambience(const std::string& kind, u32 entry, rng& r, float seconds) {
     buf x;
     if (kind == "amb_wind_loop" || kind == "amb_gust") {
@@ -1069,6 +1091,7 @@ synth_sound synth_row(const synth_request& q) {
         add(x, 0, pad_note(midi_hz(62 + float(q.entry % 5)), 1.5f, 0.008f), 0.8f);
     } else if (k == "thunder") x = make_ambience(k, q.entry, r, 4.0f);
     else if (k == "amb_gust") x = make_ambience(k, q.entry, r, 2.5f);
+    else if (k == "soul_whisper") x = soul_whisper(q.entry, r);
     else if (k == "amb_hail_burst") x = make_ambience(k, q.entry, r, 2.0f);
     else if (k == "amb_bubble") x = make_ambience(k, q.entry, r, 1.2f);
     else if (k.rfind("amb_", 0) == 0) x = make_ambience(k, q.entry, r, 2.0f);

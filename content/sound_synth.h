@@ -32,6 +32,7 @@
 //   with crackles, a bolt's chirp snapping into a buzz, a blood ball's squelch and spatter).
 // - ui_click, ui_confirm, ui_cancel, ui_cue, ui_coin, game_cue, fanfare, vault_sting: the
 //   shell's and the mini-games' clicks, chimes, blips, bell stings and brass-like fanfares.
+// - soul_whisper: a soul's breathy whisper through two drifting formants, under a faint moan.
 // - Ambience one-shots (amb_gust, amb_chime, amb_drip, amb_bubble, amb_creak, amb_bird,
 //   amb_hail_burst, thunder) and loops (amb_*_loop: wind, rain, hail, lava, water, chimes,
 //   drums, crowd, hall): loops are made a little longer than their length and the overhang is

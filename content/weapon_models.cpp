@@ -13,6 +13,9 @@
 //   translucent.
 // - the heart (0x80A5/5) and the eye (0x80E8/5): one node, tag 1, part 1: a glossy crimson
 //   heart with a dark top; a white eye with its iris and pupil in front.
+// - fighter 12's skull (0x80B6/1): a cracked ivory cranium on its root (tag 0x4000) with black
+//   sockets and nose, and a toothed jaw on a child bone (tag 0x4001) hinged below the temples,
+//   which the prop animation swings open and shut; part 1, opaque.
 #include "content/weapon_models.h"
 
 #include "content/fighter_models.h"
@@ -167,6 +170,22 @@ model_desc eye_model() {
     return skinned({{1, -1, {0, 0, 0}}}, std::move(g), 1);
 }
 
+model_desc skull_model() {
+    model_geometry g;
+    g.materials.push_back(material(0xE6DCC0, 255, 12.0f)); // bone
+    g.materials.push_back(material(0x140C08));             // sockets
+    g.materials.push_back(material(0xF4F0E4, 255, 20.0f)); // teeth
+    box(g, {-0.09f, -0.02f, -0.1f}, {0.09f, 0.13f, 0.09f}, 0, 0);     // the dome
+    box(g, {-0.075f, -0.06f, 0.02f}, {0.075f, -0.02f, 0.1f}, 0, 0);   // cheeks and upper teeth
+    box(g, {-0.065f, 0.02f, 0.09f}, {-0.015f, 0.065f, 0.1f}, 0, 1);   // left socket
+    box(g, {0.015f, 0.02f, 0.09f}, {0.065f, 0.065f, 0.1f}, 0, 1);     // right socket
+    box(g, {-0.012f, -0.015f, 0.1f}, {0.012f, 0.015f, 0.105f}, 0, 1); // the nose
+    box(g, {-0.06f, -0.065f, 0.095f}, {0.06f, -0.05f, 0.105f}, 0, 2); // upper teeth
+    box(g, {-0.07f, -0.11f, -0.02f}, {0.07f, -0.07f, 0.09f}, 1, 0);   // the jaw
+    box(g, {-0.055f, -0.075f, 0.08f}, {0.055f, -0.062f, 0.092f}, 1, 2); // lower teeth
+    return skinned({{0x4000, -1, {0, 0, 0}}, {0x4001, 0, {0, -0.05f, -0.02f}}}, std::move(g), 1);
+}
+
 // The finishing moves' gore: a heart torn out whole, two ragged lumps of flesh (raw red with
 // pale fat and dark clots), and a bloodied rib curving out from its broken end.
 model_desc gore_model(u32 which) {
@@ -302,7 +321,7 @@ texture_desc stained_steel(const char* name, u32 stain) {
 }
 
 // Art ids the weapon table names, by id: what the entry holds and how long the blade is.
-enum class kind { weapon, nunchaku, spear, trail, nunchaku_trail, reflection, heart, eye };
+enum class kind { weapon, nunchaku, spear, trail, nunchaku_trail, reflection, heart, eye, skull };
 struct art_use {
     kind what;
     f32 length;
@@ -339,6 +358,7 @@ const std::map<u32, art_use>& weapon_arts() {
         // clang-format on
         add(0x80A50005u, kind::heart, 0);
         add(0x80E80005u, kind::eye, 0);
+        add(0x80B60001u, kind::skull, 0);
         return a;
     }();
     return arts;
@@ -477,6 +497,9 @@ bool weapon_model_entry(u32 section_id, u32 entry, section_entry* out) {
         break;
     case kind::eye:
         *out = stream_model_entry(eye_model(), 0, -1);
+        break;
+    case kind::skull:
+        *out = stream_model_entry(skull_model(), 0, -1);
         break;
     }
     return true;

@@ -4,7 +4,25 @@
 // - 0x1260003 warm tomb stone, 0x12B0001 dark lair stone, 0x12B0002 bone and skull, 0x1080013
 //   the strength test's marble, 256: twelve 64 x 85 cells each, one faceted fragment tumbling
 //   through a full turn, lit from above;
-// - 0x1080014 wood splinters, 256: twelve 64 x 64 cells, a splinter with its grain tumbling.
+// - 0x1080014 wood splinters, 256: twelve 64 x 64 cells, a splinter with its grain tumbling;
+// - fighter 16's: 0x80E30006 the tongue's glossy red-pink bead, 32 (hundreds of them make the
+//   tongue); 0x80E30014 the acid splat, 64: four 32 x 32 cells of a green splash spreading into
+//   droplets; 0x80E30015 the acid steam, 32: a green, lumpy wisp;
+// - fighter 2's: 0x808C0015 a pale soul, 32: a glowing wisp with two dark eyes and an open mouth
+//   trailing a wavering tail (also the ring's soul), 0x808C0016 its tail, 32: a soft pale glow;
+// - fighter 10's: 0x80B10018 the arc, 64: sixteen 16 x 16 cells of blue-white forks, a new
+//   fork in every cell;
+// - 0x1007C the electrocution smoke, 64: sixteen 16 x 16 cells of a bluish puff that grows and
+//   thins;
+// - the palace grounds' souls 0x1050003 (blue-white) and their tail 0x1050004, the palace's
+//   0x1060002 (green-white) and tail 0x1060003, each 32.
+// - 0x10083 a soft round puff, 32: white, densest at its heart, for mists, smokes and jets;
+// - 0x80820014 fighter 0's summoned flame, 64: sixteen 16 x 16 cells, a tongue of fire that
+//   flares white-hot, licks upward and burns out into a dull red wisp;
+// - 0x80CA000D fighter 18's fly, 16: four 8 x 8 cells, a dark body with glassy wings beating up
+//   and down;
+// - 0x80D40010 fighter 20's stomp dust, 64: a billowing puff, pale so that the arena's dust
+//   colour tints it.
 // The fragments turn about the view axis while they roll about the horizontal one, so their
 // faces catch the light from above in turn and their backs show darker.
 #include "content/effect_sheets.h"
@@ -43,6 +61,78 @@ texture_desc dust_cloud() {
         const f32 rim = smooth((30.0f - std::hypot(x - 32.0f, y - 33.0f)) / 6.0f);
         const rgba c = mix({0.78f, 0.76f, 0.72f, 1}, {0.98f, 0.97f, 0.95f, 1}, n);
         return rgba{c.r, c.g, c.b, 0.8f * density * (0.55f + 0.45f * n) * rim};
+    });
+}
+
+texture_desc soft_puff() {
+    return sheet("fx_soft_puff", 32, 32, 32, 1, [](u32, f32 x, f32 y) {
+        const f32 d = std::hypot(x - 16.0f, y - 16.0f) / 15.0f;
+        const f32 body = std::exp(-3.2f * d * d) * smooth((1.0f - d) / 0.25f);
+        return rgba{1.0f, 1.0f, 1.0f, body};
+    });
+}
+
+texture_desc summoned_flame() {
+    return sheet("fx_summoned_flame", 64, 16, 16, 16, [](u32 k, f32 x, f32 y) {
+        const f32 t = static_cast<f32>(k) / 15.0f;
+        // Grows fast to its flare at cell 3, then shrinks and rises as it burns out.
+        const f32 flare = t < 0.2f ? t / 0.2f : 1.0f - 0.55f * (t - 0.2f) / 0.8f;
+        const f32 cx = 8.0f, cy = 10.0f - 3.0f * t;
+        const f32 n =
+            noise(x + 17.0f * static_cast<f32>(k), y + 5.0f * static_cast<f32>(k), 3.5f, 131);
+        // A tongue: wide at its foot, pointed at its tip, licked sideways by the noise.
+        const f32 up = (cy - y) / (6.5f * flare + 0.5f);
+        const f32 half = (3.0f + 3.2f * flare) * clamp01(1.0f - 0.6f * up) + 0.3f;
+        const f32 side = std::fabs(x - cx - 1.5f * (n - 0.5f) * up) / half;
+        const f32 below = std::max(0.0f, y - cy) / (2.5f + 2.0f * flare);
+        const f32 d = std::sqrt(side * side + below * below + std::max(0.0f, up - 1.0f));
+        const f32 body = smooth(1.0f - d + 0.5f * (n - 0.5f));
+        const f32 heat = smooth(1.0f - 1.6f * d) * (1.0f - t) * (1.0f - t);
+        const rgba ember = {0.55f, 0.12f, 0.05f, 1}, flame = {1.0f, 0.45f, 0.08f, 1};
+        const rgba gold = {1.0f, 0.82f, 0.3f, 1}, white = {1.0f, 0.98f, 0.88f, 1};
+        rgba c = mix(ember, flame, clamp01(1.4f - t));
+        c = mix(c, gold, heat * 1.4f);
+        c = mix(c, white, smooth(heat * 2.0f - 1.0f));
+        const f32 inside = smooth((7.2f - std::hypot(x - 8.0f, y - 8.0f)) / 1.5f);
+        return rgba{c.r, c.g, c.b, inside * body * (1.0f - 0.7f * t * t)};
+    });
+}
+
+texture_desc fly() {
+    return sheet("fx_fly", 16, 8, 8, 4, [](u32 k, f32 x, f32 y) {
+        // Wings up, level, down, level.
+        static const f32 lift[4] = {-1.6f, 0.0f, 1.4f, 0.0f};
+        const f32 cx = 4.0f, cy = 4.5f;
+        const f32 body = smooth(1.0f - std::hypot((x - cx) / 1.3f, (y - cy) / 2.1f));
+        const f32 head = smooth(1.0f - std::hypot(x - cx, y - (cy - 2.1f)) / 1.0f);
+        f32 wing = 0.0f;
+        for (f32 s : {-1.0f, 1.0f}) {
+            const f32 wx = cx + s * 2.2f, wy = cy - 0.4f + lift[k];
+            wing = std::max(wing, smooth(1.0f - std::hypot((x - wx) / 1.9f, (y - wy) / 1.1f)));
+        }
+        const f32 solid = std::max(body, head);
+        const rgba dark = {0.08f, 0.09f, 0.07f, 1}, glass = {0.75f, 0.8f, 0.85f, 1};
+        const rgba c = mix(glass, dark, solid);
+        return rgba{c.r, c.g, c.b, std::max(solid, 0.55f * wing)};
+    });
+}
+
+texture_desc stomp_dust() {
+    return sheet("fx_stomp_dust", 64, 64, 64, 1, [](u32, f32 x, f32 y) {
+        // Billows rolling out from a low heart, thin at the rim, lumpy throughout.
+        static const f32 billows[6][3] = {{32, 36, 16}, {20, 34, 12}, {44, 34, 12},
+                                          {26, 25, 11}, {39, 25, 11}, {32, 44, 11}};
+        const f32 n = noise(x, y, 7.0f, 419);
+        f32 clear = 1.0f;
+        for (const auto& b : billows) {
+            const f32 d = std::hypot(x - b[0], y - b[1]) / b[2];
+            clear *= 1.0f - 0.75f * smooth(1.15f * (1.0f - d) + 0.7f * (n - 0.5f));
+        }
+        const f32 rim = smooth((30.0f - std::hypot(x - 32.0f, y - 34.0f)) / 7.0f);
+        const f32 shade = 0.82f + 0.18f * clamp01((44.0f - y) / 24.0f); // lit from above
+        const rgba c = mix({0.86f, 0.84f, 0.8f, 1}, {1.0f, 0.99f, 0.97f, 1}, n);
+        return rgba{c.r * shade, c.g * shade, c.b * shade,
+                    0.85f * (1.0f - clear) * (0.6f + 0.4f * n) * rim};
     });
 }
 
@@ -95,6 +185,110 @@ f32 segment_distance(f32 px, f32 py, f32 ax, f32 ay, f32 bx, f32 by) {
     const f32 dx = bx - ax, dy = by - ay;
     const f32 t = clamp01(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy));
     return std::hypot(px - ax - t * dx, py - ay - t * dy);
+}
+
+// ---- the finishing moves' and the palaces' art ----
+
+// A pale soul: a glowing head with a face, a tapering tail that wavers below it.
+texture_desc soul(const char* name, const rgba& tint, u32 seed) {
+    return sheet(name, 32, 32, 32, 1, [tint, seed](u32, f32 x, f32 y) {
+        const f32 dx = (x - 16.0f) / 8.0f, dy = (y - 12.0f) / 9.0f;
+        const f32 r = std::hypot(dx, dy);
+        const f32 n = noise(x, y, 5.0f, seed);
+        const f32 head = smooth((1.0f - r) * 3.0f);
+        const f32 t = (y - 14.0f) / 17.0f; // 0 under the head, 1 at the tail's tip
+        f32 tail = 0.0f;
+        if (t > 0.0f && t < 1.0f) {
+            const f32 sway = 3.0f * std::sin(t * 6.0f + static_cast<f32>(seed % 7)) * t;
+            const f32 width = 6.5f * (1.0f - t) + 0.6f;
+            tail = smooth((1.0f - std::fabs(x - 16.0f - sway) / width) * 2.0f) * (1.0f - t);
+        }
+        const f32 eyes = std::max(smooth(1.0f - std::hypot(x - 13.0f, y - 11.0f) / 1.9f),
+                                  smooth(1.0f - std::hypot(x - 19.0f, y - 11.0f) / 1.9f));
+        const f32 mouth = smooth(1.0f - std::hypot((x - 16.0f) / 1.8f, (y - 16.0f) / 2.4f));
+        rgba c = mix(tint, {1, 1, 1, 1}, smooth(1.0f - r * 1.2f) * (0.7f + 0.3f * n));
+        c = mix(c, {0.12f, 0.14f, 0.22f, 1}, std::max(eyes, 0.9f * mouth) * head);
+        const f32 halo = 0.35f * std::exp(-r * r * 1.3f);
+        return rgba{c.r, c.g, c.b, std::max(std::max(head, 0.8f * tail) * (0.75f + 0.25f * n), halo)};
+    });
+}
+
+// A soft glow, brightest at its centre.
+texture_desc glow(const char* name, const rgba& tint, f32 radius) {
+    return sheet(name, 32, 32, 32, 1, [tint, radius](u32, f32 x, f32 y) {
+        const f32 d = std::hypot(x - 16.0f, y - 16.0f) / radius;
+        const rgba c = mix(tint, {1, 1, 1, 1}, smooth(1.0f - 2.0f * d));
+        return rgba{c.r, c.g, c.b, std::exp(-d * d * 2.5f) * smooth((1.0f - d) * 4.0f)};
+    });
+}
+
+texture_desc tongue_bead() {
+    return sheet("fx_zogmar_tongue", 32, 32, 32, 1, [](u32, f32 x, f32 y) {
+        const f32 d = std::hypot(x - 16.0f, y - 16.0f) / 12.0f;
+        const f32 shine = smooth(1.0f - std::hypot(x - 12.5f, y - 11.5f) / 4.0f);
+        const f32 n = noise(x, y, 3.0f, 19);
+        rgba c = mix({0.55f, 0.08f, 0.16f, 1}, {0.92f, 0.42f, 0.50f, 1}, smooth(1.0f - d) * (0.8f + 0.2f * n));
+        c = mix(c, {1, 0.92f, 0.94f, 1}, 0.8f * shine);
+        return rgba{c.r, c.g, c.b, smooth((1.0f - d) * 5.0f)};
+    });
+}
+
+texture_desc acid_splat() {
+    return sheet("fx_acid_splat", 64, 32, 32, 4, [](u32 k, f32 x, f32 y) {
+        const f32 t = static_cast<f32>(k) / 3.0f;
+        const f32 n = noise(x, y, 4.0f, 83 + k);
+        const f32 d = std::hypot(x - 16.0f, y - 16.0f);
+        f32 v = smooth(1.0f - d / (5.0f + 5.0f * t) + 0.6f * (n - 0.5f));
+        for (int i = 0; i < 8; ++i) {
+            const f32 a = 2.0f * kPi * (static_cast<f32>(i) + lattice(i, 3, 83)) / 8.0f;
+            const f32 reach = (6.0f + 6.0f * lattice(i, 4, 83)) * (0.6f + 0.7f * t);
+            const f32 px = 16.0f + reach * std::cos(a), py = 16.0f + reach * std::sin(a);
+            v = std::max(v, smooth(1.0f - std::hypot(x - px, y - py) / (2.2f - 0.8f * t)));
+        }
+        const rgba c = mix({0.35f, 0.62f, 0.08f, 1}, {0.75f, 0.95f, 0.35f, 1}, n);
+        return rgba{c.r, c.g, c.b, v * (1.0f - 0.35f * t)};
+    });
+}
+
+texture_desc acid_steam() {
+    return sheet("fx_acid_steam", 32, 32, 32, 1, [](u32, f32 x, f32 y) {
+        const f32 n = noise(x, y, 6.0f, 97);
+        const f32 d = std::hypot((x - 16.0f) / 11.0f, (y - 17.0f) / 13.0f);
+        const rgba c = mix({0.45f, 0.75f, 0.25f, 1}, {0.8f, 0.95f, 0.65f, 1}, n);
+        return rgba{c.r, c.g, c.b, smooth((1.0f - d) * 1.6f + 0.7f * (n - 0.5f)) * 0.85f};
+    });
+}
+
+// Forks of lightning: a jagged bolt across each cell with a branch, brightest along its spine.
+texture_desc electric_arc() {
+    return sheet("fx_okthar_arc", 64, 16, 16, 16, [](u32 k, f32 x, f32 y) {
+        f32 d = 99.0f;
+        f32 ax = 1.0f + 3.0f * lattice(s32(k), 0, 211), ay = 1.0f + 14.0f * lattice(s32(k), 1, 211);
+        for (int j = 1; j <= 4; ++j) {
+            const f32 bx = 1.0f + 3.5f * static_cast<f32>(j), by = 2.0f + 12.0f * lattice(s32(k), j + 1, 211);
+            d = std::min(d, segment_distance(x, y, ax, ay, bx, by));
+            if (j == 2) {
+                const f32 cx = bx + 3.0f, cy = by + (lattice(s32(k), 9, 211) < 0.5f ? -5.0f : 5.0f);
+                d = std::min(d, 1.4f * segment_distance(x, y, bx, by, cx, cy));
+            }
+            ax = bx, ay = by;
+        }
+        const f32 spine = smooth(1.0f - d / 0.9f), glow = std::exp(-d * d / 4.0f);
+        const rgba c = mix({0.45f, 0.6f, 1.0f, 1}, {1, 1, 1, 1}, spine);
+        // Faded out at the cell's border, so no fork is cut off by its neighbour.
+        const f32 border = std::min(std::min(x, 16.0f - x), std::min(y, 16.0f - y));
+        return rgba{c.r, c.g, c.b, std::max(spine, 0.6f * glow) * smooth((border - 0.5f) / 1.5f)};
+    });
+}
+
+texture_desc electric_smoke() {
+    return sheet("fx_okthar_smoke", 64, 16, 16, 16, [](u32 k, f32 x, f32 y) {
+        const f32 t = static_cast<f32>(k) / 15.0f;
+        const f32 n = noise(x * 2.0f, y * 2.0f, 5.0f, 131 + k);
+        const f32 d = std::hypot(x - 8.0f, y - 8.5f + 1.5f * t) / (3.5f + 3.5f * t);
+        const rgba c = mix({0.75f, 0.8f, 1.0f, 1}, {0.55f, 0.57f, 0.62f, 1}, t);
+        return rgba{c.r, c.g, c.b, smooth((1.0f - d) * 1.5f + 0.6f * (n - 0.5f)) * (1.0f - 0.7f * t)};
+    });
 }
 
 texture_desc fragments(const char* name, u32 cell_h, const material& m) {
@@ -163,7 +357,22 @@ std::vector<effect_sheet> with_zyp_sheets(const std::vector<effect_sheet>& other
     const material wood = {{0.80f, 0.60f, 0.36f, 1}, {0.52f, 0.34f, 0.17f, 1}, 6.0f, 71, true,
                            false};
     std::vector<effect_sheet> all = others;
+    all.push_back({0x1007C, electric_smoke()});
+    all.push_back({0x1050003, soul("fx_grounds_soul", {0.7f, 0.8f, 1.0f, 1}, 5)});
+    all.push_back({0x1050004, glow("fx_grounds_soul_tail", {0.65f, 0.75f, 1.0f, 1}, 9.0f)});
+    all.push_back({0x1060002, soul("fx_palace_soul", {0.72f, 1.0f, 0.8f, 1}, 3)});
+    all.push_back({0x1060003, glow("fx_palace_soul_tail", {0.7f, 1.0f, 0.78f, 1}, 9.0f)});
+    all.push_back({0x808C0015, soul("fx_yrvan_soul", {0.85f, 1.0f, 0.85f, 1}, 11)});
+    all.push_back({0x808C0016, glow("fx_yrvan_soul_tail", {0.8f, 1.0f, 0.8f, 1}, 8.0f)});
+    all.push_back({0x80B10018, electric_arc()});
+    all.push_back({0x80E30006, tongue_bead()});
+    all.push_back({0x80E30014, acid_splat()});
+    all.push_back({0x80E30015, acid_steam()});
     all.push_back({0x10074, dust_cloud()});
+    all.push_back({0x10083, soft_puff()});
+    all.push_back({0x80820014, summoned_flame()});
+    all.push_back({0x80ca000d, fly()});
+    all.push_back({0x80d40010, stomp_dust()});
     all.push_back({0x1030006, ember()});
     all.push_back({0x1080013, fragments("fx_marble_shards", 85, marble)});
     all.push_back({0x1080014, fragments("fx_wood_splinters", 64, wood)});

@@ -7,8 +7,6 @@ void wobble_lost_tomb_statue(u32, s32) {}
 
 void start_qxpfx_hail() {}
 void start_pfx_torch_smoke() {}
-void start_pfx_flying_souls() {}
-void start_pfx_orbiting_souls() {}
 void start_pfx_crowd_flipbook() {}
 void start_pfx_drum_dust() {}
 void start_pfx_dust_puff_canvas_proc(s32) {}

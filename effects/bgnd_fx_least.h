@@ -13,8 +13,6 @@ void wobble_lost_tomb_statue(u32 part_id, s32 strength);
 void start_qxpfx_hail();
 // Stops emitting while is_torch_hidden() says so.
 void start_pfx_torch_smoke();
-void start_pfx_flying_souls();
-void start_pfx_orbiting_souls();
 // The drum arena's crowd, dust and wind.
 void start_pfx_crowd_flipbook();
 void start_pfx_drum_dust();

@@ -2,7 +2,6 @@
 
 void pelm_function(s32) {}
 void plyr_bleed_mouth() {}
-void start_blood_particles(u32, s32) {}
 void start_weapon_blood_swipe(qxobj*, s32) {}
 void start_weapon_flash() {}
 void start_weapon_spark() {}

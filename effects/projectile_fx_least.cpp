@@ -30,6 +30,8 @@ constexpr sheet_cut kCuts[] = {
     {0x80960005, 128, 64, 64, 4, 3.0f},     {0x80DE0016, 64, 16, 16, 16, 2.0f},
 };
 constexpr s32 kSpriteSize = 32; // every other projectile art is one 32-pixel sprite
+// Ticks a trail still sheds sprites; 0: while its object lives.
+constexpr s32 kEmitTicksWord = PFX_USER_FLOAT + 1;
 
 void record(const char* name, const qxobj* obj, u32 art) {
     projectile_fx_calls& c = least_projectile_fx;
@@ -69,6 +71,10 @@ f32 p_least_projectile_trail() {
     qxobj* emitter = emitter_of(e);
     if (!emitter) return -1.0f;
     const s32 old = inst->live_count;
+    if (f32& left = e->user[kEmitTicksWord].f; left > 0.0f) {
+        left -= game_speed;
+        if (left <= 0.0f) pfx_user_item_set(e, PFX_USER_OBJ, nullptr);
+    }
     if (auto* follow = reinterpret_cast<qxobj*>(pfx_user_item_get(e, PFX_USER_OBJ))) {
         emitter->pos = follow->pos;
         update_qxobj(emitter);
@@ -143,6 +149,7 @@ pfx* trail(const char* name, qxobj* follow, u32 art, f32 size) {
     }
     pfx_user_item_set(e, PFX_USER_OBJ, &follow->header);
     e->user[PFX_USER_FLOAT].f = size;
+    e->user[kEmitTicksWord].f = 0.0f;
     e->sort_bias = -2000.0f;
     dress(e, art ? art : kGameFireSheet);
     return e;
@@ -223,6 +230,34 @@ void start_vamp_f_blood_ball_trail(qxobj* proj, qxpdata_plyr*) {
 }
 void start_vamp_f_blood_ball_explode(qxobj* proj, qxobj*) {
     burst("start_vamp_f_blood_ball_explode", proj, 0x80D90005);
+}
+
+// The hat's trail is a short streak: the hat flies until it is back on its holder's head.
+void start_zehnupavro_hat_trail(qxobj* hat) {
+    if (pfx* e = trail("start_zehnupavro_hat_trail", hat, 0, 0.25f))
+        e->user[kEmitTicksWord].f = 40.0f;
+}
+void start_zehnupavro_hat_trail_explode(qxobj* hat) {
+    burst("start_zehnupavro_hat_trail_explode", hat, 0);
+}
+void start_zehnupavro_hat_explode(qxobj* victim) {
+    record("start_zehnupavro_hat_explode", victim, 0);
+}
+void start_duskelvehra_skull_flames(qxobj* skull, qxobj*) {
+    trail("start_duskelvehra_skull_flames", skull, 0, 0.3f);
+}
+void start_duskelvehra_skull_smoke(qxobj* skull, qxobj*) {
+    record("start_duskelvehra_skull_smoke", skull, 0);
+}
+void start_duskelvehra_skull_explode(qxobj* skull, qxobj*) {
+    burst("start_duskelvehra_skull_explode", skull, 0);
+}
+void start_duskelvehra_skull_blood(qxobj* victim, qxpdata_plyr*) {
+    record("start_duskelvehra_skull_blood", victim, 0);
+}
+
+void start_keshult_flyball_explode(qxpdata_plyr*, qxobj* proj) {
+    burst("start_keshult_flyball_explode", proj, 0x80CA000E);
 }
 
 pfx* start_qxpfx_3dp_efx(qxobj* obj, s32 row, s32, qxpdata_plyr*) {

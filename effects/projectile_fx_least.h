@@ -42,5 +42,13 @@ void start_zogmar_acid_explode_steam(qxobj* proj, qxobj* thrower, qxobj* victim)
 void start_irbeth_kiss();
 void start_vamp_f_blood_ball_trail(qxobj* proj, qxpdata_plyr* record);
 void start_vamp_f_blood_ball_explode(qxobj* proj, qxobj* victim);
+void start_zehnupavro_hat_trail(qxobj* hat);
+void start_zehnupavro_hat_trail_explode(qxobj* hat);
+void start_zehnupavro_hat_explode(qxobj* victim);
+void start_duskelvehra_skull_flames(qxobj* skull, qxobj* thrower);
+void start_duskelvehra_skull_smoke(qxobj* skull, qxobj* thrower);
+void start_duskelvehra_skull_explode(qxobj* skull, qxobj* victim);
+void start_duskelvehra_skull_blood(qxobj* victim, qxpdata_plyr* record);
+void start_keshult_flyball_explode(qxpdata_plyr* thrower, qxobj* proj);
 // A trail of pfx_yzu_table row `row` on the object (bone -1: its origin); the effect or null.
 pfx* start_qxpfx_3dp_efx(qxobj* obj, s32 row, s32 bone, qxpdata_plyr* record);

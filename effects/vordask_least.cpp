@@ -9,7 +9,8 @@ struct built_effect {
     void (*fn)();
 };
 constexpr built_effect kBuilt[] = {
-    {5, start_vamp_f_blood_ball}, {10, start_okthar_zap}, {30, start_torch_fire_ball}};
+    {5, start_vamp_f_blood_ball}, {10, start_okthar_zap},        {13, start_duskelvehra_skull},
+    {14, start_zehnupavro_hat_throw}, {30, start_torch_fire_ball}};
 
 } // namespace
 

@@ -101,6 +101,15 @@ inline pfx* yzu_effect_of(pfx_instance* inst) {
 }
 inline const u32* yzu_colours(const pfx* e) { return static_cast<const u32*>(e->user[YZU_COLOURS].p); }
 inline const RwV3d* yzu_vectors(const pfx* e) { return static_cast<const RwV3d*>(e->user[YZU_VECTORS].p); }
+// The point kept in user words 11 to 13.
+inline RwV3d yzu_user_point(const pfx* e) {
+    return {e->user[YZU_POINT].f, e->user[YZU_POINT + 1].f, e->user[YZU_POINT + 2].f};
+}
+inline void yzu_set_user_point(pfx* e, const RwV3d& v) {
+    e->user[YZU_POINT].f = v.x;
+    e->user[YZU_POINT + 1].f = v.y;
+    e->user[YZU_POINT + 2].f = v.z;
+}
 // The effect's object when it still lives, else 0.
 qxobj* yzu_obj(const pfx* e);
 
@@ -153,22 +162,90 @@ void qxpfx_init_plyr_sweat_trail();
 void qxpfx_init_plyr_sweat_explode();
 void qxpfx_init_plyr_sweat_explode2();
 void qxpfx_init_gore_shard_data();
-// The glop, clump and spurt tables' routines (effects/yzu_glop_least.h until they exist).
 void init_blood_pfx_glop();
 void init_blood_hands_clump();
 void qxpfx_init_blood_bleed_spurt();
-// The heap blocks the per-game tables hold now (at most 23).
+// The heap blocks the per-game tables hold now: 22 of the blood and sweat data, 1 of the gore.
 s32 yzu_table_block_count();
 
 // ---- the sweat and blood trail ----
 
 inline constexpr u32 PID_YZU_TRAIL = 0x600A;
 
+// A hand-driven effect of the row on the object's bone (-1: its position) with the record's
+// blood: texture, sizes, life, object and bone set, the row's builder run and every particle
+// dormant. 0 when it cannot be made or the builder's tables are missing.
+pfx* yzu_start_on_bone(s32 kind, qxobj* obj, s32 bone, qxpdata_plyr* record, u32 pid,
+                       f32 (*routine)());
 // Kinds 2 (blood trail), 7 (blood dripping) and 16 (sweat trail) from the object's bone (-1: its
 // position), with the fighter record's blood; the speeds place newborn drops off the emitter.
 void start_sweatblood_pfx_trail_ext(s32 kind, qxobj* obj, s32 bone, qxpdata_plyr* record,
                                     f32 up_speed, f32 least_speed, f32 most_speed);
 f32 p_qxpfx_sweatblood_pfx_trail();
+
+// The floor test of the arena in force (the plain floor outside the table).
+bgnd_chk_pnt_fn yzu_floor_test();
+// A splat of the splat row at the point with the blood of the effect's fighter record.
+void yzu_leave_splat(const pfx* e, const pfx_template& splat, const RwV3d* at);
+
+// ---- sweat and blood on the fighter whose code runs, bursts and gore shards ----
+
+inline constexpr u32 PID_YZU_EXPLODE = 0x600B;
+inline constexpr u32 TRIAL_EVENT_BLOOD = 26;
+inline constexpr u32 SWEAT_TRAIL_BIT = 1, SWEAT_EXPLODE_BIT = 2, SWEAT_EXPLODE2_BIT = 4;
+inline constexpr u32 BLOOD_TRAIL_BIT = 1, BLOOD_EXPLODE_BIT = 2, BLOOD_EXPLODE2_BIT = 4,
+                     BLOOD_DRIPPING_BIT = 8, BLOOD_GLOP_BIT = 16;
+
+// Bits 1, 2 and 4: the sweat trail, burst and small burst, in that order, at the bone.
+void start_sweat_particles(u32 mask, s32 bone);
+// Counts the blood trial event, then bits 1 to 16: the blood trail, burst, small burst,
+// dripping and glop, in that order, at the bone.
+void start_blood_particles(u32 mask, s32 bone);
+// Kinds 3 and 4 (blood) and 17 and 18 (sweat), flying apart from the bone of the fighter whose
+// code runs, 4 ticks after the call. The float is kept in user word 6 and not read.
+void start_sweatblood_pfx_explode(s32 kind, s32 bone, qxpdata_plyr* record, f32 kept = 0.0f);
+f32 p_qxpfx_sweatblood_pfx_explode_pre();
+f32 p_qxpfx_sweatblood_pfx_explode_reset();
+f32 p_qxpfx_sweatblood_pfx_explode();
+// Shards of skin and flesh (row 20) or of meat (row 19) run by the caller's routine; 0 below the
+// gore gate or when none are made.
+pfx* start_gore_skinnmeat_shards(qxobj* source, s32 bone, const RwV3d* direction, f32 (*routine)(),
+                                 s32 d, f32 size, f32 c);
+pfx* start_gore_meatchunks_shards(qxobj* source, s32 bone, const RwV3d* direction, f32 (*routine)(),
+                                  s32 d, f32 size, f32 c);
+
+// ---- glops, hand clumps and growing pools ----
+
+inline constexpr u32 PID_YZU_GLOP = 0x600C;
+inline constexpr u32 PID_YZU_CLUMP = 0x600D;
+inline constexpr u32 PID_BLOOD_POOL = 0x601E;
+inline constexpr s32 PRIORITY_BLOOD_POOL = 27;
+inline constexpr s32 YZU_GLOP_MASK = 3;  // the streams that have landed, one bit each
+inline constexpr s32 YZU_CLUMP_MODE = 4; // 0 and 1 one hand, 2 both
+
+// The hands' bones: 24 and 36 one hand, 25 and 37 the other.
+extern const s32 blood_clump_bid[4];
+
+// Kind 5, three streams of drops along curves from the point (or the bone of the fighter whose
+// code runs), one splat each; kind 6, four chunks that fly and splat. A quarter fan about
+// angles.y when angles are given, else a random ring. With obj, the chunks follow it.
+void start_blood_pfx_glop(s32 kind, qxobj* obj, const RwV3d* point, s32 bone, const RwV3d* angles,
+                          qxpdata_plyr* record);
+f32 p_qxpfx_blood_glop();
+f32 p_qxpfx_blood_glop_chunks();
+f32 p_qxpfx_blood_clump_run();
+
+// The growth of a pool decal: its weak reference and the scales.
+struct blood_pool_data {
+    qxhdr header;
+    qxitem decal;
+    f32 target, current, rate;
+};
+// A pool decal of the row at the position, growing (rate >= 0) or shrinking (rate < 0) from the
+// start scale toward the target by the rate's fraction of the gap each tick.
+void start_big_blood_pool(s32 row, const RwV3d* position, qxpdata_plyr* record, f32 start,
+                          f32 target, f32 rate);
+f32 p_scale_blood_pool();
 
 // The builders of the filled rows. Hand-driven rows' builders are given the effect's instance
 // and set its name, tables and gravity.

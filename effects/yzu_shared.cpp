@@ -43,16 +43,6 @@ void destroy_effect(pfx* e) {
     if (qxhdr* p = qxitem_get(&e->proc)) qxhdr_destroy(p);
 }
 
-RwV3d user_point(const pfx* e) {
-    return {e->user[YZU_POINT].f, e->user[YZU_POINT + 1].f, e->user[YZU_POINT + 2].f};
-}
-
-void set_user_point(pfx* e, const RwV3d& v) {
-    e->user[YZU_POINT].f = v.x;
-    e->user[YZU_POINT + 1].f = v.y;
-    e->user[YZU_POINT + 2].f = v.z;
-}
-
 const f32* user_floats(const pfx* e, s32 w) {
     return static_cast<const f32*>(e->user[w].p);
 }
@@ -81,7 +71,7 @@ pfx* start_qxpfx_shards(const pfx_template* tmpl, f32 (*routine)(), qxobj* sourc
     } else if (position) {
         emitter->pos = *position;
     }
-    set_user_point(e, dir);
+    yzu_set_user_point(e, dir);
     set_pfx_texture(&e->instance, slot, tmpl->texture_art);
     emitter->motion_flags |= QXOBJ_POS_ALWAYS;
     update_qxobj(emitter);
@@ -160,7 +150,7 @@ pfx* start_qxpfx_plyr_size_alpha(qxobj* obj, s32 kind, s32 bone, s32 emission_ti
     e->user[YZU_BONE].i = bone;
     e->user[YZU_GRAVITY].f = row->accel_y;
     e->user[YZU_UP_SPEED].f = static_cast<f32>(mode);
-    set_user_point(e, emitter_point(obj, bone));
+    yzu_set_user_point(e, emitter_point(obj, bone));
     return e;
 }
 
@@ -180,7 +170,7 @@ f32 p_qxpfx_plyr_size_alpha() {
     const s32 births = pfx_emitter_get_birthcount(inst, speed);
     const f32 s = births ? 1.0f / static_cast<f32>(births) : 1.0f;
     const RwV3d point = emitter_point(o, e->user[YZU_BONE].i);
-    const RwV3d before = user_point(e);
+    const RwV3d before = yzu_user_point(e);
     const RwV3d step = {point.x - before.x, point.y - before.y, point.z - before.z};
     const bool over = emission >= 0 && e->time_lived >= static_cast<f32>(emission);
     const bool spread = !stay && e->time_lived >= 3.0f;
@@ -215,7 +205,7 @@ f32 p_qxpfx_plyr_size_alpha() {
     // Only the live ones: a dead particle is born again in its slot, so the emitter's room must
     // count it free.
     inst->live_count = live;
-    set_user_point(e, point);
+    yzu_set_user_point(e, point);
     return dead >= inst->capacity ? -1.0f : 1.0f;
 }
 

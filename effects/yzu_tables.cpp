@@ -1,10 +1,13 @@
-// The yzu family's per-game tables: colour ramps by age and fixed random velocities, one table
-// of each per trail or burst kind, built when a fight is set up and freed at the screen change.
+// The yzu family's per-game tables: colour and size ramps by age and fixed random velocities for
+// the trails, bursts, glops, hand clumps and bleeding spurts, built when a fight is set up and
+// freed at the screen change.
 #include "effects/yzu.h"
 
 #include "kernel/qx_struct.h"
 #include "kernel/utils.h"
 #include "pfx/fx.h"
+
+#include <initializer_list>
 
 pfx_reg_table table_plyr_blood_trail_alpha = {PFX_TYPE_COLOR, 240, nullptr};
 pfx_reg_table table_plyr_blood_explode_alpha = {PFX_TYPE_COLOR, 19, nullptr};
@@ -57,14 +60,32 @@ void free_vectors(RwV3d** v) {
     *v = nullptr;
 }
 
-void build(const ramp_with_sphere& d) {
-    if (!d.table->data) d.table->data = get_mem(d.table->count * kColourBytes);
-    if (!*d.sphere) *d.sphere = static_cast<RwV3d*>(get_mem(u32(d.vectors) * u32(sizeof(RwV3d))));
-    if (!d.table->data || !*d.sphere) {
-        free_table(d.table);
-        free_vectors(d.sphere);
-        return;
+// The colour or size tables and the vector tables of one init routine: all made, or none.
+struct vectors_block {
+    RwV3d** v;
+    s32 count;
+};
+bool make_all(std::initializer_list<pfx_reg_table*> tables,
+              std::initializer_list<vectors_block> vectors) {
+    bool made = true;
+    for (pfx_reg_table* t : tables) {
+        if (!t->data) t->data = get_mem(t->count * kColourBytes); // a colour or a float each
+        made = made && t->data;
     }
+    for (const vectors_block& b : vectors) {
+        if (!*b.v) *b.v = static_cast<RwV3d*>(get_mem(u32(b.count) * u32(sizeof(RwV3d))));
+        made = made && *b.v;
+    }
+    if (made) return true;
+    for (pfx_reg_table* t : tables)
+        free_table(t);
+    for (const vectors_block& b : vectors)
+        free_vectors(b.v);
+    return false;
+}
+
+void build(const ramp_with_sphere& d) {
+    if (!make_all({d.table}, {{d.sphere, d.vectors}})) return;
     qxpfx_generate_linear_table_data(&pfx_yzu_table[d.row], d.table, 1, 0, 0.0f, 1.0f, d.full,
                                      0.0f);
     const RwV3d origin = {0.0f, 0.0f, 0.0f};
@@ -127,6 +148,42 @@ void qxpfx_init_plyr_sweat_explode() {
 }
 void qxpfx_init_plyr_sweat_explode2() {
     build(kSweatExplode2);
+}
+
+void init_blood_pfx_glop() {
+    const pfx_template* row = &pfx_yzu_table[YZU_BLOOD_GLOP];
+    if (!make_all({&table_plyr_blood_glop_size, &table_plyr_blood_glop_alpha}, {})) return;
+    qxpfx_generate_linear_table_data(row, &table_plyr_blood_glop_size, 1, 1, 0.3f, 1.0f, 0.0f,
+                                     1.0f);
+    qxpfx_generate_linear_table_data(row, &table_plyr_blood_glop_alpha, 1, 0, 0.3f, 1.0f, 0.0f,
+                                     1.0f);
+}
+
+void init_blood_hands_clump() {
+    const s32 n = pfx_yzu_table[YZU_BLOOD_HANDS_CLUMP].capacity;
+    if (!make_all({}, {{&plyr_blood_clump_sphere, n}})) return;
+    const RwV3d origin = {0.0f, 0.0f, 0.0f};
+    generate_sphere_table(n, &origin, 0, plyr_blood_clump_sphere, 0.05f, 0.07f);
+}
+
+void qxpfx_init_blood_bleed_spurt() {
+    const pfx_template* row = &pfx_yzu_table[YZU_BLEED_SPURT];
+    const pfx_template* row2 = &pfx_yzu_table[YZU_BLEED_SPURT_LONG];
+    if (!make_all(
+            {&table_blood_bleed_spurt_size, &table_blood_bleed_spurt_alpha,
+             &table_blood_bleed_spurt2_size},
+            {{&blood_bleed_spurt_cube, row->capacity}, {&blood_bleed_spurt2_cube, row2->capacity}}))
+        return;
+    qxpfx_generate_linear_table_data(row, &table_blood_bleed_spurt_size, 0, 1, 0.05f, 1.0f, 0.0f,
+                                     0.4f);
+    qxpfx_generate_linear_table_data(row, &table_blood_bleed_spurt_alpha, 0, 0, 0.5f, 1.0f, 0.0f,
+                                     0.3f);
+    qxpfx_generate_linear_table_data(row2, &table_blood_bleed_spurt2_size, 0, 1, 0.05f, 1.0f, 0.0f,
+                                     0.5f);
+    const RwV3d low = {-0.002f, -0.002f, 0.006f}, size = {0.004f, 0.004f, 0.02f};
+    generate_cube_table(row->capacity, &low, &size, blood_bleed_spurt_cube, s32(sizeof(RwV3d)));
+    for (s32 i = 0; i < row2->capacity; ++i)
+        blood_bleed_spurt2_cube[i] = {0.0f, 0.0f, 0.02f};
 }
 
 void init_qxpfx_blood_and_sweat_data() {

@@ -106,7 +106,8 @@ void spurt_builder(pfx_instance* inst, const char* name, const pfx_reg_table& si
     e->user[YZU_VECTORS].p = const_cast<void*>(sizes.data);
     e->user[YZU_TABLE3].p = cube;
     const s32 ps = pfx_get_struct_size(inst, PFXPP_VEC3);
-    if (u8* v = pfx_get_field(inst, -2, PFXPP_VEC3))
+    // The free vectors are reached through the property pointers only.
+    if (u8* v = inst->prop_ptr[PFXPP_VEC3 - PFXPP_VELOCITY])
         for (s32 i = 0; i < inst->capacity; ++i) {
             f32* p = pfx_f32_at(v, ps, i);
             p[0] = 0.0f, p[1] = 0.0f, p[2] = 0.1f;
@@ -127,16 +128,14 @@ void qxpfx_spawnupdate_plyr_blood_bleed_spurt_long(pfx_instance* inst) {
 
 // ---- the trail ----
 
-void start_sweatblood_pfx_trail_ext(s32 kind, qxobj* obj, s32 bone, qxpdata_plyr* record,
-                                    f32 up_speed, f32 least_speed, f32 most_speed) {
-    if ((kind == YZU_BLOOD_TRAIL || kind == YZU_BLOOD_DRIPPING) && !blood_gate_open(BLOOD_GATE_TRAILS))
-        return;
+pfx* yzu_start_on_bone(s32 kind, qxobj* obj, s32 bone, qxpdata_plyr* record, u32 pid,
+                       f32 (*routine)()) {
     const pfx_template* row = yzu_row(kind);
-    if (!row || !obj) return;
+    if (!row || !obj) return nullptr;
     pfx* e = nullptr;
     qxproc* proc = pfx_create_raw_userdata(0, 0, row->capacity, row->render_mask, row->prop_mask,
-                                           nullptr, PID_YZU_TRAIL, p_qxpfx_sweatblood_pfx_trail, &e);
-    if (!proc || !e) return;
+                                           nullptr, pid, routine, &e);
+    if (!proc || !e) return nullptr;
     yzu_set_row_texture(e, *row, record);
     pfx_instance* inst = &e->instance;
     e->user[YZU_RECORD].p = record;
@@ -146,20 +145,31 @@ void start_sweatblood_pfx_trail_ext(s32 kind, qxobj* obj, s32 bone, qxpdata_plyr
     e->sort_bias = -2000.0f;
     e->user[YZU_LIFE].i = row->lifetime;
     e->ticks_lived = 0.0f;
-    e->user[YZU_SPLAT].i = yzu_splat_row(*row);
     e->user[YZU_BONE].i = bone;
     pfx_user_item_set(e, YZU_OBJ, &obj->header);
     if (bone >= 0) pfx_bind_emitter_to_obj_bone(e, obj, bone);
     if (row->builder) row->builder(inst);
-    // The per-game tables are missing when their allocation failed: no trail then.
+    // The per-game tables are missing when their allocation failed: no effect then.
     if (!yzu_colours(e) || !yzu_vectors(e)) {
         qxhdr_destroy(&proc->header);
-        return;
+        return nullptr;
     }
+    yzu_fill_ages(e, static_cast<f32>(row->lifetime));
+    return e;
+}
+
+void start_sweatblood_pfx_trail_ext(s32 kind, qxobj* obj, s32 bone, qxpdata_plyr* record,
+                                    f32 up_speed, f32 least_speed, f32 most_speed) {
+    if ((kind == YZU_BLOOD_TRAIL || kind == YZU_BLOOD_DRIPPING) &&
+        !blood_gate_open(BLOOD_GATE_TRAILS))
+        return;
+    pfx* e =
+        yzu_start_on_bone(kind, obj, bone, record, PID_YZU_TRAIL, p_qxpfx_sweatblood_pfx_trail);
+    if (!e) return;
+    e->user[YZU_SPLAT].i = yzu_splat_row(pfx_yzu_table[kind]);
     e->user[YZU_UP_SPEED].f = up_speed;
     e->user[YZU_LEAST_SPEED].f = least_speed;
     e->user[YZU_MOST_SPEED].f = most_speed;
-    yzu_fill_ages(e, static_cast<f32>(row->lifetime));
 }
 
 namespace {
@@ -168,7 +178,9 @@ u8 byte_of(f32 v) {
     return static_cast<u8>(static_cast<s32>(v));
 }
 
-void leave_splat(const pfx* e, const pfx_template& splat, const RwV3d* at) {
+} // namespace
+
+void yzu_leave_splat(const pfx* e, const pfx_template& splat, const RwV3d* at) {
     qxpdata_plyr* record = static_cast<qxpdata_plyr*>(e->user[YZU_RECORD].p);
     const u8 colour[4] = {byte_of(splat.red), byte_of(splat.green), byte_of(splat.blue),
                           byte_of(splat.alpha)};
@@ -178,32 +190,40 @@ void leave_splat(const pfx* e, const pfx_template& splat, const RwV3d* at) {
                     yzu_splat_target_size(splat), 0.15f);
 }
 
-bgnd_chk_pnt_fn floor_test() {
+bgnd_chk_pnt_fn yzu_floor_test() {
     return current_bgnd >= 0 && current_bgnd < 25 ? bgnd_chk_pnt[current_bgnd] : bgnd_chk_pnt_no_need;
 }
 
-} // namespace
-
-f32 p_qxpfx_sweatblood_pfx_trail() {
-    pfx* e = apfx;
-    qxobj* o = yzu_obj(e);
-    if (!o) return -1.0f;
+yzu_bone_walk::yzu_bone_walk(pfx* effect)
+    : e(effect), o(yzu_obj(effect)), colours(yzu_colours(effect)), velocities(yzu_vectors(effect)),
+      w(&effect->instance) {
+    if (!usable()) return;
     pfx_instance* inst = &e->instance;
-    const u32* colours = yzu_colours(e);
-    const RwV3d* velocities = yzu_vectors(e);
-    const yzu_particles w(inst);
-    if (!colours || !velocities || !w.usable()) return -1.0f;
-
-    const s32 life = e->user[YZU_LIFE].i;
+    life = e->user[YZU_LIFE].i;
     const s32 bone = e->user[YZU_BONE].i;
-    RwV3d point = o->pos, dir = {0.0f, 0.0f, 0.0f};
+    point = o->pos;
     if (bone >= 0 && o->bones && bone < o->num_bones) {
         point = o->bones[bone].world.pos;
         dir = o->bones[bone].world.at;
     }
-    const f32 speed = game_speed;
-    const s32 births = pfx_emitter_get_birthcount(inst, speed);
-    const bool done = inst->spawn.birth_rate * static_cast<s32>(e->time_lived) > inst->capacity;
+    speed = game_speed;
+    births = pfx_emitter_get_birthcount(inst, speed);
+    over = inst->spawn.birth_rate * static_cast<s32>(e->time_lived) > inst->capacity;
+}
+
+f32 p_qxpfx_sweatblood_pfx_trail() {
+    const yzu_bone_walk b(apfx);
+    if (!b.usable()) return -1.0f;
+    pfx* e = b.e;
+    pfx_instance* inst = &e->instance;
+    const yzu_particles& w = b.w;
+    const u32* colours = b.colours;
+    const RwV3d* velocities = b.velocities;
+    const s32 life = b.life;
+    const RwV3d point = b.point, dir = b.dir;
+    const f32 speed = b.speed;
+    const s32 births = b.births;
+    const bool done = b.over;
     const s32 splat_row = e->user[YZU_SPLAT].i;
     const pfx_template* splat = yzu_row(splat_row);
     const s32 spacing = splat ? yzu_splat_spacing(*splat) : 0;
@@ -211,7 +231,7 @@ f32 p_qxpfx_sweatblood_pfx_trail() {
     const f32 up = e->user[YZU_UP_SPEED].f;
     const f32 least = e->user[YZU_LEAST_SPEED].f;
     const f32 most = e->user[YZU_MOST_SPEED].f;
-    const bgnd_chk_pnt_fn floor = floor_test();
+    const bgnd_chk_pnt_fn floor = yzu_floor_test();
 
     yzu_counts n;
     for (s32 i = 0; i < inst->capacity; ++i) {
@@ -235,7 +255,7 @@ f32 p_qxpfx_sweatblood_pfx_trail() {
                 moves = false; // the test has put q on the rim
             } else if (answer != BGND_CHK_NO_FLOOR && p.y <= 0.001f) {
                 *q = {p.x, 0.001f, p.z};
-                if (spacing > 0 && i % spacing == 0) leave_splat(e, *splat, q);
+                if (spacing > 0 && i % spacing == 0) yzu_leave_splat(e, *splat, q);
                 a = -1.0f;
                 w.park(i);
                 ++n.dead;

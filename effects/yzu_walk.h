@@ -85,3 +85,25 @@ yzu_rest yzu_rest_step(const yzu_particles& w, s32 i, s32 life, bool over, s32 b
     }
     return yzu_walk_full(births, n->live, time_lived, speed) ? YZU_STOP : YZU_NEXT;
 }
+
+struct pfx;
+struct qxobj;
+
+// What the walks of the trail and the burst start from: the effect's object (0 when gone), its
+// tables, the particle fields, and the emitter at the bone (its look axis too), or at the
+// object for a bone it lacks; the tick's births and whether the emission is over.
+struct yzu_bone_walk {
+    pfx* e;
+    qxobj* o;
+    const u32* colours;
+    const RwV3d* velocities;
+    yzu_particles w;
+    s32 life = 0;
+    RwV3d point = {0.0f, 0.0f, 0.0f}, dir = {0.0f, 0.0f, 0.0f};
+    f32 speed = 0.0f;
+    s32 births = 0;
+    bool over = false;
+
+    explicit yzu_bone_walk(pfx* effect);
+    bool usable() const { return o && colours && velocities && w.usable(); }
+};

@@ -1,5 +1,7 @@
 #include "effects/zyp.h"
 
+#include "assets/section.h"
+#include "effects/zyp_ground.h"
 #include "effects/zyp_ground_least.h"
 #include "effects/zyp_walk.h"
 #include "kernel/mtRand2.h"
@@ -18,6 +20,13 @@ qxitem large_dust_puff_pfx_item = {};
 
 f32 ember_sizes[EMBER_LIFE + 1] = {};
 u32 ember_alphas[EMBER_LIFE + 1] = {};
+
+s32 zyp_shared_art_slot(const qxobj* obj) {
+    const qxpdata_plyr* r = obj && obj == p1_obj   ? p1_pdata
+                            : obj && obj == p2_obj ? p2_pdata
+                                                   : plyr_pdata;
+    return get_shared_art_section_for_plyr_pdata(r);
+}
 
 // ---- handles ----
 
@@ -40,27 +49,44 @@ qxobj* zyp_emitter_or_end(pfx* e) {
     return nullptr;
 }
 
-// ---- the effect by kind ----
+pfx* zyp_record(const qxitem& h) {
+    qxhdr* r = qxitem_get(&h);
+    return r && r->vtbl == &vtbl_pfx ? reinterpret_cast<pfx*>(r) : nullptr;
+}
 
-namespace {
+qxobj* zyp_user_obj(const pfx* e) {
+    qxhdr* o = pfx_user_item_get(e, PFX_USER_OBJ);
+    return o && o->vtbl == &vtbl_qxobj ? reinterpret_cast<qxobj*>(o) : nullptr;
+}
 
-// Re-aims a dust effect held in a handle at the point and fires it for step more ticks of
-// emission, up to cap.
-void fire_dust(const zyp_handle& h, const RwV3d& at, bool update_now, s32 births, f32 step,
-               f32 cap) {
+s32 zyp_shared_slot(const qxobj* obj) {
+    if (obj && obj->oid == 0x1001) return 3;
+    if (obj && obj->oid == 0x1002) return 9;
+    return 18;
+}
+
+pfx* zyp_reaim(const zyp_handle& h, const RwV3d& at, bool update_now) {
     pfx* e = zyp_handle_get(h);
-    if (!e) return;
+    if (!e) return nullptr;
     qxobj* o = zyp_emitter_or_end(e);
-    if (!o) return;
+    if (!o) return nullptr;
     o->pos = at;
     o->motion_flags |= QXOBJ_POS_DIRTY;
     if (update_now) update_qxobj(o);
+    return e;
+}
+
+pfx* zyp_fire_timed(const zyp_handle& h, const RwV3d& at, bool update_now, s32 births, f32 step,
+                    f32 cap) {
+    pfx* e = zyp_reaim(h, at, update_now);
+    if (!e) return nullptr;
     e->instance.spawn.birth_rate = births;
     zyp_emission_timer(e) = std::min(zyp_emission_timer(e) + step, cap);
     e->sort_bias = -1000.0f;
+    return e;
 }
 
-} // namespace
+// ---- the effect by kind ----
 
 void truv_function(s32 kind) {
     switch (kind) {
@@ -69,13 +95,13 @@ void truv_function(s32 kind) {
         break;
     case 1:
         if (current_bgnd == 1 && plyr_obj)
-            fire_dust({&dust_puff_canvas_proc1_item, &dust_puff_canvas_pfx1_item},
-                      {plyr_obj->pos.x, 0.0f, plyr_obj->pos.z}, true, 5, 10.0f, 20.0f);
+            zyp_fire_timed({&dust_puff_canvas_proc1_item, &dust_puff_canvas_pfx1_item},
+                           {plyr_obj->pos.x, 0.0f, plyr_obj->pos.z}, true, 5, 10.0f, 20.0f);
         break;
     case 2:
         if ((current_bgnd == 4 || current_bgnd == 1) && plyr_obj)
-            fire_dust({&large_dust_puff_proc_item, &large_dust_puff_pfx_item}, plyr_obj->pos,
-                      false, 1, 20.0f, 100.0f);
+            zyp_fire_timed({&large_dust_puff_proc_item, &large_dust_puff_pfx_item}, plyr_obj->pos,
+                           false, 1, 20.0f, 100.0f);
         break;
     case 3:
         start_pfx_stomp_dust(plyr_obj);

@@ -61,6 +61,10 @@ inline void zyp_set_push(pfx* e, const RwV3d& v) {
 inline const u32* zyp_colours(const pfx* e) { return static_cast<const u32*>(e->user[ZYP_COLOURS].p); }
 inline void zyp_set_colours(pfx* e, const u32* table) { e->user[ZYP_COLOURS].p = const_cast<u32*>(table); }
 
+// The slot of the object's fighter's shared art: the first or second player's, else that of
+// the fighter whose code runs.
+s32 zyp_shared_art_slot(const qxobj* obj);
+
 // ---- handles ----
 
 // An effect's process and record, each a weak reference.
@@ -74,6 +78,20 @@ void zyp_handle_set(const zyp_handle& h, qxproc* proc, pfx* effect);
 // The emitter object of a valid handle's effect; when it is gone the effect's process is
 // destroyed and 0 is returned.
 qxobj* zyp_emitter_or_end(pfx* effect);
+// The effect record a weak reference holds, else 0.
+pfx* zyp_record(const qxitem& h);
+// The game object an effect keeps a weak reference to in user words 0 and 1, else 0.
+qxobj* zyp_user_obj(const pfx* effect);
+// The shared-art slot of a fighter's object by its id: 3 for the first player's, 9 for the
+// second's, 18 for any other object.
+s32 zyp_shared_slot(const qxobj* obj);
+// Re-aims a held effect: its emitter object to the point, flagged and, with update_now, updated
+// at once. The record, or 0 when a handle is stale or the emitter has gone (the effect ended).
+pfx* zyp_reaim(const zyp_handle& h, const RwV3d& at, bool update_now);
+// Re-aims it and fires it: birth_rate births, the emission timer (user float word 6) raised by
+// step up to cap, sort_bias -1000. The record, or 0 as for zyp_reaim.
+pfx* zyp_fire_timed(const zyp_handle& h, const RwV3d& at, bool update_now, s32 births, f32 step,
+                    f32 cap);
 
 // The floor dust of arena 1 and the large dust of arenas 1 and 4, fired by truv_function and set
 // up by those arenas.

@@ -1,15 +1,13 @@
 #pragma once
-// The ground-contact effects that truv_function starts before their effects exist, plainly
-// minimal: each only records that it was called, and with what, and shows nothing.
+// The ground-contact effect that truv_function starts before its effect exists, plainly
+// minimal: it only records that it was called, and with what, and shows nothing.
 #include "platform/kit3d/rwcore.h"
 
 struct qxobj;
 
 void start_pfx_dust_puff(qxobj* obj);
-void start_pfx_stomp_dust(qxobj* obj);
-void start_pfx_vezhrak_fire_burst(const RwV3d* point);
 
-enum zyp_least_starter { ZYP_LEAST_DUST_PUFF, ZYP_LEAST_STOMP_DUST, ZYP_LEAST_FIRE_BURST };
+enum zyp_least_starter { ZYP_LEAST_DUST_PUFF };
 struct zyp_least_call {
     zyp_least_starter starter;
     const qxobj* obj;

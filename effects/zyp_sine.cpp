@@ -7,8 +7,7 @@ s32 table_defined = 0;
 
 void build_sine_table() {
     if (table_defined) return;
-    constexpr f32 kStep = 2.0f * kGxPi / static_cast<f32>(SOUL_SINE_STEPS);
     for (s32 i = 0; i < SOUL_SINE_STEPS; ++i)
-        soul_sine[i] = gxMathSin(static_cast<f32>(i) * kStep);
+        soul_sine[i] = gxMathSin(kGxPi * static_cast<f32>(2 * i) / static_cast<f32>(SOUL_SINE_STEPS));
     table_defined = 1;
 }

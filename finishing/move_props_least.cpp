@@ -33,7 +33,4 @@ f32 p_pelskor_scale_tele_arm() {
 }
 
 void plyr_start_ellipse_fireballs(s32) {}
-void plyr_start_flyball() {}
-void plyr_start_vomit() {}
 void plyr_start_freezehill() {}
-void start_seluvra_fan_throw() {}

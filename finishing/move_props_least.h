@@ -22,7 +22,4 @@ f32 p_pelskor_scale_tele_arm();
 
 // ---- Projectiles of the callbacks not built yet: each throws nothing.
 void plyr_start_ellipse_fireballs(s32 distance);
-void plyr_start_flyball();
-void plyr_start_vomit();
 void plyr_start_freezehill();
-void start_seluvra_fan_throw();

@@ -1,7 +1,7 @@
 #include "finishing/spear.h"
 
 #include "assets/section.h"
-#include "effects/glop_least.h"
+#include "effects/yzu.h"
 #include "fight/collision.h"
 #include "fight/move_primitives.h"
 #include "finishing/projectile3d.h"

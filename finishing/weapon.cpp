@@ -1,7 +1,8 @@
 #include "finishing/weapon.h"
 
+#include "finishing/weapon_steps.h"
+
 #include "assets/section.h"
-#include "effects/blood.h"
 #include "effects/blood.h"
 #include "effects/projectile_fx_least.h"
 #include "fight/moves.h"
@@ -326,7 +327,7 @@ const tra_projectile_family tra_projectile_families[TRA_FAMILIES] = {
      0},
 };
 
-namespace {
+namespace tra {
 
 constexpr f32 kFarSq = 225.0f;
 constexpr f32 kObstacleRadius = 0.3f;
@@ -426,13 +427,13 @@ s32 family_bone(const tra_projectile_family& f) {
 }
 
 tra_projectile_pdata* spawn_family(s32 row, qxproc_code start, qxproc_code launch, qxproc_code hit,
-                                   qxproc_code die) {
+                                   qxproc_code die, tra_prehit_fn prehit) {
     const tra_projectile_family& f = tra_projectile_families[row];
     const s32 bone = family_bone(f);
     plyr_kill_tra_projectile();
     return spawn_tra_projectile(f.oid, f.model_art, start, launch, hit, die, plyr_obj, bone,
                                 f.has_offset ? &f.offset : nullptr, f.reaction, f.block_class,
-                                f.spare_low, nullptr, f.damage, f.hit_radius_sq, f.life, f.speed);
+                                f.spare_low, prehit, f.damage, f.hit_radius_sq, f.life, f.speed);
 }
 
 void enter_foreground() {
@@ -514,19 +515,6 @@ struct as_thrower {
 };
 
 // ---- the particle a family draws at its projectile ----
-
-struct particle_look {
-    u32 render_mask;
-    u32 prop_mask;
-    u32 art;
-    s32 sheet, cell_w, cell_h, cells; // flip-book, sheet 0 none
-    f32 ticks_per_cell;
-    u8 r, g, b, a; // the instance's and the particle's colour
-    f32 size;
-    f32 grow; // size added per tick (times game_speed) up to max_size; 0 keeps it
-    f32 max_size;
-    f32 sort_bias;
-};
 
 // Words the run routine reads.
 constexpr s32 kGrowWord = PFX_USER_FLOAT;
@@ -637,7 +625,27 @@ RwV3d scaled(const RwV3d& v, f32 k) {
     return {v.x * k, v.y * k, v.z * k};
 }
 
-} // namespace
+bool victim_blocks() {
+    qxpdata_plyr* victim = tra_projectile->victim.pdata;
+    qxpdata_plyr* saved_pdata = plyr_pdata;
+    qxobj* saved_obj = plyr_obj;
+    plyr_pdata = victim;
+    plyr_obj = tra_projectile->victim.obj;
+    const bool blocks = am_i_blocking() || (victim && victim->computer_controlled &&
+                                            (victim->previous_state & STATE_BLOCKING));
+    plyr_pdata = saved_pdata;
+    plyr_obj = saved_obj;
+    return blocks;
+}
+
+bool victim_takes_hit() {
+    const qxpdata_plyr* victim = tra_projectile->victim.pdata;
+    return !(victim && victim->fighter_id == 8) && !victim_blocks();
+}
+
+} // namespace tra
+
+using namespace tra;
 
 // ---- the process ----
 
@@ -916,16 +924,7 @@ f32 p_hit_okthar_zap_lp() {
     tra_projectile_pdata* t = tra_projectile;
     qxpdata_okthar_zap* z = zap_companion();
     if (z) z->hit = 1;
-    qxpdata_plyr* victim = t->victim.pdata;
-    qxpdata_plyr* saved_pdata = plyr_pdata;
-    qxobj* saved_obj = plyr_obj;
-    plyr_pdata = victim;
-    plyr_obj = t->victim.obj;
-    const bool blocks = am_i_blocking() || (victim && victim->computer_controlled &&
-                                            (victim->previous_state & STATE_BLOCKING));
-    if (!blocks) start_okthar_body_explode(t->victim.obj, 30.0f);
-    plyr_pdata = saved_pdata;
-    plyr_obj = saved_obj;
+    if (!victim_blocks()) start_okthar_body_explode(t->victim.obj, 30.0f);
     start_okthar_zap_explode(z ? obj_of(&z->model) : nullptr, owner_object());
     return then(p_die_okthar_zap, 1.0f);
 }

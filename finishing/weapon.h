@@ -231,3 +231,126 @@ struct qxpdata_okthar_zap {
     f32 age;
 };
 inline constexpr u32 PID_OKTHAR_ZAP = 0xA029;
+
+// ---- the props that ride a bare projectile: fighter 15's fans, fighter 3's hat, fighter 12's
+// skull. A companion process moves the prop and holds the projectile object weakly, so that a
+// projectile that ends first leaves nothing dangling.
+
+void start_seluvra_fan_throw();
+void start_zehnupavro_hat_throw();
+void start_duskelvehra_skull();
+
+inline constexpr u32 PID_SELUVRA_FAN = 0xA027;
+inline constexpr u32 PID_ZEHNUPAVRO_HAT = 0xA023;
+inline constexpr u32 PID_DUSKELVEHRA_SKULL = 0xA020;
+inline constexpr u32 SKULL_ART = 0x80B60001;
+inline constexpr u32 MOVE_HAT_THROW = 0x1209; // locked by the throw; the hat returns when it ends
+
+// The offsets the fans and the hat ride at, from the projectile, reset by each throw.
+extern RwV3d seluvra_fan_track;
+extern RwV3d zehnupavro_hat_track;
+// The bone tags of the skull model: its root and its jaw.
+extern const s32 skull_bones[];
+
+struct qxpdata_seluvra_fan {
+    qxhdr header;
+    qxitem fan1, fan2;
+    qxitem proj_obj;
+    qxpdata_plyr* owner_pdata;
+    s32 end_request;    // set by the projectile's die routine
+    s32 whoosh_pending; // the whoosh plays when a fan passes the camera
+    RwV3d dir;          // the velocity at the release, later the deflection
+    u8 held_flags[2];   // the fans' motion flags in the hand, restored if no throw happens
+};
+
+struct qxpdata_zehnupavro_hat {
+    qxhdr header;
+    qxitem hat;
+    qxitem proj_obj;
+    qxpdata_plyr* owner_pdata;
+    RwV3d dir; // the hat's flight velocity
+    s32 released;
+    s32 hit;
+    s32 fly_request; // from the projectile's hit and die: fly on alone
+    s32 end_request; // the hat has gone back
+    s32 whoosh_pending;
+    u32 hat_oid; // restored when it goes back
+};
+
+struct qxpdata_duskelvehra_skull {
+    qxhdr header;
+    qxitem skull;
+    qxitem proj_obj;
+    qxitem victim_obj;
+    qxpdata_plyr* victim_pdata;
+    qxitem chew_anim; // the skull's animation player, or none
+    RwV3d dir;        // the free-flight velocity
+    f32 timer;        // ticks left of the approach or the bite
+    s32 deflect_request;
+    s32 end_request;
+    s32 whoosh_pending;
+};
+
+f32 p_start_seluvra_fan_throw();
+f32 p_start_seluvra_fan_throw_lp();
+f32 p_launch_seluvra_fan();
+f32 p_fly_seluvra_fan_lp();
+f32 p_hit_seluvra_fan();
+f32 p_hit_seluvra_fan_stage_2();
+f32 p_hit_seluvra_fan_lp();
+f32 p_die_seluvra_fan();
+f32 pfx_seluvra_fan_throw_windup();
+f32 pfx_seluvra_fan_track_projectile();
+f32 pfx_seluvra_fan_deflect_setup();
+f32 pfx_seluvra_fan_fly();
+f32 pfx_seluvra_fan_throw_impale();
+
+f32 p_start_zehnupavro_hat_throw();
+f32 p_start_zehnupavro_hat_throw_lp();
+f32 p_launch_zehnupavro_hat();
+f32 p_fly_zehnupavro_hat_lp();
+f32 p_hit_zehnupavro_hat();
+f32 p_die_zehnupavro_hat();
+f32 pfx_zehnupavro_hat_grab();
+f32 pfx_zehnupavro_hat_track_projectile();
+f32 pfx_zehnupavro_hat_fly_setup();
+f32 pfx_zehnupavro_hat_fly();
+f32 pfx_zehnupavro_hat_deflect_setup();
+
+f32 p_start_duskelvehra_skull();
+f32 p_start_duskelvehra_skull_lp();
+f32 p_launch_duskelvehra_skull();
+f32 p_fly_duskelvehra_skull_lp();
+f32 p_hit_duskelvehra_skull();
+f32 p_hit_duskelvehra_skull_lp();
+f32 p_die_duskelvehra_skull();
+f32 pfx_duskelvehra_skull();
+f32 pfx_duskelvehra_skull_attach_to_victim();
+f32 pfx_duskelvehra_skull_munching();
+f32 pfx_duskelvehra_skull_done_munching();
+
+// ---- fighter 20's vomit and fighter 18's fly ball ----
+
+void plyr_start_vomit();
+void plyr_start_flyball();
+
+inline constexpr u32 PID_FLYBALL_PFX = 0x5020;
+inline constexpr f32 VOMIT_TRAVEL_TICKS = 30.0f; // harmless until it lands
+
+// The vomit's own hit test: a vertical cylinder against the victim's body.
+s32 vomit_collision_check();
+
+f32 p_start_vomit();
+f32 p_launch_vomit();
+f32 p_fly_vomit_lp();
+f32 p_hit_vomit();
+f32 p_die_vomit();
+
+f32 p_start_flyball();
+f32 p_start_flyball_lp();
+f32 p_launch_flyball();
+f32 p_fly_flyball_lp();
+f32 p_hit_flyball();
+f32 p_hit_flyball_lp();
+f32 p_die_flyball();
+f32 p_pfx_flyball();

@@ -9,8 +9,6 @@
 #include "rig/plyr.h"
 #include "rig/plyr_table.h"
 
-s32 current_bet = 0;
-
 namespace {
 
 [[noreturn]] void sleep_in_state(s32 state) {
@@ -19,16 +17,6 @@ namespace {
 }
 
 } // namespace
-
-void award_bet() {
-    current_bet = 0;
-}
-
-void ck_restore_kiddy() {}
-
-s32 get_curr_coin_offset() {
-    return 0;
-}
 
 f32 p_champion_screen() {
     sleep_in_state(GAME_STATE_CHAMPION);

@@ -1,10 +1,10 @@
 #pragma once
-// What the fight needs of the front end before its screens exist, plainly minimal: the wager
-// (none, paid in coin kind 0), the screens the fight switches to (each
-// only sleeps in its game state), the mini-games (each returns to the fight) and the quest trial
-// (a knock-out trial).
+// What the fight needs of the front end before its screens exist, plainly minimal: the screens
+// the fight switches to (each only sleeps in its game state), the mini-games (each returns to
+// the fight) and the quest trial (a knock-out trial). The wager is frontend/pselect_bars.h's.
 #include "frontend/attract.h"
 #include "frontend/ladder.h"
+#include "frontend/pselect_bars.h"
 #include "platform/os/OSTypes.h"
 
 // Game states of the screens.
@@ -12,12 +12,6 @@ inline constexpr s32 GAME_STATE_ATTRACT = 1;
 inline constexpr s32 GAME_STATE_PSELECT = 2;
 inline constexpr s32 GAME_STATE_LADDER = 3;
 inline constexpr s32 GAME_STATE_CHAMPION = 14;
-
-// The wager.
-extern s32 current_bet;
-void award_bet();
-void ck_restore_kiddy();
-s32 get_curr_coin_offset();
 
 f32 p_champion_screen();
 f32 journey_fight_over();

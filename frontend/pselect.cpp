@@ -8,7 +8,7 @@
 #include "frontend/journey_progress_least.h"
 #include "frontend/menu.h"
 #include "frontend/modeselect.h"
-#include "frontend/pselect_bars_least.h"
+#include "frontend/pselect_bars.h"
 #include "frontend/pselect_bio.h"
 #include "frontend/pselect_profbar.h"
 #include "kernel/main.h"
@@ -53,7 +53,6 @@ s32 f_no_joinin = 0;
 s32 plyr_joining = 0;
 s32 practice_p1 = -1, practice_p2 = -1;
 s32 f_name_snd_speaking = 0;
-s32 f_bet_screen_up = 0;
 
 qxitem fire_wif_item = {};
 qxitem psel_flames_item = {};
@@ -166,11 +165,6 @@ bool practice() {
     return mode_of_play == MODE_PRACTICE;
 }
 
-s32 pressing_player() {
-    const auto* sw = reinterpret_cast<const qxpdata_switch*>(switch_pdata);
-    return sw && sw->player == 1 ? 1 : 0;
-}
-
 qxpdata_psel* my_data() {
     return reinterpret_cast<qxpdata_psel*>(apdata);
 }
@@ -268,7 +262,7 @@ constexpr u32 kMoveBase[4] = {PID_PSEL_MOVE_LEFT, PID_PSEL_MOVE_RIGHT, PID_PSEL_
 f32 press_move(s32 direction) {
     if (!f_psel_initialized) return -1.0f;
     restart_psel_timeout();
-    const s32 player = pressing_player();
+    const s32 player = psel_pressing_player();
     if (find_qxproc_pid(player ? PID_PSEL_MOVE_LOCK_P2 : PID_PSEL_MOVE_LOCK_P1)) return -1.0f;
     if (move_process_running(player, kMoveBase[direction])) return -1.0f;
     if (direction < 2 && any_vertical_move_running()) return -1.0f;
@@ -306,7 +300,7 @@ void psel_init_global_vars() {
     f_psel_initialized = 0;
     f_no_joinin = 0;
     f_name_snd_speaking = 0;
-    f_bet_screen_up = 0;
+    f_bet_screen_active = 0;
     fight_on = 0;
     plyr_joining = 0;
 }
@@ -333,6 +327,11 @@ s32 psel_step_cell(s32 cell, s32 direction) {
         }
         if (!is_char_locked(char_data_tbl[cell].fighter, 0)) return cell;
     }
+}
+
+s32 psel_pressing_player() {
+    const auto* sw = reinterpret_cast<const qxpdata_switch*>(switch_pdata);
+    return sw && sw->player == 1 ? 1 : 0;
 }
 
 void restart_psel_timeout() {
@@ -541,7 +540,7 @@ f32 p_pselect() {
                 blink_cursor(box, blink, p ? 7 : 6, 3);
         }
         randu0(10);
-        if (!f_bet_screen_up && f_psel_initialized && !either_has(SEL_CODE_ENTRY) && ck_pad_back() &&
+        if (!f_bet_screen_active && f_psel_initialized && !either_has(SEL_CODE_ENTRY) && ck_pad_back() &&
             state_of(s32(menu_pad)) != 0)
             leave_backwards();
         qxproc_sleep(1.0f);
@@ -733,7 +732,7 @@ void practice_choose(s32 practising) {
 f32 p_pselect_choose() {
     if (!f_psel_initialized) return -1.0f;
     restart_psel_timeout();
-    const s32 player = pressing_player();
+    const s32 player = psel_pressing_player();
     if (state_of(player) != 2 ||
         has(player, SEL_CODE_ENTRY | SEL_BET_BAR_OPEN | SEL_HANDICAP_OPEN | SEL_RANDOM_RUNNING) ||
         either_has(SEL_ARENA_BAR_OPEN))
@@ -756,9 +755,9 @@ f32 p_pselect_choose() {
 
 f32 p_psel_rdn_button() {
     if (!f_psel_initialized) return -1.0f;
-    if (f_bet_screen_up) {
+    if (f_bet_screen_active) {
         restart_psel_timeout();
-        psel_accept_bet(pressing_player());
+        psel_accept_bet(psel_pressing_player());
         return -1.0f;
     }
     return p_pselect_choose();
@@ -771,7 +770,7 @@ f32 p_pselect_select_button() {
 f32 p_psel_rlt_button() {
     if (!f_psel_initialized) return -1.0f;
     restart_psel_timeout();
-    if (f_bet_screen_up) psel_refuse_bet(pressing_player());
+    if (f_bet_screen_active) ck_bet_screen_no_button(psel_pressing_player());
     return -1.0f;
 }
 
@@ -794,7 +793,7 @@ f32 p_pselect_start() {
         plyr_joining = 0;
         return -1.0f;
     }
-    const s32 player = pressing_player();
+    const s32 player = psel_pressing_player();
     if (has(player, SEL_ARENA_BAR_OPEN)) {
         psel_confirm_arena(player);
         return -1.0f;

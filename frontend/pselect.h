@@ -3,7 +3,7 @@
 // over a scrolling backdrop, then the screen hands on to the ladder, the quest or the fight.
 // Every handler works on its player's row of plyr_info; the select flags word of each player is
 // read and written by its named bits only.
-#include "frontend/pselect_bars_least.h"
+#include "frontend/pselect_bars.h"
 #include "frontend/pselect_profbar.h"
 #include "kernel/qx_struct.h"
 #include "platform/os/OSTypes.h"
@@ -85,7 +85,6 @@ extern s32 f_no_joinin;
 extern s32 plyr_joining;
 extern s32 practice_p1, practice_p2; // -1 outside practice; the practising player's index
 extern s32 f_name_snd_speaking;
-extern s32 f_bet_screen_up; // the wager screen is up (both wager bars out)
 
 // ---- process and object ids ----
 inline constexpr u32 PID_PSEL_FLASH_TEXT = 0x2038;
@@ -154,6 +153,8 @@ s32 psel_step_cell(s32 cell, s32 direction);
 void update_header_art();
 void ck_add_selbox(s32 player);
 void restart_psel_timeout();
+// The player (0 or 1) whose press the running switch process handles.
+s32 psel_pressing_player();
 void do_random_select(s32 player);
 void set_char(s32 player, s32 pad);
 
@@ -168,7 +169,7 @@ f32 p_start_loading_character_files();
 f32 p_name_snd_active();
 
 // ---- switch handlers of game state 2 (pressing player in switch_pdata); the bars' own
-// handlers are in frontend/pselect_bars_least.h, L1's in frontend/pselect_profbar.h ----
+// handlers are in frontend/pselect_bars.h, L1's in frontend/pselect_profbar.h ----
 f32 p_psel_rup_button();
 f32 p_psel_rrt_button();
 f32 p_psel_rdn_button();

@@ -3,10 +3,11 @@
 #include "fight/game.h"
 #include "frontend/modeselect.h"
 #include "frontend/pselect.h"
-#include "frontend/pselect_bars_least.h"
+#include "frontend/pselect_bars.h"
 #include "kernel/main.h"
 #include "kernel/qx_proc.h"
 #include "kernel/switch.h"
+#include "platform/os/OSReport.h"
 #include "persist/memcard.h"
 #include "persist/plyrprofile.h"
 #include "persist/plyrprofile_zavrit.h"
@@ -251,6 +252,8 @@ void get_plyr_code(s32 player, s32 pad) {
     }
     const s32 result = load_profile(player, controller, code, player ? 342 : 42, 150);
     if (result == 2) {
+        const plyr_profile& in = player == 0 ? p1_profile : p2_profile;
+        OSReport("profile: player %d logged in as %.*s\n", s32(player + 1), s32(sizeof in.name), in.name);
         snd_req(SND_LOGIN);
         f |= SEL_HAS_PROFILE;
         f &= ~SEL_CODE_ENTRY;
@@ -281,7 +284,7 @@ f32 p_psel_l1_button() {
     snd_req(player ? 1135 : 1134);
     if (f & SEL_HAS_PROFILE) {
         f &= ~SEL_HAS_PROFILE;
-        give_back_paid_stake();
+        ck_restore_kiddy();
         destroy_qxprocs_pid(player ? PID_PSEL_CLEAR_HINT_P2 : PID_PSEL_CLEAR_HINT_P1);
         f &= ~SEL_CLEAR_HINT;
         f_psel_initialized = 0;

@@ -2,6 +2,9 @@
 
 #include "assets/section.h"
 #include "effects/hook_pfx_least.h"
+#include "effects/zyp_fly.h"
+#include "effects/zyp_ground.h"
+#include "effects/zyp_mist.h"
 #include "kernel/gxMath.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"

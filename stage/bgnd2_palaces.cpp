@@ -3,6 +3,7 @@
 #include "stage/bgnd2.h"
 
 #include "effects/bgnd_fx_least.h"
+#include "effects/zyp_souls.h"
 #include "fight/collision.h"
 #include "fight/game.h"
 #include "kernel/mtRand2.h"
@@ -153,8 +154,8 @@ void start_yrvanpalace(const bgnd_data*) {
     for (u32 part = 3; part <= 6; ++part) part_wiff(part, kFire, "YP_fire_A");
     set_part_sort_bias(4, 1000.0f);
     set_part_sort_bias(5, 1000.0f);
-    start_pfx_flying_souls();
-    start_pfx_orbiting_souls();
+    start_pfx_flying_soul();
+    start_pfx_orbiting_soul();
 }
 
 void start_yrvanentrance(const bgnd_data*) {
@@ -201,7 +202,7 @@ void start_yrvanentrance(const bgnd_data*) {
     }
     start_walls_of(12);
     for (u32 part : {90u, 100u, 105u, 110u}) fade_part(part, -50.0f);
-    start_pfx_flying_souls();
+    start_pfx_yrvan_entrance_flying_souls();
 }
 
 void start_lost_tomb(const bgnd_data* row) {

@@ -15,6 +15,7 @@
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
+#include "kernel/qx_proc.h"
 #include "pfx/qx_particle.h"
 #include "rig/plyr.h"
 #include "rig/bones.h"
@@ -49,6 +50,28 @@ inline s32 live(qxlist* list) {
     for (pfx* e : listed(list))
         n += e->instance.live_count;
     return n;
+}
+
+// The live effects whose process has the id, oldest first.
+inline std::vector<pfx*> effects_of(u32 pid) {
+    std::vector<pfx*> out;
+    for (qxptr* n = first_qxptr(&pfx_render_list); n; n = next_qxptr(n)) {
+        if (!n->object || !n->object->instance) continue;
+        pfx* e = reinterpret_cast<pfx*>(n->object);
+        const qxhdr* p = qxitem_get(&e->proc);
+        if (p && reinterpret_cast<const qxproc*>(p)->pid == pid) out.insert(out.begin(), e);
+    }
+    return out;
+}
+
+inline f32& age_of(pfx* e, s32 i) {
+    return *pfx_f32_at(pfx_get_field(&e->instance, -2, PFXPP_AGE), e->instance.prop_stride, i);
+}
+
+inline RwV3d pos_of(pfx* e, s32 i, s32 frame = -2) {
+    pfx_instance* inst = &e->instance;
+    return *reinterpret_cast<RwV3d*>(
+        pfx_f32_at(pfx_get_field(inst, frame, PFXRF_POSITION), inst->frames[0].stride, i));
 }
 
 struct effects_setup {
@@ -161,6 +184,16 @@ class EffectsFixture : public fighttest::FightFixture {
         if (!o) return;
         const RwV3d at = {x, o->pos.y, 0.0f}, angles = {0.0f, yaw, 0.0f};
         move_player(o, &at, &angles);
+    }
+
+    // An object of its own at the point, with no bones.
+    static qxobj* lone_object(const RwV3d& at) {
+        qxobj* o = get_qxobj_frame(0x7001, nullptr);
+        if (o) {
+            o->pos = at;
+            update_qxobj(o);
+        }
+        return o;
     }
 
     static qxobj* obj_of(const qxpdata_plyr* r) {

@@ -5,6 +5,7 @@
 #include "effects/zyp_walk.h"
 #include "kernel/mtRand2.h"
 #include "rig/plyr.h"
+#include "sound/snd_req.h"
 #include "stage/bgnd.h"
 #include "tests/pfx/EffectFixture.h"
 
@@ -69,6 +70,20 @@ class ZypTest : public EffectTest {
     static u8 alpha_of(u32 c) { return u8(c >> 24); }
     s32 saved_bgnd_ = 0;
 };
+
+// The sounds asked for while a test records them (record_sounds(true) at its start, false at
+// its end).
+inline std::vector<u32>& requested() {
+    static std::vector<u32> s;
+    return s;
+}
+inline void record_sounds(bool on) {
+    requested().clear();
+    if (on)
+        snd_req_set_test_hook([](u32 s) { requested().push_back(s); });
+    else
+        snd_req_set_test_hook(nullptr);
+}
 
 // A routine that keeps its effect and does nothing else.
 inline f32 idle_run() {

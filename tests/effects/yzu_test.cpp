@@ -51,27 +51,9 @@ TEST(YzuTable, NamedRowsHaveBuildersAndTheBloodKindsAndSplatRowsHold) {
 
 // ---- helpers ----
 
-// The live effects whose process has the id, oldest first.
-std::vector<pfx*> effects_of(u32 pid) {
-    std::vector<pfx*> out;
-    for (qxptr* n = first_qxptr(&pfx_render_list); n; n = next_qxptr(n)) {
-        if (!n->object || !n->object->instance) continue;
-        pfx* e = reinterpret_cast<pfx*>(n->object);
-        const qxhdr* p = qxitem_get(&e->proc);
-        if (p && reinterpret_cast<const qxproc*>(p)->pid == pid) out.insert(out.begin(), e);
-    }
-    return out;
-}
-
-f32& age_of(pfx* e, s32 i) {
-    return *pfx_f32_at(pfx_get_field(&e->instance, -2, PFXPP_AGE), e->instance.prop_stride, i);
-}
-
-RwV3d pos_of(pfx* e, s32 i, s32 frame = -2) {
-    pfx_instance* inst = &e->instance;
-    return *reinterpret_cast<RwV3d*>(
-        pfx_f32_at(pfx_get_field(inst, frame, PFXRF_POSITION), inst->frames[0].stride, i));
-}
+using fxtest::age_of;
+using fxtest::effects_of;
+using fxtest::pos_of;
 
 u8 alpha_of(pfx_instance* inst, s32 frame, s32 i) {
     return pfx_get_field(inst, frame, PFXRF_COLOR)[std::ptrdiff_t(i) * inst->frames[0].stride + 3];
@@ -86,15 +68,6 @@ class Yzu : public fxtest::EffectsFixture {
         for (void* b : filler_) free_mem(b);
         filler_.clear();
         EffectsFixture::TearDown();
-    }
-    // An object of its own at the point, with no bones.
-    static qxobj* lone_object(const RwV3d& at) {
-        qxobj* o = get_qxobj_frame(0x7001, nullptr);
-        if (o) {
-            o->pos = at;
-            update_qxobj(o);
-        }
-        return o;
     }
     // Takes every block of the wave heap but one of `keep` bytes (0: none at all).
     void exhaust_heap(u32 keep) {
@@ -265,7 +238,7 @@ TEST_F(Yzu, DestroyingTheObjectEndsTheTrailAtTheNextTick) {
 
 TEST_F(Yzu, AFailedAllocationLeavesNullTablesAndNoTrail) {
     start_effects_fight({});
-    ASSERT_EQ(yzu_table_block_count(), 15) << "the fight set-up built them";
+    ASSERT_EQ(yzu_table_block_count(), 23) << "the fight set-up built them";
     destroy_qxpfx_blood_and_sweat_data();
     destroy_qxpfx_meat_gore_data();
     // The colour block fits and the velocities do not: the colour block goes back.
@@ -288,14 +261,18 @@ TEST_F(Yzu, AFailedAllocationLeavesNullTablesAndNoTrail) {
     for (s32 kind : {YZU_BLOOD_TRAIL, YZU_BLOOD_DRIPPING, YZU_SWEAT_TRAIL})
         start_sweatblood_pfx_trail_ext(kind, obj_of(p2_pdata), 9, p2_pdata, -1.0f, 0.2f, 0.3f);
     EXPECT_TRUE(effects_of(PID_YZU_TRAIL).empty());
+    const RwV3d at = {0.0f, 1.0f, 0.0f};
+    for (s32 kind : {YZU_BLOOD_GLOP, YZU_BLOOD_GLOP_CHUNKS})
+        start_blood_pfx_glop(kind, nullptr, &at, 0, nullptr, p2_pdata);
+    EXPECT_TRUE(effects_of(PID_YZU_GLOP).empty()) << "no glop without its tables";
     run(2);
     init_qxpfx_blood_and_sweat_data();
-    EXPECT_EQ(yzu_table_block_count(), 14) << "the glop, clump and spurt tables come later";
+    EXPECT_EQ(yzu_table_block_count(), 22) << "every block of the blood and sweat data";
 }
 
 TEST_F(Yzu, TheScreenChangeEndsTheEffectsAndFreesEveryBlock) {
     start_effects_fight({});
-    EXPECT_EQ(yzu_table_block_count(), 15);
+    EXPECT_EQ(yzu_table_block_count(), 23);
     start_sweatblood_pfx_trail_ext(YZU_BLOOD_TRAIL, obj_of(p2_pdata), 9, p2_pdata, -1.0f, 0.2f, 0.3f);
     start_sweatblood_pfx_trail_ext(YZU_SWEAT_TRAIL, obj_of(p2_pdata), 16, p2_pdata, -1.0f, 0.2f, 0.3f);
     run(5);

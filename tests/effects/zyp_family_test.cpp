@@ -242,20 +242,10 @@ TEST_F(Ground, EachKindActsInItsArenasOnly) {
             const bool puff = kind == 0 && arena == 4;
             const bool floor_dust = kind == 1 && arena == 1;
             const bool large = kind == 2 && (arena == 1 || arena == 4);
-            const s32 least_calls = puff || kind == 3 || kind == 4;
-            EXPECT_EQ(zyp_least_call_count, least_calls);
-            if (least_calls) {
-                const zyp_least_call& c = zyp_least_last_call;
-                EXPECT_EQ(c.starter, kind == 0   ? ZYP_LEAST_DUST_PUFF
-                                     : kind == 3 ? ZYP_LEAST_STOMP_DUST
-                                                 : ZYP_LEAST_FIRE_BURST);
-                if (kind == 4) {
-                    EXPECT_EQ(c.point.x, 4.5f);
-                    EXPECT_EQ(c.point.y, 0.0f);
-                    EXPECT_EQ(c.point.z, -6.0f);
-                } else {
-                    EXPECT_EQ(c.obj, plyr_obj);
-                }
+            // Kinds 3 and 4 (fighters 20 and 0) have their own suite.
+            EXPECT_EQ(zyp_least_call_count, puff ? 1 : 0);
+            if (puff) {
+                EXPECT_EQ(zyp_least_last_call.obj, plyr_obj);
             }
             EXPECT_EQ(canvas_->instance.spawn.birth_rate, floor_dust ? 5 : 0);
             EXPECT_EQ(zyp_emission_timer(canvas_), floor_dust ? 10.0f : 0.0f);

@@ -6,7 +6,14 @@
 #include "content/manifest.h"
 #include "effects/zyp.h"
 #include "effects/zyp_builders_least.h"
+#include "effects/zyp_acid.h"
+#include "effects/zyp_beam.h"
+#include "effects/zyp_okthar.h"
+#include "effects/zyp_fly.h"
+#include "effects/zyp_ground.h"
+#include "effects/zyp_mist.h"
 #include "effects/zyp_shards.h"
+#include "effects/zyp_souls.h"
 #include "kernel/jqMemHeap.h"
 #include "platform/kit3d/RwRaster.h"
 #include "tests/support/GameHeaps.h"
@@ -28,7 +35,16 @@ struct named_builder {
 const named_builder kBuilders[] = {
     ZYP_LEAST_BUILDERS(ZYP_NAMED) ZYP_NAMED(ember_portal) ZYP_NAMED(skull_break)
         ZYP_NAMED(statue_base_break) ZYP_NAMED(statue_break) ZYP_NAMED(statue_break_dust)
-            ZYP_NAMED(hgv_shard) ZYP_NAMED(wood_shard)};
+            ZYP_NAMED(hgv_shard) ZYP_NAMED(wood_shard) ZYP_NAMED(acid_barf) ZYP_NAMED(acid_splat)
+                ZYP_NAMED(acid_steam) ZYP_NAMED(tongue_zogmar) ZYP_NAMED(soul_ring)
+                    ZYP_NAMED(soul_emitted) ZYP_NAMED(soul_flying) ZYP_NAMED(soul_flying_high)
+                        ZYP_NAMED(soul_flying_low) ZYP_NAMED(soul_orbiting) ZYP_NAMED(soul_tail)
+                            ZYP_NAMED(soul_tail_emitted) ZYP_NAMED(yrvan_entrance_soul_tail)
+                                ZYP_NAMED(electric_arc) ZYP_NAMED(smoke_okthar_qz)
+                                    ZYP_NAMED(spark_okthar_qz) ZYP_NAMED(explosion_vezhrak)
+                                        ZYP_NAMED(fire_burst_vezhrak) ZYP_NAMED(fly_keshult)
+                                            ZYP_NAMED(mist_volkrashette) ZYP_NAMED(mist_volkrash)
+                                                ZYP_NAMED(mist_volkrash_breath) ZYP_NAMED(stomp_dust)};
 #undef ZYP_NAMED
 
 TEST(ZypRows, EveryRowNamesTheBuilderOfItsName) {
@@ -60,6 +76,17 @@ const built_row kBuilt[] = {
     {TRUV_STATUE_BASE_BREAK, {0x1260003, 0x12b0001}}, {TRUV_STATUE_BREAK, {0x1260003, 0x12b0001}},
     {TRUV_STATUE_BREAK_DUST, {0x10074, 0}},     {TRUV_HGV_SHARD, {0x1080013, 0}},
     {TRUV_WOOD_SHARD, {0x1080014, 0}},
+    {TRUV_ACID_SPLAT, {0x80e30014, 0}},         {TRUV_ACID_STEAM, {0x80e30015, 0}},
+    {TRUV_TONGUE_ZOGMAR, {0x80e30006, 0}},      {TRUV_SOUL_EMITTED, {0x808c0015, 0}},
+    {TRUV_SOUL_RING, {0x808c0015, 0}},          {TRUV_SOUL_TAIL_EMITTED, {0x808c0016, 0}},
+    {TRUV_SOUL_FLYING, {0x1060002, 0}},         {TRUV_SOUL_ORBITING, {0x1060002, 0}},
+    {TRUV_SOUL_TAIL, {0x1060003, 0}},           {TRUV_SOUL_FLYING_HIGH, {0x1050003, 0}},
+    {TRUV_SOUL_FLYING_LOW, {0x1050003, 0}},     {TRUV_YRVAN_ENTRANCE_SOUL_TAIL, {0x1050004, 0}},
+    {TRUV_ELECTRIC_ARC, {0x80b10018, 0}},       {TRUV_SMOKE_OKTHAR_QZ, {0x1007c, 0}},
+    {TRUV_EXPLOSION_VEZHRAK, {0x80820014, 0}},
+    {TRUV_FIRE_BURST_VEZHRAK, {0x80820014, 0}}, {TRUV_STOMP_DUST, {0x80d40010, 0}},
+    {TRUV_FLY_KESHULT, {0x80ca000d, 0}},        {TRUV_MIST_VOLKRASHETTE, {0x10083, 0}},
+    {TRUV_MIST_VOLKRASH, {0x10083, 0}},         {TRUV_MIST_VOLKRASH_BREATH, {0x10083, 0}},
 };
 
 class ZypRowsOnDisc : public testing::Test {
@@ -79,11 +106,18 @@ class ZypRowsOnDisc : public testing::Test {
         if (!m) return false;
         return load_section_bytes(slots_++, content::build_member(*m));
     }
+    // Fighters' shared art is looked up in its own slot only.
+    RwTexture* texture(u32 art) const {
+        for (u32 slot = 0; slot < slots_; ++slot)
+            if (RwTexture* t = load_tga(s32(slot), art)) return t;
+        return nullptr;
+    }
     u32 slots_ = 0;
 };
 
 TEST_F(ZypRowsOnDisc, EachBuiltMembersTexturesAreThereAndItsCellsFitTheSheet) {
-    for (u32 section : {0x1u, 0x103u, 0x108u, 0x126u, 0x12Bu})
+    for (u32 section : {0x1u, 0x103u, 0x105u, 0x106u, 0x108u, 0x126u, 0x12Bu, 0x8082u, 0x808Cu,
+                        0x80B1u, 0x80CAu, 0x80D4u, 0x80E3u})
         ASSERT_TRUE(load(section)) << std::hex << section;
     for (const built_row& b : kBuilt) {
         const pfx_template& t = truv_pfx_table[b.row];
@@ -91,7 +125,7 @@ TEST_F(ZypRowsOnDisc, EachBuiltMembersTexturesAreThereAndItsCellsFitTheSheet) {
         EXPECT_EQ(b.arts[0], t.texture_art);
         for (u32 art : b.arts) {
             if (!art) continue;
-            RwTexture* tex = load_tga(ANY_SECTION_SLOT, art);
+            RwTexture* tex = texture(art);
             ASSERT_NE(tex, nullptr) << std::hex << art;
             if (!t.fb_sheet) continue;
             EXPECT_EQ(tex->raster->width, t.fb_sheet);

@@ -345,6 +345,8 @@ TEST_F(BossFight, BlockedHitsGoToTheBossesOwnReaction) {
     s32 reactions = 0;
     f32 life = p2_life;
     for (s32 round = 0; round < 4 && !reactions; ++round) {
+        // The computer's choices after loading follow draws the loading timing moved.
+        sgenrand(0x9E3779B9u * u32(round + 1));
         xfer_proc(p2_proc, uzgrath_block);
         passes(15);
         ASSERT_EQ(p2_pdata->state, ST_BLOCK);

@@ -93,6 +93,16 @@ class ProjectileFixture : public fighttest::FightFixture {
         xfer_proc(p1_proc, p_test_body);
         return run_until([] { return body_done(); }, max);
     }
+    // Player 1 throws by the start; the projectile it spawned, or null.
+    tra_projectile_pdata* throw_by(const std::function<void()>& start) {
+        tra_projectile_pdata* t = nullptr;
+        if (!in_p1([&] {
+                start();
+                t = newest();
+            }))
+            return nullptr;
+        return t;
+    }
     // One standing obstacle of radius r at the point, its knocks counted.
     void obstacle_at(const RwV3d& at, f32 r = 0.2f) {
         obstacles_[0] = {7, 1, at.x, at.z, r, 3.0f};

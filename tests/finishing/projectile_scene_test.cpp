@@ -2,7 +2,9 @@
 // throws his ice ball back. Frames are grabbed in flight and at the bursts (GAME_TEST_DUMP
 // writes them); the scene played twice from one seed gives the same frames.
 #include "kernel/mtRand2.h"
+#include "platform/os/CRand.h"
 #include "effects/blood.h"
+#include "effects/zyp_mist.h"
 #include "tests/finishing/ProjectileFixture.h"
 #include "tests/support/FrameGrab.h"
 
@@ -40,7 +42,16 @@ class ProjectileScene : public ProjectileFixture {
         bleed_medium_counter = bleed_small_counter = 0;
         sgenrand(0x89);
         fight(4, 19, kArena);
+        crt_srand(0x89);
         sgenrand(0x89);
+        reseed_rnd_tbl = 0;
+        // Fighter 19's mists began while the screen loaded, whose timing moves their draws:
+        // they start again from here.
+        destroy_qxprocs_pid(PID_VOLKRASH_MIST);
+        destroy_qxprocs_pid(PID_BREATH_MIST);
+        qxobj* const volkrash = reinterpret_cast<qxobj*>(qxitem_get(&p2_pdata->obj));
+        start_pfx_mist_volkrash(volkrash);
+        start_pfx_breath_mist(volkrash);
         g_p2_body = [] { start_3d_projectile_iceball(); };
         xfer_proc(p2_proc, p_p2_body);
         EXPECT_TRUE(in_p1([] { start_weskagholan_zap(); }));

@@ -1,7 +1,7 @@
 // Fighter 0's spear and its rope, and fighter 13's pull hooks, on fights of the built-in disc:
 // the spear's stage timelines (hit, block, boss, a victim flown through, the finishing throw),
 // its refusals, the rope's particles, and the hooks' flights, pulls and lists.
-#include "effects/glop_least.h"
+#include "effects/yzu.h"
 #include "fight/move_primitives.h"
 #include "finishing/pullhook.h"
 #include "finishing/spear.h"
@@ -58,7 +58,7 @@ class Spear : public fxtest::EffectsFixture {
         }
         xfer_proc(p1_proc, p_idle);
         xfer_proc(p2_proc, p_idle);
-        least_glop_calls = {};
+        glops_.clear();
         run(2);
         fighttest::sounds().clear();
         // Out of the record while it flies: kept here.
@@ -88,6 +88,7 @@ class Spear : public fxtest::EffectsFixture {
             if (each) each(reinterpret_cast<qxproc*>(qxitem_get(&item)));
             fighttest::sounds().clear();
             run(1);
+            note_glops();
             qxproc* q = reinterpret_cast<qxproc*>(qxitem_get(&item));
             if (q && rope_of(spear_data(q)) && rope_of(spear_data(q))->instance.texture != last_tex) {
                 ++flips;
@@ -97,6 +98,26 @@ class Spear : public fxtest::EffectsFixture {
                            p2_pdata->state});
         }
         return out;
+    }
+    // Every glop effect seen alive after a pass, once each: its routine, object and record.
+    struct glop_seen {
+        const pfx* effect;
+        u32 instance;
+        qxproc_code code;
+        const qxhdr* obj;
+        const void* record;
+    };
+    std::vector<glop_seen> glops_;
+    void note_glops() {
+        for (pfx* e : fxtest::effects_of(PID_YZU_GLOP)) {
+            const qxproc* q = reinterpret_cast<const qxproc*>(qxitem_get(&e->proc));
+            bool known = false;
+            for (const glop_seen& g : glops_)
+                known = known || (g.effect == e && g.instance == e->header.instance);
+            if (!known)
+                glops_.push_back({e, e->header.instance, q->code, pfx_user_item_get(e, YZU_OBJ),
+                                  e->user[YZU_RECORD].p});
+        }
     }
     // The first pass in the stage, or -1.
     static s32 first_in(const std::vector<spear_pass>& t, qxproc_code stage, s32 from = 0) {
@@ -146,10 +167,10 @@ TEST_F(Spear, AHitHoldsTheSpearOnTheVictimUntilHeIsPulledIn) {
     EXPECT_EQ(first_in(t, p_vz_spear3_pre), hit);
     const s32 glop = first_in(t, p_vz_spear3);
     EXPECT_EQ(glop - hit, 25);
-    EXPECT_EQ(least_glop_calls.count, 1u);
-    EXPECT_EQ(least_glop_calls.kind, 6);
-    EXPECT_EQ(least_glop_calls.obj, spear);
-    EXPECT_EQ(least_glop_calls.record, p2_pdata);
+    ASSERT_EQ(glops_.size(), 1u);
+    EXPECT_EQ(glops_[0].code, p_qxpfx_blood_glop_chunks) << "kind 6";
+    EXPECT_EQ(glops_[0].obj, &spear->header);
+    EXPECT_EQ(glops_[0].record, p2_pdata);
     EXPECT_EQ(first_in(t, p_vz_spear4) - glop, 50);
     ASSERT_EQ(t.back().stage, nullptr) << "ended once back";
     EXPECT_EQ(spear->oid, OID_VZ_SPEAR_STOWED);
@@ -235,7 +256,7 @@ TEST_F(Spear, TheBossShakesTheSpearOff) {
     EXPECT_EQ(off - hit, 25);
     EXPECT_GE(t[size_t(off)].pos.y, 1.0f);
     EXPECT_NEAR(t[size_t(off)].vel.x, out.x * -2.25f, 1e-5f);
-    EXPECT_EQ(least_glop_calls.count, 0u);
+    EXPECT_TRUE(glops_.empty());
 }
 
 // A victim whose state has bit 0x100 is flown through; passed, the throw is over (0x4206) and

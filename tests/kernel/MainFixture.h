@@ -12,6 +12,7 @@
 #include "kernel/jqMemHeap.h"
 #include "kernel/main.h"
 #include "kernel/qx_obj.h"
+#include "pfx/qx_particle.h"
 #include "kernel/switch.h"
 #include "persist/gcmcard.h"
 #include "platform/dvd/DVD.h"
@@ -87,6 +88,9 @@ class MainStartup : public ::testing::Test {
     // the sections, the file library and the heaps. The leak checker does not see inside the
     // game's heaps: after a started run, every heap must be as free as when it was made.
     static void shut_down(bool started) {
+        // Effect clones belong to no process: a screen change's clean-up takes them.
+        destroy_qxptrs(pfx_clone_render_list);
+        pfx_clone_render_list = nullptr;
         destroy_all_qxprocs();
         init_qxproc();
         if (started) {

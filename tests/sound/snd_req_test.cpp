@@ -418,8 +418,8 @@ TEST_F(BankSets, TransitionsMoveTheKitsGroupsInStackOrder) {
         {5, "-0 +7 +48"}, // slot 0 was emptied, so the vault loads its own music
         {6, "-48 -7"},    // ending fighter 24: nothing
         {9, "+89 +61 +85"},
-        {7, "-85 -61 -89 +57 +58 +60 +61"},
-        {0, "-61 -60 -58 -57"},
+        {7, "-85 -61 -89 +57 +58 +59 +60 +61"},
+        {0, "-61 -60 -59 -58 -57"},
     };
     for (const auto& st : steps) {
         setup_sound_banks(st.state);

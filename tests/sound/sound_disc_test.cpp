@@ -245,7 +245,7 @@ TEST_F(SoundDiscPlay, EveryBankLoadsAndEverySampleRowPlaysToItsEndHeardAndUnclip
         }
         unload(bank);
     }
-    EXPECT_EQ(rows, 1298u);
+    EXPECT_EQ(rows, 1301u);
     EXPECT_GT(total_fields, 20000u);
 }
 
