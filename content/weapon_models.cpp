@@ -286,7 +286,7 @@ model_desc curved_blade_model() {
 }
 
 // Fighter 16's victim's skull, the flesh eaten off: bone with dark sockets and teeth.
-model_desc skull_model() {
+model_desc eaten_skull_model() {
     model_geometry g;
     g.materials.push_back(material(0xE4DCC4, 255, 10.0f));
     g.materials.push_back(material(0x201810));
@@ -392,7 +392,7 @@ void place_finishing_props(u32 section_id, std::vector<section_entry>* e) {
         put(23, texture_entry(stained_steel("blade_stain_ichor", 0x3C8A1E)));
         put(24, texture_entry(stained_steel("blade_stain_soot", 0x1A1410)));
     } else if (section_id == kZogmarShared) {
-        put(5, stream_model_entry(skull_model(), 0, -1));
+        put(5, stream_model_entry(eaten_skull_model(), 0, -1));
     }
 }
 

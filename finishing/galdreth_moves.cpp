@@ -2,6 +2,7 @@
 
 #include "effects/blood_drops.h"
 #include "effects/galdreth_fx_least.h"
+#include "effects/yzu.h"
 #include "effects/zyp_shards.h"
 #include "rig/plyr.h"
 #include "sound/snd_req.h"

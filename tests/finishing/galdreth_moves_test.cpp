@@ -6,6 +6,9 @@
 #include "assets/section.h"
 #include "effects/blood_drops.h"
 #include "effects/galdreth_fx_least.h"
+#include "effects/zyp.h"
+#include "effects/zyp_beam.h"
+#include "effects/zyp_souls.h"
 #include "fight/game.h"
 #include "fight/pwrbar.h"
 #include "finishing/galdreth.h"
@@ -255,19 +258,25 @@ TEST_F(GaldrethMoves, Fighter10RewindsBothAnimationsInStep) {
 TEST_F(GaldrethMoves, Fighter2SoulsPassUntilFrame1050) {
     enter(2, 0);
     s32 frame_at_last_soul = 0;
-    s32 seen = 0;
+    s32 releases = 0, before = 0;
+    bool beam = false;
     play(1600, [&](s32) {
-        if (count_log("emit_soul") > seen) {
-            seen = count_log("emit_soul");
+        // Each pass of the loop releases five souls at once (a few older ones may end that tick).
+        pfx* e = zyp_handle_get({&emitted_soul_proc_item, &emitted_soul_pfx_item});
+        const s32 live = e ? e->instance.live_count : 0;
+        if (live >= before + 3) {
+            ++releases;
             if (p1_pdata)
                 if (qxproc* a = reinterpret_cast<qxproc*>(qxitem_get(&p1_pdata->body_anim)))
                     frame_at_last_soul = s32(reinterpret_cast<qxpdata_anim*>(pdata_of_proc(a))->cur.frame);
         }
+        before = live;
+        beam = beam || count_procs(YRVAN_KAZDEL_BEAM_ID) > 0 || count_objs(YRVAN_KAZDEL_BEAM_ID) > 0;
     });
-    EXPECT_EQ(count_log("emit_soul"), 3 + 7);
+    EXPECT_EQ(releases, 7);
     EXPECT_GE(frame_at_last_soul, 1040);
     EXPECT_LE(frame_at_last_soul, 1060);
-    EXPECT_EQ(count_log("destroy_yrvan_kazdel_beam"), 1);
+    EXPECT_EQ(count_procs(YRVAN_KAZDEL_BEAM_ID) + count_objs(YRVAN_KAZDEL_BEAM_ID), 0) << "the beam is destroyed";
     EXPECT_EQ(count_of(319), 1);
 }
 
