@@ -204,7 +204,7 @@ bytes game_art(const manifest_member& m) {
         }
         e.push_back(texture_entry(t));
     }
-    for (u32 row = kGoreFirstEntry; row < kGoreFirstEntry + 4; ++row) gore_model_entry(row, &e[row]);
+    for (u32 row = kGoreFirstEntry; row <= kGoreLastEntry; ++row) gore_model_entry(row, &e[row]);
     // The ladder backdrop: its model at 9 (no longer a texture row), its textures from row 120,
     // below the fade box.
     arena_art ladder;
@@ -305,6 +305,7 @@ bytes art_section(const manifest_member& m, bool fighter) {
     place_fonts(m.recipe.section_id, base, first_texture, &e);
     place_effect_sheets(m.recipe.section_id, &e);
     place_blood_art(m.recipe.section_id, &e);
+    place_finishing_props(m.recipe.section_id, &e);
     place_projectile_anim_textures(id, u32(first_texture), &e);
     return write_section(m.recipe.section_id, e);
 }
@@ -356,7 +357,7 @@ bytes anim_section(const manifest_member& m) {
         for (const anim_desc& a : crowd_anims(m.name, n)) records.push_back(write_anim_record(a));
         return write_anim_section(m.recipe.section_id, records);
     }
-    return write_anim_section(m.recipe.section_id, generated_anims(anim_set_of(m.name, n), n));
+    return write_anim_section(m.recipe.section_id, generated_anims(anim_set_of(m.name, n), n, m.name));
 }
 
 bool same_recipe(const member_recipe& a, const member_recipe& b) {

@@ -26,6 +26,7 @@
 // - and in every section the rows of content/fighter_anims_moves.cpp (steps, crouch, dashes,
 //   jumps, jump attacks, guards) in place of the above.
 #include "content/fighter_anims.h"
+#include "content/fighter_anims_finishing.h"
 #include "content/fighter_anims_moves.h"
 #include "content/hall_camera.h"
 #include "content/fighter_anims_styles.h"
@@ -771,7 +772,7 @@ anim_set anim_set_of(const std::string& file_name, u32 count) {
     return anim_set::scene;
 }
 
-std::vector<bytes> generated_anims(anim_set set, u32 count) {
+std::vector<bytes> generated_anims(anim_set set, u32 count, const std::string& file_name) {
     std::vector<anim_desc> descs;
     switch (set) {
     case anim_set::style:
@@ -786,9 +787,11 @@ std::vector<bytes> generated_anims(anim_set set, u32 count) {
     case anim_set::strength_test:
         descs = strength_test_anims(count);
         break;
-    case anim_set::fighter_own:
+    case anim_set::fighter_own: {
+        const int finisher = finishing_fighter_of(file_name);
         for (u32 i = 0; i < count; ++i) {
             const move_anim* m = find_move_anim(move_own_anims(), i);
+            if (!m) m = finishing_move_anim(finisher, i);
             descs.push_back(m                        ? from_moves(*m)
                             : i < 10                 ? special(i)
                             : i == kFinishingOpening ? finishing_opening(i)
@@ -796,6 +799,7 @@ std::vector<bytes> generated_anims(anim_set set, u32 count) {
                                                      : held(i));
         }
         break;
+    }
     case anim_set::hand_poses:
         for (u32 i = 0; i < count; ++i)
             descs.push_back(hand_pose(i));

@@ -26,6 +26,7 @@ inline constexpr u32 kPropAnim = 32;
 anim_set anim_set_of(const std::string& file_name, u32 count);
 
 // The records of one animation section, row i holding record index i in its first word.
-std::vector<bytes> generated_anims(anim_set set, u32 count);
+// A fighter's own section takes his finishing move's animations by its file name.
+std::vector<bytes> generated_anims(anim_set set, u32 count, const std::string& file_name = {});
 
 } // namespace content

@@ -225,6 +225,101 @@ model_desc gore_model(u32 which) {
     return skinned({{1, -1, {0, 0, 0}}}, std::move(g), 1);
 }
 
+// The torn limbs of fighter 20's move, each in the frame of the bone it was torn at: 0 the
+// right forearm and hand (bone 21, along -x), 1 the left (bone 20, along +x), 2 the right shin
+// and foot (bone 5, along -y); skin, the wet stump and a splinter of bone.
+model_desc limb_model(u32 which) {
+    model_geometry g;
+    g.materials.push_back(material(0xB88462, 255, 8.0f));  // skin
+    g.materials.push_back(material(0x8A0E1A, 255, 30.0f)); // the stump
+    g.materials.push_back(material(0xE8DCC0, 255, 6.0f));  // bone
+    if (which < 2) {
+        const f32 d = which == 0 ? -1.0f : 1.0f;
+        auto span = [d](f32 a, f32 b) { return std::array<f32, 2>{std::min(a * d, b * d), std::max(a * d, b * d)}; };
+        const auto fore = span(0.0f, 0.11f), hand = span(0.11f, 0.2f), stump = span(-0.015f, 0.0f),
+                   splinter = span(-0.04f, -0.015f);
+        box(g, {fore[0], -0.035f, -0.035f}, {fore[1], 0.035f, 0.035f}, 0, 0);
+        box(g, {hand[0], -0.045f, -0.02f}, {hand[1], 0.03f, 0.02f}, 0, 0);
+        box(g, {stump[0], -0.038f, -0.038f}, {stump[1], 0.038f, 0.038f}, 0, 1);
+        box(g, {splinter[0], -0.01f, -0.01f}, {splinter[1], 0.01f, 0.01f}, 0, 2);
+    } else {
+        box(g, {-0.045f, -0.44f, -0.045f}, {0.045f, 0.0f, 0.045f}, 0, 0);
+        box(g, {-0.05f, -0.52f, -0.06f}, {0.05f, -0.44f, 0.16f}, 0, 0);
+        box(g, {-0.05f, 0.0f, -0.05f}, {0.05f, 0.02f, 0.05f}, 0, 1);
+        box(g, {-0.012f, 0.02f, -0.012f}, {0.012f, 0.06f, 0.012f}, 0, 2);
+    }
+    return skinned({{1, -1, {0, 0, 0}}}, std::move(g), 1);
+}
+
+// Fighter 14's cage, dropped over the victim's head: four iron bars and two rings, open below.
+model_desc cage_model() {
+    model_geometry g;
+    g.materials.push_back(material(0x3A3A40, 200, 20.0f));
+    g.materials.push_back(material(0x8A6A2A, 220, 12.0f));
+    const f32 r = 0.16f;
+    for (s32 i = 0; i < 4; ++i) {
+        const f32 x = i & 1 ? r : -r, z = i & 2 ? r : -r;
+        box(g, {x - 0.01f, -0.2f, z - 0.01f}, {x + 0.01f, 0.2f, z + 0.01f}, 0, 0);
+    }
+    for (f32 y : {-0.2f, 0.2f}) {
+        box(g, {-r, y - 0.012f, -r - 0.01f}, {r, y + 0.012f, -r + 0.01f}, 0, 1);
+        box(g, {-r, y - 0.012f, r - 0.01f}, {r, y + 0.012f, r + 0.01f}, 0, 1);
+        box(g, {-r - 0.01f, y - 0.012f, -r}, {-r + 0.01f, y + 0.012f, r}, 0, 1);
+        box(g, {r - 0.01f, y - 0.012f, -r}, {r + 0.01f, y + 0.012f, r}, 0, 1);
+    }
+    box(g, {-0.03f, 0.2f, -0.03f}, {0.03f, 0.26f, 0.03f}, 0, 1); // the ring it hangs by
+    return skinned({{1, -1, {0, 0, 0}}}, std::move(g), 1);
+}
+
+// Fighter 14's hooked blade, held along +z from the hand.
+model_desc curved_blade_model() {
+    model_geometry g;
+    g.materials.push_back(material(0xC8D0DC, 230, 28.0f));
+    g.materials.push_back(material(0x4A2E1A));
+    box(g, {-0.015f, -0.015f, -0.1f}, {0.015f, 0.015f, 0.04f}, 0, 1);
+    for (s32 i = 0; i < 4; ++i) {
+        const f32 z0 = 0.04f + 0.08f * f32(i), y0 = 0.012f * f32(i * i);
+        box(g, {-0.006f, y0 - 0.035f, z0}, {0.006f, y0 + 0.035f, z0 + 0.085f}, 0, 0);
+    }
+    point(g, 0.36f, 0.46f, 0.006f, 0.03f, 0, 0);
+    return skinned({{1, -1, {0, 0, 0}}}, std::move(g), 1);
+}
+
+// Fighter 16's victim's skull, the flesh eaten off: bone with dark sockets and teeth.
+model_desc eaten_skull_model() {
+    model_geometry g;
+    g.materials.push_back(material(0xE4DCC4, 255, 10.0f));
+    g.materials.push_back(material(0x201810));
+    g.materials.push_back(material(0x8A1A14, 255, 24.0f));
+    box(g, {-0.075f, -0.02f, -0.09f}, {0.075f, 0.12f, 0.08f}, 0, 0);   // cranium
+    box(g, {-0.06f, -0.08f, 0.0f}, {0.06f, -0.02f, 0.09f}, 0, 0);      // face
+    box(g, {-0.05f, 0.02f, 0.08f}, {-0.015f, 0.05f, 0.085f}, 0, 1);    // sockets
+    box(g, {0.015f, 0.02f, 0.08f}, {0.05f, 0.05f, 0.085f}, 0, 1);
+    box(g, {-0.04f, -0.1f, 0.04f}, {0.04f, -0.08f, 0.09f}, 0, 0);      // teeth
+    box(g, {-0.03f, -0.12f, -0.03f}, {0.03f, -0.08f, 0.02f}, 0, 2);    // the torn neck
+    return skinned({{1, -1, {0, 0, 0}}}, std::move(g), 1);
+}
+
+// Steel with streaks of a stain running down it, 32 by 32.
+texture_desc stained_steel(const char* name, u32 stain) {
+    texture_desc t;
+    t.name = name;
+    t.width = t.height = t.original_width = t.original_height = 32;
+    t.rgba.resize(32 * 32 * 4);
+    for (u32 y = 0; y < 32; ++y)
+        for (u32 x = 0; x < 32; ++x) {
+            const u32 streak = (x * 7 + (x >> 2) * 5) % 11;
+            const bool stained = y < 8 + streak * 2;
+            const u32 c = stained ? stain : 0xB8C0CC + (((x + y) & 3) * 0x020202);
+            u8* p = &t.rgba[(y * 32 + x) * 4];
+            p[0] = u8(c >> 16);
+            p[1] = u8(c >> 8);
+            p[2] = u8(c);
+            p[3] = 255;
+        }
+    return t;
+}
+
 // Art ids the weapon table names, by id: what the entry holds and how long the blade is.
 enum class kind { weapon, nunchaku, spear, trail, nunchaku_trail, reflection, heart, eye, skull };
 struct art_use {
@@ -272,9 +367,33 @@ const std::map<u32, art_use>& weapon_arts() {
 } // namespace
 
 bool gore_model_entry(u32 entry, section_entry* out) {
-    if (entry < kGoreFirstEntry || entry >= kGoreFirstEntry + 4) return false;
-    *out = stream_model_entry(gore_model(entry - kGoreFirstEntry), 0, -1);
+    if (entry < kGoreFirstEntry || entry > kGoreLastEntry) return false;
+    *out = stream_model_entry(entry < kLimbFirstEntry ? gore_model(entry - kGoreFirstEntry)
+                                                      : limb_model(entry - kLimbFirstEntry),
+                              0, -1);
     return true;
+}
+
+void place_finishing_props(u32 section_id, std::vector<section_entry>* e) {
+    auto put = [e](u32 entry, section_entry value) {
+        while (e->size() <= entry) {
+            texture_desc pad;
+            pad.name = "prop_pad" + std::to_string(e->size());
+            e->push_back(texture_entry(pad));
+        }
+        (*e)[entry] = std::move(value);
+    };
+    if (section_id == kUlventShared) {
+        put(6, stream_model_entry(cage_model(), 0, -1));
+        put(7, stream_model_entry(curved_blade_model(), 0, -1));
+        // The blade's stains of the victims whose blood is not red: 22 fighter 6's, 23 fighter
+        // 16's, 24 fighter 22's.
+        put(22, texture_entry(stained_steel("blade_stain_oil", 0x20242A)));
+        put(23, texture_entry(stained_steel("blade_stain_ichor", 0x3C8A1E)));
+        put(24, texture_entry(stained_steel("blade_stain_soot", 0x1A1410)));
+    } else if (section_id == kZogmarShared) {
+        put(5, stream_model_entry(eaten_skull_model(), 0, -1));
+    }
 }
 
 model_desc weapon_blade_model(f32 length, bool dim, bool nunchaku) {

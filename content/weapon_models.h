@@ -11,9 +11,16 @@ bool weapon_model_entry(u32 section_id, u32 entry, section_entry* out);
 // The highest entry of the section that weapon_model_entry fills; 0 when none.
 u32 weapon_model_last_entry(u32 section_id);
 // The game art's gore models of the finishing moves, entries 10 to 13: the heart, two flesh
-// chunks and the rib.
+// chunks and the rib; 14 to 16 the torn limbs (right arm, left arm, leg).
 inline constexpr u32 kGoreFirstEntry = 10;
+inline constexpr u32 kLimbFirstEntry = 14;
+inline constexpr u32 kGoreLastEntry = 16;
 bool gore_model_entry(u32 entry, section_entry* out);
+// The props the finishing moves load from the fighters' shared art: fighter 14's cage (entry 6),
+// blade (7) and the blade's stains (22 to 24), fighter 16's skull (5).
+inline constexpr u32 kUlventShared = 0x80C0;
+inline constexpr u32 kZogmarShared = 0x80E3;
+void place_finishing_props(u32 section_id, std::vector<section_entry>* e);
 
 // The single-blade trail ribbon (and the nunchaku's double one): 26 bones, tags 0x2001 on.
 model_desc weapon_trail_model(bool nunchaku);

@@ -64,12 +64,12 @@ TEST(FinishingContent, EachCameraShotSitsAtAFunctionNoMoveUses) {
 }
 
 TEST(FinishingContent, GoreModelsAndTheOpening) {
-    for (u32 e = 10; e <= 13; ++e) {
+    for (u32 e = 10; e <= 16; ++e) {
         content::section_entry s;
         EXPECT_TRUE(content::gore_model_entry(e, &s)) << e;
     }
     content::section_entry s;
-    EXPECT_FALSE(content::gore_model_entry(14, &s));
+    EXPECT_FALSE(content::gore_model_entry(17, &s));
     const auto anims = content::generated_anims(content::anim_set::fighter_own, content::kFighterOwnAnims);
     ASSERT_EQ(anims.size(), 51u);
     EXPECT_GT(anims[content::kFinishingOpening].size(), anims[34].size()) << "the opening is a real animation";

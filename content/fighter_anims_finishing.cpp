@@ -1,0 +1,202 @@
+// Each move told once, at its choreography. Offsets in units (the figure 1.76 tall), angles in
+// degrees as the stance's; an upper arm turned -80 about x points forward, a thigh -90 lifts the
+// knee to the hip.
+#include "content/fighter_anims_finishing.h"
+
+#include <map>
+
+namespace content {
+
+namespace {
+
+using bones = std::vector<std::pair<u32, std::array<f32, 3>>>;
+
+enum : u32 {
+    L_THIGH = 1, R_THIGH = 2, SPINE = 3, L_SHIN = 4, R_SHIN = 5, CHEST = 9, NECK = 13,
+    L_UPPER = 15, HEAD = 16, R_UPPER = 17, L_FORE = 18, R_FORE = 19, L_HAND = 24, R_HAND = 25,
+};
+
+move_key key(u16 frame, move_base base, std::array<f32, 3> at, bones b = {}) {
+    return {frame, base, at, std::move(b)};
+}
+
+const bones kReach = {{L_UPPER, {-80, 0, -10}}, {R_UPPER, {-80, 0, 10}}, {L_FORE, {0, -10, 0}},
+                      {R_FORE, {0, 10, 0}}, {CHEST, {10, 0, 0}}};
+const bones kArmsUp = {{L_UPPER, {-150, 0, -20}}, {R_UPPER, {-150, 0, 20}}, {HEAD, {-25, 0, 0}},
+                       {CHEST, {-15, 0, 0}}};
+const bones kReel = {{SPINE, {-12, 0, 0}}, {CHEST, {-10, 0, 5}}, {HEAD, {-20, 10, 0}},
+                     {L_UPPER, {10, 0, -30}}, {R_UPPER, {10, 0, 30}}, {L_FORE, {0, -20, 0}},
+                     {R_FORE, {0, 20, 0}}};
+const bones kSlump = {{SPINE, {30, 0, 0}}, {CHEST, {20, 0, 0}}, {HEAD, {35, 0, 0}},
+                      {L_UPPER, {20, 0, -10}}, {R_UPPER, {20, 0, 10}}, {L_THIGH, {-40, 0, 0}},
+                      {L_SHIN, {70, 0, 0}}, {R_THIGH, {-40, 0, 0}}, {R_SHIN, {70, 0, 0}}};
+const bones kLying = {{SPINE, {-85, 0, 0}}, {HEAD, {-10, 0, 0}}, {L_UPPER, {-20, 0, -80}},
+                      {R_UPPER, {-20, 0, 80}}, {L_THIGH, {0, 0, 0}}, {R_THIGH, {0, 0, 0}},
+                      {L_SHIN, {5, 0, 0}}, {R_SHIN, {5, 0, 0}}};
+
+move_anim anim(u32 index, const char* name, u32 frames, std::vector<move_key> keys) {
+    return {index, name, frames, {0, 0, 0}, std::move(keys)};
+}
+
+// The victim staggering on his feet for the given frames, then slumping at the end.
+move_anim reeling(u32 index, const char* name, u32 frames, f32 toward = 0.0f) {
+    std::vector<move_key> k = {key(0, move_base::stance, {0, 0, 0})};
+    for (u32 f = 40; f + 40 < frames; f += 80) {
+        k.push_back(key(u16(f), move_base::stance, {0.03f, -0.02f, toward}, kReel));
+        k.push_back(key(u16(f + 40), move_base::stance, {-0.03f, 0, toward}, kReel));
+    }
+    k.push_back(key(u16(frames), move_base::stance, {0, -0.3f, toward}, kSlump));
+    return anim(index, name, frames, k);
+}
+
+// The victim falling back and lying still from fall on.
+move_anim falling(u32 index, const char* name, u32 frames, u16 fall) {
+    return anim(index, name, frames,
+                {key(0, move_base::stance, {0, 0, 0}, kReel), key(fall, move_base::stance, {0, -0.75f, -0.6f}, kLying),
+                 key(u16(frames), move_base::stance, {0, -0.75f, -0.6f}, kLying)});
+}
+
+std::map<u32, move_anim> moves_of(int fighter) {
+    std::map<u32, move_anim> m;
+    auto put = [&m](move_anim a) { m.emplace(a.index, std::move(a)); };
+    switch (fighter) {
+    case 15: // the stretch: she holds her hands out and pulls at the air, he grows and bursts
+        put(anim(33, "stretch call", 200,
+                 {key(0, move_base::stance, {0, 0, 0}), key(60, move_base::stance, {0, 0.02f, 0.1f}, kArmsUp),
+                  key(125, move_base::stance, {0, 0, 0.2f}, kReach), key(200, move_base::stance, {0, 0, 0.2f}, kReach)}));
+        put(anim(34, "stretch pull", 120,
+                 {key(0, move_base::stance, {0, 0, 0.2f}, kReach), key(60, move_base::stance, {0, -0.05f, 0.1f}, kArmsUp),
+                  key(120, move_base::stance, {0, 0, 0.2f}, kReach)}));
+        put(reeling(38, "stretched", 1000));
+        break;
+    case 12: // the neck: he leaps, takes the head and pulls it long, lands behind
+        put(anim(33, "neck pull", 460,
+                 {key(0, move_base::stance, {0, 0, 0}), key(95, move_base::crouch, {0, -0.1f, 0.2f}),
+                  key(135, move_base::stance, {0, 0.9f, 0.95f}, kReach), key(225, move_base::stance, {0, 0.9f, 1.0f}, kArmsUp),
+                  key(335, move_base::stance, {0, 0.8f, 1.2f}, kArmsUp), key(380, move_base::crouch, {0, 0, 1.9f}),
+                  key(460, move_base::stance, {0, 0, 1.9f})}));
+        put(reeling(38, "neck pulled", 420, 0.05f));
+        put(falling(39, "neck drop", 80, 40));
+        break;
+    case 10: // the current: both hands through the chest, the body lit from within
+        put(anim(33, "electrocution", 520,
+                 {key(0, move_base::stance, {0, 0, 0}), key(23, move_base::stance, {0, 0, 0.55f}, kReach),
+                  key(62, move_base::stance, {0, 0, 0.6f}, kReach), key(120, move_base::stance, {0, 0.05f, 0.6f}, kArmsUp),
+                  key(200, move_base::stance, {0, 0.05f, 0.6f}, kArmsUp), key(230, move_base::stance, {0.02f, 0.05f, 0.6f}, kArmsUp),
+                  key(260, move_base::stance, {-0.02f, 0.05f, 0.6f}, kArmsUp), key(310, move_base::stance, {0, 0, 0.4f}, kReach),
+                  key(520, move_base::stance, {0, 0, 0.2f})}));
+        put(anim(38, "electrocuted", 520,
+                 {key(0, move_base::stance, {0, 0, 0}, kReel), key(26, move_base::stance, {0, 0, 0.1f}, kSlump),
+                  key(120, move_base::stance, {0, 0.3f, 0.1f}, kArmsUp), key(230, move_base::stance, {0.03f, 0.35f, 0.1f}, kArmsUp),
+                  key(260, move_base::stance, {-0.03f, 0.3f, 0.1f}, kArmsUp), key(520, move_base::stance, {0, 0.3f, 0.1f}, kArmsUp)}));
+        break;
+    case 20: // the belly slam: three stamps, the leap, the belly on the fallen victim
+        put(anim(33, "belly slam", 560,
+                 {key(0, move_base::stance, {0, 0, 0}), key(110, move_base::stance, {0, 0.05f, 0}, {{L_THIGH, {-90, 0, 0}}}),
+                  key(122, move_base::stance, {0, 0, 0}), key(225, move_base::stance, {0, 0.05f, 0}, {{R_THIGH, {-90, 0, 0}}}),
+                  key(237, move_base::stance, {0, 0, 0}), key(333, move_base::stance, {0, 0.05f, 0}, {{L_THIGH, {-90, 0, 0}}}),
+                  key(345, move_base::stance, {0, 0, 0}), key(460, move_base::crouch, {0, -0.1f, 0}),
+                  key(490, move_base::tuck, {0, 1.2f, 1.2f}), key(517, move_base::stance, {0, -0.45f, 2.5f}, kLying),
+                  key(560, move_base::stance, {0, -0.45f, 2.5f}, kLying)}));
+        put(anim(34, "belly bounce", 60,
+                 {key(0, move_base::stance, {0, -0.45f, 2.5f}, kLying), key(15, move_base::stance, {0, 0.1f, 2.5f}, kLying),
+                  key(27, move_base::stance, {0, -0.45f, 2.5f}, kLying), key(60, move_base::stance, {0, -0.45f, 2.5f}, kLying)}));
+        put(anim(35, "belly rise", 110,
+                 {key(0, move_base::stance, {0, -0.45f, 2.5f}, kLying), key(70, move_base::crouch, {0, -0.1f, 2.5f}),
+                  key(110, move_base::stance, {0, 0, 2.5f})}));
+        put(falling(38, "slammed", 30, 10));
+        break;
+    case 14: // the cage and blade: the cage dropped on his head, the head cut away inside it
+        put(anim(33, "cage drop", 320,
+                 {key(0, move_base::stance, {0, 0, 0}), key(80, move_base::stance, {0, 0, 0.3f}, kArmsUp),
+                  key(90, move_base::stance, {0, 0, 0.5f}, kReach), key(290, move_base::stance, {0, 0, 0.7f}, kReach),
+                  key(320, move_base::stance, {0, 0, 0.8f}, kReach)}));
+        put(anim(34, "cage cut", 140,
+                 {key(0, move_base::stance, {0, 0, 0.8f}, kReach), key(3, move_base::stance, {0, 0, 0.9f}, kArmsUp),
+                  key(100, move_base::stance, {0, 0, 0.9f}, kReach), key(140, move_base::stance, {0, 0, 0.8f})}));
+        put(anim(35, "cage lift", 210,
+                 {key(0, move_base::stance, {0, 0, 0.8f}), key(40, move_base::stance, {0, 0, 0.6f}, kArmsUp),
+                  key(210, move_base::stance, {0, 0, 0.4f}, kArmsUp)}));
+        put(reeling(38, "caged", 500, 0.1f));
+        put(falling(39, "headless fall", 250, 70));
+        break;
+    case 17: // the bite: she leaps to his throat and drinks
+        put(anim(33, "bite leap", 160,
+                 {key(0, move_base::stance, {0, 0, 0}), key(100, move_base::crouch, {0, -0.1f, 0.3f}),
+                  key(160, move_base::stance, {0, 0.15f, 1.1f}, kReach)}));
+        put(anim(34, "bite drink", 680,
+                 {key(0, move_base::stance, {0, 0.15f, 1.1f}, kReach), key(140, move_base::stance, {0, 0.2f, 1.3f}, kArmsUp),
+                  key(400, move_base::stance, {0, 0.2f, 1.3f}, kArmsUp), key(650, move_base::stance, {0, 0.15f, 1.2f}, kReach),
+                  key(680, move_base::stance, {0, 0, 1.0f})}));
+        put(anim(35, "bite land", 80,
+                 {key(0, move_base::stance, {0, 0.15f, 1.0f}), key(33, move_base::crouch, {0, -0.1f, 0.8f}),
+                  key(80, move_base::stance, {0, 0, 0.8f})}));
+        put(reeling(38, "bitten", 60, 0.1f));
+        put(falling(39, "drained", 100, 45));
+        break;
+    case 16: // the tongue: he spits acid on the head, licks the skull clean off and eats it
+        put(anim(33, "acid lunge", 110,
+                 {key(0, move_base::stance, {0, 0, 0}), key(66, move_base::crouch, {0, -0.15f, 0.2f}),
+                  key(110, move_base::stance, {0, 0.1f, 0.9f}, kReach)}));
+        put(anim(34, "acid spit", 230,
+                 {key(0, move_base::stance, {0, 0.1f, 0.9f}, kReach), key(124, move_base::stance, {0, 0.1f, 1.0f}, kArmsUp),
+                  key(212, move_base::stance, {0, 0.1f, 1.0f}, kReach), key(230, move_base::stance, {0, 0, 0.9f})}));
+        put(anim(35, "skull eat", 420,
+                 {key(0, move_base::stance, {0, 0, 0.9f}), key(24, move_base::crouch, {0, -0.1f, 0.6f}),
+                  key(124, move_base::stance, {0, 0, 0.5f}, kReach), key(175, move_base::stance, {0, 0, 0.4f}, kArmsUp),
+                  key(420, move_base::stance, {0, 0, 0.4f})}));
+        put(reeling(38, "acid burnt", 60));
+        put(reeling(39, "skull melting", 220));
+        put(falling(40, "skull gone", 120, 60));
+        break;
+    case 2: // the soul beam: from his head into the victim, who rises, bursts three times, falls
+        put(anim(33, "soul beam", 1150,
+                 {key(0, move_base::stance, {0, 0, 0}), key(30, move_base::stance, {0, 0.05f, 0}, kArmsUp),
+                  key(215, move_base::stance, {0, 0.05f, 0.05f}, kReach), key(527, move_base::stance, {0, 0.05f, 0.05f}, kReach),
+                  key(644, move_base::crouch, {0, -0.1f, 0}), key(670, move_base::tuck, {0, 0.8f, 0.6f}),
+                  key(700, move_base::crouch, {0, 0.1f, 1.2f}), key(800, move_base::stance, {0, 0, 1.2f}, kArmsUp),
+                  key(1150, move_base::stance, {0, 0, 1.2f}, kArmsUp)}));
+        put(anim(38, "soul drained", 760,
+                 {key(0, move_base::stance, {0, 0, 0}, kReel), key(215, move_base::stance, {0, 0.4f, 0}, kArmsUp),
+                  key(348, move_base::stance, {0, 0.6f, 0}, kArmsUp), key(527, move_base::stance, {0, 0.7f, 0}, kArmsUp),
+                  key(700, move_base::stance, {0, -0.75f, 0}, kLying), key(760, move_base::stance, {0, -0.75f, 0}, kLying)}));
+        break;
+    case 18: // the swarm: his arm thrust through the chest, the head bursts
+        put(anim(33, "chest burst", 760,
+                 {key(0, move_base::stance, {0, 0, 0}), key(170, move_base::stance, {0, 0, 0.4f}, kArmsUp),
+                  key(180, move_base::stance, {0, 0, 0.8f}, kReach), key(508, move_base::stance, {0, 0, 0.8f}, kReach),
+                  key(570, move_base::stance, {0, 0, 0.5f}, kArmsUp), key(760, move_base::stance, {0, 0, 0.3f})}));
+        put(reeling(38, "impaled", 560, 0.1f));
+        put(falling(39, "burst fall", 260, 60));
+        break;
+    default:
+        break;
+    }
+    return m;
+}
+
+} // namespace
+
+int finishing_fighter_of(const std::string& file_name) {
+    static const std::map<std::string, int> kFiles = {
+        {"yrvankazdel_anims", 2}, {"alt_yrvankazdel_anims", 2}, {"okthor_anims", 10}, {"alt_okthor_anims", 10},
+        {"duskelvehra_anims", 12}, {"alt_duskelvehra_anims", 12}, {"ulvent_anims", 14}, {"alt_ulvent_anims", 14},
+        {"seluvra_anims", 15}, {"alt_seluvra_anims", 15}, {"zogmar_anims", 16}, {"alt_zogmar_anims", 16},
+        {"vampf_anims", 17}, {"alt_vampf_anims", 17}, {"keshult_anims", 18}, {"alt_keshult_anims", 18},
+        {"fatman_anims", 20}, {"alt_fatman_anims", 20},
+    };
+    std::string base = file_name;
+    if (const auto dot = base.find('.'); dot != std::string::npos) base.resize(dot);
+    const auto it = kFiles.find(base);
+    return it == kFiles.end() ? -1 : it->second;
+}
+
+const move_anim* finishing_move_anim(int fighter, u32 index) {
+    static std::map<int, std::map<u32, move_anim>> cache;
+    auto it = cache.find(fighter);
+    if (it == cache.end()) it = cache.emplace(fighter, moves_of(fighter)).first;
+    const auto a = it->second.find(index);
+    return a == it->second.end() ? nullptr : &a->second;
+}
+
+} // namespace content
