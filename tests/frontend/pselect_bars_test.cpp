@@ -15,6 +15,7 @@
 #include "stage/bgnd.h"
 #include "render/image.h"
 #include "sound/snd_req.h"
+#include "tests/frontend/PselectFixture.h"
 #include "tests/kernel/MainFixture.h"
 #include "tests/support/FrameGrab.h"
 
@@ -27,13 +28,8 @@
 
 namespace {
 
-std::vector<s32>& sounds() {
-    static std::vector<s32> s;
-    return s;
-}
-s32 count_of(s32 sound) {
-    return s32(std::count(sounds().begin(), sounds().end(), sound));
-}
+using pseltest::count_of;
+using pseltest::sounds;
 
 std::string label(const qxitem& item) {
     const auto* t = reinterpret_cast<const string_obj*>(qxitem_get(&item));
@@ -42,34 +38,18 @@ std::string label(const qxitem& item) {
 
 constexpr s32 SAPPHIRE = 2, ONYX = 1, JADE = 3;
 
-class SideBars : public maintest::MainStartup {
+class SideBars : public pseltest::PselectScreen {
   protected:
-    void SetUp() override {
-        MainStartup::SetUp();
-        gp_data[0] = gp_data[1] = gp_data[2] = 0;
-        num_plyrs = 0;
-        game_save_loop_count = 0;
-        p1_profile = p2_profile = p_default_profile;
+    void before_start() override {
         p1_profile_status = p2_profile_status = 0;
         reset_psel_wager();
-        sounds().clear();
-        snd_req_set_test_hook([](u32 s) { sounds().push_back(s32(s)); });
-        ASSERT_EQ(start(), 1) << startup_output_;
     }
     void TearDown() override {
-        snd_req_set_test_hook(nullptr);
-        p1_select_flags = p2_select_flags = 0;
         p1_profile_status = p2_profile_status = 0;
-        MainStartup::TearDown();
+        PselectScreen::TearDown();
     }
-
     void open(u32 mode, bool p1, bool p2) {
-        set_mode_of_play(mode);
-        p1_state = p1 ? 2 : 0;
-        p2_state = p2 ? 2 : 0;
-        gamelogic_jump(0, p_pselect);
-        main_loop_pass();
-        ASSERT_TRUE(run_until([] { return f_psel_initialized == 1 && game_state == 2; }, 240));
+        PselectScreen::open(mode, p1, p2);
         run(2);
         sounds().clear();
     }
@@ -84,22 +64,6 @@ class SideBars : public maintest::MainStartup {
         ASSERT_TRUE(run_until([] { return f_bet_screen_active == 1 && !find_qxproc_pid(PID_PSEL_BET_BAR); }, 60));
         run(30);
         sounds().clear();
-    }
-    void pads(const std::string& script) {
-        ASSERT_TRUE(pad_test_set_script("0 0 -\n0 1 -\n" + script));
-    }
-    void run(s32 passes, const std::function<void(s32)>& each = {}) {
-        for (s32 i = 0; i < passes; ++i) {
-            main_loop_pass();
-            if (each) each(i);
-        }
-    }
-    bool run_until(const std::function<bool()>& pred, s32 max) {
-        for (s32 i = 0; i < max; ++i) {
-            if (pred()) return true;
-            main_loop_pass();
-        }
-        return pred();
     }
 };
 

@@ -20,6 +20,7 @@
 #include "rig/plyr.h"
 #include "rig/plyr_table.h"
 #include "sound/snd_req.h"
+#include "tests/frontend/PselectFixture.h"
 #include "tests/kernel/MainFixture.h"
 
 #include <gtest/gtest.h>
@@ -37,13 +38,8 @@ constexpr u32 bit(s32 n) {
     return 1u << n;
 }
 
-std::vector<s32>& sounds() {
-    static std::vector<s32> s;
-    return s;
-}
-s32 count_of(s32 sound) {
-    return s32(std::count(sounds().begin(), sounds().end(), sound));
-}
+using pseltest::count_of;
+using pseltest::sounds;
 
 // ---- tables ----
 
@@ -144,53 +140,12 @@ TEST(PselectTables, StepsPassOverLockedCells) {
 
 // ---- the screen over the main loop ----
 
-class PlayerSelect : public maintest::MainStartup {
+class PlayerSelect : public pseltest::PselectScreen {
   protected:
-    void SetUp() override {
-        MainStartup::SetUp();
-        gp_data[0] = gp_data[1] = gp_data[2] = 0;
-        num_plyrs = 0;
+    void before_start() override {
         current_bet = 0;
-        game_save_loop_count = 0;
         journey_data = {};
         journey_data.quest_profile = &p1_profile; // as the quest's profile gate leaves it
-        p1_profile = p2_profile = p_default_profile;
-        sounds().clear();
-        snd_req_set_test_hook([](u32 s) { sounds().push_back(s32(s)); });
-        ASSERT_EQ(start(), 1) << startup_output_;
-    }
-    void TearDown() override {
-        snd_req_set_test_hook(nullptr);
-        p1_select_flags = p2_select_flags = 0;
-        MainStartup::TearDown();
-    }
-
-    // Opens player select in the mode with the players joined (state 2) and waits for its set-up.
-    void open(u32 mode, bool p1, bool p2) {
-        set_mode_of_play(mode);
-        p1_state = p1 ? 2 : 0;
-        p2_state = p2 ? 2 : 0;
-        gamelogic_jump(0, p_pselect);
-        main_loop_pass();
-        ASSERT_TRUE(run_until([] { return f_psel_initialized == 1 && game_state == GAME_STATE_PSELECT; }, 120));
-        sounds().clear();
-    }
-    // Pads from now on, in the scripted-input format; frame 0 is the next pass.
-    void pads(const std::string& script) {
-        ASSERT_TRUE(pad_test_set_script("0 0 -\n0 1 -\n" + script));
-    }
-    void run(s32 passes, const std::function<void(s32)>& each = {}) {
-        for (s32 i = 0; i < passes; ++i) {
-            main_loop_pass();
-            if (each) each(i);
-        }
-    }
-    bool run_until(const std::function<bool()>& pred, s32 max) {
-        for (s32 i = 0; i < max; ++i) {
-            if (pred()) return true;
-            main_loop_pass();
-        }
-        return pred();
     }
     static qxproc_code top_routine() {
         qxproc* p = find_qxproc_pid(PID_TOP);
