@@ -90,13 +90,6 @@ void run_fighters_routine() {
     g_return_pass = g_pass;
 }
 
-s32 count_log(const char* name) {
-    s32 n = 0;
-    for (s32 i = 0; i < std::min(galdreth_fx_least_count, GALDRETH_FX_LOG_SIZE); ++i)
-        n += std::strcmp(galdreth_fx_least_log[i], name) == 0;
-    return n;
-}
-
 s32 count_objs(u32 oid) {
     s32 n = 0;
     for (qxptr* q = first_qxptr(&fgnd_qxobj_list); q; q = next_qxptr(q))
