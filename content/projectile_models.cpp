@@ -10,7 +10,7 @@
 //   and three barbed prongs curling back from its head, opaque and lit;
 // - fighter 11's ice spike (0x80CF/5): a jagged cluster of frosted shards rising from the floor,
 //   a tall five-sided spike leaning forward with three smaller ones around its foot, pale blue
-//   and translucent with a whiter core.
+//   and translucent with a whiter core; one atomic, which the ice's pebble draws 23 times.
 #include "content/projectile_models.h"
 
 #include "content/weapon_models.h"
@@ -236,21 +236,20 @@ void shard(model_geometry& g, std::array<f32, 3> c, f32 r, f32 h, std::array<f32
     }
 }
 
+// One atomic: the ground ice draws its copies through a pebble on the first sub-object.
 model_desc ice_spike_model() {
     model_desc m;
     m.frames.resize(1);
-    model_geometry ice, core;
-    ice.materials.push_back(material(0xA8DCFF, 150, "", 40.0f));
-    shard(ice, {0, 0, 0}, 0.09f, 0.5f, {0, 0.06f}, 5, 0.3f, 0);
-    shard(ice, {0.08f, 0, -0.03f}, 0.05f, 0.26f, {0.07f, 0.02f}, 4, 0.0f, 0);
-    shard(ice, {-0.07f, 0, 0.02f}, 0.045f, 0.22f, {-0.06f, 0.03f}, 4, 0.7f, 0);
-    shard(ice, {0.0f, 0, -0.08f}, 0.04f, 0.17f, {0.01f, -0.07f}, 4, 0.2f, 0);
-    core.materials.push_back(material(0xEAF8FF, 200, "", 60.0f));
-    shard(core, {0, 0, 0.01f}, 0.035f, 0.42f, {0, 0.05f}, 4, 0.0f, 0);
-    m.geometries.push_back(std::move(ice));
-    m.geometries.push_back(std::move(core));
+    model_geometry g;
+    g.materials.push_back(material(0xA8DCFF, 150, "", 40.0f));
+    g.materials.push_back(material(0xEAF8FF, 200, "", 60.0f));
+    shard(g, {0, 0, 0.01f}, 0.035f, 0.42f, {0, 0.05f}, 4, 0.0f, 1); // the core, drawn first
+    shard(g, {0, 0, 0}, 0.09f, 0.5f, {0, 0.06f}, 5, 0.3f, 0);
+    shard(g, {0.08f, 0, -0.03f}, 0.05f, 0.26f, {0.07f, 0.02f}, 4, 0.0f, 0);
+    shard(g, {-0.07f, 0, 0.02f}, 0.045f, 0.22f, {-0.06f, 0.03f}, 4, 0.7f, 0);
+    shard(g, {0.0f, 0, -0.08f}, 0.04f, 0.17f, {0.01f, -0.07f}, 4, 0.2f, 0);
+    m.geometries.push_back(std::move(g));
     m.atomics.push_back({0, 0, 0x05, kTranslucent | 1});
-    m.atomics.push_back({0, 1, 0x05, kTranslucent | 2});
     return m;
 }
 

@@ -15,12 +15,10 @@
 #include "kernel/qx_obj.h"
 #include "kernel/qx_sobj.h"
 #include "pfx/qx_particle.h"
-#include "pfx/texture_anim.h"
 #include "platform/kit3d/RwMatrix.h"
 #include "rig/bone_hierarchy.h"
 
 #include <cmath>
-#include <cstring>
 
 using namespace tra;
 
@@ -64,7 +62,8 @@ pebble* pebble_of(qxobj* o) {
 }
 
 spike_melt* melt_of(pebble* p, s32 i) {
-    return reinterpret_cast<spike_melt*>(p->extra_bytes + static_cast<std::ptrdiff_t>(i) * 8);
+    return reinterpret_cast<spike_melt*>(p->extra_bytes +
+                                         static_cast<std::ptrdiff_t>(i) * sizeof(spike_melt));
 }
 
 // The unit ground-plane vector from the object toward the record's target.
