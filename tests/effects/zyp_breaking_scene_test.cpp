@@ -144,6 +144,7 @@ TEST_F(BreakingScene, BloodBurntMeatAndChunksBurstFromAFightersBones) {
     qxobj* attacker = obj_of(p1_pdata);
     const RwV3d from = {0.0f, 1.8f, -3.2f}, at = {0.6f, 1.1f, 0.0f};
     stage({0.8f, 0.0f, 0.0f}, from, at);
+    play(2, "gore", {}, from, at); // the victim's bones where he now stands
     ASSERT_NE(start_blood_explosion(victim, p2_pdata, 6, vp({0.1f, 0.1f, 0.1f}), vp({0.05f, 0.05f, 0.05f})),
               nullptr);
     ASSERT_NE(start_pfx_burned_meat(attacker, victim, 3, vp({0, 0.04f, 0}), pfx_flattened_explosion_run, 0,
@@ -154,6 +155,12 @@ TEST_F(BreakingScene, BloodBurntMeatAndChunksBurstFromAFightersBones) {
               nullptr);
     play(2, "gore", {}, from, at);
     EXPECT_EQ(live_of(0x8038), 50);
+    const std::vector<pfx*> blood = fxtest::effects_of(0x8038);
+    ASSERT_EQ(blood.size(), 1u);
+    const qxobj* at_bone = reinterpret_cast<const qxobj*>(qxitem_get(&blood[0]->emitter_obj));
+    ASSERT_NE(at_bone, nullptr);
+    EXPECT_NEAR(at_bone->pos.x, victim->pos.x, 0.6f); // at the victim's chest
+    EXPECT_GT(at_bone->pos.y, 0.8f);
     EXPECT_EQ(live_of(0x8032), 100);
     play(40, "gore", {6, 20, 40}, from, at);
 }
