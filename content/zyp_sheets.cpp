@@ -26,6 +26,7 @@
 // The fragments turn about the view axis while they roll about the horizontal one, so their
 // faces catch the light from above in turn and their backs show darker.
 #include "content/effect_sheets.h"
+#include "content/shatter_sheets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -379,6 +380,8 @@ std::vector<effect_sheet> with_zyp_sheets(const std::vector<effect_sheet>& other
     all.push_back({0x1260003, fragments("fx_tomb_shards", 85, tomb)});
     all.push_back({0x12b0001, fragments("fx_lair_shards", 85, lair)});
     all.push_back({0x12b0002, fragments("fx_bone_shards", 85, bone)});
+    all.push_back({0x1000005, ice_shard_sheet()});
+    all.push_back({0x80B10019, charred_lump_sheet()});
     std::sort(all.begin(), all.end(),
               [](const effect_sheet& a, const effect_sheet& b) { return a.art_id < b.art_id; });
     return all;

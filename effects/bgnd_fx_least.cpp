@@ -1,10 +1,5 @@
 #include "effects/bgnd_fx_least.h"
 
-void break_ice_palace_spire(u32) {}
-void break_lost_tomb_statue(u32) {}
-void break_uzgrath_lair_column(u32) {}
-void wobble_lost_tomb_statue(u32, s32) {}
-
 void start_qxpfx_hail() {}
 void start_pfx_torch_smoke() {}
 void start_pfx_crowd_flipbook() {}

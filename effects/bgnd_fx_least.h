@@ -4,11 +4,6 @@
 
 struct qxsobj;
 
-void break_ice_palace_spire(u32 part_id);
-void break_lost_tomb_statue(u32 part_id);
-void break_uzgrath_lair_column(u32 part_id);
-void wobble_lost_tomb_statue(u32 part_id, s32 strength);
-
 // Weather and scenery.
 void start_qxpfx_hail();
 // Stops emitting while is_torch_hidden() says so.
