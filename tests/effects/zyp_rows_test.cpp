@@ -14,6 +14,8 @@
 #include "effects/zyp_mist.h"
 #include "effects/zyp_shards.h"
 #include "effects/zyp_souls.h"
+#include "effects/zyp_arena.h"
+#include "effects/zyp_lava.h"
 #include "kernel/jqMemHeap.h"
 #include "platform/kit3d/RwRaster.h"
 #include "tests/support/GameHeaps.h"
@@ -44,7 +46,10 @@ const named_builder kBuilders[] = {
                                     ZYP_NAMED(spark_okthar_qz) ZYP_NAMED(explosion_vezhrak)
                                         ZYP_NAMED(fire_burst_vezhrak) ZYP_NAMED(fly_keshult)
                                             ZYP_NAMED(mist_volkrashette) ZYP_NAMED(mist_volkrash)
-                                                ZYP_NAMED(mist_volkrash_breath) ZYP_NAMED(stomp_dust)};
+                                                ZYP_NAMED(mist_volkrash_breath) ZYP_NAMED(stomp_dust)
+    ZYP_NAMED(peasants) ZYP_NAMED(splash_ship) ZYP_NAMED(debris_portal) ZYP_NAMED(smoke_lavashrine)
+    ZYP_NAMED(falling_rock_lavashrine) ZYP_NAMED(fire_burst_lavashrine)
+    ZYP_NAMED(fire_jet_lavashrine) ZYP_NAMED(lava_splash_lavashrine)};
 #undef ZYP_NAMED
 
 TEST(ZypRows, EveryRowNamesTheBuilderOfItsName) {

@@ -49,7 +49,8 @@ TEST_F(ArenaAcidRun, FighterOnTheSpotIsBurnedByOneStreamAtATime) {
         return b_buddah_barfing == 0;
     }, 400);
     EXPECT_NEAR(flowing, 180, 3);
-    EXPECT_NEAR(life_at_start - p1_life, 0.3f, 1e-4f);
+    // The stream ends on its 180th run: passes 3 to 177 ticks after its start burn.
+    EXPECT_NEAR(life_at_start - p1_life, 59 * BUDDAH_BURN, 1e-4f);
     EXPECT_FLOAT_EQ(p2_life, p2_at_start);
     // Still on the spot: the next stream waits for the splash to die out.
     s32 splash = 0;
