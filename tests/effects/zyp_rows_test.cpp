@@ -92,6 +92,10 @@ const built_row kBuilt[] = {
     {TRUV_FIRE_BURST_VEZHRAK, {0x80820014, 0}}, {TRUV_STOMP_DUST, {0x80d40010, 0}},
     {TRUV_FLY_KESHULT, {0x80ca000d, 0}},        {TRUV_MIST_VOLKRASHETTE, {0x10083, 0}},
     {TRUV_MIST_VOLKRASH, {0x10083, 0}},         {TRUV_MIST_VOLKRASH_BREATH, {0x10083, 0}},
+    {TRUV_PEASANTS, {0xfe000c, 0xfe000d}},      {TRUV_SPLASH_SHIP, {0x12a0004, 0}},
+    {TRUV_DEBRIS_PORTAL, {0x1030005, 0}},       {TRUV_SMOKE_LAVASHRINE, {0x10083, 0}},
+    {TRUV_FALLING_ROCK_LAVASHRINE, {0x1020004, 0}}, {TRUV_FIRE_BURST_LAVASHRINE, {0x1020005, 0}},
+    {TRUV_FIRE_JET_LAVASHRINE, {0x10083, 0}},   {TRUV_LAVA_SPLASH_LAVASHRINE, {0x1020006, 0}},
 };
 
 class ZypRowsOnDisc : public testing::Test {
@@ -121,7 +125,7 @@ class ZypRowsOnDisc : public testing::Test {
 };
 
 TEST_F(ZypRowsOnDisc, EachBuiltMembersTexturesAreThereAndItsCellsFitTheSheet) {
-    for (u32 section : {0x1u, 0x103u, 0x105u, 0x106u, 0x108u, 0x126u, 0x12Bu, 0x8082u, 0x808Cu,
+    for (u32 section : {0x1u, 0xFEu, 0x102u, 0x103u, 0x105u, 0x106u, 0x108u, 0x126u, 0x12Au, 0x12Bu, 0x8082u, 0x808Cu,
                         0x80B1u, 0x80CAu, 0x80D4u, 0x80E3u})
         ASSERT_TRUE(load(section)) << std::hex << section;
     for (const built_row& b : kBuilt) {
