@@ -290,11 +290,11 @@ model_desc bolt_model() {
 // nailed across it, the grain along its length.
 model_desc plank_model() {
     mesh m;
-    m.tint = {230, 215, 195, 255};
-    m.block({0, 0, 0}, {1.3f, 0.06f, 0.22f});
-    m.block({1.45f, 0, 0.08f}, {0.15f, 0.05f, 0.12f}); // the splintered end
-    m.tint = {190, 170, 150, 255};
-    m.block({-0.7f, 0.1f, 0}, {0.12f, 0.05f, 0.32f});
+    m.tint = {255, 245, 230, 255};
+    m.block({0, 0, 0}, {2.0f, 0.08f, 0.34f});
+    m.block({2.2f, 0, 0.12f}, {0.2f, 0.07f, 0.18f}); // the splintered end
+    m.tint = {215, 195, 170, 255};
+    m.block({-1.1f, 0.14f, 0}, {0.16f, 0.07f, 0.48f});
     return plain(std::move(m), material("plank"));
 }
 
