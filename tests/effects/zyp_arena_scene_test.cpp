@@ -125,7 +125,7 @@ class ArenaFxScene : public BgndScreen {
         f32 last_splash = -1000.0f;
         for (s32 pass = 1; pass <= 600; ++pass) {
             main_loop_pass();
-            if (pass == 300 || pass == 600) {
+            if (pass == 120 || pass == 450 || pass == 600) {
                 std::vector<u8> rgb;
                 int w = 0, h = 0;
                 EXPECT_TRUE(grab_frame("arena_fx_" + std::to_string(s.arena) + "_" + tag +
@@ -207,8 +207,9 @@ TEST_F(ArenaFxScene, FourArenasShowTheirAmbientEffectsTheSameWayTwice) {
             EXPECT_EQ(a.splash_low, 0);
             break;
         }
-        ASSERT_EQ(a.frames.size(), 2u);
+        ASSERT_EQ(a.frames.size(), 3u);
         EXPECT_NE(a.frames[0], a.frames[1]);
+        EXPECT_NE(a.frames[1], a.frames[2]);
         const arena_result b = run(s, "again_");
         ASSERT_EQ(b.frames.size(), a.frames.size());
         for (size_t k = 0; k < a.frames.size(); ++k)
