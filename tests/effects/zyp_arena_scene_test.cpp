@@ -1,14 +1,19 @@
 // The real start-up and main loop, 600 passes in each of the drum arena (4), the portal (10),
-// the lava shrine (14) and the ship (23): the crowd cheers, debris and planks stream past the
-// portal, the lava smokes, splashes and flares, and the ship's world rocks with spray on both
-// sides. The ship's rocking is checked pass by pass: its phase step, the wrap of a negative
-// prop phase, the splash sound's pace, and the end of a set-up that misses a part. Two runs give
-// the same frames. With GAME_TEST_DUMP the frames are written as arena_fx_<arena>_<pass>.tga.
+// the lava shrine (14), the ship (23) and the acid bath (0) with statue 0 pouring as its hazard
+// starts it: the crowd cheers, debris and planks stream past the portal, the lava smokes,
+// splashes and flares, the ship's world rocks with spray on both sides, and the acid stream pours
+// into a pool that spreads and fades. The ship's rocking is checked pass by pass: its phase step,
+// the wrap of a negative prop phase, the splash sound's pace, and the end of a set-up that misses
+// a part. Two runs give the same frames. With GAME_TEST_DUMP the frames are written as
+// arena_fx_<arena>_<pass>.tga.
 #include "effects/zyp.h"
 #include "effects/zyp_arena.h"
 #include "effects/zyp_lava.h"
 #include "effects/zyp_sine.h"
 #include "effects/zyp_ship.h"
+#include "effects/zyp_vomit.h"
+#include "pfx/fx.h"
+#include "stage/bgnd2_acid.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_sobj.h"
 #include "platform/os/CRand.h"
@@ -81,13 +86,32 @@ const scene kScenes[] = {
     {10, {0.0f, 9.0f, 22.0f}, {0.0f, 9.0f, -30.0f}},
     {14, {0.0f, 5.0f, -12.0f}, {0.0f, 3.0f, 18.0f}},
     {23, {-5.0f, 10.0f, 0.0f}, {40.0f, 2.0f, 0.0f}},
+    {0, {-1.0f, 3.5f, -5.0f}, {-4.6f, 0.8f, -10.5f}},
 };
+
+// Statue 0's stream as the hazard starts it when a fighter steps on its trigger.
+void start_statue_stream() {
+    pfx* e = nullptr;
+    create_pfx(0x2043, 0x2032, pfx_buddah_barf_proc, &e, &pfx_table[6]);
+    qxobj* o = e ? reinterpret_cast<qxobj*>(qxitem_get(&e->emitter_obj)) : nullptr;
+    if (!o) return;
+    o->pos = buddah_positions[0].emitter;
+    o->motion_flags |= QXOBJ_POS_DIRTY;
+    buddah_positions[0].live = 1;
+    e->user[BARF_ROW_WORD].i = 0;
+    e->user[BARF_CLOCK_WORD].f = BUDDAH_STREAM_CLOCK;
+    e->user[BARF_POOL_WORD].f = 0.0f;
+    e->sort_bias = -50.0f;
+    b_buddah_barfing = 1;
+    b_buddah_splatting = 1;
+}
 
 struct arena_result {
     std::vector<std::vector<u8>> frames;
     s32 crowd[2] = {0, 0};
     s32 debris = 0, planks_wrapped = 0, smoke = 0, rocks = 0, bursts = 0, drops = 0, jets = 0;
     s32 spray = 0, splash_sounds = 0, splash_too_soon = 0, splash_low = 0;
+    s32 stream = 0, pool = 0, pool_end = -1;
 };
 
 class ArenaFxScene : public BgndScreen {
@@ -114,6 +138,7 @@ class ArenaFxScene : public BgndScreen {
             destroy_qxprocs_pid(0x3009);
             vantage(s);
             seed();
+            if (s.arena == 0) start_statue_stream();
         });
     }
 
@@ -140,6 +165,10 @@ class ArenaFxScene : public BgndScreen {
             if (pfx* d = zyp_record(lava_splash_pfx)) r.drops = std::max(r.drops, d->instance.live_count);
             r.spray = std::max(r.spray, live(0x803A));
             r.debris = std::max(r.debris, live(0x802C));
+            r.stream = std::max(r.stream, live(0x2032));
+            r.pool = std::max(r.pool, live(0x2033));
+            if (s.arena == 0 && r.pool_end < 0 && r.pool > 0 && effects_of(0x2033).empty())
+                r.pool_end = pass;
             if (s.arena == 23) {
                 const qxobj* sea = ship_sea();
                 const s32 n = s32(std::count(heard().begin(), heard().end(), 1371u));
@@ -200,6 +229,12 @@ TEST_F(ArenaFxScene, FourArenasShowTheirAmbientEffectsTheSameWayTwice) {
             EXPECT_GT(a.drops, 0);
             EXPECT_GT(a.jets, 0);
             break;
+        case 0:
+            EXPECT_GT(a.stream, 100);
+            EXPECT_GT(a.pool, 50);
+            EXPECT_GT(a.pool_end, 300); // it fades for about 250 ticks after its 180
+            EXPECT_EQ(b_buddah_splatting, 0);
+            break;
         case 23:
             EXPECT_GT(a.spray, 50);
             EXPECT_GT(a.splash_sounds, 0);
@@ -209,7 +244,7 @@ TEST_F(ArenaFxScene, FourArenasShowTheirAmbientEffectsTheSameWayTwice) {
         }
         ASSERT_EQ(a.frames.size(), 3u);
         EXPECT_NE(a.frames[0], a.frames[1]);
-        EXPECT_NE(a.frames[1], a.frames[2]);
+        if (s.arena != 0) EXPECT_NE(a.frames[1], a.frames[2]); // the acid's pool has gone by then
         const arena_result b = run(s, "again_");
         ASSERT_EQ(b.frames.size(), a.frames.size());
         for (size_t k = 0; k < a.frames.size(); ++k)
