@@ -244,7 +244,9 @@ TEST_F(ArenaFxScene, FourArenasShowTheirAmbientEffectsTheSameWayTwice) {
         }
         ASSERT_EQ(a.frames.size(), 3u);
         EXPECT_NE(a.frames[0], a.frames[1]);
-        if (s.arena != 0) EXPECT_NE(a.frames[1], a.frames[2]); // the acid's pool has gone by then
+        if (s.arena != 0) { // the acid's pool has gone by the last frame
+            EXPECT_NE(a.frames[1], a.frames[2]);
+        }
         const arena_result b = run(s, "again_");
         ASSERT_EQ(b.frames.size(), a.frames.size());
         for (size_t k = 0; k < a.frames.size(); ++k)
