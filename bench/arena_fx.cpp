@@ -22,24 +22,9 @@
 #include "platform/os/CRand.h"
 #include "render/qx_transl.h"
 #include "support/heaps.h"
+#include "support/pfx_render_cpu.h"
 
 namespace {
-
-void render_cpu_side(pfx* e) {
-    if (e->instance.transform_cb) {
-        apfx = e;
-        e->instance.transform_cb();
-        apfx = nullptr;
-    }
-    f32(*c)[4] = e->instance.camera_matrix;
-    const RwMatrix& m = *inverse_camera_matrix;
-    const RwV3d* rows[4] = {&m.right, &m.up, &m.at, &m.pos};
-    for (int r = 0; r < 4; ++r) {
-        c[r][0] = rows[r]->x, c[r][1] = rows[r]->y, c[r][2] = rows[r]->z;
-        c[r][3] = r == 3 ? 1.0f : 0.0f;
-    }
-    pfx_count_add(&e->instance);
-}
 
 constexpr u32 kPlainPid = 0x2036;
 
@@ -130,7 +115,7 @@ struct Scene {
 Scene& scene() {
     static Scene s;
     static bool ops = [] {
-        transl_ops.effect = render_cpu_side;
+        transl_ops.effect = benchkit::render_cpu_side;
         return true;
     }();
     (void)ops;
