@@ -11,6 +11,8 @@
 #include "effects/zyp_mist.h"
 #include "effects/zyp_shards.h"
 #include "effects/zyp_souls.h"
+#include "effects/zyp_arena.h"
+#include "effects/zyp_lava.h"
 
 namespace {
 
