@@ -46,7 +46,7 @@ texture_desc crowd(const char* name, const outfit& o, u32 seed) {
         const f32 phase = std::sin(kPi * static_cast<f32>(k) / 8.0f);
         const f32 hop = 6.0f * phase * phase;
         const f32 cx = 32.0f + 1.5f * std::sin(kPi * static_cast<f32>(k) / 4.0f);
-        const f32 base = 124.0f - hop;
+        const f32 base = 121.0f - hop;
         const f32 hip = base - 40.0f, neck = base - 82.0f;
         const f32 head_y = neck - 10.0f;
         // Legs, robe, arms and head; later ones lie in front.
@@ -70,14 +70,15 @@ texture_desc crowd(const char* name, const outfit& o, u32 seed) {
             if (std::fabs(y - (hip - 2.0f)) < 2.5f) robe = o.trim; // the belt
             cover(smooth(half - std::fabs(x - cx)), robe);
         }
-        // Arms: from hanging (frame 0) to raised high and waving (frames 2 to 5).
+        // Arms: from hanging (frame 0) to raised high and waving (frames 2 to 5), swung forward,
+        // so their sideways reach is foreshortened to half and the hands stay inside the cell.
         for (f32 s : {-1.0f, 1.0f}) {
             const f32 lift = std::clamp(1.6f * phase, 0.0f, 1.0f);
             const f32 ang = (0.15f + 2.6f * lift) * s;
-            const f32 sx = cx + 10.0f * s, sy = neck + 5.0f;
-            const f32 ex = sx + 16.0f * std::sin(ang), ey = sy + 16.0f * std::cos(ang);
+            const f32 sx = cx + 9.0f * s, sy = neck + 5.0f;
+            const f32 ex = sx + 8.0f * std::sin(ang), ey = sy + 16.0f * std::cos(ang);
             const f32 wave = lift * 0.5f * std::sin(static_cast<f32>(k) * 1.7f + s);
-            const f32 hx = ex + 14.0f * std::sin(ang + wave), hy = ey + 14.0f * std::cos(ang + wave);
+            const f32 hx = ex + 7.0f * std::sin(ang + wave), hy = ey + 14.0f * std::cos(ang + wave);
             const f32 d = std::min(to_segment(x, y, sx, sy, ex, ey), to_segment(x, y, ex, ey, hx, hy));
             cover(smooth(3.8f - d), o.robe);
             cover(smooth(3.5f - std::hypot(x - hx, y - hy)), o.skin);
@@ -110,7 +111,7 @@ texture_desc spray() {
         const f32 top = base - height;
         // The plume: a column that widens at its crest and breaks up as it ages.
         const f32 h = clamp01((base - y) / height);
-        const f32 half = 4.0f + 12.0f * h * h + 6.0f * t;
+        const f32 half = 3.0f + 10.0f * h * h + 4.0f * t;
         const f32 n = noise(x * 1.3f, y * 1.3f + 17.0f * static_cast<f32>(k), 4.0f, 211);
         f32 body = smooth((half - std::fabs(x - cx)) / 3.0f) * smooth((y - top) / 4.0f) *
                    smooth((base - y) / 2.0f);
@@ -118,7 +119,7 @@ texture_desc spray() {
         // Droplets thrown off the crest.
         f32 drops = 0.0f;
         for (u32 i = 0; i < 10; ++i) {
-            const f32 dx = (lattice(static_cast<s32>(i), 1, 77) - 0.5f) * (22.0f + 30.0f * t);
+            const f32 dx = (lattice(static_cast<s32>(i), 1, 77) - 0.5f) * (18.0f + 14.0f * t);
             const f32 dy = top + 4.0f + lattice(static_cast<s32>(i), 2, 77) * 14.0f + 20.0f * t * t;
             drops = std::max(drops, smooth(1.8f - std::hypot(x - cx - dx, y - dy)));
         }
@@ -186,8 +187,8 @@ texture_desc burning_rock() {
 texture_desc fire_burst() {
     return sheet("fx_fire_burst", 128, 32, 42, 12, [](u32 k, f32 x, f32 y) {
         const f32 t = static_cast<f32>(k) / 11.0f;
-        const f32 r = 5.0f + 12.0f * std::sqrt(t);
-        const f32 cy = 28.0f - 12.0f * t;
+        const f32 r = 5.0f + 8.0f * std::sqrt(t);
+        const f32 cy = 28.0f - 9.0f * t;
         const f32 n = noise(x * 1.5f + 30.0f * t, y * 1.5f, 4.0f, 433);
         const f32 d = std::hypot(x - 16.0f, (y - cy) * 0.85f) / r;
         const f32 body = smooth((1.0f - d) * 3.0f + 0.8f * (n - 0.5f));
