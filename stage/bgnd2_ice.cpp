@@ -7,6 +7,7 @@
 #include "assets/section.h"
 #include "effects/bgnd_fx_least.h"
 #include "effects/hit_fx_least.h"
+#include "effects/yzu_moves.h"
 #include "kernel/gxMath.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_math.h"
