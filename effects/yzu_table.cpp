@@ -215,7 +215,8 @@ const pfx_template pfx_yzu_table[PFX_YZU_TABLE_ROWS] = {
                                  B(qz_irbeth_vomit_chunks), 0x202, 0x4E, -0.003f),
                             64, 16, 16, 16, 2.0f, 0)),
     plain_splat(kWhite, 10, 0x80AC0013, 0.005f, 0.45f),
-    named(B(attract_ice_magic)),
+    // 41, fighter 19's ice magic, drawn by the attractor.
+    hand(100, 10, 0.1f, {150, 150, 255, 255}, art_id(0x80DE0015), 30, 0, B(attract_ice_magic)),
     iceball_explosion(),
     // 43 and 44, the ice ball's mist and tail, as far as their trail reads them.
     hand(240, 8, 0.4f, {255, 255, 255, 100}, art_id(0x80DE0013), 30, 0, B(attack_3dp_iceball_mist),
