@@ -85,6 +85,25 @@ s32 births_so_far(const pfx* e) {
     return b > 0 && t > b ? t / b : 0;
 }
 
+// The counts of a tracer or shell walk. A spent particle is fired from the point when the gun
+// fires, none was fired yet this tick and fewer than n + 1 are live so far; else it is parked.
+struct shot_counts {
+    s32 n, live = 0, dead = 0;
+    bool born = false;
+    explicit shot_counts(s32 allowed) : n(allowed) {}
+    void spent(const yzu_particles& w, s32 i, bool firing, const RwV3d& at, f32 age) {
+        if (firing && !born && live < n + 1) {
+            *w.at(i) = at;
+            w.age_of(i) = age;
+            born = true;
+            ++live;
+        } else {
+            w.park(i);
+            ++dead;
+        }
+    }
+};
+
 struct gun_walk {
     yzu_particles w;
     u8* vel;
@@ -163,33 +182,23 @@ f32 p_qxpfx_attack_tracers() {
         yzu_set_user_point(e, m);
     }
     const RwV3d muzzle = yzu_user_point(e);
-    const s32 n = births_so_far(e);
     const s32 life = e->user[YZU_LIFE].i;
     const f32 speed = game_speed;
-    bool born = false;
-    s32 live = 0, dead = 0;
+    shot_counts c(births_so_far(e));
     for (s32 i = 0; i < inst->capacity; ++i) {
         f32& a = g.w.age_of(i);
         if (a < 0.0f) {
-            if (firing && !born && live < n + 1) {
-                *g.w.at(i) = muzzle;
-                a = static_cast<f32>(life);
-                born = true;
-                ++live;
-            } else {
-                g.w.park(i);
-                ++dead;
-            }
+            c.spent(g.w, i, firing, muzzle, static_cast<f32>(life));
             continue;
         }
         const RwV3d& p = *g.w.at0(i);
         const RwV3d& v = g.v(i);
         *g.w.at(i) = {p.x + v.x * speed, p.y + v.y * speed, p.z + v.z * speed};
         a -= speed;
-        ++live;
+        ++c.live;
     }
-    inst->live_count = live + dead;
-    return dead >= inst->capacity ? -1.0f : 1.0f;
+    inst->live_count = c.live + c.dead;
+    return c.dead >= inst->capacity ? -1.0f : 1.0f;
 }
 
 f32 p_qxpfx_attack_muzzle_flash() {
@@ -267,34 +276,24 @@ f32 p_qxpfx_attack_gun_shell() {
     else
         e->user[YZU_GUN_FIRING].i = 0;
     const RwV3d from = yzu_user_point(e);
-    const s32 n = births_so_far(e);
+    shot_counts c(births_so_far(e));
     const pfx_template& row = pfx_yzu_table[29];
     const u8 colour[4] = {static_cast<u8>(row.red), static_cast<u8>(row.green),
                           static_cast<u8>(row.blue), static_cast<u8>(row.alpha)};
     const f32 gravity = e->user[YZU_GUN_MIRROR].f;
     const f32 speed = game_speed;
-    bool born = false;
-    s32 live = 0, dead = 0;
     for (s32 i = 0; i < inst->capacity; ++i) {
         f32& a = g.w.age_of(i);
         RwV3d& v = g.v(i);
         if (a < 0.0f) {
-            if (firing && !born && live < n + 1) {
-                *g.w.at(i) = from;
-                a = 1.0f;
-                born = true;
-                ++live;
-            } else {
-                g.w.park(i);
-                ++dead;
-            }
+            c.spent(g.w, i, firing, from, 1.0f);
             continue;
         }
         const RwV3d p = *g.w.at0(i);
         if (p.y > 0.001f || v.y > 0.0f) {
             v.y += gravity * speed;
             *g.w.at(i) = {p.x + v.x * speed, p.y + v.y * speed, p.z + v.z * speed};
-            ++live;
+            ++c.live;
             continue;
         }
         // On the floor: each bounce keeps less of the fall.
@@ -303,17 +302,17 @@ f32 p_qxpfx_attack_gun_shell() {
         if (v.y < 0.0f) v.y = -v.y;
         if (v.y >= 0.001f) {
             *g.w.at(i) = {p.x + v.x * speed, p.y + v.y * speed, p.z + v.z * speed};
-            ++live;
+            ++c.live;
             continue;
         }
         a = -1.0f;
         const RwV3d at = {p.x, 0.001f, p.z};
         spawn_bld_splat(row.texture_art, record, &at, colour, 255, 0.1f, 0.1f, 1.0f);
         g.w.park(i);
-        ++dead;
+        ++c.dead;
     }
-    inst->live_count = live + dead;
-    return dead >= inst->capacity ? -1.0f : 1.0f;
+    inst->live_count = c.live + c.dead;
+    return c.dead >= inst->capacity ? -1.0f : 1.0f;
 }
 
 // ---- the ground punch's ring ----

@@ -8,8 +8,6 @@
 #include "pfx/fx.h"
 #include "rig/plyr_hooks.h"
 
-#include <initializer_list>
-
 pfx_reg_table table_galdreth_vostik_burn_looser_alpha = {PFX_TYPE_COLOR, 16, nullptr};
 RwV3d* galdreth_vostik_burn_looser_pos_cube = nullptr;
 RwV3d* galdreth_vostik_burn_looser_vel_sphere = nullptr;
@@ -28,39 +26,6 @@ namespace {
 
 constexpr s32 kLooserVectors = 16;
 constexpr s32 kTracerVectors = 15;
-
-void free_table(pfx_reg_table* t) {
-    free_mem(const_cast<void*>(t->data));
-    t->data = nullptr;
-}
-
-void free_vectors(RwV3d** v) {
-    free_mem(*v);
-    *v = nullptr;
-}
-
-struct vectors_block {
-    RwV3d** v;
-    s32 count;
-};
-
-// Every block of one group, the ones it lacks allocated: all made, or all freed.
-bool make_group(std::initializer_list<pfx_reg_table*> tables,
-                std::initializer_list<vectors_block> vectors) {
-    bool made = true;
-    for (pfx_reg_table* t : tables) {
-        if (!t->data) t->data = get_mem(t->count * 4); // a colour or a float each
-        made = made && t->data;
-    }
-    for (const vectors_block& b : vectors) {
-        if (!*b.v) *b.v = static_cast<RwV3d*>(get_mem(u32(b.count) * u32(sizeof(RwV3d))));
-        made = made && *b.v;
-    }
-    if (made) return true;
-    for (pfx_reg_table* t : tables) free_table(t);
-    for (const vectors_block& b : vectors) free_vectors(b.v);
-    return false;
-}
 
 void cube(RwV3d* out, s32 count, RwV3d low, RwV3d extent) {
     generate_cube_table(count, &low, &extent, out, sizeof(RwV3d));
@@ -84,7 +49,7 @@ constexpr s32 kFloats = 1, kColours = 0;
 // ---- fighter 7 ----
 
 void qxpfx_init_galdreth_vostik_burn_looser() {
-    if (!make_group({&table_galdreth_vostik_burn_looser_alpha},
+    if (!yzu_make_tables({&table_galdreth_vostik_burn_looser_alpha},
                     {{&galdreth_vostik_burn_looser_pos_cube, kLooserVectors},
                      {&galdreth_vostik_burn_looser_vel_sphere, kLooserVectors}}))
         return;
@@ -101,7 +66,7 @@ void qxpfx_init_galdreth_vostik_burn_looser() {
 }
 
 void qxpfx_init_galdreth_vostik_sear_looser() {
-    if (!make_group({}, {{&galdreth_vostik_sear_looser_pos_cube, kLooserVectors},
+    if (!yzu_make_tables({}, {{&galdreth_vostik_sear_looser_pos_cube, kLooserVectors},
                          {&galdreth_vostik_sear_looser_vel_sphere, kLooserVectors}}))
         return;
     cube(galdreth_vostik_sear_looser_pos_cube, kLooserVectors, {-0.25f, -0.1f, 0.0f}, {0.5f, 0.3f, 0.25f});
@@ -114,23 +79,23 @@ void init_pfx_vostik() {
 }
 
 void destroy_pfx_vostik(qxpdata_plyr*) {
-    free_table(&table_galdreth_vostik_burn_looser_alpha);
-    free_vectors(&galdreth_vostik_burn_looser_pos_cube);
-    free_vectors(&galdreth_vostik_burn_looser_vel_sphere);
-    free_vectors(&galdreth_vostik_sear_looser_pos_cube);
-    free_vectors(&galdreth_vostik_sear_looser_vel_sphere);
+    yzu_free_table(&table_galdreth_vostik_burn_looser_alpha);
+    yzu_free_vectors(&galdreth_vostik_burn_looser_pos_cube);
+    yzu_free_vectors(&galdreth_vostik_burn_looser_vel_sphere);
+    yzu_free_vectors(&galdreth_vostik_sear_looser_pos_cube);
+    yzu_free_vectors(&galdreth_vostik_sear_looser_vel_sphere);
 }
 
 // ---- fighter 1 ----
 
 void qxpfx_init_attack_gun_tracer() {
-    if (!make_group({}, {{&attack_gun_tracer_vel_cube, kTracerVectors}})) return;
+    if (!yzu_make_tables({}, {{&attack_gun_tracer_vel_cube, kTracerVectors}})) return;
     // 0.8 to 1.8 units a tick straight out of the barrel.
     cube(attack_gun_tracer_vel_cube, kTracerVectors, {-0.0001f, -0.0002f, 0.8f}, {0.0002f, 0.0004f, 1.0f});
 }
 
 void qxpfx_init_attack_hexmorblast_trail() {
-    if (!make_group({&table_attack_hexmorblast_trail_size, &table_attack_hexmorblast_trail_alpha}, {}))
+    if (!yzu_make_tables({&table_attack_hexmorblast_trail_size, &table_attack_hexmorblast_trail_alpha}, {}))
         return;
     ramp(30, &table_attack_hexmorblast_trail_size, 1, kFloats, 0.5f, 1.0f, 0.8f);
     ramp(30, &table_attack_hexmorblast_trail_alpha, 1, kColours, 0.7f, 1.0f, 0.9f);
@@ -142,15 +107,15 @@ void init_pfx_hexmor() {
 }
 
 void destroy_pfx_hexmor(qxpdata_plyr*) {
-    free_vectors(&attack_gun_tracer_vel_cube);
-    free_table(&table_attack_hexmorblast_trail_size);
-    free_table(&table_attack_hexmorblast_trail_alpha);
+    yzu_free_vectors(&attack_gun_tracer_vel_cube);
+    yzu_free_table(&table_attack_hexmorblast_trail_size);
+    yzu_free_table(&table_attack_hexmorblast_trail_alpha);
 }
 
 // ---- fighter 14 ----
 
 void qxpfx_init_attack_fz_glow() {
-    if (!make_group({&table_attack_fz_glow_size, &table_attack_fz_glow_alpha}, {})) return;
+    if (!yzu_make_tables({&table_attack_fz_glow_size, &table_attack_fz_glow_alpha}, {})) return;
     ramp(31, &table_attack_fz_glow_size, 0, kFloats, 0.2f, 1.0f, 0.0f);
     ramp(31, &table_attack_fz_glow_alpha, 0, kColours, 0.0f, 0.2f, 0.0f);
 }
@@ -160,14 +125,14 @@ void init_pfx_fz() {
 }
 
 void destroy_pfx_fz(qxpdata_plyr*) {
-    free_table(&table_attack_fz_glow_size);
-    free_table(&table_attack_fz_glow_alpha);
+    yzu_free_table(&table_attack_fz_glow_size);
+    yzu_free_table(&table_attack_fz_glow_alpha);
 }
 
 // ---- fighter 9 ----
 
 void qxpfx_init_attack_kiss_pinkdust() {
-    if (!make_group({&table_attack_kiss_pinkdust_size, &table_attack_kiss_pinkdust_alpha}, {}))
+    if (!yzu_make_tables({&table_attack_kiss_pinkdust_size, &table_attack_kiss_pinkdust_alpha}, {}))
         return;
     ramp(36, &table_attack_kiss_pinkdust_size, 0, kFloats, 0.1f, 1.0f, 0.0f);
     ramp(36, &table_attack_kiss_pinkdust_alpha, 1, kColours, 0.0f, 1.0f, 0.5f);
@@ -178,6 +143,6 @@ void init_pfx_irbeth() {
 }
 
 void destroy_pfx_irbeth(qxpdata_plyr*) {
-    free_table(&table_attack_kiss_pinkdust_size);
-    free_table(&table_attack_kiss_pinkdust_alpha);
+    yzu_free_table(&table_attack_kiss_pinkdust_size);
+    yzu_free_table(&table_attack_kiss_pinkdust_alpha);
 }

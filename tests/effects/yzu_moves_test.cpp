@@ -10,6 +10,7 @@
 #include "rig/weapon.h"
 #include "stage/bgnd.h"
 #include "tests/effects/EffectsFixture.h"
+#include "tests/support/FrameGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -223,11 +224,17 @@ class YzuGun : public YzuMoves {
             for (pfx* e : effects_of(PID_YZU_TRACERS))
                 count(e, &t.tracers, &t.tracer_born, &last_t, 15.0f);
             for (pfx* e : effects_of(PID_YZU_SHELLS)) count(e, &t.shells, &t.shell_born, &last_s, 1.0f);
+            if (t.tracers >= 2 && frames_ < 2 && i % 3 == 0) {
+                std::vector<u8> rgb;
+                int w = 0, h = 0;
+                EXPECT_TRUE(grab_frame("yzu_moves_gun_" + std::to_string(frames_++), &rgb, &w, &h));
+            }
             out.push_back(t);
             if (i > 60 && effects_of(PID_YZU_TRACERS).empty() && effects_of(PID_YZU_SHELLS).empty()) break;
         }
         return out;
     }
+    s32 frames_ = 0;
     // The shell marks on the floor (the shot opponent's blood splats too).
     static s32 shell_splats() {
         pfx* e = fxtest::listed_art(&bleed_splat_pfx_list, pfx_yzu_table[29].texture_art);
@@ -474,3 +481,33 @@ TEST_F(YzuMoves, EachRefusedTableLeavesItsGroupNullAndItsEffectsUnmade) {
 }
 
 } // namespace
+
+// ---- in a fight, with pictures (GAME_TEST_DUMP writes yzu_moves_<scene>_<n>.tga) ----
+
+TEST_F(YzuMoves, FighterTwentyOnesEyeLaserByItsInputReachesTheMovingOpponent) {
+    start_effects_fight({.p1_fighter = 21, .p2_fighter = 14});
+    place(p2_pdata, 2.2f, -1.5708f);
+    bool right_is_toward = false;
+    as_fighter(p1_pdata, [&] { right_is_toward = which_way_is_towards() < 0.0f; });
+    const std::string toward = right_is_toward ? "RIGHT" : "LEFT";
+    ASSERT_TRUE(pad_test_set_script("0 1 -\n0 0 " + toward + "\n1 0 -\n3 0 " + toward + "\n4 0 -\n6 0 Y\n8 0 -\n"));
+    ASSERT_TRUE(run_until([] { return p1_proc->code == vrego_eye_laser2; }, 40)) << "the move by its input";
+    // Fighter 14's hands glow while he steps back.
+    as_fighter(p2_pdata, [] { pelm_function(7); });
+    s32 longest = 0, frames = 0;
+    std::vector<u8> rgb;
+    int w = 0, h = 0;
+    for (s32 t = 0; t < 150 && frames < 3; ++t) {
+        if (qxobj* o = obj_of(p2_pdata)) o->pos.x += 0.004f;
+        run(1);
+        pfx* b = laser_beam_of(&p1_pdata->laser_beam);
+        if (!b) continue;
+        longest = std::max(longest, b->instance.live_count);
+        if (b->instance.live_count > 10 && t % 12 == 0) {
+            EXPECT_TRUE(grab_frame("yzu_moves_laser_" + std::to_string(frames++), &rgb, &w, &h));
+        }
+    }
+    EXPECT_GT(longest, 20);
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(effects_of(PID_YZU_GLOW).size(), 2u);
+}
