@@ -53,7 +53,7 @@ texture_desc muzzle_flash() {
         // Five ragged points of flame round a white centre.
         const f32 star = 0.45f + 0.55f * std::pow(std::fabs(std::cos(2.5f * a + 0.7f * f32(k))), 3.0f);
         const f32 n = noise(x, y, 3.0f, 201 + k);
-        const f32 v = smooth((open * star * (0.8f + 0.4f * n) - r) / 0.18f);
+        const f32 v = smooth((0.8f * open * star * (0.8f + 0.4f * n) - r) / 0.18f);
         const rgba c = mix({1.0f, 0.45f, 0.05f, 1}, {1.0f, 1.0f, 0.85f, 1}, smooth(1.0f - r / (0.45f * open)));
         return rgba{c.r, c.g, c.b, v};
     });
@@ -88,10 +88,10 @@ texture_desc gobs(const char* name, const rgba& dark, const rgba& light, bool br
         const f32 turn = 2.0f * kPi * t;
         const f32 dx = x - 8.0f, dy = y - 8.0f;
         const f32 u = dx * std::cos(turn) + dy * std::sin(turn), v = -dx * std::sin(turn) + dy * std::cos(turn);
-        const f32 stretch = breaks ? 1.0f + 0.8f * t : 1.0f;
-        f32 d = std::hypot(u / (5.5f * stretch), v / 5.0f);
+        const f32 stretch = breaks ? 1.0f + 0.6f * t : 1.0f;
+        f32 d = std::hypot(u / (4.0f * stretch), v / 4.0f);
         if (breaks && t > 0.5f) // a second drop pulls away
-            d = std::min(d, std::hypot((u - 5.0f * t) / 2.5f, v / 2.5f));
+            d = std::min(d, std::hypot((u - 4.0f * t) / 2.0f, v / 2.0f));
         const f32 n = noise(x + 16.0f * f32(k), y, 2.5f, seed);
         const f32 body = smooth((1.0f - d + 0.3f * (n - 0.5f)) / 0.2f);
         const rgba c = mix(dark, light, clamp01(0.3f + 0.7f * n - 0.3f * dy / 8.0f));
