@@ -22,6 +22,7 @@
 #include "platform/os/CRand.h"
 #include "render/qx_transl.h"
 #include "support/heaps.h"
+#include "support/pfx_render_cpu.h"
 
 namespace {
 
@@ -42,23 +43,6 @@ void build(pfx_instance* i) {
 
 constexpr u32 kRender = 0x12;
 constexpr u32 kProps = PFXPM_VELOCITY | PFXPM_AGE;
-
-// What render_pfx does besides drawing.
-void render_cpu_side(pfx* e) {
-    if (e->instance.transform_cb) {
-        apfx = e;
-        e->instance.transform_cb();
-        apfx = nullptr;
-    }
-    f32(*c)[4] = e->instance.camera_matrix;
-    const RwMatrix& m = *inverse_camera_matrix;
-    const RwV3d* rows[4] = {&m.right, &m.up, &m.at, &m.pos};
-    for (int r = 0; r < 4; ++r) {
-        c[r][0] = rows[r]->x, c[r][1] = rows[r]->y, c[r][2] = rows[r]->z;
-        c[r][3] = r == 3 ? 1.0f : 0.0f;
-    }
-    pfx_count_add(&e->instance);
-}
 
 s32 offer(qxhdr* h, u32) {
     InsertPFXInTranslTree(reinterpret_cast<pfx*>(h));
@@ -144,7 +128,7 @@ struct Scene {
 Scene& scene() {
     static Scene s;
     static bool ops = [] {
-        transl_ops.effect = render_cpu_side;
+        transl_ops.effect = benchkit::render_cpu_side;
         return true;
     }();
     (void)ops;

@@ -286,6 +286,18 @@ model_desc bolt_model() {
     return plain(std::move(m), material("lightning01"));
 }
 
+// A broken plank torn from a ship: a long board with a splintered end and a short batten still
+// nailed across it, the grain along its length.
+model_desc plank_model() {
+    mesh m;
+    m.tint = {255, 245, 230, 255};
+    m.block({0, 0, 0}, {2.0f, 0.08f, 0.34f});
+    m.block({2.2f, 0, 0.12f}, {0.2f, 0.07f, 0.18f}); // the splintered end
+    m.tint = {215, 195, 170, 255};
+    m.block({-1.1f, 0.14f, 0}, {0.16f, 0.07f, 0.48f});
+    return plain(std::move(m), material("plank"));
+}
+
 texture_desc lightning_frame(u32 i, u32 n) {
     texture_desc t;
     t.name = i == 0 ? "lightning01" : "lightning01_" + std::to_string(i);
@@ -520,6 +532,7 @@ void place_sky_arena_props(u32 section_id, std::vector<section_entry>* e) {
         for (u32 i = 0; i < 6; ++i) frames.push_back(lightning_frame(i, 6));
         const s32 first = put_anim_block(e, 0, frames);
         put_model(e, 2, bolt_model(), first, 1);
+        put_textured(e, 3, plank_model(), arena_texture("plank", "planks", {150, 110, 70}, {90, 60, 36}));
         break;
     }
     case 0x107: { // the ruins' tornado, debris, face and dust devil

@@ -18,7 +18,8 @@
 //   0x80B10014 to 0x80B10017 (the first named "electricball", the name its model's material
 //   gives); 32-pixel balls for fighter 14's green bolt 0x80C00014, the blood ball 0x80D90005
 //   and the acid 0x80E30017, with the acid's droplet spray 0x80E30013 and mist 0x80E30016;
-//   fighter 18's fly ball 0x80CA000E, a clot of black flies;
+//   fighter 18's fly ball 0x80CA000E, a clot of black flies; fighter 11's ice ray 0x80CF0011, a
+//   six-pointed frost spark in a cold haze;
 //   fighter 19's ice mist 0x80DE0013, glint 0x80DE0015 and frost burst 0x80DE0016 (64: sixteen
 //   16 x 16 cells of a ring spreading into glittering motes);
 // - the ropes, 32: fighter 0's twisted brown cord 0x80820007, fighter 13's steel chain link
@@ -362,6 +363,20 @@ texture_desc ice_glint() {
     });
 }
 
+// A shard of frost: a bright six-pointed spark over a soft cold haze, speckled with rime.
+texture_desc ice_ray() {
+    return sheet("fx_ice_ray", 32, 32, 32, 1, [](u32, f32 x, f32 y) {
+        const f32 spark = std::max(star(x, y, 16.0f, 16.0f, 15.0f, 0.0f),
+                                   0.7f * star(x, y, 16.0f, 16.0f, 10.0f, kPi / 6.0f));
+        const f32 d = std::hypot(x - 16.0f, y - 16.0f) / 16.0f;
+        const f32 haze = std::exp(-d * d * 4.0f) * 0.5f;
+        const f32 rime = noise(x, y, 3.0f, 47) > 0.72f ? 0.35f * (1.0f - d) : 0.0f;
+        const f32 a = clamp01(spark + haze + rime);
+        const rgba c = mix({0.45f, 0.7f, 1.0f, 1}, {1.0f, 1.0f, 1.0f, 1}, clamp01(spark * 1.2f));
+        return rgba{c.r, c.g, c.b, a};
+    });
+}
+
 // A round knot of twisted cord, lit from the top left: the rope's particles overlap into a line.
 texture_desc cord() {
     return sheet("fx_spear_cord", 32, 32, 32, 1, [](u32, f32 x, f32 y) {
@@ -418,6 +433,7 @@ const std::vector<effect_sheet>& effect_sheets() {
         {0x80BB0007, chain_link()},
         {0x80C00014, orb("fx_ulvent_bolt", {0.9f, 1, 0.75f, 1}, {0.35f, 0.85f, 0.2f, 1}, 10, 29)},
         {0x80CA000E, fly_clot()},
+        {0x80CF0011, ice_ray()},
         {0x80D90005, orb("fx_blood_ball", {0.85f, 0.3f, 0.3f, 1}, {0.45f, 0.02f, 0.04f, 1}, 12, 5)},
         {0x80DE0013, mist("fx_ice_mist", {0.85f, 0.93f, 1.0f, 0.8f}, 71)},
         {0x80DE0015, ice_glint()},

@@ -7,7 +7,10 @@
 // - fighter 19's ice ball (0x80DE/5): part 1 a faceted crystal core that the ball spins, part
 //   2 a clear frosted shell around it, part 3 a faint halo facing the camera;
 // - fighter 13's grappling hook (0x80BB/5): a dark steel shank along +z with an eye at its back
-//   and three barbed prongs curling back from its head, opaque and lit.
+//   and three barbed prongs curling back from its head, opaque and lit;
+// - fighter 11's ice spike (0x80CF/5): a jagged cluster of frosted shards rising from the floor,
+//   a tall five-sided spike leaning forward with three smaller ones around its foot, pale blue
+//   and translucent with a whiter core; one atomic, which the ice's pebble draws 23 times.
 #include "content/projectile_models.h"
 
 #include "content/weapon_models.h"
@@ -23,6 +26,7 @@ constexpr f32 kPi = 3.14159265f;
 constexpr u32 kBoltArt = 0x80B10007;
 constexpr u32 kIceBallArt = 0x80DE0005;
 constexpr u32 kHookArt = 0x80BB0005;
+constexpr u32 kIceSpikeArt = 0x80CF0005;
 constexpr u32 kBoltFramesEntry = 20; // the four "electricball" frames, effect sheets (after the blood kinds)
 constexpr u32 kTranslucent = 0x80000000u;
 
@@ -201,6 +205,56 @@ model_desc hook_model() {
     return m;
 }
 
+namespace {
+
+// A shard: a ring of `sides` points of radius r at the foot (c, on the floor) up to a tip at
+// (c + lean, h), each face flat-shaded.
+void shard(model_geometry& g, std::array<f32, 3> c, f32 r, f32 h, std::array<f32, 2> lean, s32 sides,
+           f32 turn, u16 mat) {
+    const std::array<f32, 3> tip = {c[0] + lean[0], c[1] + h, c[2] + lean[1]};
+    for (s32 k = 0; k < sides; ++k) {
+        const f32 a0 = turn + 2.0f * kPi * f32(k) / f32(sides);
+        const f32 a1 = turn + 2.0f * kPi * f32(k + 1) / f32(sides);
+        // A little unevenness, so that the spike reads as broken ice.
+        const f32 r0 = r * (k % 2 ? 0.8f : 1.0f), r1 = r * ((k + 1) % 2 ? 0.8f : 1.0f);
+        const std::array<f32, 3> a = {c[0] + r0 * std::cos(a0), c[1], c[2] + r0 * std::sin(a0)};
+        const std::array<f32, 3> b = {c[0] + r1 * std::cos(a1), c[1], c[2] + r1 * std::sin(a1)};
+        const std::array<f32, 3> e1 = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const std::array<f32, 3> e2 = {tip[0] - a[0], tip[1] - a[1], tip[2] - a[2]};
+        std::array<f32, 3> n = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                                e1[0] * e2[1] - e1[1] * e2[0]};
+        const f32 l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        // Outward, away from the shard's axis.
+        const f32 out = n[0] * (a[0] + b[0] - 2 * c[0]) + n[2] * (a[2] + b[2] - 2 * c[2]);
+        const f32 k2 = l > 0.0f ? (out < 0.0f ? -1.0f : 1.0f) / l : 0.0f;
+        n = {n[0] * k2, n[1] * k2, n[2] * k2};
+        const u16 base = u16(g.positions.size());
+        vertex(g, a, n, {0, 1});
+        vertex(g, b, n, {1, 1});
+        vertex(g, tip, n, {0.5f, 0});
+        g.triangles.push_back({base, u16(base + 2), u16(base + 1), mat});
+    }
+}
+
+// One atomic: the ground ice draws its copies through a pebble on the first sub-object.
+model_desc ice_spike_model() {
+    model_desc m;
+    m.frames.resize(1);
+    model_geometry g;
+    g.materials.push_back(material(0xA8DCFF, 150, "", 40.0f));
+    g.materials.push_back(material(0xEAF8FF, 200, "", 60.0f));
+    shard(g, {0, 0, 0.01f}, 0.035f, 0.42f, {0, 0.05f}, 4, 0.0f, 1); // the core, drawn first
+    shard(g, {0, 0, 0}, 0.09f, 0.5f, {0, 0.06f}, 5, 0.3f, 0);
+    shard(g, {0.08f, 0, -0.03f}, 0.05f, 0.26f, {0.07f, 0.02f}, 4, 0.0f, 0);
+    shard(g, {-0.07f, 0, 0.02f}, 0.045f, 0.22f, {-0.06f, 0.03f}, 4, 0.7f, 0);
+    shard(g, {0.0f, 0, -0.08f}, 0.04f, 0.17f, {0.01f, -0.07f}, 4, 0.2f, 0);
+    m.geometries.push_back(std::move(g));
+    m.atomics.push_back({0, 0, 0x05, kTranslucent | 1});
+    return m;
+}
+
+} // namespace
+
 bool projectile_model_entry(u32 section_id, u32 entry, section_entry* out) {
     const u32 art = section_id << 16 | entry;
     if (art == kBoltArt) {
@@ -216,12 +270,16 @@ bool projectile_model_entry(u32 section_id, u32 entry, section_entry* out) {
         *out = stream_model_entry(hook_model(), 0, -1);
         return true;
     }
+    if (art == kIceSpikeArt) {
+        *out = stream_model_entry(ice_spike_model(), 0, -1);
+        return true;
+    }
     return false;
 }
 
 u32 projectile_model_last_entry(u32 section_id) {
     u32 last = 0;
-    for (u32 art : {kBoltArt, kIceBallArt, kHookArt})
+    for (u32 art : {kBoltArt, kIceBallArt, kHookArt, kIceSpikeArt})
         if (art >> 16 == section_id) last = std::max(last, art & 0xFFFF);
     return last;
 }

@@ -583,8 +583,8 @@ float midi_hz(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0
 
 // A bell-like or plucked tone.
 // The projectiles' throws: a fire ball leaving the hand (a roar whose band rises as it flies
-// off, with crackles), a bolt (a rising FM chirp that snaps into a buzz) and a blood ball (a wet
-// squelch and a spatter).
+// off, with crackles), a bolt (a rising FM chirp that snaps into a buzz), ice striking (a snap
+// and bright rings) and a blood ball (a wet squelch and a spatter).
 buf make_throw(const std::string& kind, rng& r) {
     buf x;
     if (kind == "throw_fire") {
@@ -606,6 +606,18 @@ buf make_throw(const std::string& kind, rng& r) {
             const float env = t < 0.05f ? t / 0.05f : (1 - t) * (1 - t);
             x[i] = (std::sin(pc) + 0.35f * (std::sin(pc) > 0 ? 1.0f : -1.0f)) * env + r.bi() * 0.15f * env;
         }
+    } else if (kind == "throw_ice") {
+        // A crack of splitting ice: a sharp noise snap, then bright inharmonic rings.
+        static const float p[] = {1.0f, 2.32f, 4.25f, 6.63f};
+        x.resize(secs(0.08f));
+        svf f;
+        for (size_t i = 0; i < x.size(); ++i) {
+            const float t = float(i) / float(x.size());
+            x[i] = f.run(r.bi(), 5200, 0.4f, 0) * (1 - t) * (1 - t) * 1.4f;
+        }
+        for (u32 s = 0; s < 3; ++s)
+            add(x, secs(0.02f + 0.05f * float(s)), ring(p, 4, r.range(1800, 3200), 0.2f, 0.6f, r), 0.5f);
+        add(x, 0, grains(r, 12, 0.25f, 7000, 0.003f, 0.4f), 0.35f);
     } else {
         x = squelch(r, 1100, 180, 0.4f);
         add(x, secs(0.05f), droplets(r, 10, 0.3f, 0.5f), 0.7f);

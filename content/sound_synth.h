@@ -28,8 +28,9 @@
 //   with a rising tremolo).
 // - chain_rattle, boss_roar: the boss's chains (links clanking in uneven rhythms over a metal
 //   scrape) and its roar (a low rough saw voice through two formants over a noise rasp).
-// - throw_fire, throw_zap, throw_blood: the projectiles' throws (a fire ball's rising roar
-//   with crackles, a bolt's chirp snapping into a buzz, a blood ball's squelch and spatter).
+// - throw_fire, throw_zap, throw_ice, throw_blood: the projectiles' throws (a fire ball's rising
+//   roar with crackles, a bolt's chirp snapping into a buzz, ice's snap and rings, a blood ball's
+//   squelch and spatter).
 // - ui_click, ui_confirm, ui_cancel, ui_cue, ui_coin, game_cue, fanfare, vault_sting: the
 //   shell's and the mini-games' clicks, chimes, blips, bell stings and brass-like fanfares.
 // - soul_whisper: a soul's breathy whisper through two drifting formants, under a faint moan.

@@ -26,6 +26,8 @@
 // The fragments turn about the view axis while they roll about the horizontal one, so their
 // faces catch the light from above in turn and their backs show darker.
 #include "content/effect_sheets.h"
+#include "content/shatter_sheets.h"
+#include "content/arena_fx_sheets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -356,7 +358,7 @@ std::vector<effect_sheet> with_zyp_sheets(const std::vector<effect_sheet>& other
                              false};
     const material wood = {{0.80f, 0.60f, 0.36f, 1}, {0.52f, 0.34f, 0.17f, 1}, 6.0f, 71, true,
                            false};
-    std::vector<effect_sheet> all = others;
+    std::vector<effect_sheet> all = with_arena_fx_sheets(others);
     all.push_back({0x1007C, electric_smoke()});
     all.push_back({0x1050003, soul("fx_grounds_soul", {0.7f, 0.8f, 1.0f, 1}, 5)});
     all.push_back({0x1050004, glow("fx_grounds_soul_tail", {0.65f, 0.75f, 1.0f, 1}, 9.0f)});
@@ -379,6 +381,8 @@ std::vector<effect_sheet> with_zyp_sheets(const std::vector<effect_sheet>& other
     all.push_back({0x1260003, fragments("fx_tomb_shards", 85, tomb)});
     all.push_back({0x12b0001, fragments("fx_lair_shards", 85, lair)});
     all.push_back({0x12b0002, fragments("fx_bone_shards", 85, bone)});
+    all.push_back({0x1000005, ice_shard_sheet()});
+    all.push_back({0x80B10019, charred_lump_sheet()});
     std::sort(all.begin(), all.end(),
               [](const effect_sheet& a, const effect_sheet& b) { return a.art_id < b.art_id; });
     return all;

@@ -8,47 +8,6 @@
 #include "rig/plyr.h"
 #include "stage/bgnd2_acid.h"
 
-qxitem buddah_splat_item = {};
-
-f32 pfx_buddah_barf_proc() {
-    pfx* e = apfx;
-    if (!e) return -1.0f;
-    const s32 row = e->user[BARF_ROW_WORD].i;
-    if (!e->user[BARF_SPLASH_MADE_WORD].i) {
-        pfx* splat = nullptr;
-        create_pfx(OID_BUDDAH_SPLAT, PID_BUDDAH_SPLAT, pfx_buddah_splat_proc, &splat, &pfx_table[7]);
-        if (splat) {
-            splat->sort_bias = -50.0f;
-            splat->user[PFX_USER_FLOAT].f = BUDDAH_SPLAT_FADE_TICKS;
-            qxitem_set(&buddah_splat_item, &splat->header);
-        }
-        e->user[BARF_SPLASH_MADE_WORD].i = 1;
-    }
-    // The stream's first run is in the tick it was made: it flows for its whole time after it.
-    f32& left = e->user[BARF_TIME_WORD].f;
-    if (left > 0.0f) {
-        left -= game_speed;
-        return 1.0f;
-    }
-    b_buddah_barfing = 0;
-    if (row >= 0 && row < NUM_BUDDAHS) buddah_positions[row].live = 0;
-    return -1.0f;
-}
-
-f32 pfx_buddah_splat_proc() {
-    pfx* e = apfx;
-    if (!e) return -1.0f;
-    f32& left = e->user[PFX_USER_FLOAT].f;
-    if (b_buddah_barfing) {
-        left = BUDDAH_SPLAT_FADE_TICKS;
-        return 1.0f;
-    }
-    left -= game_speed;
-    if (left > 0.0f) return 1.0f;
-    b_buddah_splatting = 0;
-    return -1.0f;
-}
-
 namespace {
 
 struct acid_smoke_data {

@@ -1,13 +1,7 @@
 #include "effects/bgnd_fx_least.h"
 
-void break_ice_palace_spire(u32) {}
-void break_lost_tomb_statue(u32) {}
-void break_uzgrath_lair_column(u32) {}
-void wobble_lost_tomb_statue(u32, s32) {}
-
 void start_qxpfx_hail() {}
 void start_pfx_torch_smoke() {}
-void start_pfx_crowd_flipbook() {}
 void start_pfx_drum_dust() {}
 void start_pfx_dust_puff_canvas_proc(s32) {}
 void start_pfx_large_dust_puff_proc() {}
@@ -16,11 +10,5 @@ void shake_drum(qxsobj*) {}
 void start_pfx_drum_dust_puff() {}
 void start_qxpfx_snow() {}
 void start_ice_waterfall() {}
-void start_lavashrine_smoke() {}
-void start_lavashrine_falling_rocks() {}
-void start_lavashrine_fire_jets() {}
-void start_lavashrine_bubble_sounds() {}
-void start_flying_wood() {}
 void start_pfx_clouds_portal() {}
-void start_pfx_debris() {}
 void start_pfx_clouds_dragonfly() {}

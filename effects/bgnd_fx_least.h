@@ -4,17 +4,11 @@
 
 struct qxsobj;
 
-void break_ice_palace_spire(u32 part_id);
-void break_lost_tomb_statue(u32 part_id);
-void break_uzgrath_lair_column(u32 part_id);
-void wobble_lost_tomb_statue(u32 part_id, s32 strength);
-
 // Weather and scenery.
 void start_qxpfx_hail();
 // Stops emitting while is_torch_hidden() says so.
 void start_pfx_torch_smoke();
-// The drum arena's crowd, dust and wind.
-void start_pfx_crowd_flipbook();
+// The drum arena's dust and wind.
 void start_pfx_drum_dust();
 void start_pfx_dust_puff_canvas_proc(s32 foot);
 void start_pfx_large_dust_puff_proc();
@@ -25,13 +19,6 @@ void start_pfx_drum_dust_puff();
 // The ice temple's snow and frozen waterfall.
 void start_qxpfx_snow();
 void start_ice_waterfall();
-// The lava shrine's smoke, falling rocks, fire jets and bubbling sounds.
-void start_lavashrine_smoke();
-void start_lavashrine_falling_rocks();
-void start_lavashrine_fire_jets();
-void start_lavashrine_bubble_sounds();
-// The portal's flying wood, cloud layer and debris; the dragonfly's clouds.
-void start_flying_wood();
+// The portal's cloud layer; the dragonfly's clouds.
 void start_pfx_clouds_portal();
-void start_pfx_debris();
 void start_pfx_clouds_dragonfly();

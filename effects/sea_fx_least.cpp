@@ -9,9 +9,4 @@ void start_qxpfx_rain(s32 rain, s32 splash) {
 }
 
 void start_pfx_waterfall_mist() {}
-void start_pfx_splash_ship() {}
 void start_pfx_seabeast_waterfalls(qxsobj*) {}
-
-f32 p_ship_motion_ctrl() {
-    return 1.0f;
-}

@@ -1,7 +1,7 @@
 #pragma once
 // The weather and water effects of the arenas before the effect library has them, plainly
-// minimal: nothing is shown. The rain keeps its strengths and the ship's motion process its
-// models, so that the arenas' choices can be seen.
+// minimal: nothing is shown. The rain keeps its strengths, so that
+// the arenas' choices can be seen.
 #include "kernel/qx_struct.h"
 
 struct qxsobj;
@@ -15,14 +15,5 @@ extern qxpfx_rain_request qxpfx_rain_setting;
 void start_qxpfx_rain(s32 rain, s32 splash);
 
 void start_pfx_waterfall_mist();
-void start_pfx_splash_ship();
 // The waterfalls drawn on the given (hidden) surface.
 void start_pfx_seabeast_waterfalls(qxsobj* surface);
-
-// The ship's motion: the sea and the sky it rocks (weak references, empty when not given).
-struct qxpdata_ship_motion {
-    qxhdr header;
-    qxitem sea;
-    qxitem sky;
-};
-f32 p_ship_motion_ctrl();

@@ -4,11 +4,9 @@
 struct pfx_instance;
 
 #define ZYP_LEAST_BUILDERS(X)                                                                     \
-    X(blood_explosion) X(clouds_dragonfly) X(clouds_portal) X(debris_portal) X(dust_wind)         \
+    X(clouds_dragonfly) X(clouds_portal) X(dust_wind)                                           \
     X(dust_puff) X(dust_puff_canvas) X(dust_puff_drum) X(dust_puff_large)                         \
-    X(falling_rock_lavashrine) X(fire_burst_lavashrine) X(fire_jet_lavashrine) X(fog_coffin_tomb) \
-    X(ice_break) X(ice_dust) X(lava_splash_lavashrine) X(mist_ice) X(peasants) X(burned_meat)     \
-    X(smoke_lavashrine) X(spit_chunks) X(splash_seabeast) X(splash_ship) X(torch_smoke)           \
+    X(fog_coffin_tomb) X(mist_ice) X(splash_seabeast) X(torch_smoke)                              \
     X(waterfall_fortress) X(waterfall_ice) X(waterfall_seabeast)
 
 #define ZYP_DECLARE_BUILDER(name) void qxpfx_spawnupdate_##name(pfx_instance* inst);

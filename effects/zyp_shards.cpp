@@ -107,18 +107,50 @@ void shard_births(pfx* e, const zyp_particles& w, const shard_kind& k) {
 f32 shard_run(const shard_kind& k) {
     pfx* e = apfx;
     const zyp_particles w(&e->instance);
-    if (!w.usable() || !w.fade_f || !w.bounce_i) return -1.0f;
+    if (!zyp_shard_fields(w)) return -1.0f;
+    const zyp_shard_rules r =
+        k.own_limits ? zyp_shard_rules{k.moved, 179.0f, f32(SHARD_FADE_LAST), true, k.table,
+                                       SHARD_FADE_LAST}
+                     : zyp_word_rules(e, k.moved, 0.0f);
+    zyp_shard_walk(w, e, r);
+    if (e->instance.spawn.birth_rate != 0) shard_births(e, w, k);
+    return e->instance.live_count > 0 ? 1.0f : -1.0f;
+}
+
+pfx* start_shards(s32 row, f32 (*routine)(), const RwV3d* p, const RwV3d* v, s32 bounces) {
+    pfx* e = nullptr;
+    if (!create_pfx(kShardPid, kShardPid, routine, &e, &truv_pfx_table[row]) || !e) return nullptr;
+    if (!zyp_place_emitter(e, p)) return nullptr;
+    zyp_set_push(e, v ? *v : RwV3d{0, 0, 0});
+    zyp_bounces(e) = bounces;
+    return e;
+}
+
+void tumble(pfx* e, u32 art) {
+    set_pfx_texture(&e->instance, ANY_SECTION_SLOT, art);
+    pfx_texture_animate(&e->instance, 256, 64, 85, 12, 2.0f);
+    e->instance.flipbook.loop = 1;
+}
+
+} // namespace
+
+bool zyp_shard_fields(const zyp_particles& w) {
+    return w.usable() && w.fade_f && w.bounce_i;
+}
+
+zyp_shard_rules zyp_word_rules(pfx* e, zyp_moved moved, f32 early) {
+    const f32 limit = static_cast<f32>(zyp_fade_limit(e));
+    return {moved, limit - early, limit, zyp_fades(e) != 0, zyp_colours(e),
+            std::max(zyp_fade_limit(e), 0)};
+}
+
+void zyp_shard_walk(const zyp_particles& w, pfx* e, const zyp_shard_rules& r) {
     const f32 speed = game_speed;
     const f32 d = std::pow(0.98f, speed);
     const f32 g = 0.003f * speed;
     const s32 rest_at = zyp_bounces(e);
-    const f32 limit = k.own_limits ? 179.0f : static_cast<f32>(zyp_fade_limit(e));
-    const f32 cap = k.own_limits ? f32(SHARD_FADE_LAST) : static_cast<f32>(zyp_fade_limit(e));
-    const bool fades = k.own_limits || zyp_fades(e) != 0;
-    const u32* table = k.table ? k.table : zyp_colours(e);
-    const s32 last = k.own_limits ? SHARD_FADE_LAST : std::max(zyp_fade_limit(e), 0);
     zyp_hand_walk(
-        w, k.moved, [&](s32 i) { return w.fade_of(i) >= limit; },
+        w, r.moved, [&](s32 i) { return w.fade_of(i) >= r.remove_at; },
         [&](s32 i) {
             f32* v = w.velocity(i);
             const f32 size = w.size0_of(i);
@@ -136,19 +168,15 @@ f32 shard_run(const shard_kind& k) {
                 w.stay(i);
             }
             w.set_size(i, size);
-            if (table) w.set_colour(i, table[zyp_table_index(w.fade_of(i), last)]);
+            if (r.table) w.set_colour(i, r.table[zyp_table_index(w.fade_of(i), r.last)]);
             if (bouncing)
                 w.age_of(i) += speed;
-            else if (fades)
-                w.fade_of(i) = std::min(w.fade_of(i) + speed, cap);
+            else if (r.fades)
+                w.fade_of(i) = std::min(w.fade_of(i) + speed, r.cap);
         });
-    if (e->instance.spawn.birth_rate != 0) shard_births(e, w, k);
-    return e->instance.live_count > 0 ? 1.0f : -1.0f;
 }
 
-// The emitter of a new burst or cloud at p, followed on every update; 0 (and the effect ended)
-// when it is gone.
-qxobj* place_emitter(pfx* e, const RwV3d* p) {
+qxobj* zyp_place_emitter(pfx* e, const RwV3d* p) {
     qxobj* o = zyp_emitter_or_end(e);
     if (!o) return nullptr;
     if (p) o->pos = *p;
@@ -157,23 +185,6 @@ qxobj* place_emitter(pfx* e, const RwV3d* p) {
     e->sort_bias = -1000.0f;
     return o;
 }
-
-pfx* start_shards(s32 row, f32 (*routine)(), const RwV3d* p, const RwV3d* v, s32 bounces) {
-    pfx* e = nullptr;
-    if (!create_pfx(kShardPid, kShardPid, routine, &e, &truv_pfx_table[row]) || !e) return nullptr;
-    if (!place_emitter(e, p)) return nullptr;
-    zyp_set_push(e, v ? *v : RwV3d{0, 0, 0});
-    zyp_bounces(e) = bounces;
-    return e;
-}
-
-void tumble(pfx* e, u32 art) {
-    set_pfx_texture(&e->instance, ANY_SECTION_SLOT, art);
-    pfx_texture_animate(&e->instance, 256, 64, 85, 12, 2.0f);
-    e->instance.flipbook.loop = 1;
-}
-
-} // namespace
 
 // ---- builders ----
 
@@ -245,7 +256,7 @@ pfx* start_pfx_statue_dust(const RwV3d* p, const RwV3d* v, s32 count, const u8 c
                     &truv_pfx_table[TRUV_STATUE_BREAK_DUST]) ||
         !e)
         return nullptr;
-    if (!place_emitter(e, p)) return nullptr;
+    if (!zyp_place_emitter(e, p)) return nullptr;
     zyp_set_push(e, v ? *v : RwV3d{0, 0, 0});
     e->instance.spawn.birth_rate = count;
     zyp_box_height(e) = spread;

@@ -2,6 +2,7 @@
 // Shard bursts and dust clouds of breaking things: one-shot effects that give all their births
 // on their first tick and end the tick after their last particle goes. Shards tumble (AGE turns
 // their flip-book), bounce on the floor a set number of times, rest and fade by fade age.
+#include "effects/zyp_walk.h"
 #include "pfx/qx_particle.h"
 #include "platform/os/OSTypes.h"
 
@@ -16,6 +17,31 @@ extern u32 statue_dust_alphas[DUST_LIFE + 1];
 // The colour of the next dust cloud (r, g, b, a); its builder reads it, so a new cloud recolours
 // every cloud still alive.
 extern u8 dust_base_color[4];
+
+// The emitter of a new burst or cloud at p, followed on every update, sort_bias -1000; 0 (and
+// the effect ended) when it is gone.
+qxobj* zyp_place_emitter(pfx* e, const RwV3d* p);
+
+// The emitter of a new burst or cloud at p, followed on every update, sort_bias -1000; 0 (and
+// the effect ended) when it is gone.
+qxobj* zyp_place_emitter(pfx* e, const RwV3d* p);
+
+// The statue-shard walk that other shard routines share: floor bounces (restitution -0.3 below
+// half the size), damping 0.98 and gravity 0.003 (both by game_speed) until user word 2
+// bounces, then rest and, with fading, the fade age growing to its cap.
+struct zyp_shard_rules {
+    zyp_moved moved;
+    f32 remove_at; // fade age at which a shard goes
+    f32 cap;       // the fade age's cap
+    bool fades;
+    const u32* table; // colours by fade age; 0 keeps the colour
+    s32 last;         // the table's last index
+};
+// Removal at fade age word 3 - early, cap at word 3, fading by word 4, the table in word 14.
+zyp_shard_rules zyp_word_rules(pfx* e, zyp_moved moved, f32 early);
+// The fields a shard walk needs: velocity, AGE, fade age (0x305) and bounce count (0x307).
+bool zyp_shard_fields(const zyp_particles& w);
+void zyp_shard_walk(const zyp_particles& w, pfx* e, const zyp_shard_rules& r);
 
 // Both return the effect record, or 0 when it was not made.
 pfx* start_pfx_statue_shards(const RwV3d* position, const RwV3d* velocity, s32 bounces);

@@ -5,10 +5,14 @@
 #include "effects/zyp_beam.h"
 #include "effects/zyp_okthar.h"
 #include "effects/zyp_fly.h"
+#include "effects/zyp_gore.h"
 #include "effects/zyp_ground.h"
+#include "effects/zyp_ice.h"
 #include "effects/zyp_mist.h"
 #include "effects/zyp_shards.h"
 #include "effects/zyp_souls.h"
+#include "effects/zyp_arena.h"
+#include "effects/zyp_lava.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "finishing/galdreth_moves.h"
 
 #include "effects/blood_drops.h"
-#include "effects/galdreth_fx_least.h"
+#include "effects/zyp_gore.h"
 #include "effects/yzu.h"
 #include "effects/zyp_shards.h"
 #include "rig/plyr.h"

@@ -6,7 +6,7 @@
 #include "assets/section.h"
 #include "effects/blood.h"
 #include "effects/blood_drops.h"
-#include "effects/galdreth_fx_least.h"
+#include "effects/zyp_gore.h"
 #include "effects/yzu.h"
 #include "effects/zyp_acid.h"
 #include "effects/zyp_beam.h"

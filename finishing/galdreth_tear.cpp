@@ -2,7 +2,7 @@
 // neck pulled long, the electrocution and the belly slam that tears the limbs off.
 #include "effects/blood.h"
 #include "effects/blood_drops.h"
-#include "effects/galdreth_fx_least.h"
+#include "effects/zyp_gore.h"
 #include "effects/yzu.h"
 #include "effects/zyp_acid.h"
 #include "effects/zyp_beam.h"

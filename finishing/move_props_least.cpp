@@ -32,5 +32,3 @@ f32 p_pelskor_scale_tele_arm() {
     }
 }
 
-void plyr_start_ellipse_fireballs(s32) {}
-void plyr_start_freezehill() {}

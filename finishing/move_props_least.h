@@ -1,7 +1,6 @@
 #pragma once
 // The props of the fighters' special moves before their own code exists, plainly minimal: the
-// arm-blade scaling process of fighter 6, and the projectiles of the callbacks that are not built
-// yet (they throw nothing).
+// arm-blade scaling process of fighter 6.
 #include "kernel/qx_proc.h"
 #include "kernel/qx_struct.h"
 #include "platform/kit3d/rwcore.h"
@@ -20,6 +19,3 @@ struct pelskor_arm_scale_pdata {
 // Scales the arm object by rate a tick (times the game speed) until it reaches end, then ends.
 f32 p_pelskor_scale_tele_arm();
 
-// ---- Projectiles of the callbacks not built yet: each throws nothing.
-void plyr_start_ellipse_fireballs(s32 distance);
-void plyr_start_freezehill();

@@ -18,6 +18,7 @@
 #include "pfx/texture_anim.h"
 #include "platform/kit3d/RwFrame.h"
 #include "render/ani_texture.h"
+#include "rig/qx_anim.h"
 #include "rig/bone_hierarchy.h"
 #include "rig/plyr_create.h"
 #include "sound/snd_req.h"
@@ -640,6 +641,14 @@ bool victim_blocks() {
 bool victim_takes_hit() {
     const qxpdata_plyr* victim = tra_projectile->victim.pdata;
     return !(victim && victim->fighter_id == 8) && !victim_blocks();
+}
+
+bool thrower_plays_own_anim(u32 k) {
+    const qxpdata_plyr* r = tra_projectile->owner_pdata;
+    qxproc* p = r ? proc_of(&r->body_anim) : nullptr;
+    const qxhdr* d = p ? pdata_of_proc(p) : nullptr;
+    if (!d || k >= PLYR_OWN_ANIMS || !r->own_anims[k]) return false;
+    return reinterpret_cast<const qxpdata_anim*>(d)->cur.anim == r->own_anims[k];
 }
 
 } // namespace tra

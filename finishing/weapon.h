@@ -354,3 +354,63 @@ f32 p_hit_flyball();
 f32 p_hit_flyball_lp();
 f32 p_die_flyball();
 f32 p_pfx_flyball();
+
+// ---- fighter 11's ground ice and fighter 2's ellipse fire balls ----
+
+void plyr_start_freezehill();
+// distance: 5.0 the far pair (reaction 196), else the close one (197).
+void plyr_start_ellipse_fireballs(f32 distance);
+
+inline constexpr u32 PID_FREEZEHILL_RAY = 0x5024;
+inline constexpr u32 PID_FREEZEHILL_SMOKE = 0x5023;
+inline constexpr u32 PID_EFB_FLAME = 0x501E; // the flames and the explosion
+inline constexpr u32 PID_EFB_GLOW = 0x501F;
+inline constexpr s32 FREEZEHILL_SPIKES = 23;
+inline constexpr s32 FREEZEHILL_OWN_ANIM = 2;   // the thrower's own animation the line grows in
+inline constexpr s32 ELLIPSE_FIREBALL_OWN_ANIM = 0; // the one the balls are held in
+inline constexpr u32 ELLIPSE_FIREBALL_A = 0x500A;   // the ball that makes the explosion
+
+// The ground ice's family words.
+struct freezehill_words {
+    RwV3d angles; // the thrower's when the spikes start: the line's axis
+    f32 spike_step;
+    f32 windup_time;
+    f32 last_ray_time;
+    s32 spike_count;
+};
+// The ellipse fire balls' family words; the flame is the record's aux0 and aux1.
+struct ellipse_fireball_words {
+    RwV3d path_centre;
+    RwV3d path_forward;
+    RwV3d path_side;
+    f32 phase;
+    f32 phase_rate;
+    f32 ellipse_distance;
+};
+freezehill_words* freezehill_of(tra_projectile_pdata* t);
+ellipse_fireball_words* ellipse_fireball_of(tra_projectile_pdata* t);
+qxitem* ellipse_fireball_flame(tra_projectile_pdata* t);
+
+s32 freezehill_collision_check();
+void freezehill_ray_spawn_particle(const RwV3d* at, const RwV3d* dir);
+void freezehill_smoke_spawn_particle(const RwV3d* at);
+f32 p_start_freezehill();
+f32 p_launch_freezehill();
+f32 p_fly_freezehill_lp();
+f32 p_hit_freezehill();
+f32 p_die_freezehill();
+f32 p_pfx_fhr();
+f32 p_pfx_fhs();
+
+void ellipse_fireball_spawn_particle(const RwV3d* at);
+void ellipse_fireball_explode_spawn_particles(const RwV3d* at);
+f32 p_start_ellipse_fireball();
+f32 p_start_ellipse_fireball_lp();
+f32 p_launch_ellipse_fireball();
+f32 p_fly_ellipse_fireball_lp();
+f32 p_hit_ellipse_fireball();
+f32 p_hit_ellipse_fireball_lp();
+f32 p_die_ellipse_fireball();
+f32 p_pfx_efb();
+f32 p_pfx_efbx();
+f32 p_pfx_efb_glow();

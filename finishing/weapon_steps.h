@@ -48,5 +48,9 @@ pfx* make_particle(u32 oid, const particle_look& l, f32 (*run)());
 bool victim_blocks();
 // Neither fighter 8 nor blocking.
 bool victim_takes_hit();
+// The thrower's body plays his own animation k.
+bool thrower_plays_own_anim(u32 k);
+// The effect the weak reference holds, or null.
+pfx* pfx_of(const qxitem* item);
 
 } // namespace tra

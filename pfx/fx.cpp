@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "effects/statue_least.h"
+#include "effects/zyp_vomit.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"

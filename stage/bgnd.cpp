@@ -4,6 +4,8 @@
 #include "assets/qx_catalogue.h"
 #include "assets/section.h"
 #include "effects/bgnd_fx_least.h"
+#include "effects/zyp_breakables.h"
+#include "effects/zyp_ice.h"
 #include "fight/constrain.h"
 #include "fight/game.h"
 #include "frontend/fight_least.h"
@@ -224,26 +226,26 @@ bgnd_obstacle uzgrath_lair_obstacle_data[] = {
     {0x27, 1, -4, 4, 1.0f, 3.76f},  {0x28, 1, 4, 4, 1.0f, 3.76f},
     {0, 0, 0, 0, 0, 0}};
 
-s32 ice_spire_collision(u32 part_id, const RwV3d*, s32 break_flag) {
+s32 ice_spire_collision(u32 part_id, const RwV3d* offset, s32 break_flag) {
     if (!break_flag) return 0;
-    break_ice_palace_spire(part_id);
+    break_ice_palace_spire(part_id, offset);
     process_shattered_obstacle(part_id);
     return 1;
 }
 
-s32 lost_tomb_statue_collision(u32 part_id, const RwV3d*, s32 break_flag) {
+s32 lost_tomb_statue_collision(u32 part_id, const RwV3d* offset, s32 break_flag) {
     if (!break_flag) {
-        wobble_lost_tomb_statue(part_id, 1);
+        wobble_lost_tomb_statue(part_id, offset);
         return 0;
     }
-    break_lost_tomb_statue(part_id);
+    break_lost_tomb_statue(part_id, offset);
     process_shattered_obstacle(part_id);
     return 1;
 }
 
-s32 uzgrath_lair_break_column(u32 part_id, const RwV3d*, s32 break_flag) {
+s32 uzgrath_lair_break_column(u32 part_id, const RwV3d* offset, s32 break_flag) {
     if (!break_flag) return 0;
-    break_uzgrath_lair_column(part_id);
+    break_uzgrath_lair_column(part_id, offset);
     process_shattered_obstacle(part_id);
     return 1;
 }

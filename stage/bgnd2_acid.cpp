@@ -3,6 +3,7 @@
 #include "stage/bgnd2_acid.h"
 
 #include "effects/acid_stream_least.h"
+#include "effects/zyp_vomit.h"
 #include "fight/collision.h"
 #include "fight/game.h"
 #include "fight/pwrbar.h"
@@ -23,10 +24,10 @@
 #include <cmath>
 
 buddah_row buddah_positions[NUM_BUDDAHS] = {
-    {{-6.359f, 2.598f, -14.513f}, {-3.92f, 0, -9}, {-5.35f, 0, -11.75f}, 0},
-    {{6.359f, 2.598f, -14.513f}, {3.92f, 0, -9}, {5.35f, 0, -11.75f}, 0},
-    {{-6.359f, 2.598f, 14.513f}, {-3.92f, 0, 9}, {-5.35f, 0, 11.75f}, 0},
-    {{6.359f, 2.598f, 14.513f}, {3.92f, 0, 9}, {5.35f, 0, 11.75f}, 0},
+    {{-6.359f, 2.598f, -14.513f}, {-3.92f, 0, -9}, {-5.35f, 0, -11.75f}, 0.59f, 0},
+    {{6.359f, 2.598f, -14.513f}, {3.92f, 0, -9}, {5.35f, 0, -11.75f}, 5.78f, 0},
+    {{-6.359f, 2.598f, 14.513f}, {-3.92f, 0, 9}, {-5.35f, 0, 11.75f}, 2.64f, 0},
+    {{6.359f, 2.598f, 14.513f}, {3.92f, 0, 9}, {5.35f, 0, 11.75f}, 3.73f, 0},
 };
 s32 b_buddah_barfing = 0;
 s32 b_buddah_splatting = 0;
@@ -65,8 +66,8 @@ pfx* start_stream(s32 row) {
     }
     buddah_positions[row].live = 1;
     e->user[BARF_ROW_WORD].i = row;
-    e->user[BARF_TIME_WORD].f = BUDDAH_STREAM_TICKS;
-    e->user[BARF_SPLASH_MADE_WORD].i = 0;
+    e->user[BARF_CLOCK_WORD].f = BUDDAH_STREAM_CLOCK;
+    e->user[BARF_POOL_WORD].f = 0.0f;
     e->sort_bias = -50.0f;
     qxitem_set(&buddah_barf_item, &e->header);
     b_buddah_barfing = 1;

@@ -9,6 +9,7 @@ struct buddah_row {
     RwV3d emitter; // where the stream leaves the statue's mouth
     RwV3d point_a; // the two trigger spots before the statue
     RwV3d point_b;
+    f32 angle; // the turn of every splat of this statue's pool, radians
     s32 live; // 1 while this statue's stream runs
 };
 inline constexpr s32 NUM_BUDDAHS = 4;

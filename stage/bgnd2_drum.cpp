@@ -7,6 +7,7 @@
 #include "effects/bgnd_fx_least.h"
 #include "fight/collision.h"
 #include "effects/zyp.h"
+#include "effects/zyp_arena.h"
 #include "fight/game.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_math.h"
@@ -266,7 +267,7 @@ void start_drumarena(const bgnd_data*) {
         }
     }
 
-    start_pfx_crowd_flipbook();
+    start_pfx_peasants();
     start_pfx_drum_dust();
     start_pfx_dust_puff_canvas_proc(0);
     start_pfx_dust_puff_canvas_proc(1);

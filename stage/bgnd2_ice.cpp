@@ -8,6 +8,8 @@
 #include "effects/bgnd_fx_least.h"
 #include "effects/hit_fx_least.h"
 #include "effects/yzu_moves.h"
+#include "effects/zyp_arena.h"
+#include "effects/zyp_lava.h"
 #include "kernel/gxMath.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_math.h"
@@ -255,10 +257,10 @@ void start_lavashrine(const bgnd_data*) {
 
     start_bgnd_proc(PROC_LAVA_EFFECTS, p_lava_embryo_ctrl, 0, nullptr);
     start_bgnd_proc(PROC_LAVA_EFFECTS, p_lava_barf_and_falls_ctrl, 0, nullptr);
-    start_lavashrine_smoke();
-    start_lavashrine_falling_rocks();
-    start_lavashrine_fire_jets();
-    start_lavashrine_bubble_sounds();
+    start_pfx_smoke_lavashrine();
+    start_pfx_falling_rock_lavashrine();
+    start_pfx_fire_jet_lavashrine();
+    start_lava_bubble_sounds();
 }
 
 // ---- arena 15 ----

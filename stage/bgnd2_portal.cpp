@@ -7,6 +7,7 @@
 #include "assets/section.h"
 #include "effects/bgnd_fx_least.h"
 #include "effects/zyp.h"
+#include "effects/zyp_arena.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"

@@ -85,6 +85,11 @@ inline void record_sounds(bool on) {
         snd_req_set_test_hook(nullptr);
 }
 
+// A vector argument written in place; it lives until the end of the call's full expression.
+inline const RwV3d* vp(const RwV3d& v) {
+    return &v;
+}
+
 // A routine that keeps its effect and does nothing else.
 inline f32 idle_run() {
     return 1.0f;

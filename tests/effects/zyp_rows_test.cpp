@@ -14,6 +14,10 @@
 #include "effects/zyp_mist.h"
 #include "effects/zyp_shards.h"
 #include "effects/zyp_souls.h"
+#include "effects/zyp_gore.h"
+#include "effects/zyp_ice.h"
+#include "effects/zyp_arena.h"
+#include "effects/zyp_lava.h"
 #include "kernel/jqMemHeap.h"
 #include "platform/kit3d/RwRaster.h"
 #include "tests/support/GameHeaps.h"
@@ -44,7 +48,13 @@ const named_builder kBuilders[] = {
                                     ZYP_NAMED(spark_okthar_qz) ZYP_NAMED(explosion_vezhrak)
                                         ZYP_NAMED(fire_burst_vezhrak) ZYP_NAMED(fly_keshult)
                                             ZYP_NAMED(mist_volkrashette) ZYP_NAMED(mist_volkrash)
-                                                ZYP_NAMED(mist_volkrash_breath) ZYP_NAMED(stomp_dust)};
+                                                ZYP_NAMED(mist_volkrash_breath) ZYP_NAMED(stomp_dust)
+                                                    ZYP_NAMED(ice_break) ZYP_NAMED(ice_dust)
+                                                        ZYP_NAMED(blood_explosion) ZYP_NAMED(burned_meat)
+                                                            ZYP_NAMED(spit_chunks)
+    ZYP_NAMED(peasants) ZYP_NAMED(splash_ship) ZYP_NAMED(debris_portal) ZYP_NAMED(smoke_lavashrine)
+    ZYP_NAMED(falling_rock_lavashrine) ZYP_NAMED(fire_burst_lavashrine)
+    ZYP_NAMED(fire_jet_lavashrine) ZYP_NAMED(lava_splash_lavashrine)};
 #undef ZYP_NAMED
 
 TEST(ZypRows, EveryRowNamesTheBuilderOfItsName) {
@@ -87,6 +97,12 @@ const built_row kBuilt[] = {
     {TRUV_FIRE_BURST_VEZHRAK, {0x80820014, 0}}, {TRUV_STOMP_DUST, {0x80d40010, 0}},
     {TRUV_FLY_KESHULT, {0x80ca000d, 0}},        {TRUV_MIST_VOLKRASHETTE, {0x10083, 0}},
     {TRUV_MIST_VOLKRASH, {0x10083, 0}},         {TRUV_MIST_VOLKRASH_BREATH, {0x10083, 0}},
+    {TRUV_ICE_BREAK, {0x1000005, 0}},           {TRUV_ICE_DUST, {0x10083, 0}},
+    {TRUV_BURNED_MEAT, {0x80b10019, 0}},        {TRUV_SPIT_CHUNKS, {0x10071, 0}},
+    {TRUV_PEASANTS, {0xfe000c, 0xfe000d}},      {TRUV_SPLASH_SHIP, {0x12a0004, 0}},
+    {TRUV_DEBRIS_PORTAL, {0x1030005, 0}},       {TRUV_SMOKE_LAVASHRINE, {0x10083, 0}},
+    {TRUV_FALLING_ROCK_LAVASHRINE, {0x1020004, 0}}, {TRUV_FIRE_BURST_LAVASHRINE, {0x1020005, 0}},
+    {TRUV_FIRE_JET_LAVASHRINE, {0x10083, 0}},   {TRUV_LAVA_SPLASH_LAVASHRINE, {0x1020006, 0}},
 };
 
 class ZypRowsOnDisc : public testing::Test {
@@ -116,8 +132,8 @@ class ZypRowsOnDisc : public testing::Test {
 };
 
 TEST_F(ZypRowsOnDisc, EachBuiltMembersTexturesAreThereAndItsCellsFitTheSheet) {
-    for (u32 section : {0x1u, 0x103u, 0x105u, 0x106u, 0x108u, 0x126u, 0x12Bu, 0x8082u, 0x808Cu,
-                        0x80B1u, 0x80CAu, 0x80D4u, 0x80E3u})
+    for (u32 section : {0x1u, 0xFEu, 0x102u, 0x103u, 0x105u, 0x106u, 0x108u, 0x126u, 0x12Au, 0x12Bu,
+                        0x8082u, 0x808Cu, 0x80B1u, 0x80CAu, 0x80D4u, 0x80E3u, 0x100u})
         ASSERT_TRUE(load(section)) << std::hex << section;
     for (const built_row& b : kBuilt) {
         const pfx_template& t = truv_pfx_table[b.row];

@@ -3,6 +3,7 @@
 // a dust cloud that tumble, bounce, settle, fade and end. Two runs give the same frames. With
 // GAME_TEST_DUMP the frames are written as zyp_<arena>_<pass>.tga.
 #include "effects/zyp.h"
+#include "effects/zyp_arena.h"
 #include "effects/zyp_shards.h"
 #include "kernel/mtRand2.h"
 #include "platform/os/CRand.h"
@@ -24,6 +25,7 @@ void seed() {
     crt_srand(9);
     sgenrand(9);
     reseed_rnd_tbl = 0;
+    rotation_speed[0] = 0.0f; // the portal's planks draw their speeds afresh, as in a new program
 }
 
 void vantage(RwV3d from, RwV3d at) {

@@ -5,7 +5,6 @@
 #include "content/fighter_anims_finishing.h"
 #include "assets/section.h"
 #include "effects/blood_drops.h"
-#include "effects/galdreth_fx_least.h"
 #include "effects/zyp.h"
 #include "effects/zyp_beam.h"
 #include "effects/zyp_souls.h"
@@ -126,7 +125,6 @@ class GaldrethMoves : public fighttest::FightFixture {
         else
             adjust_p2_life(-1.0f);
         sounds().clear();
-        clear_galdreth_fx_least_log();
         g_routine_fighter = attacker;
         g_returned = false;
         galdreth_set_test_routine(true, run_fighters_routine);

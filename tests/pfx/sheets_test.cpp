@@ -33,6 +33,7 @@ const layout kLayouts[] = {
     {0x10082, 32, 32, 32, 1}, {0x1007C, 64, 16, 16, 16}, {0x1050003, 32, 32, 32, 1},
     {0x1050004, 32, 32, 32, 1}, {0x1060002, 32, 32, 32, 1}, {0x1060003, 32, 32, 32, 1},
     {0x10083, 32, 32, 32, 1},
+    {0x1000005, 128, 32, 42, 12},
 };
 // The projectiles' sheets, in their fighters' shared art.
 const layout kProjectileLayouts[] = {
@@ -46,7 +47,8 @@ const layout kProjectileLayouts[] = {
     {0x808C0015, 32, 32, 32, 1},  {0x808C0016, 32, 32, 32, 1}, {0x80B10018, 64, 16, 16, 16},
     {0x80E30006, 32, 32, 32, 1},  {0x80E30014, 64, 32, 32, 4}, {0x80E30015, 32, 32, 32, 1},
     {0x80820014, 64, 16, 16, 16}, {0x80CA000D, 16, 8, 8, 4},   {0x80D40010, 64, 64, 64, 1},
-    {0x80CA000E, 32, 32, 32, 1},
+    {0x80CA000E, 32, 32, 32, 1},  {0x80CF0011, 32, 32, 32, 1},
+    {0x80B10019, 64, 16, 16, 16},
     {0x80870008, 32, 32, 32, 1},  {0x80870009, 64, 32, 32, 4}, {0x8087000A, 32, 32, 32, 1},
     {0x80A50008, 32, 32, 32, 1},  {0x80A50009, 64, 16, 16, 16}, {0x80AC0005, 32, 32, 32, 1},
     {0x80AC0006, 32, 32, 32, 1},  {0x80AC0012, 64, 16, 16, 16}, {0x80AC0013, 32, 32, 32, 1},
@@ -78,7 +80,7 @@ class EffectSheets : public testing::Test {
 
 TEST_F(EffectSheets, EachSheetIsInItsSectionWithAPictureInEveryCell) {
     s32 slot = 0;
-    for (u32 section : {0x1u, 0xFBu, 0x104u, 0x108u, 0x103u, 0x126u, 0x12Bu, 0x105u, 0x106u}) {
+    for (u32 section : {0x1u, 0xFBu, 0x104u, 0x108u, 0x103u, 0x126u, 0x12Bu, 0x105u, 0x106u, 0x100u}) {
         const content::manifest_member* m = member_of_section(section);
         ASSERT_NE(m, nullptr) << std::hex << section;
         ASSERT_TRUE(load(slot++, content::build_member(*m))) << m->name;

@@ -1,6 +1,8 @@
 // A fight in the acid bath through the real start-up and main loop: player 1 is held on statue
 // 0's trigger spot from the start of the round.
+#include "effects/zyp_vomit.h"
 #include "fight/game.h"
+#include "pfx/qx_particle.h"
 #include "rig/plyr.h"
 #include "stage/bgnd.h"
 #include "stage/bgnd2_acid.h"
@@ -49,17 +51,21 @@ TEST_F(ArenaAcidRun, FighterOnTheSpotIsBurnedByOneStreamAtATime) {
         return b_buddah_barfing == 0;
     }, 400);
     EXPECT_NEAR(flowing, 180, 3);
-    EXPECT_NEAR(life_at_start - p1_life, 0.3f, 1e-4f);
+    // The stream ends on its 180th run: passes 3 to 177 ticks after its start burn.
+    EXPECT_NEAR(life_at_start - p1_life, 59 * BUDDAH_BURN, 1e-4f);
     EXPECT_FLOAT_EQ(p2_life, p2_at_start);
     // Still on the spot: the next stream waits for the splash to die out.
-    s32 splash = 0;
+    s32 splash = 0, splats = 0;
     run_until([&] {
         keep_on_spot();
         ++splash;
+        if (const qxhdr* h = qxitem_get(&buddah_splat_item))
+            splats = std::max(splats, reinterpret_cast<const pfx*>(h)->instance.live_count);
         EXPECT_EQ(b_buddah_barfing, 0);
         return b_buddah_splatting == 0;
     }, 300);
     EXPECT_GT(splash, 1);
+    EXPECT_GT(splats, 50); // the pool spread while the stream ran
     s32 wait = 0;
     EXPECT_TRUE(run_until([&] {
         keep_on_spot();

@@ -1,6 +1,7 @@
 // The acid bath's statues on their generated arena, with two stand-in fighters: what a pass of
 // the hazard starts, burns and warns, and the stuck stream the hazard clears itself.
 #include "effects/acid_stream_least.h"
+#include "effects/zyp_vomit.h"
 #include "fight/game.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
@@ -149,7 +150,8 @@ TEST_F(ArenaAcid, StreamBurnsItsWholeLengthThenWaitsForTheSplash) {
     for (; t < 400 && b_buddah_barfing; ++t) ticks(1);
     const s32 stopped = t;
     EXPECT_NEAR(stopped - started, 180, 3);
-    EXPECT_NEAR(1.0f - p1_life, 60 * BUDDAH_BURN, 1e-4f);
+    // The stream ends on its 180th run: passes 3 to 177 ticks after its start burn.
+    EXPECT_NEAR(1.0f - p1_life, 59 * BUDDAH_BURN, 1e-4f);
     EXPECT_EQ(b_buddah_splatting, 1);
     for (; t < 600 && b_buddah_splatting; ++t) {
         ticks(1);

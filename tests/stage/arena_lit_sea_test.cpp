@@ -3,6 +3,7 @@
 // temple's early ends, the ship without its sea, and the rain that demo fights never have.
 #include "assets/section.h"
 #include "effects/sea_fx_least.h"
+#include "effects/zyp_ship.h"
 #include "fight/collision.h"
 #include "fight/game.h"
 #include "kernel/main.h"
