@@ -96,6 +96,7 @@ std::vector<effect_sheet> with_yzu_sheets(const std::vector<effect_sheet>& other
     all.push_back({0x10070, meat_chunks()});
     all.push_back({0x10071, skin_flesh()});
     all.push_back({0x10082, sweat_drop()});
+    for (effect_sheet& s : yzu_moves_sheets()) all.push_back(std::move(s));
     std::sort(all.begin(), all.end(),
               [](const effect_sheet& a, const effect_sheet& b) { return a.art_id < b.art_id; });
     return all;

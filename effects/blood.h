@@ -135,6 +135,7 @@ struct plyr_bld_data {
     bloodpath sweat_paths[NUM_SWEAT_PATHS];
     qxitem footprint_proc;
     const bld_block* block; // the parsed art block the blood set comes from, or 0
+    qxitem hand_fx[2];      // the glows in the two hands (script effect 7)
 };
 // Frees the polygons, lets go of the parsed block and ends the footprint process; called with
 // the record.

@@ -2,6 +2,5 @@
 // nothing.
 #include "rig/plyr_hooks.h"
 
-#define PLYR_DESTROY_HOOK(name)                                                                    \
-    void name(qxpdata_plyr*) {}
-#include "rig/plyr_table.def"
+void destroy_pfx_zirvela(qxpdata_plyr*) {}
+void destroy_pfx_volkrash(qxpdata_plyr*) {}

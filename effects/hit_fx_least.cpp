@@ -1,6 +1,5 @@
 #include "effects/hit_fx_least.h"
 
-void pelm_function(s32) {}
 void plyr_bleed_mouth() {}
 void start_weapon_blood_swipe(qxobj*, s32) {}
 void start_weapon_flash() {}

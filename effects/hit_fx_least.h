@@ -1,14 +1,12 @@
 #pragma once
-// The effect library's hit effects before they exist, plainly minimal: the script effects,
-// weapon sparks and the get-up dust show nothing yet.
+// The effect library's hit effects before they exist, plainly minimal: the weapon sparks and
+// the get-up dust show nothing yet.
 #include "effects/blood.h"
 #include "platform/os/OSTypes.h"
 
 struct qxpdata_plyr;
 struct qxobj;
 
-// Script effect n (0 blood all over, 1 burst, 2 drip, 4 sweat, 9 blood on the chest).
-void pelm_function(s32 n);
 void plyr_bleed_mouth();
 void start_weapon_blood_swipe(qxobj* obj, s32 bone);
 void start_weapon_flash();

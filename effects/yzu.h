@@ -8,6 +8,7 @@
 #include "platform/os/OSTypes.h"
 
 #include <cstddef>
+#include <initializer_list>
 
 using bgnd_chk_pnt_fn = s32 (*)(const RwV3d* p, RwV3d* q);
 inline constexpr s32 BGND_CHK_FLOOR = 0;
@@ -167,6 +168,16 @@ void init_blood_hands_clump();
 void qxpfx_init_blood_bleed_spurt();
 // The heap blocks the per-game tables hold now: 22 of the blood and sweat data, 1 of the gore.
 s32 yzu_table_block_count();
+// The colour or size tables and vector tables of one init routine: the blocks it lacks are
+// allocated, and all are made or all freed (their pointers null). The free routines clear too.
+struct yzu_vectors_block {
+    RwV3d** v;
+    s32 count;
+};
+bool yzu_make_tables(std::initializer_list<pfx_reg_table*> tables,
+                     std::initializer_list<yzu_vectors_block> vectors);
+void yzu_free_table(pfx_reg_table* t);
+void yzu_free_vectors(RwV3d** v);
 
 // ---- the sweat and blood trail ----
 

@@ -4,6 +4,7 @@
 // their columns already).
 #include "effects/yzu.h"
 #include "effects/yzu_builders_least.h"
+#include "effects/yzu_moves.h"
 #include "pfx/fx.h"
 
 namespace {
@@ -57,6 +58,31 @@ constexpr pfx_template splat(colour c, s32 spacing, u32 kind, f32 start_size, f3
     t.texture_art = kind;
     t.kill_y_on = 1;
     t.kill_x = start_size;
+    return t;
+}
+
+// A splat row whose texture is a plain art id, not a blood kind.
+constexpr pfx_template plain_splat(colour c, s32 spacing, u32 art, f32 start_size, f32 size) {
+    pfx_template t = splat(c, spacing, art, start_size, size);
+    t.kill_y_on = 0;
+    return t;
+}
+
+// A hand-driven row drawn from a flip-book sheet.
+constexpr pfx_template flip_book(pfx_template t, s32 sheet, s32 cell_w, s32 cell_h, s32 cells,
+                                 f32 ticks, s32 loop) {
+    t.fb_sheet = sheet;
+    t.fb_cell_w = cell_w;
+    t.fb_cell_h = cell_h;
+    t.fb_frames = cells;
+    t.fb_ticks = ticks;
+    t.fb_loop = loop;
+    return t;
+}
+
+// Newborns placed through the object's frame.
+constexpr pfx_template through_frame(pfx_template t) {
+    t.kill_z_on = 1;
     return t;
 }
 
@@ -156,21 +182,41 @@ const pfx_template pfx_yzu_table[PFX_YZU_TABLE_ROWS] = {
     named(B(attack_zirvela_freeze_beam)),
     named(B(attack_zirvela_icebody_exp)),
     named(B(attack_icebody_dust)),
-    named(B(attack_gun_tracer)),
-    named(B(attack_gun_muzzle_flash)),
-    named(B(attack_gun_shell)),
-    named(B(attack_hexmorblast_trail)),
-    named(B(attack_fz_glow)),
-    named(B(attack_vrego_laser_beam)),
-    named(B(galdreth_vostik_burn_looser)),
-    named(B(galdreth_vostik_laser_beam)),
-    named(B(galdreth_vostik_sear_looser)),
-    named(B(attack_kiss_of_death)),
-    named(B(attack_irbeth_heart)),
-    named(B(qz_irbeth_vomit)),
-    named(B(qz_irbeth_vomit_chunks)),
-    pfx_template{}, // 40, the vomit's splat
-    named(B(attract_ice_magic)),
+    // 27 to 29, fighter 1's gun: tracers, the muzzle flash and shells.
+    hand(10, 2, 0.085f, kWhite, art_id(0x8087000A), 15, 0, B(attack_gun_tracer), 0x2, 0x3),
+    flip_book(hand(1, 1, 1.0f, kWhite, art_id(0x80870009), 0, 0, B(attack_gun_muzzle_flash), 0x202,
+                   0x42),
+              64, 32, 32, 4, 4.0f, 1),
+    hand(100, 4, 0.1f, kWhite, art_id(0x8087000A), 0, 0, B(attack_gun_shell), 0x2, 0x3, -0.005f),
+    // 30 the ground punch's trail, 31 fighter 14's glow.
+    hand(30, 3, 0.8f, {255, 255, 255, 100}, art_id(0x80870008), 10, 0, B(attack_hexmorblast_trail),
+         0x32),
+    hand(90, 1, 1.2f, {255, 255, 255, 100}, art_id(0x80C00013), 90, 0, B(attack_fz_glow), 0x32),
+    // 32 to 35, the lasers of fighters 21 and 7 and the burning of fighter 7's loser.
+    hand(120, 1, 0.1f, {255, 255, 255, 100}, art_id(0x80E80011), 120, 0,
+         B(attack_vrego_laser_beam), 0x2, 0),
+    flip_book(hand(250, 2, 0.4f, kWhite, art_id(0x1007C), 0, 0, B(galdreth_vostik_burn_looser),
+                   0x212, 0x4E, 0.005f),
+              64, 16, 16, 16, 8.0f, 0),
+    hand(100, 1, 0.4f, {255, 255, 255, 100}, art_id(0x80A50008), -1, 0,
+         B(galdreth_vostik_laser_beam), 0x2, 0),
+    flip_book(hand(25, 1, 0.08f, kWhite, art_id(0x80A50009), 0, 0, B(galdreth_vostik_sear_looser),
+                   0x202, 0x4E, 0.001f),
+              64, 16, 16, 16, 1.0f, 0),
+    // 36 to 40, fighter 9: the kiss's pink dust and heart, the vomit, its chunks and its splat.
+    hand(100, 3, 0.8f, {255, 255, 255, 150}, art_id(0x80AC0005), 180, 0, B(attack_kiss_of_death),
+         0x32, 0xE, 0.00005f),
+    hand(1, 1, 0.8f, {255, 255, 255, 150}, art_id(0x80AC0006), 180, 0, B(attack_irbeth_heart), 0x32,
+         0xE, 0.00005f),
+    through_frame(flip_book(hand(64, 2, 0.2f, kWhite, art_id(0x80AC0012), 0, 40, B(qz_irbeth_vomit),
+                                 0x202, 0x4E, -0.005f),
+                            64, 16, 16, 16, 6.0f, 0)),
+    through_frame(flip_book(hand(8, 1, 0.2f, kWhite, art_id(0x80AC0014), 0, 0,
+                                 B(qz_irbeth_vomit_chunks), 0x202, 0x4E, -0.003f),
+                            64, 16, 16, 16, 2.0f, 0)),
+    plain_splat(kWhite, 10, 0x80AC0013, 0.005f, 0.45f),
+    // 41, fighter 19's ice magic, drawn by the attractor.
+    hand(100, 10, 0.1f, {150, 150, 255, 255}, art_id(0x80DE0015), 30, 0, B(attract_ice_magic)),
     iceball_explosion(),
     // 43 and 44, the ice ball's mist and tail, as far as their trail reads them.
     hand(240, 8, 0.4f, {255, 255, 255, 100}, art_id(0x80DE0013), 30, 0, B(attack_3dp_iceball_mist),
@@ -187,8 +233,9 @@ const pfx_template pfx_yzu_table[PFX_YZU_TABLE_ROWS] = {
     named(B(weather_rainfill)),
     named(B(weather_rainsplash)),
     named(B(weather_rainsplashplyr)),
-    pfx_template{}, // 55 and 56, the script effects' ice cracks
-    pfx_template{},
+    // 55 and 56, the cracks the fighters' landings leave in arena 6's ice.
+    plain_splat(kWhite, 1, 0x1000004, 0.7f, 1.0f),
+    plain_splat(kWhite, 1, 0x1000003, 1.4f, 2.0f),
     named(B(weather_snow)),
     named(B(weather_snowfill)),
     named(B(weather_snowmelt)),

@@ -61,10 +61,7 @@ void free_vectors(RwV3d** v) {
 }
 
 // The colour or size tables and the vector tables of one init routine: all made, or none.
-struct vectors_block {
-    RwV3d** v;
-    s32 count;
-};
+using vectors_block = yzu_vectors_block;
 bool make_all(std::initializer_list<pfx_reg_table*> tables,
               std::initializer_list<vectors_block> vectors) {
     bool made = true;
@@ -83,6 +80,21 @@ bool make_all(std::initializer_list<pfx_reg_table*> tables,
         free_vectors(b.v);
     return false;
 }
+
+} // namespace
+
+bool yzu_make_tables(std::initializer_list<pfx_reg_table*> tables,
+                     std::initializer_list<yzu_vectors_block> vectors) {
+    return make_all(tables, vectors);
+}
+void yzu_free_table(pfx_reg_table* t) {
+    free_table(t);
+}
+void yzu_free_vectors(RwV3d** v) {
+    free_vectors(v);
+}
+
+namespace {
 
 void build(const ramp_with_sphere& d) {
     if (!make_all({d.table}, {{d.sphere, d.vectors}})) return;

@@ -1,6 +1,7 @@
 #include "fight/moves_native.h"
 
 #include "effects/hit_fx_least.h"
+#include "effects/yzu_moves.h"
 #include "effects/move_fx_least.h"
 #include "effects/vordask_least.h"
 #include "fight/chores.h"
@@ -133,8 +134,16 @@ void ball_bounce() {
     wait_to_land();
 }
 
-laser_beam_pdata* my_beam() {
+pfx* my_beam() {
     return me() ? laser_beam_of(&me()->laser_beam) : nullptr;
+}
+
+// The beam's end follows the opponent once he is struck.
+void aim_beam_at_him() {
+    pfx* b = my_beam();
+    if (!b || !his_obj) return;
+    b->user[YZU_POINT].f = his_obj->pos.x;
+    b->user[YZU_POINT + 2].f = his_obj->pos.z;
 }
 
 qxproc* my_spear() {
@@ -394,7 +403,7 @@ f32 hexmor_fire_gun() {
         gun->oid = kGunOidHeld;
         plyr_aux_weapon_grab(me(), gun);
     }
-    start_qxpfx_attack_hexmor_gun(nullptr, 15);
+    start_qxpfx_attack_hexmor_gun(my_aux_weapon(), 15);
     ani_to_end();
     play_sound_1(103);
     blend_to_ani(own(1), 0, 0.1f);
@@ -549,7 +558,7 @@ f32 vrego_eye_laser2() {
     if (eye) projectile_flag_at(eye->pos);
     blend_to_ani(own(4), 0, 0.5f);
     vyk_call(10);
-    qxproc* beam = start_qxpfx_laser_beam(32, eye ? eye : plyr_obj, his_obj, 1, 8, 0.05f);
+    pfx* beam = start_qxpfx_laser_beam(32, eye ? eye : plyr_obj, his_obj, 1, 8, 0.05f);
     qxpdata_plyr* r = me();
     qxitem_set(&r->laser_beam, beam ? &beam->header : nullptr);
     r->laser_sound = snd_req(188);
@@ -557,7 +566,6 @@ f32 vrego_eye_laser2() {
     f32 length = 0.0f;
     for (s32 t = 0; t < kLaserTicks; ++t) {
         length = std::min(length + kLaserGrowth, kLaserMax);
-        if (laser_beam_pdata* b = my_beam()) b->length = length;
         if (me()->contact_result == 0 && !he_is_near_and_beside() && cylinder_ahead_touches(0.01f, length)) {
             set_my_state(ST_SPECIAL_MOVE);
             set_my_secondary_state(0);
@@ -565,13 +573,12 @@ f32 vrego_eye_laser2() {
             set_collision_made_flag();
             reaction_xfer_him(146, 0, 0.12f);
             for (s32 w = 0; w < 50; ++w) {
-                if (laser_beam_pdata* b = my_beam(); b && his_obj) b->end = his_obj->pos;
+                aim_beam_at_him();
                 qxproc_sleep(1.0f);
             }
             break;
         }
-        if (me()->contact_result != 0)
-            if (laser_beam_pdata* b = my_beam(); b && his_obj) b->end = his_obj->pos;
+        if (me()->contact_result != 0) aim_beam_at_him();
         qxproc_sleep(1.0f);
     }
     set_my_state(ST_EYE_LASER_END);

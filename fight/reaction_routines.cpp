@@ -6,6 +6,7 @@
 
 #include "assets/qx_fileinfo.h"
 #include "effects/hit_fx_least.h"
+#include "effects/yzu_moves.h"
 #include "effects/reaction_fx_least.h"
 #include "effects/vordask_least.h"
 #include "effects/zyp.h"

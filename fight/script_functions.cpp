@@ -1,6 +1,7 @@
 #include "fight/script_functions.h"
 
 #include "assets/qx_fileinfo.h"
+#include "effects/yzu_moves.h"
 #include "effects/zyp.h"
 #include "fight/boss.h"
 #include "fight/chores.h"

@@ -2,6 +2,7 @@
 // fight: each move's own collision rules, its props (spear, arm, beam) and its exits, and the
 // callbacks' rules that a script cannot see.
 #include "effects/move_fx_least.h"
+#include "effects/yzu_moves.h"
 #include "fight/arm_blade.h"
 #include "fight/game.h"
 #include "fight/joy.h"
@@ -257,18 +258,29 @@ TEST_F(NativeMoves, TheArmExtendsOnlyWithAnArm) {
 TEST_F(NativeMoves, TheLaserBeamGrowsToFiveForEightyTicksAtMost) {
     begin(21);
     place_p2(12.0f);
-    f32 longest = 0.0f;
+    s32 longest = 0;
+    f32 end_gap = 1.0f; // from the longest beam's last point to its fixed end
     s32 beam_ticks = 0;
     ASSERT_GT(run_move(vrego_eye_laser2,
                        [&](s32) {
                            place_p2(12.0f);
-                           if (laser_beam_pdata* b = laser_beam_of(&p1_pdata->laser_beam)) {
-                               longest = std::max(longest, b->length);
+                           if (pfx* b = laser_beam_of(&p1_pdata->laser_beam)) {
+                               pfx_instance* inst = &b->instance;
+                               if (inst->live_count > longest) {
+                                   longest = inst->live_count;
+                                   const f32* q = pfx_f32_at(pfx_get_field(inst, -2, PFXRF_POSITION),
+                                                             pfx_get_struct_size(inst, PFXRF_POSITION),
+                                                             longest - 1);
+                                   end_gap = std::hypot(q[0] - b->user[YZU_POINT].f,
+                                                        q[2] - b->user[YZU_POINT + 2].f);
+                               }
                                ++beam_ticks;
                            }
                        }),
               0);
-    EXPECT_FLOAT_EQ(longest, 5.0f);
+    // The beam reaches the point 5 units ahead of the fighter and stops there.
+    EXPECT_GT(longest, 60);
+    EXPECT_LT(end_gap, 0.1f);
     EXPECT_GE(beam_ticks, 79);
     EXPECT_LE(beam_ticks, 81);
     EXPECT_EQ(laser_beam_of(&p1_pdata->laser_beam), nullptr);
