@@ -10,6 +10,7 @@
 //   and three barbed prongs curling back from its head, opaque and lit.
 #include "content/projectile_models.h"
 
+#include "content/iceman_model.h"
 #include "content/weapon_models.h"
 
 #include <algorithm>
@@ -216,12 +217,16 @@ bool projectile_model_entry(u32 section_id, u32 entry, section_entry* out) {
         *out = stream_model_entry(hook_model(), 0, -1);
         return true;
     }
+    if (art == kIceManArt) {
+        *out = stream_model_entry(iceman_model(), 0, -1);
+        return true;
+    }
     return false;
 }
 
 u32 projectile_model_last_entry(u32 section_id) {
     u32 last = 0;
-    for (u32 art : {kBoltArt, kIceBallArt, kHookArt})
+    for (u32 art : {kBoltArt, kIceBallArt, kHookArt, kIceManArt})
         if (art >> 16 == section_id) last = std::max(last, art & 0xFFFF);
     return last;
 }

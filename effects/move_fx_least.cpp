@@ -81,9 +81,6 @@ void destroy_laser_beam(qxitem* beam) {
     qxitem_clear(beam);
 }
 
-void start_zirvela_iceslide() {
-    ++least_move_fx.iceslide;
-}
 void start_qxpfx_attack_hexmor_gun(qxobj*, s32) {
     ++least_move_fx.hexmor_gun;
 }

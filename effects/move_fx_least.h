@@ -38,12 +38,11 @@ qxproc* start_qxpfx_laser_beam(s32 row, qxobj* from, qxobj* to, s32 a, s32 b, f3
 laser_beam_pdata* laser_beam_of(const qxitem* beam);
 void destroy_laser_beam(qxitem* beam);
 
-void start_zirvela_iceslide();
 void start_qxpfx_attack_hexmor_gun(qxobj* obj, s32 bone);
 void start_vostik_clap();
 void start_seluvra_fan_waves(qxpdata_plyr* record, s32 side);
 
 struct move_fx_calls {
-    u32 iceslide, hexmor_gun, vostik_clap, fan_waves, supermove, laser_beam;
+    u32 hexmor_gun, vostik_clap, fan_waves, supermove, laser_beam;
 };
 extern move_fx_calls least_move_fx;
