@@ -152,7 +152,7 @@ struct trail_walk {
 
 } // namespace
 
-pfx* start_qxpfx_3dp_efx(qxobj* obj, s32 kind, s32 bone, qxpdata_plyr* record) {
+pfx* yzu_3dp_make(s32 kind, qxobj* obj) {
     const pfx_template* row = yzu_row(kind);
     if (!row) return nullptr;
     const bool anim = row->fb_sheet != 0;
@@ -163,8 +163,6 @@ pfx* start_qxpfx_3dp_efx(qxobj* obj, s32 kind, s32 bone, qxpdata_plyr* record) {
         !e)
         return nullptr;
     pfx_instance* inst = &e->instance;
-    set_trail_texture(e, *row, record);
-    e->user[YZU_RECORD].p = record;
     if (anim) {
         pfx_texture_animate(inst, row->fb_sheet, row->fb_cell_w, row->fb_cell_h, row->fb_frames, 1.0f);
         inst->flipbook.loop = row->fb_loop;
@@ -173,27 +171,42 @@ pfx* start_qxpfx_3dp_efx(qxobj* obj, s32 kind, s32 bone, qxpdata_plyr* record) {
     inst->global_size = row->global_size;
     inst->spawn.birth_rate = row->birth_rate;
     e->sort_bias = -2000.0f;
+    // A flip-book row lives one run of its cells.
     e->user[YZU_LIFE].i = anim ? static_cast<s32>(static_cast<f32>(row->fb_frames) * row->fb_ticks - 1.0f)
                                : row->lifetime;
     e->ticks_lived = 0.0f;
     pfx_user_item_set(e, YZU_OBJ, obj ? &obj->header : nullptr);
-    e->user[YZU_3DP_FRAME].f = row->kill_z_on ? 1.0f : 0.0f;
-    if (row->builder) row->builder(inst);
-    if (anim) {
-        yzu_fill_ages(e, static_cast<f32>(row->fb_frames));
-        e->user[YZU_BONE].i = static_cast<s32>(row->fb_ticks);
+    return e;
+}
+
+pfx* yzu_3dp_finish(pfx* e, s32 kind, s32 bone) {
+    const pfx_template& row = pfx_yzu_table[kind];
+    if (row.builder) row.builder(&e->instance);
+    if (row.fb_sheet) {
+        yzu_fill_ages(e, static_cast<f32>(row.fb_frames));
+        e->user[YZU_BONE].i = static_cast<s32>(row.fb_ticks);
     } else {
         e->user[YZU_BONE].i = bone;
         yzu_fill_ages(e, static_cast<f32>(e->user[YZU_LIFE].i));
     }
-    e->user[YZU_GRAVITY].f = row->accel_y;
-    e->user[YZU_SPLAT].i = yzu_splat_row(*row);
+    e->user[YZU_GRAVITY].f = row.accel_y;
     // A table whose allocation failed: no effect rather than a walk over nothing.
     if (!trail_tables_present(e)) {
         destroy_effect(e);
         return nullptr;
     }
     return e;
+}
+
+pfx* start_qxpfx_3dp_efx(qxobj* obj, s32 kind, s32 bone, qxpdata_plyr* record) {
+    pfx* e = yzu_3dp_make(kind, obj);
+    if (!e) return nullptr;
+    const pfx_template& row = pfx_yzu_table[kind];
+    set_trail_texture(e, row, record);
+    e->user[YZU_RECORD].p = record;
+    e->user[YZU_3DP_FRAME].f = row.kill_z_on ? 1.0f : 0.0f;
+    e->user[YZU_SPLAT].i = yzu_splat_row(row);
+    return yzu_3dp_finish(e, kind, bone);
 }
 
 f32 p_qxpfx_3dp_trails() {
@@ -209,20 +222,14 @@ f32 p_qxpfx_3dp_trails() {
     yzu_counts n;
     for (s32 i = 0; i < t.inst->capacity; ++i) {
         f32& a = w.age_of(i);
-        if (a < 0.0f) {
+        if (a < 0.0f || (a >= static_cast<f32>(life) && !t.emitter)) {
+            a = -1.0f;
             w.park(i);
             w.set_size(i, 0.0f);
             ++n.dead;
             continue;
         }
         if (a >= static_cast<f32>(life)) {
-            if (!t.emitter) {
-                a = -1.0f;
-                w.park(i);
-                w.set_size(i, 0.0f);
-                ++n.dead;
-                continue;
-            }
             if (n.born < t.births) {
                 ++n.born;
                 ++n.live;
@@ -276,7 +283,8 @@ f32 p_qxpfx_3dp_trails_anim() {
     for (s32 i = 0; i < inst->capacity; ++i) {
         f32& a = w.age_of(i);
         s32& c = *reinterpret_cast<s32*>(pfx_f32_at(counters, t.ps, i));
-        if (c == -1) {
+        if (c == -1 || (a >= static_cast<f32>(cells) && !t.emitter)) {
+            c = -1;
             a = 0.0f;
             w.set_size(i, 0.0f);
             *w.at(i) = {-10000.0f, -10000.0f, -10000.0f};
@@ -284,14 +292,6 @@ f32 p_qxpfx_3dp_trails_anim() {
             continue;
         }
         if (a >= static_cast<f32>(cells)) {
-            if (!t.emitter) {
-                c = -1;
-                a = 0.0f;
-                w.set_size(i, 0.0f);
-                *w.at(i) = {-10000.0f, -10000.0f, -10000.0f};
-                ++n.dead;
-                continue;
-            }
             if (n.born < t.births) {
                 ++n.born;
                 ++n.live;
@@ -300,6 +300,8 @@ f32 p_qxpfx_3dp_trails_anim() {
                 c = 1;
                 if (t.sizes) w.set_size(i, t.sizes[0]);
                 w.set_colour(i, t.colours[0]);
+            } else {
+                w.set_size(i, 0.0f); // spent, waiting to be born again: not drawn
             }
             if (yzu_walk_full(t.births, n.live, e->time_lived, speed)) break;
             continue;

@@ -422,48 +422,18 @@ void start_iceball_unfreeze_shards(s32 slot) {
 // ---- the ice slide ----
 
 pfx* start_qxpfx_iceslide(qxobj* obj, s32 kind, s32 bone) {
-    const pfx_template* row = yzu_row(kind);
-    if (!row) return nullptr;
-    const bool anim = row->fb_sheet != 0;
-    pfx* e = nullptr;
-    if (!pfx_create_raw_userdata(0, 0, row->capacity, row->render_mask, row->prop_mask, nullptr,
-                                 PID_YZU_3DP, anim ? p_qxpfx_3dp_trails_anim : p_qxpfx_3dp_trails,
-                                 &e) ||
-        !e)
-        return nullptr;
+    pfx* e = yzu_3dp_make(kind, obj);
+    if (!e) return nullptr;
+    const pfx_template& row = pfx_yzu_table[kind];
     pfx_instance* inst = &e->instance;
-    set_pfx_texture(inst, get_shared_art_section_for_plyr_pdata(plyr_pdata), row->texture_art);
-    if (anim) {
-        pfx_texture_animate(inst, row->fb_sheet, row->fb_cell_w, row->fb_cell_h, row->fb_frames, 1.0f);
-        inst->flipbook.loop = row->fb_loop;
-    } else {
+    set_pfx_texture(inst, get_shared_art_section_for_plyr_pdata(plyr_pdata), row.texture_art);
+    if (!row.fb_sheet) {
         // Flat on the floor.
         inst->iflags |= PFXI_FIXED_AXES;
         inst->fixed_axes[0][0] = 1.0f, inst->fixed_axes[0][1] = 0.0f, inst->fixed_axes[0][2] = 0.0f;
         inst->fixed_axes[1][0] = 0.0f, inst->fixed_axes[1][1] = 0.0f, inst->fixed_axes[1][2] = 1.0f;
     }
-    inst->iflags |= PFXI_INSTANCE_COLOR | PFXI_GLOBAL_SIZE;
-    inst->global_size = row->global_size;
-    inst->spawn.birth_rate = row->birth_rate;
-    e->sort_bias = -2000.0f;
-    e->user[YZU_LIFE].i = anim ? static_cast<s32>(static_cast<f32>(row->fb_frames) * row->fb_ticks - 1.0f)
-                               : row->lifetime;
-    e->ticks_lived = 0.0f;
-    pfx_user_item_set(e, YZU_OBJ, obj ? &obj->header : nullptr);
-    if (row->builder) row->builder(inst);
-    if (anim) {
-        yzu_fill_ages(e, static_cast<f32>(row->fb_frames));
-        e->user[YZU_BONE].i = static_cast<s32>(row->fb_ticks);
-    } else {
-        e->user[YZU_BONE].i = bone;
-        yzu_fill_ages(e, static_cast<f32>(e->user[YZU_LIFE].i));
-    }
-    e->user[YZU_GRAVITY].f = row->accel_y;
-    if (!e->user[YZU_COLOURS].p || (pfx_get_field(inst, -2, PFXRF_SIZE) && !e->user[YZU_3DP_SIZES].p)) {
-        if (qxhdr* p = qxitem_get(&e->proc)) qxhdr_destroy(p);
-        return nullptr;
-    }
-    return e;
+    return yzu_3dp_finish(e, kind, bone);
 }
 
 void start_zirvela_iceslide() {

@@ -31,6 +31,11 @@ qxobj* start_qxpfx_3dp_blood_trail(s32 kind, qxobj* obj, const RwV3d* position,
                                    qxpdata_plyr* record);
 f32 p_qxpfx_3dp_trails();
 f32 p_qxpfx_3dp_trails_anim();
+// What every trail starter shares: the effect of the row on the object with its life, births,
+// size and flip-book, before its texture; then the row's builder, the dormant ages, the bone and
+// the gravity, or 0 (the effect destroyed) when a table it reads is missing.
+pfx* yzu_3dp_make(s32 kind, qxobj* obj);
+pfx* yzu_3dp_finish(pfx* e, s32 kind, s32 bone);
 
 // ---- fighter 19's tables, ice magic, thaw shards and the erupt test ----
 

@@ -273,19 +273,14 @@ TEST_F(YzuIce, FighterNineteensTablesLiveWithHimAndTheShardTableFromTheFirstThaw
     EXPECT_EQ(count_present(volkrash_blocks()), 0);
 }
 
-// Row 1 is engine-driven: its particles come out of the box and rise.
+// Row 1 is engine-driven: its particles come out of the box and rise, pushed up by 0.002 a tick
+// on top of their own small velocity.
 TEST_F(YzuIce, EruptTestParticlesRiseFromTheirBox) {
     ice_fight();
+    reseed();
     pfx* e = nullptr;
     ASSERT_NE(create_pfx(0x7003, 0x6070, pfx_generic_run, &e, &pfx_yzu_table[YZU_ERUPT_TEST]), nullptr);
     ASSERT_STREQ(e->instance.name, "PFX_YZU_ATTACK_ERUPT_TEST");
-    auto mean_height = [e] {
-        f32 mean = 0.0f;
-        const s32 n = e->instance.live_count;
-        for (s32 i = 0; i < n; ++i)
-            mean += pos_of(e, i).y / f32(n);
-        return mean;
-    };
     run(1);
     ASSERT_GT(e->instance.live_count, 0);
     for (s32 i = 0; i < e->instance.live_count; ++i) {
@@ -294,9 +289,12 @@ TEST_F(YzuIce, EruptTestParticlesRiseFromTheirBox) {
         EXPECT_LE(p.x, 0.33f);
         EXPECT_LE(p.y, 0.25f);
     }
-    const f32 start = mean_height();
-    run(12);
-    EXPECT_GT(mean_height(), start + 0.03f) << "rising";
+    std::vector<f32> y;
+    for (s32 tick = 0; tick < 3; ++tick) {
+        run(1);
+        y.push_back(pos_of(e, 0).y);
+    }
+    EXPECT_NEAR(y[2] - 2.0f * y[1] + y[0], 0.002f, 1e-4f) << "accelerating upward";
 }
 
 // A failed allocation leaves the tables null (both of a pair), and then the starters make
