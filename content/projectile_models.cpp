@@ -13,6 +13,7 @@
 //   and translucent with a whiter core; one atomic, which the ice's pebble draws 23 times.
 #include "content/projectile_models.h"
 
+#include "content/iceman_model.h"
 #include "content/weapon_models.h"
 
 #include <algorithm>
@@ -274,12 +275,16 @@ bool projectile_model_entry(u32 section_id, u32 entry, section_entry* out) {
         *out = stream_model_entry(ice_spike_model(), 0, -1);
         return true;
     }
+    if (art == kIceManArt) {
+        *out = stream_model_entry(iceman_model(), 0, -1);
+        return true;
+    }
     return false;
 }
 
 u32 projectile_model_last_entry(u32 section_id) {
     u32 last = 0;
-    for (u32 art : {kBoltArt, kIceBallArt, kHookArt, kIceSpikeArt})
+    for (u32 art : {kBoltArt, kIceBallArt, kHookArt, kIceSpikeArt, kIceManArt})
         if (art >> 16 == section_id) last = std::max(last, art & 0xFFFF);
     return last;
 }

@@ -3,8 +3,12 @@
 //   tumbling through a full turn under a light from above;
 // - 0x10071 skin and flesh, 128: sixteen 32 x 32 cells, a torn flap whose skin side and raw red
 //   side show in turn as it rolls;
-// - 0x10082 the sweat drop, 32: a clear, pale drop with a bright glint.
+// - 0x10082 the sweat drop, 32: a clear, pale drop with a bright glint;
+// - the ice effects' sparkles, frost patches, mists and shard sheets of fighters 11 (0x80CF0012
+//   to 0x80CF0015) and 19 (0x80DE0012, 0x80DE0014), and the erupt test's grit (0x80B60006),
+//   painted in content/ice_sheets.cpp.
 #include "content/effect_sheets.h"
+#include "content/ice_sheets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,6 +101,14 @@ std::vector<effect_sheet> with_yzu_sheets(const std::vector<effect_sheet>& other
     all.push_back({0x10071, skin_flesh()});
     all.push_back({0x10082, sweat_drop()});
     for (effect_sheet& s : yzu_moves_sheets()) all.push_back(std::move(s));
+    // The ice effects' (content/ice_sheets.cpp) and the erupt test's.
+    all.push_back({0x80B60006, eruption_sheet("fx_erupt_test", 131)});
+    all.push_back({0x80CF0012, ice_sparkle("fx_zirvela_sparkle", 137)});
+    all.push_back({0x80CF0013, frosted_patch("fx_zirvela_frost", 139)});
+    all.push_back({0x80CF0014, frosty_mist("fx_zirvela_mist", 149)});
+    all.push_back({0x80CF0015, ice_shard_sheet("fx_zirvela_shards", 151)});
+    all.push_back({0x80DE0012, frosted_patch("fx_volkrash_frost", 157)});
+    all.push_back({0x80DE0014, ice_shard_sheet("fx_volkrash_shards", 163)});
     std::sort(all.begin(), all.end(),
               [](const effect_sheet& a, const effect_sheet& b) { return a.art_id < b.art_id; });
     return all;

@@ -47,9 +47,6 @@ orbelth_supermove_pdata* orbelth_supermove_of(const qxobj* obj) {
     return nullptr;
 }
 
-void start_zirvela_iceslide() {
-    ++least_move_fx.iceslide;
-}
 void start_vostik_clap() {
     ++least_move_fx.vostik_clap;
 }

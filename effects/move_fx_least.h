@@ -21,11 +21,10 @@ qxproc* start_orbelth_supermove(s32 kind, qxobj* obj, s32 ticks);
 // The live power effect bound to obj, or 0.
 orbelth_supermove_pdata* orbelth_supermove_of(const qxobj* obj);
 
-void start_zirvela_iceslide();
 void start_vostik_clap();
 void start_seluvra_fan_waves(qxpdata_plyr* record, s32 side);
 
 struct move_fx_calls {
-    u32 iceslide, vostik_clap, fan_waves, supermove;
+    u32 vostik_clap, fan_waves, supermove;
 };
 extern move_fx_calls least_move_fx;

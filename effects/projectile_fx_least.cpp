@@ -1,7 +1,6 @@
 #include "effects/projectile_fx_least.h"
 
 #include "assets/section.h"
-#include "effects/yzu.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
@@ -258,10 +257,4 @@ void start_duskelvehra_skull_blood(qxobj* victim, qxpdata_plyr*) {
 
 void start_keshult_flyball_explode(qxpdata_plyr*, qxobj* proj) {
     burst("start_keshult_flyball_explode", proj, 0x80CA000E);
-}
-
-pfx* start_qxpfx_3dp_efx(qxobj* obj, s32 row, s32, qxpdata_plyr*) {
-    const u32 art = row >= 0 && row < PFX_YZU_TABLE_ROWS ? pfx_yzu_table[row].texture_art : 0;
-    const f32 size = row >= 0 && row < PFX_YZU_TABLE_ROWS ? pfx_yzu_table[row].global_size : 0.2f;
-    return trail("start_qxpfx_3dp_efx", obj, art, size > 0.0f ? size : 0.2f);
 }

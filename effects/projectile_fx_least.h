@@ -50,5 +50,3 @@ void start_duskelvehra_skull_smoke(qxobj* skull, qxobj* thrower);
 void start_duskelvehra_skull_explode(qxobj* skull, qxobj* victim);
 void start_duskelvehra_skull_blood(qxobj* victim, qxpdata_plyr* record);
 void start_keshult_flyball_explode(qxpdata_plyr* thrower, qxobj* proj);
-// A trail of pfx_yzu_table row `row` on the object (bone -1: its origin); the effect or null.
-pfx* start_qxpfx_3dp_efx(qxobj* obj, s32 row, s32 bone, qxpdata_plyr* record);

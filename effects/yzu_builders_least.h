@@ -4,17 +4,6 @@
 struct pfx_instance;
 
 #define YZU_LEAST_BUILDERS(X)                                                                      \
-    X(qxpfx_spawnupdate_attack_erupt_test)                                                         \
-    X(qxpfx_spawnupdate_attack_iceslide_trail)                                                     \
-    X(qxpfx_spawnupdate_attack_iceslide_mist)                                                      \
-    X(qxpfx_spawnupdate_attract_ice_magic_zirvela)                                                 \
-    X(qxpfx_spawnupdate_attack_zirvela_freeze_beam)                                                \
-    X(qxpfx_spawnupdate_attack_zirvela_icebody_exp)                                                \
-    X(qxpfx_spawnupdate_attack_icebody_dust)                                                       \
-    X(qxpfx_spawnupdate_attract_ice_magic)                                                         \
-    X(qxpfx_spawnupdate_attack_3dp_iceball_mist)                                                   \
-    X(qxpfx_spawnupdate_attack_3dp_iceball_tail)                                                   \
-    X(qxpfx_spawnupdate_attack_3dp_iceball_shard)                                                  \
     X(qxpfx_spawnupdate_weather_hail)                                                              \
     X(qxpfx_spawnupdate_weather_hailsplash)                                                        \
     X(qxpfx_spawnupdate_weather_hailsplashplyr)                                                    \

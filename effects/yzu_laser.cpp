@@ -4,6 +4,7 @@
 
 #include "assets/section.h"
 #include "effects/projectile_fx_least.h"
+#include "effects/yzu_ice.h"
 #include "finishing/projectile3d.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_math.h"

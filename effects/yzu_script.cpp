@@ -4,7 +4,7 @@
 #include "effects/yzu_moves.h"
 
 #include "effects/blood_drops.h"
-#include "effects/iceslide_least.h"
+#include "effects/yzu_ice.h"
 #include "effects/projectile_fx_least.h"
 #include "finishing/projectile3d.h"
 #include "finishing/spear.h"

@@ -1,10 +1,9 @@
-// The yzu template rows, addressed by row index. Rows 2 to 20 are filled; the others keep their
-// names and the builders of effects/yzu_builders_least.h until their effects exist (row 23,
-// read by the attractor, and rows 42 to 44, read by the three-dimensional projectiles, carry
-// their columns already).
+// The yzu template rows, addressed by row index. Rows 1 to 47 are filled; the others keep
+// their names and the builders of effects/yzu_builders_least.h until their effects exist.
 #include "effects/yzu.h"
 #include "effects/yzu_builders_least.h"
 #include "effects/yzu_moves.h"
+#include "effects/yzu_ice.h"
 #include "pfx/fx.h"
 
 namespace {
@@ -138,13 +137,65 @@ constexpr pfx_template iceball_explosion() {
     return t;
 }
 
+// The ice rows' own textures: top-bit art ids from the shared art of the fighter whose code
+// runs (the trails read kill_y_on as "not an art id of slot 18").
+constexpr art own(u32 id) {
+    return {id, true};
+}
+
+// Ice shards bound to a new frame object, tumbling through a 128-pixel sheet of twelve 32 x 42
+// cells, two ticks a cell, looping.
+constexpr pfx_template ice_shards(s32 count, s32 births, f32 size, u32 sheet, pfx_builder_fn builder) {
+    pfx_template t{};
+    t.flags = PFXT_NEW_EMITTER_OBJ | PFXT_CALLER_TEXTURE;
+    t.render_mask = 0x232;
+    t.prop_mask = 0x53;
+    t.accel_y = -0.002f;
+    t.global_size = size;
+    t.red = 240, t.green = 240, t.blue = 255, t.alpha = 255;
+    t.birth_rate = births;
+    t.capacity = count;
+    t.texture_art = sheet;
+    t.fb_sheet = 128;
+    t.fb_cell_w = 32;
+    t.fb_cell_h = 42;
+    t.fb_frames = 12;
+    t.fb_ticks = 2.0f;
+    t.fb_loop = 1;
+    t.builder = builder;
+    return t;
+}
+
+// 1, the engine-driven erupt test: particles rising out of a box through sixteen 32 x 32 cells.
+constexpr pfx_template erupt_test() {
+    pfx_template t{};
+    t.render_mask = 0x202;
+    t.prop_mask = 0x2;
+    t.accel_y = 0.002f;
+    t.global_size = 0.8f;
+    t.red = t.green = t.blue = t.alpha = 255;
+    t.birth_rate = 2;
+    t.capacity = 100;
+    t.texture_art = 0x80B60006;
+    t.fb_sheet = 128;
+    t.fb_cell_w = 32;
+    t.fb_cell_h = 32;
+    t.fb_frames = 16;
+    t.fb_ticks = 2.0f;
+    t.lifetime = 16;
+    t.builder = qxpfx_spawnupdate_attack_erupt_test;
+    return t;
+}
+
+constexpr colour kMist = {255, 255, 255, 100};
+
 #define B(name) qxpfx_spawnupdate_##name
 
 } // namespace
 
 const pfx_template pfx_yzu_table[PFX_YZU_TABLE_ROWS] = {
     named(B(yzu_bug_hunt)),
-    named(B(attack_erupt_test)),
+    erupt_test(),
     // 2 to 8: blood trails, bursts, glops, drips and clumps.
     hand(200, 20, 0.06f, kWhite, blood_kind(3), 240, YZU_TRAIL_SPLAT, B(plyr_blood_trail)),
     hand(150, 150, 0.06f, kWhite, blood_kind(0), 19, 0, B(plyr_blood_explode)),
@@ -175,13 +226,15 @@ const pfx_template pfx_yzu_table[PFX_YZU_TABLE_ROWS] = {
     // 19 meat chunks, 20 skin and flesh.
     gore_shard(100, 0x10070),
     gore_shard(200, 0x10071),
-    named(B(attack_iceslide_trail)),
-    named(B(attack_iceslide_mist)),
+    // 21 and 22, fighter 11's ice slide: a flat strip without velocities and a mist.
+    hand(120, 3, 0.75f, kWhite, own(0x80CF0013), 60, 0, B(attack_iceslide_trail), 0x72, 0x6, -0.008f),
+    hand(240, 8, 0.4f, kMist, own(0x80CF0014), 60, 0, B(attack_iceslide_mist), 0x32, 0xE, 0.0003f),
     // 23, fighter 11's ice magic, drawn by the attractor.
     hand(300, 7, 0.2f, kWhite, art_id(0x80CF0012), 45, 0, B(attract_ice_magic_zirvela), 0x32),
-    named(B(attack_zirvela_freeze_beam)),
-    named(B(attack_zirvela_icebody_exp)),
-    named(B(attack_icebody_dust)),
+    // 24 the freeze beam, 25 and 26 the ice body's shards and dust.
+    hand(25, 3, 0.4f, kMist, own(0x80CF0013), 0, 0, B(attack_zirvela_freeze_beam), 0x2, 0x6),
+    ice_shards(90, 90, 0.05f, 0x80CF0015, B(attack_zirvela_icebody_exp)),
+    hand(180, 1, 0.5f, kMist, own(0x80CF0014), 180, 0, B(attack_icebody_dust), 0x32, 0xE),
     // 27 to 29, fighter 1's gun: tracers, the muzzle flash and shells.
     hand(10, 2, 0.085f, kWhite, art_id(0x8087000A), 15, 0, B(attack_gun_tracer), 0x2, 0x3),
     flip_book(hand(1, 1, 1.0f, kWhite, art_id(0x80870009), 0, 0, B(attack_gun_muzzle_flash), 0x202,
@@ -216,16 +269,17 @@ const pfx_template pfx_yzu_table[PFX_YZU_TABLE_ROWS] = {
                             64, 16, 16, 16, 2.0f, 0)),
     plain_splat(kWhite, 10, 0x80AC0013, 0.005f, 0.45f),
     // 41, fighter 19's ice magic, drawn by the attractor.
-    hand(100, 10, 0.1f, {150, 150, 255, 255}, art_id(0x80DE0015), 30, 0, B(attract_ice_magic)),
+    hand(100, 10, 0.1f, {150, 150, 255, 255}, own(0x80DE0015), 30, 0, B(attract_ice_magic)),
     iceball_explosion(),
-    // 43 and 44, the ice ball's mist and tail, as far as their trail reads them.
-    hand(240, 8, 0.4f, {255, 255, 255, 100}, art_id(0x80DE0013), 30, 0, B(attack_3dp_iceball_mist),
+    // 43 and 44, the ice ball's mist and tail.
+    hand(240, 8, 0.4f, {255, 255, 255, 100}, own(0x80DE0013), 30, 0, B(attack_3dp_iceball_mist),
          0x32, 0xE, 0.0003f),
-    hand(148, 2, 0.2f, {95, 230, 247, 255}, art_id(0x80DE0015), 240, 0,
+    hand(148, 2, 0.2f, {95, 230, 247, 255}, own(0x80DE0015), 240, 0,
          B(attack_3dp_iceball_tail), 0x32, 0xE, -0.0003f),
-    named(B(attack_3dp_iceball_shard)),
-    named(B(attack_iceslide_trail)),
-    named(B(attack_iceslide_mist)),
+    // 45 the thaw shards; 46 and 47 fighter 19's ice slide.
+    ice_shards(240, 25, 0.1f, 0x80DE0014, B(attack_3dp_iceball_shard)),
+    hand(120, 3, 0.75f, kWhite, own(0x80DE0012), 60, 0, B(attack_iceslide_trail), 0x72, 0x6, -0.008f),
+    hand(240, 8, 0.4f, kMist, own(0x80DE0013), 60, 0, B(attack_iceslide_mist), 0x32, 0xE, 0.0003f),
     named(B(weather_hail)),
     named(B(weather_hailsplash)),
     named(B(weather_hailsplashplyr)),

@@ -1,6 +1,7 @@
 #include "fight/vyk.h"
 
 #include "effects/move_fx_least.h"
+#include "effects/yzu_ice.h"
 #include "effects/vordask_least.h"
 #include "fight/chores.h"
 #include "fight/collision.h"

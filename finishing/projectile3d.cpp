@@ -3,6 +3,7 @@
 #include "assets/section.h"
 #include "effects/projectile_fx_least.h"
 #include "effects/yzu.h"
+#include "effects/yzu_ice.h"
 #include "fight/collision.h"
 #include "fight/move_primitives.h"
 #include "fight/reactions.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "assets/section.h"
-#include "effects/iceball_shards_least.h"
+#include "effects/yzu_ice.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"

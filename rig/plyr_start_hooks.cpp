@@ -3,6 +3,7 @@
 #include "assets/section.h"
 #include "effects/hook_pfx_least.h"
 #include "effects/yzu_moves.h"
+#include "effects/yzu_ice.h"
 #include "effects/zyp_fly.h"
 #include "effects/zyp_ground.h"
 #include "effects/zyp_mist.h"

@@ -9,9 +9,12 @@
 #include "tests/effects/EffectsFixture.h"
 #include "tests/finishing/ProjectileFixture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -360,7 +363,14 @@ TEST_F(IceBall, FliesAndHitsWithItsReactionAndExplosion) {
     EXPECT_TRUE(shell->render_flags & QXSOBJ_NO_ZWRITE);
     EXPECT_TRUE(glow->render_flags & QXSOBJ_BILLBOARD);
     EXPECT_EQ(glow->sort_bias, -100.0f);
-    EXPECT_EQ(projectile_fx_count("start_qxpfx_3dp_efx"), 2u) << "mist and tail";
+    std::vector<std::string> trails;
+    for (qxptr* n = first_qxptr(&pfx_render_list); n; n = next_qxptr(n))
+        if (n->object && n->object->vtbl == &vtbl_pfx) {
+            pfx* e = reinterpret_cast<pfx*>(n->object);
+            if (yzu_obj(e) == o && e->instance.name) trails.emplace_back(e->instance.name);
+        }
+    EXPECT_THAT(trails, ::testing::UnorderedElementsAre("PFX_YZU_ATTACK_ICEBALL_MIST",
+                                                        "PFX_YZU_ATTACK_ICEBALL_TRAIL"));
     const RwV3d start = o->pos;
     run(1);
     EXPECT_NEAR(std::hypot(o->pos.x - start.x, o->pos.z - start.z), 0.14f, 1e-4f);

@@ -1,6 +1,6 @@
 // Freezing and thawing the current fighter: the flag, the light masks, the cold light that
 // follows the camera, the ice shards of fighter 19, and the thaw's safe paths.
-#include "effects/iceball_shards_least.h"
+#include "effects/yzu_ice.h"
 #include "kernel/switch.h"
 #include "pfx/fx.h"
 #include "rig/plyr.h"
@@ -30,11 +30,12 @@ class Freeze : public EffectTest {
         freeze_light_list = nullptr;
         std::memset(static_cast<void*>(&camera_), 0, sizeof camera_);
         camera_obj = &camera_;
-        iceball_unfreeze_shard_requests = 0;
+        destroy_pfx_volkrash(nullptr);
         g_messages.clear();
         debug_error_set_test_hook([](const char* m) { g_messages.emplace_back(m); });
     }
     void TearDown() override {
+        destroy_pfx_volkrash(nullptr);
         debug_error_set_test_hook(nullptr);
         camera_obj = nullptr;
         p1_pdata = plyr_pdata = nullptr;
@@ -111,7 +112,7 @@ TEST_F(Freeze, AThawWhenNotFrozenOnlySaysSo) {
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_EQ(g_messages[0], "Tried to unfreeze a player who is NOT frozen!!");
     EXPECT_EQ(plyr_obj->light_mask, 0x0Cu);
-    EXPECT_EQ(iceball_unfreeze_shard_requests, 0);
+    EXPECT_EQ(table_attack_iceball_shard_alpha.data, nullptr) << "no shards, so no shard table";
 }
 
 TEST_F(Freeze, FighterNineteenThrowsShardsAtAThawEvenWithoutARecord) {
@@ -124,12 +125,13 @@ TEST_F(Freeze, FighterNineteenThrowsShardsAtAThawEvenWithoutARecord) {
                          row{3, 19, false, 1}, row{3, 5, false, 0}}) {
         p1_char = r.p1;
         p2_char = r.p2;
-        iceball_unfreeze_shard_requests = 0;
+        destroy_pfx_volkrash(nullptr);
         plyr_pdata = r.with_record ? record_ : nullptr;
         plyr_obj = r.with_record ? p1_obj : nullptr;
         if (r.with_record) freeze_player();
         unfreeze_player();
-        EXPECT_EQ(iceball_unfreeze_shard_requests, r.shards) << r.p1 << " " << r.p2 << " " << r.with_record;
+        // The shards' table is built by their first start.
+        EXPECT_EQ(table_attack_iceball_shard_alpha.data != nullptr, r.shards == 1) << r.p1 << " " << r.p2 << " " << r.with_record;
     }
     plyr_pdata = record_;
     plyr_obj = p1_obj;
