@@ -1,5 +1,8 @@
 #include "effects/galdreth_fx_least.h"
 
+#include "effects/yzu.h"
+#include "kernel/qx_obj.h"
+
 const char* galdreth_fx_least_log[GALDRETH_FX_LOG_SIZE] = {};
 s32 galdreth_fx_least_count = 0;
 
@@ -30,4 +33,24 @@ pfx* start_pfx_burned_meat(qxobj*, qxobj*, s32, const RwV3d*, f32 (*)(), s32, f3
 pfx* start_pfx_emit_chunks(qxobj*, s32, const RwV3d*, const RwV3d*, s32, s32, s32, s32, s32, f32, f32) {
     logged("emit_chunks");
     return nullptr;
+}
+
+qxobj* start_qxpfx_3dp_dummy(s32, const RwV3d* position, qxpdata_plyr*) {
+    logged("3dp_dummy");
+    qxobj* o = get_qxobj_frame(OID_3DP_DUMMY, nullptr);
+    if (!o) return nullptr;
+    if (position) o->pos = *position;
+    o->motion_flags |= QXOBJ_POS_DIRTY;
+    insert_fgnd_qxobj(o);
+    update_qxobj(o);
+    return o;
+}
+qxobj* start_qxpfx_3dp_spurt(s32, const RwV3d*, const RwV3d*, qxpdata_plyr*) {
+    logged("3dp_spurt");
+    return nullptr;
+}
+qxobj* start_qxpfx_3dp_blood_trail(s32 kind, qxobj* obj, const RwV3d*, qxpdata_plyr* record) {
+    logged("3dp_blood_trail");
+    if (obj) start_sweatblood_pfx_trail_ext(kind, obj, -1, record, -1.0f, 0.0f, 0.0f);
+    return obj;
 }

@@ -5,7 +5,7 @@
 #include "fight/move_primitives.h"
 #include "finishing/pullhook.h"
 #include "finishing/spear.h"
-#include "finishing/vz_react_least.h"
+#include "finishing/galdreth_bones.h"
 #include "kernel/qx_math.h"
 #include "pfx/particle.h"
 #include "pfx/qx_particle.h"
