@@ -198,16 +198,15 @@ class Galdreth : public fighttest::FightFixture {
     }
 };
 
-// The plain routine: the pair placed with the winner's camera shot, the opening played; the frame
-// ends the sequence.
+// The plain routine: the pair placed with the winner's camera shot and left there; the frame ends
+// the sequence.
 void place_and_open() {
     position_players_and_run_camera_script(galdreth_camera_entry[plyr_pdata ? plyr_pdata->fighter_id : 0]);
-    ani_to_end();
 }
 
 TEST_F(Galdreth, AWonMatchReachesTheFinishingMove) {
     knock_out(0, 1);
-    // Fighter 0's own move turns and draws the victim: the placement is checked as it was left.
+    // Fighter 0's own move turns, steps and draws the victim: the placement is checked as made.
     galdreth_set_test_routine(true, place_and_open);
     std::vector<u8> rgb;
     int w = 0, h = 0;

@@ -287,9 +287,7 @@ TEST_F(Spear, TheFinishingThrowGivesNoReactionAndIgnoresTheDirection) {
     qxproc* p = fire_vz_spear(p1_pdata, &v, 16, 1);
     ASSERT_NE(p, nullptr);
     const f32 life = p2_life;
-    bool reacted = false; // the finishing reaction, which goes on to its next in time
-    std::vector<spear_pass> t = follow(p, 200, [&](qxproc* q) {
-        reacted = reacted || (p2_proc && p2_proc->code == vz_galdreth_his_react_1);
+    std::vector<spear_pass> t = follow(p, 200, [](qxproc* q) {
         if (q && q->code == p_vz_spear4) {
             qxobj* o = p1_obj;
             const RwV3d at = o->pos, ang = {0.0f, o->ang.y + 0.5f, 0.0f};
@@ -299,7 +297,8 @@ TEST_F(Spear, TheFinishingThrowGivesNoReactionAndIgnoresTheDirection) {
     const s32 hit = sound_at(t, 147);
     ASSERT_GE(hit, 0);
     EXPECT_EQ(p2_life, life);
-    EXPECT_TRUE(reacted);
+    // The finishing reaction, which goes on to the next of its chain in its own time.
+    EXPECT_TRUE(p2_proc->code == vz_galdreth_his_react_1 || p2_proc->code == vz_galdreth_his_react_2);
     EXPECT_EQ(first_in(t, p_vz_spear4) - hit, 120);
     EXPECT_NE(t.back().stage, nullptr) << "still out after a turn of the thrower";
     const bone_matcher* m =
