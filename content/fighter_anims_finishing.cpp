@@ -169,6 +169,105 @@ std::map<u32, move_anim> moves_of(int fighter) {
         put(reeling(38, "impaled", 560, 0.1f));
         put(falling(39, "burst fall", 260, 60));
         break;
+    case 19: // the skeleton: his hand into the back, the bones pulled out whole and let fall
+        put(anim(33, "skeleton tear", 760,
+                 {key(0, move_base::stance, {0, 0, 0}), key(45, move_base::stance, {0, 0, 0.3f}, kReach),
+                  key(152, move_base::stance, {0, 0, 0.45f}, kReach), key(250, move_base::stance, {0, -0.05f, 0.45f}, kReach),
+                  key(333, move_base::stance, {0, 0, 0.4f}, kArmsUp), key(449, move_base::stance, {0, 0.05f, 0.3f}, kArmsUp),
+                  key(600, move_base::stance, {0, 0.05f, 0.2f}, kArmsUp), key(710, move_base::stance, {0, 0, 0.2f}, kReach),
+                  key(760, move_base::stance, {0, 0, 0.2f})}));
+        put(reeling(38, "torn open", 720, 0.1f));
+        put(falling(39, "skeleton drop", 760, 720));
+        break;
+    case 9: // the kiss: the breath, the choke on what she gave him, the stomp on his neck
+        put(anim(33, "kiss wind-up", 60,
+                 {key(0, move_base::stance, {0, 0, 0}), key(60, move_base::stance, {0, 0, 0.2f}, kReach)}));
+        put(anim(34, "kiss", 140,
+                 {key(0, move_base::stance, {0, 0, 0.2f}, kReach), key(34, move_base::stance, {0, 0.03f, 0.35f}, kReach),
+                  key(105, move_base::stance, {0, 0.03f, 0.4f}, kArmsUp), key(140, move_base::stance, {0, 0, 0.3f})}));
+        put(anim(36, "watching", 120,
+                 {key(0, move_base::stance, {0, 0, 0.3f}), key(60, move_base::stance, {0, 0.02f, 0.3f}, kArmsUp),
+                  key(120, move_base::stance, {0, 0, 0.3f})}));
+        put(anim(37, "stomp", 240,
+                 {key(0, move_base::stance, {0, 0, 0.3f}), key(21, move_base::crouch, {0, -0.1f, 0.4f}),
+                  key(38, move_base::tuck, {0, 0.6f, 0.8f}), key(58, move_base::stance, {0, 0.1f, 1.1f}, {{R_THIGH, {-90, 0, 0}}}),
+                  key(173, move_base::stance, {0, 0.1f, 1.1f}, {{R_THIGH, {-60, 0, 0}}}),
+                  key(200, move_base::stance, {0, 0, 1.1f}), key(240, move_base::stance, {0, 0, 1.1f})}));
+        put(reeling(38, "choking", 580));
+        put(anim(39, "choked", 60,
+                 {key(0, move_base::stance, {0, -0.3f, 0}, kSlump), key(30, move_base::stance, {0.02f, -0.32f, 0}, kSlump),
+                  key(60, move_base::stance, {0, -0.3f, 0}, kSlump)}));
+        put(falling(40, "stomped", 110, 40));
+        put(anim(41, "twitching", 80,
+                 {key(0, move_base::stance, {0, -0.75f, -0.6f}, kLying), key(20, move_base::stance, {0, -0.72f, -0.6f}, kLying),
+                  key(40, move_base::stance, {0, -0.75f, -0.6f}, kLying), key(80, move_base::stance, {0, -0.75f, -0.6f}, kLying)}));
+        break;
+    case 0: // the spear: thrown through the throat, the victim jerked on its rope, the skull away
+        put(anim(33, "spear throat", 640,
+                 {key(0, move_base::stance, {0, 0, 0}), key(80, move_base::stance, {0, 0, 0}, kArmsUp),
+                  key(105, move_base::stance, {0, 0, 0.1f}, kReach), key(330, move_base::stance, {0, -0.05f, -0.1f}, kReach),
+                  key(430, move_base::stance, {0, -0.05f, -0.15f}, kReach), key(548, move_base::stance, {0, 0, 0}, kArmsUp),
+                  key(550, move_base::stance, {0, 0, 0.1f}, kReach), key(640, move_base::stance, {0, 0, 0.1f})}));
+        put(reeling(38, "speared", 100));
+        put(anim(39, "hanging on", 60,
+                 {key(0, move_base::stance, {0, 0, 0}, kReel), key(30, move_base::stance, {0.02f, -0.02f, 0}, kReel),
+                  key(60, move_base::stance, {0, 0, 0}, kReel)}));
+        put(reeling(40, "jerked", 80, 0.15f));
+        put(reeling(41, "beheaded", 100));
+        put(falling(42, "headless fall", 110, 60));
+        break;
+    case 13: // the hooks: both hands hooked in, the leap with both blades, the cuts
+        put(anim(33, "hooks out", 100,
+                 {key(0, move_base::stance, {0, 0, 0}), key(25, move_base::stance, {0, 0, 0}, kReach),
+                  key(77, move_base::stance, {0, 0, 0}, kReach), key(100, move_base::stance, {0, 0, -0.1f}, kArmsUp)}));
+        put(anim(40, "reel in", 60,
+                 {key(0, move_base::stance, {0, 0, -0.1f}, kArmsUp), key(60, move_base::stance, {0, 0, -0.1f}, kReach)}));
+        put(anim(34, "pull", 110,
+                 {key(0, move_base::stance, {0, 0, -0.1f}, kReach), key(40, move_base::stance, {0, -0.05f, -0.2f}, kArmsUp),
+                  key(105, move_base::stance, {0, 0, -0.1f}, kReach), key(110, move_base::stance, {0, 0, -0.1f}, kReach)}));
+        put(anim(41, "yank", 60,
+                 {key(0, move_base::stance, {0, 0, -0.1f}, kReach), key(30, move_base::crouch, {0, -0.1f, -0.2f}, kArmsUp),
+                  key(60, move_base::stance, {0, 0, -0.1f})}));
+        put(anim(35, "ready", 50,
+                 {key(0, move_base::stance, {0, 0, -0.1f}), key(50, move_base::crouch, {0, -0.1f, -0.1f})}));
+        put(anim(42, "blade draw", 40,
+                 {key(0, move_base::crouch, {0, -0.1f, -0.1f}), key(20, move_base::crouch, {0, -0.1f, -0.1f}, kArmsUp),
+                  key(40, move_base::crouch, {0, -0.12f, -0.1f}, kArmsUp)}));
+        put(anim(36, "crouch", 24,
+                 {key(0, move_base::crouch, {0, -0.12f, -0.1f}, kArmsUp), key(24, move_base::crouch, {0, -0.2f, -0.1f}, kArmsUp)}));
+        put(anim(37, "leap", 40,
+                 {key(0, move_base::crouch, {0, -0.2f, 0}, kArmsUp), key(20, move_base::tuck, {0, 0.5f, 0}),
+                  key(40, move_base::stance, {0, 0.2f, 0}, kReach)}));
+        put(anim(39, "cutting", 470,
+                 {key(0, move_base::stance, {0, 0.2f, 0}, kReach), key(9, move_base::stance, {0, 0, 0}, kReach),
+                  key(244, move_base::stance, {0, 0, 0}, kArmsUp), key(275, move_base::stance, {0, 0, 0}, kReach),
+                  key(314, move_base::crouch, {0, -0.1f, 0}), key(342, move_base::stance, {0, 0, 0}, kArmsUp),
+                  key(370, move_base::stance, {0, 0, 0}, kReach), key(444, move_base::crouch, {0, -0.1f, 0}),
+                  key(470, move_base::stance, {0, 0, 0})}));
+        break;
+    case 4: // the hand through the chest: the charge, the grip, the heart torn out, the shove
+        put(anim(33, "chest grip", 420,
+                 {key(0, move_base::stance, {0, 0, 0}), key(48, move_base::crouch, {0, -0.1f, 0}),
+                  key(178, move_base::stance, {0, 0, 0}, kArmsUp), key(186, move_base::stance, {0, 0, 0.3f}, kReach),
+                  key(245, move_base::stance, {0, 0.05f, 0.3f}, kArmsUp), key(357, move_base::stance, {0, 0.05f, 0.3f}, kReach),
+                  key(420, move_base::stance, {0, 0, 0.3f}, kReach)}));
+        put(anim(34, "shove", 60,
+                 {key(0, move_base::stance, {0, 0, 0.3f}, kReach), key(11, move_base::stance, {0, 0, 0.45f}, kArmsUp),
+                  key(60, move_base::stance, {0, 0, 0.3f})}));
+        put(reeling(38, "gripped", 420, 0.05f));
+        put(falling(39, "shoved down", 100, 50));
+        break;
+    case 3: // the hat: spun from his head onto the victim's, blood from beneath it, caught again
+        put(anim(33, "hat dance", 960,
+                 {key(0, move_base::stance, {0, 0, 0}), key(30, move_base::stance, {0, 0, 0}, kArmsUp),
+                  key(73, move_base::stance, {0, 0, 0.2f}, kReach), key(330, move_base::stance, {0, 0, 0.2f}, kReach),
+                  key(543, move_base::stance, {0, 0, 0.1f}), key(589, move_base::stance, {0, 0, 0.1f}, kReach),
+                  key(627, move_base::stance, {0, 0, 0.05f}, kArmsUp), key(666, move_base::stance, {0, 0, 0}, kArmsUp),
+                  key(719, move_base::crouch, {0, -0.1f, 0}), key(903, move_base::stance, {0, 0, 0}),
+                  key(924, move_base::crouch, {0, -0.05f, 0}), key(960, move_base::stance, {0, 0, 0})}));
+        put(reeling(38, "hat bleeding", 300));
+        put(falling(39, "hat fall", 80, 40));
+        break;
     default:
         break;
     }
@@ -184,6 +283,9 @@ int finishing_fighter_of(const std::string& file_name) {
         {"seluvra_anims", 15}, {"alt_seluvra_anims", 15}, {"zogmar_anims", 16}, {"alt_zogmar_anims", 16},
         {"vampf_anims", 17}, {"alt_vampf_anims", 17}, {"keshult_anims", 18}, {"alt_keshult_anims", 18},
         {"fatman_anims", 20}, {"alt_fatman_anims", 20},
+        {"volkrash_anims", 19}, {"alt_volkrash_anims", 19}, {"irbeth_anims", 9}, {"alt_irbeth_anims", 9},
+        {"vezhrak_anims", 0}, {"alt_vezhrak_anims", 0}, {"gozram_anims", 13}, {"weskagholan_anims", 4},
+        {"zehnupavro_anims", 3},
     };
     std::string base = file_name;
     if (const auto dot = base.find('.'); dot != std::string::npos) base.resize(dot);

@@ -1,6 +1,6 @@
 #pragma once
-// The finishing moves' own animations of the fighters whose moves are scripted: the attacker's
-// entries 33 to 35 and the victim's 38 to 40 of each one's own section, made as two-fighter
+// The finishing moves' own animations of the fighters whose moves are scripted: entries 33 to 42
+// of each attacker's own section (his and his victims', as his routine plays them), made as two-fighter
 // animations in one frame of reference (the attacker at the origin facing +z, the victim at the
 // move's finishing distance facing him; each one's keys are in his own frame).
 #include "content/fighter_anims_moves.h"

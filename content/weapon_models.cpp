@@ -15,7 +15,10 @@
 //   heart with a dark top; a white eye with its iris and pupil in front.
 // - fighter 12's skull (0x80B6/1): a cracked ivory cranium on its root (tag 0x4000) with black
 //   sockets and nose, and a toothed jaw on a child bone (tag 0x4001) hinged below the temples,
-//   which the prop animation swings open and shut; part 1, opaque.
+//   which the prop animation swings open and shut; part 1, opaque. Fighter 0's skull (0x8082/3)
+//   is the same cranium, thrown.
+// - fighter 13's blades (0x80BB/6): a short weapon blade; fighter 19's skeleton (0x80DE/6): the
+//   fighter's figure, lean and bleached bone, on the human hierarchy.
 #include "content/weapon_models.h"
 
 #include "content/fighter_models.h"
@@ -374,6 +377,33 @@ bool gore_model_entry(u32 entry, section_entry* out) {
     return true;
 }
 
+// Fighter 19's skeleton: the human figure stripped lean, every surface bleached bone with the
+// dark hollows of the joints, on the fighter's own hierarchy so his animations move it.
+model_desc skeleton_model() {
+    fighter_look bones;
+    bones.code = "skeleton";
+    bones.bulk = 0.55f;
+    bones.shoulders = 0.8f;
+    bones.head = 0.9f;
+    bones.skin = 0xE6DCC0;
+    bones.hair = hair_bald;
+    bones.top = top_bare;
+    bones.legs = legs_tights;
+    bones.legs_rgb = bones.belt = bones.boots = bones.gloves = 0xD8CDB0;
+    model_desc m = fighter_model(bones, "", "");
+    for (model_geometry& g : m.geometries)
+        for (size_t i = 0; i < g.materials.size(); ++i) {
+            model_material& mat = g.materials[i];
+            const u32 c = i % 3 == 2 ? 0x9C8E74 : 0xE6DCC0;
+            mat.r = u8(c >> 16);
+            mat.g = u8(c >> 8);
+            mat.b = u8(c);
+            mat.texture.clear();
+            mat.shininess = 10.0f;
+        }
+    return m;
+}
+
 void place_finishing_props(u32 section_id, std::vector<section_entry>* e) {
     auto put = [e](u32 entry, section_entry value) {
         while (e->size() <= entry) {
@@ -393,6 +423,12 @@ void place_finishing_props(u32 section_id, std::vector<section_entry>* e) {
         put(24, texture_entry(stained_steel("blade_stain_soot", 0x1A1410)));
     } else if (section_id == kZogmarShared) {
         put(5, stream_model_entry(eaten_skull_model(), 0, -1));
+    } else if (section_id == kVezhrakShared) {
+        put(3, stream_model_entry(skull_model(), 0, -1));
+    } else if (section_id == kGozramShared) {
+        put(6, stream_model_entry(weapon_blade_model(0.45f, false, false), 0, -1));
+    } else if (section_id == kVolkrashShared) {
+        put(6, stream_model_entry(skeleton_model(), 0, -1));
     }
 }
 

@@ -17,9 +17,13 @@ inline constexpr u32 kLimbFirstEntry = 14;
 inline constexpr u32 kGoreLastEntry = 16;
 bool gore_model_entry(u32 entry, section_entry* out);
 // The props the finishing moves load from the fighters' shared art: fighter 14's cage (entry 6),
-// blade (7) and the blade's stains (22 to 24), fighter 16's skull (5).
+// blade (7) and the blade's stains (22 to 24), fighter 16's skull (5), fighter 0's skull (3),
+// fighter 13's blade (6, loaded twice) and fighter 19's skeleton (6).
 inline constexpr u32 kUlventShared = 0x80C0;
 inline constexpr u32 kZogmarShared = 0x80E3;
+inline constexpr u32 kVezhrakShared = 0x8082;
+inline constexpr u32 kGozramShared = 0x80BB;
+inline constexpr u32 kVolkrashShared = 0x80DE;
 void place_finishing_props(u32 section_id, std::vector<section_entry>* e);
 
 // The single-blade trail ribbon (and the nunchaku's double one): 26 bones, tags 0x2001 on.

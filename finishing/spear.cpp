@@ -5,7 +5,7 @@
 #include "fight/collision.h"
 #include "fight/move_primitives.h"
 #include "finishing/projectile3d.h"
-#include "finishing/vz_react_least.h"
+#include "finishing/galdreth_bones.h"
 #include "frontend/journey_mode.h"
 #include "kernel/main.h"
 #include "kernel/qx_math.h"

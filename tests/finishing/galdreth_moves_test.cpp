@@ -22,7 +22,7 @@
 #include "rig/plyr.h"
 #include "rig/plyr_table.h"
 #include "rig/qx_anim.h"
-#include "tests/fight/FightFixture.h"
+#include "tests/finishing/GaldrethFixture.h"
 #include "tests/support/FrameGrab.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +39,7 @@ namespace {
 
 using fighttest::count_of;
 using fighttest::sounds;
+using namespace galdrethtest;
 
 constexpr u32 OID_LIMB = 0x8227;
 
@@ -70,81 +71,10 @@ TEST(GaldrethMoveAnims, EveryFrameWaitedForExists) {
     }
     EXPECT_EQ(content::finishing_fighter_of("fatman_anims.sec"), 20);
     EXPECT_EQ(content::finishing_fighter_of("alt_vampf_anims"), 17);
-    EXPECT_EQ(content::finishing_fighter_of("vezhrak_anims"), -1);
+    EXPECT_EQ(content::finishing_fighter_of("uzgrath_anims"), -1);
 }
 
 // ---- the moves through a real match
-
-s32 g_routine_fighter = -1;
-bool g_returned = false;
-bool g_finished_seen = false; // the finished flag was set (a screen change clears it)
-s32 g_return_pass = 0;
-s32 g_pass = 0;
-
-void run_fighters_routine() {
-    g_returned = false;
-    if (u32(g_routine_fighter) < NUM_FIGHTERS)
-        if (plyr_finishing_routine r = plyr_table[g_routine_fighter].finishing_routine) r();
-    g_returned = true;
-    g_return_pass = g_pass;
-}
-
-s32 count_objs(u32 oid) {
-    s32 n = 0;
-    for (qxptr* q = first_qxptr(&fgnd_qxobj_list); q; q = next_qxptr(q))
-        n += reinterpret_cast<const qxobj*>(q->object)->oid == oid;
-    return n;
-}
-
-s32 count_procs(u32 pid) {
-    s32 n = 0;
-    for (qxptr* q = first_qxptr(&active_proc_list); q; q = next_qxptr(q))
-        n += reinterpret_cast<qxproc*>(q->object)->pid == pid;
-    return n;
-}
-
-class GaldrethMoves : public fighttest::FightFixture {
-  protected:
-    void TearDown() override {
-        galdreth_set_test_routine(false, nullptr);
-        FightFixture::TearDown();
-    }
-    // A one-round match won by the attacker (player 1) with a knock-out, the move entered.
-    void enter(s32 attacker, s32 victim, bool attacker_is_p2 = false) {
-        fighttest::fight_setup s;
-        s.p1_fighter = attacker_is_p2 ? victim : attacker;
-        s.p2_fighter = attacker_is_p2 ? attacker : victim;
-        s.rounds_to_win = 1;
-        s.round_time = 99;
-        game_settings.gore_level = 1;
-        start_fight(s);
-        ASSERT_TRUE(run_until_fighting());
-        run(10);
-        if (attacker_is_p2)
-            adjust_p1_life(-1.0f);
-        else
-            adjust_p2_life(-1.0f);
-        sounds().clear();
-        g_routine_fighter = attacker;
-        g_returned = false;
-        galdreth_set_test_routine(true, run_fighters_routine);
-        ASSERT_TRUE(enter_finishing_move()) << "the finishing sequence did not start";
-    }
-    // Passes until the routine returned (or the screen changed after the end), at most max; each
-    // pass's hook after it.
-    s32 play(s32 max, const std::function<void(s32)>& each = {}) {
-        g_pass = 0;
-        g_finished_seen = false;
-        return run(max, [&](s32 i) {
-            g_pass = i;
-            if (each) each(i);
-            // Also done when the screen changed (which clears the flag) under a move the fight
-            // flow did not wait for.
-            g_finished_seen = g_finished_seen || f_galdreth_finished;
-            return !g_returned && !(g_finished_seen && !galdreth_proc(&plyr_proc));
-        });
-    }
-};
 
 struct sweep_case {
     s32 attacker, victim;

@@ -198,8 +198,16 @@ class Galdreth : public fighttest::FightFixture {
     }
 };
 
+// The plain routine: the pair placed with the winner's camera shot and left there; the frame ends
+// the sequence.
+void place_and_open() {
+    position_players_and_run_camera_script(galdreth_camera_entry[plyr_pdata ? plyr_pdata->fighter_id : 0]);
+}
+
 TEST_F(Galdreth, AWonMatchReachesTheFinishingMove) {
     knock_out(0, 1);
+    // Fighter 0's own move turns, steps and draws the victim: the placement is checked as made.
+    galdreth_set_test_routine(true, place_and_open);
     std::vector<u8> rgb;
     int w = 0, h = 0;
     ASSERT_TRUE(Camera);
@@ -225,7 +233,7 @@ TEST_F(Galdreth, AWonMatchReachesTheFinishingMove) {
     EXPECT_EQ(fog_distance, 0.0f);
     EXPECT_EQ(bgnd_sky_obj, nullptr);
     EXPECT_EQ(count_of(GALDRETH_LOOP_SOUND), 1);
-    EXPECT_EQ(count_of(GALDRETH_END_SOUND), 1) << "the least routine returned: the frame sounded the end once";
+    EXPECT_EQ(count_of(GALDRETH_END_SOUND), 1) << "the routine returned: the frame sounded the end once";
     // The pair placed at the attacker's distance, facing each other, mirrored apart.
     EXPECT_NEAR(std::hypot(p1_obj->pos.x - p2_obj->pos.x, p1_obj->pos.z - p2_obj->pos.z),
                 plyr_table[0].finishing_distance, 0.05f);
