@@ -31,3 +31,35 @@ pfx* start_pfx_emit_chunks(qxobj*, s32, const RwV3d*, const RwV3d*, s32, s32, s3
     logged("emit_chunks");
     return nullptr;
 }
+pfx* start_vostik_galdreth_laser_beam() {
+    logged("vostik_laser_beam");
+    return nullptr;
+}
+qxobj* start_galdreth_vostik_burn_looser() {
+    logged("vostik_burn_looser");
+    return nullptr;
+}
+pfx* start_zirvela_freeze_icebeam() {
+    logged("zirvela_freeze_icebeam");
+    return nullptr;
+}
+iceman_data* start_zirvela_freeze_galdreth_iceman() {
+    logged("zirvela_iceman");
+    return nullptr;
+}
+icebody_data* start_zirvela_freeze_galdreth_icebody(iceman_data*) {
+    logged("zirvela_icebody");
+    return nullptr;
+}
+qxobj* start_zirvela_freeze_galdreth_icebody_floor() {
+    logged("zirvela_icebody_floor");
+    return nullptr;
+}
+qxobj* start_qxpfx_3dp_dummy(s32, const RwV3d*, qxpdata_plyr*) {
+    logged("3dp_dummy");
+    return nullptr;
+}
+qxobj* start_qxpfx_3dp_spurt(s32, const RwV3d*, const RwV3d*, qxpdata_plyr*) {
+    logged("3dp_spurt");
+    return nullptr;
+}

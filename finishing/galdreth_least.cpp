@@ -22,14 +22,8 @@ void least_galdreth() {
 #define LEAST_GALDRETH(name)                                                                       \
     void name() { least_galdreth(); }
 LEAST_GALDRETH(vz_galdreth_runtime)
-LEAST_GALDRETH(hx_galdreth_runtime)
 LEAST_GALDRETH(zp_galdreth_runtime)
 LEAST_GALDRETH(wg_galdreth_runtime)
-LEAST_GALDRETH(orbelth_galdreth_runtime)
-LEAST_GALDRETH(pelskor_galdreth_runtime)
-LEAST_GALDRETH(vostik_galdreth_runtime)
 LEAST_GALDRETH(irbeth_galdreth_runtime)
-LEAST_GALDRETH(zirvela_galdreth_runtime)
 LEAST_GALDRETH(gv_galdreth_runtime)
 LEAST_GALDRETH(vk_galdreth_runtime)
-LEAST_GALDRETH(vrego_galdreth_runtime)

@@ -9,6 +9,7 @@
 #include "fight/move_primitives.h"
 #include "fight/moves_native.h"
 #include "fight/vyk.h"
+#include "finishing/galdreth_pelskor.h"
 #include "finishing/move_props_least.h"
 #include "finishing/spear.h"
 #include "frontend/journey_mode.h"
