@@ -138,8 +138,10 @@ class GaldrethMoves : public fighttest::FightFixture {
         s.round_time = 99;
         s.arena = c.arena;
         s.humans = c.humans;
-        p1_select_flags = attacker_is_p2 ? c.victim_flags : c.attacker_flags;
-        p2_select_flags = attacker_is_p2 ? c.attacker_flags : c.victim_flags;
+        // The front end's choice of the second costume, as player select leaves it.
+        auto costume = [](u8 flags) { return (flags & PLYR_SEL_COSTUME2) ? SEL_ALT_COSTUME : 0u; };
+        p1_select_flags = costume(attacker_is_p2 ? c.victim_flags : c.attacker_flags);
+        p2_select_flags = costume(attacker_is_p2 ? c.attacker_flags : c.victim_flags);
         game_settings.gore_level = 1;
         start_fight(s);
         ASSERT_TRUE(run_until_fighting());
@@ -229,7 +231,6 @@ TEST_P(GaldrethSweep, TheMoveRunsToItsEndAndSoundsTheEndOnce) {
         EXPECT_EQ(p1_pdata ? qxitem_get(&p1_pdata->hold_matcher) : nullptr, nullptr);
         EXPECT_EQ(p2_pdata ? qxitem_get(&p2_pdata->hold_matcher) : nullptr, nullptr);
     }
-    EXPECT_EQ(count_procs(PID_BONE_MATCHER) - matchers_before, c.matchers_left);
     EXPECT_EQ(count_procs(PID_SKULL_TO_MOUTH), 0);
     if (c.sound_count.first) {
         EXPECT_EQ(count_of(c.sound_count.first), c.sound_count.second) << c.sound_count.first;
@@ -238,6 +239,8 @@ TEST_P(GaldrethSweep, TheMoveRunsToItsEndAndSoundsTheEndOnce) {
         EXPECT_EQ(count_objs(c.objs.first), c.objs.second) << std::hex << c.objs.first;
     }
     if (!g_returned) return; // the screen change took the rest
+    // The matchers the move made and kept (the fighters' own are counted before it).
+    EXPECT_EQ(count_procs(PID_BONE_MATCHER) - matchers_before, c.matchers_left);
     // The death cry by the victim's group, or none (-1) for a victim of no group.
     if (c.cry) {
         if (c.cry > 0) {
