@@ -3,6 +3,7 @@
 // knee to the hip.
 #include "content/fighter_anims_finishing.h"
 
+#include <functional>
 #include <map>
 
 namespace content {
@@ -54,6 +55,38 @@ move_anim falling(u32 index, const char* name, u32 frames, u16 fall) {
     return anim(index, name, frames,
                 {key(0, move_base::stance, {0, 0, 0}, kReel), key(fall, move_base::stance, {0, -0.75f, -0.6f}, kLying),
                  key(u16(frames), move_base::stance, {0, -0.75f, -0.6f}, kLying)});
+}
+
+// The victim held in the air by an unseen force, struggling, for the given frames.
+move_anim held_up(u32 index, const char* name, u32 frames, f32 lift, const bones& pose) {
+    return anim(index, name, frames,
+                {key(0, move_base::stance, {0, lift, 0}, kReel), key(u16(frames / 2), move_base::stance, {0.02f, lift + 0.03f, 0}, pose),
+                 key(u16(frames), move_base::stance, {0, lift, 0}, pose)});
+}
+
+// The attacker's own steady pose held over the frames (the loops of a cast or a hold).
+move_anim holding(u32 index, const char* name, u32 frames, f32 toward, const bones& pose) {
+    return anim(index, name, frames,
+                {key(0, move_base::stance, {0, 0, toward}, pose), key(u16(frames / 2), move_base::stance, {0, 0.02f, toward}, pose),
+                 key(u16(frames), move_base::stance, {0, 0, toward}, pose)});
+}
+
+// Fighter 21's pulling move, stepped in by reach (his finishing distance less an arm's length).
+void put_pulls(const std::function<void(move_anim)>& put, f32 reach) {
+    put(anim(33, "pieces pulled", 760,
+             {key(0, move_base::stance, {0, 0, 0}), key(35, move_base::stance, {0, 0, reach}, kReach),
+              key(49, move_base::stance, {0, 0, reach}, {{R_UPPER, {-90, 0, 10}}, {R_FORE, {0, 20, 0}}}),
+              key(87, move_base::stance, {0, 0.02f, reach - 0.1f}, {{R_UPPER, {-160, 0, 10}}}),
+              key(201, move_base::stance, {0, 0, reach}, {{L_UPPER, {-90, 0, -10}}, {L_FORE, {0, -20, 0}}}),
+              key(248, move_base::stance, {0, 0.02f, reach - 0.1f}, kArmsUp), key(362, move_base::crouch, {0, -0.1f, reach - 0.1f}, kReach),
+              key(437, move_base::stance, {0, 0, reach}, kReach), key(482, move_base::stance, {0, 0.02f, reach - 0.1f}, kArmsUp),
+              key(590, move_base::stance, {0, 0, reach - 0.1f}, kArmsUp),
+              key(601, move_base::stance, {0, 0.05f, reach}, {{R_THIGH, {-95, 0, 0}}, {R_SHIN, {-5, 0, 0}}}),
+              key(640, move_base::stance, {0, 0, reach - 0.1f}, kArmsUp), key(705, move_base::crouch, {0, -0.1f, reach - 0.1f}, kReach),
+              key(760, move_base::stance, {0, 0, reach - 0.2f})}));
+    put(reeling(38, "heart pulled", 200, 0.05f));
+    put(reeling(39, "chest pulled", 231, 0.05f));
+    put(reeling(40, "gut pulled", 170, 0.05f));
 }
 
 std::map<u32, move_anim> moves_of(int fighter) {
@@ -267,6 +300,83 @@ std::map<u32, move_anim> moves_of(int fighter) {
                   key(924, move_base::crouch, {0, -0.05f, 0}), key(960, move_base::stance, {0, 0, 0})}));
         put(reeling(38, "hat bleeding", 300));
         put(falling(39, "hat fall", 80, 40));
+    case 7: // the laser: he burns the victim through at the waist, the upper half falls away
+        put(anim(33, "laser charge", 100,
+                 {key(0, move_base::stance, {0, 0, 0}), key(60, move_base::stance, {0, 0.02f, 0}, kArmsUp),
+                  key(100, move_base::stance, {0, 0, 0.1f}, kReach)}));
+        put(holding(34, "laser sweep", 40, 0.1f, kReach));
+        put(anim(35, "laser stand", 60,
+                 {key(0, move_base::stance, {0, 0, 0.1f}, kReach), key(30, move_base::stance, {0, 0, 0.1f}, kArmsUp),
+                  key(60, move_base::stance, {0, 0, 0})}));
+        put(reeling(38, "burning", 120));
+        put(reeling(39, "burnt through", 60));
+        put(falling(40, "upper half falls", 60, 40));
+        put(falling(41, "upper half lies", 100, 1));
+        put(falling(42, "upper half still", 60, 1));
+        break;
+    case 5: // telekinesis: the victim lifted and broken limb by limb, his eyes torn out
+        put(anim(33, "mind grip", 60,
+                 {key(0, move_base::stance, {0, 0, 0}), key(15, move_base::stance, {0, 0, 0}, kReach),
+                  key(60, move_base::stance, {0, 0.02f, 0}, kArmsUp)}));
+        put(holding(34, "mind hold", 40, 0.0f, kReach));
+        put(anim(35, "mind twist", 40,
+                 {key(0, move_base::stance, {0, 0, 0}, kReach), key(16, move_base::stance, {0, 0.02f, 0}, kArmsUp),
+                  key(26, move_base::stance, {0, 0, 0.05f}, kReach), key(40, move_base::stance, {0, 0, 0}, kReach)}));
+        put(holding(36, "mind release", 8, 0.0f, kArmsUp));
+        put(anim(37, "mind rest", 40, {key(0, move_base::stance, {0, 0, 0}, kArmsUp), key(40, move_base::stance, {0, 0, 0})}));
+        put(held_up(38, "lifted", 130, 0.3f, kArmsUp));
+        put(held_up(39, "lifted hang", 40, 0.3f, kReel));
+        put(held_up(40, "eyes torn", 80, 0.3f, {{HEAD, {-35, 0, 0}}, {L_UPPER, {-120, 0, -20}}, {R_UPPER, {-120, 0, 20}}}));
+        put(held_up(41, "blind hang", 40, 0.3f, kReel));
+        put(held_up(42, "right arm breaks", 30, 0.3f, {{R_UPPER, {60, 0, 60}}, {R_FORE, {0, 90, 0}}}));
+        put(held_up(43, "right arm hang", 40, 0.3f, {{R_UPPER, {60, 0, 60}}}));
+        put(held_up(44, "left arm breaks", 50, 0.3f, {{L_UPPER, {60, 0, -60}}, {L_FORE, {0, -90, 0}}}));
+        put(held_up(45, "left arm hang", 40, 0.3f, {{L_UPPER, {60, 0, -60}}, {R_UPPER, {60, 0, 60}}}));
+        put(held_up(46, "torso twists", 45, 0.3f, {{SPINE, {0, 70, 0}}, {CHEST, {0, 40, 0}}}));
+        put(held_up(47, "torso hang", 40, 0.3f, {{SPINE, {0, 70, 0}}}));
+        put(held_up(48, "right leg breaks", 45, 0.3f, {{R_THIGH, {-60, 0, 30}}, {R_SHIN, {-60, 0, 0}}}));
+        put(held_up(49, "right leg hang", 40, 0.3f, {{R_THIGH, {-60, 0, 30}}}));
+        put(anim(50, "broken drop", 80,
+                 {key(0, move_base::stance, {0, 0.3f, 0}, kReel), key(17, move_base::stance, {0, 0.3f, 0}, kSlump),
+                  key(58, move_base::stance, {0, -0.75f, -0.3f}, kLying), key(80, move_base::stance, {0, -0.75f, -0.3f}, kLying)}));
+        break;
+    case 21: // the pulls: the hands in, the pieces up, the kick
+        put_pulls(put, 1.0f);
+        break;
+    case 22:
+    case 23: // fighter 21's pulls from their own distance
+        put_pulls(put, 1.55f);
+        break;
+    case 1: // the head torn off in a hold
+        put(anim(33, "head tear", 500,
+                 {key(0, move_base::stance, {0, 0, 0}), key(60, move_base::stance, {0, 0, 0.6f}, kReach),
+                  key(108, move_base::stance, {0, 0.05f, 0.7f}, kArmsUp), key(127, move_base::stance, {0, 0.05f, 0.7f}, kReach),
+                  key(265, move_base::stance, {0, 0.05f, 0.7f}, kArmsUp), key(323, move_base::stance, {0, 0.1f, 0.6f}, kArmsUp),
+                  key(342, move_base::stance, {0, 0, 0.5f}, kArmsUp), key(460, move_base::stance, {0, 0, 0.5f}, kArmsUp),
+                  key(500, move_base::stance, {0, 0, 0.4f})}));
+        break;
+    case 11: // the freeze: the ice figure grows round the victim, the shatter
+        put(anim(33, "ice gather", 60,
+                 {key(0, move_base::stance, {0, 0, 0}), key(60, move_base::stance, {0, 0.02f, 0}, kArmsUp)}));
+        put(holding(34, "ice swirl", 40, 0.0f, kArmsUp));
+        put(anim(35, "ice cast", 230,
+                 {key(0, move_base::stance, {0, 0, 0}, kArmsUp), key(20, move_base::stance, {0, 0, 0.1f}, kReach),
+                  key(201, move_base::stance, {0, 0, 0.1f}, kReach), key(230, move_base::stance, {0, 0, 0.1f}, kArmsUp)}));
+        put(anim(36, "ice shatter", 60,
+                 {key(0, move_base::stance, {0, 0, 0.1f}, kArmsUp), key(15, move_base::stance, {0, 0, 0.2f}, kReach),
+                  key(60, move_base::stance, {0, 0, 0})}));
+        put(reeling(38, "freezing", 230));
+        put(falling(39, "thawed fall", 60, 30));
+        break;
+    case 6: // the arm: grown out, the victim seized and drawn in
+        put(anim(33, "tele arm", 900,
+                 {key(0, move_base::stance, {0, 0, 0}), key(50, move_base::stance, {0, 0, 0}, kReach),
+                  key(187, move_base::crouch, {0, -0.1f, 0}, kReach), key(293, move_base::crouch, {0, -0.1f, 0}, kReach),
+                  key(401, move_base::crouch, {0, -0.1f, 0}, kReach), key(490, move_base::stance, {0, 0, 0}, kArmsUp),
+                  key(573, move_base::stance, {0, 0.02f, 0}, kArmsUp), key(781, move_base::crouch, {0, -0.05f, 0}, kReach),
+                  key(900, move_base::stance, {0, 0, 0})}));
+        put(holding(34, "arm reach", 120, 0.0f, kReach));
+        put(held_up(38, "seized", 620, 0.2f, kReel));
         break;
     default:
         break;
@@ -286,6 +396,10 @@ int finishing_fighter_of(const std::string& file_name) {
         {"volkrash_anims", 19}, {"alt_volkrash_anims", 19}, {"irbeth_anims", 9}, {"alt_irbeth_anims", 9},
         {"vezhrak_anims", 0}, {"alt_vezhrak_anims", 0}, {"gozram_anims", 13}, {"weskagholan_anims", 4},
         {"zehnupavro_anims", 3},
+        {"fatman_anims", 20}, {"alt_fatman_anims", 20}, {"vostik_anims", 7}, {"alt_vostik_anims", 7},
+        {"blind_anims", 5}, {"alt_blind_anims", 5}, {"vrego_anims", 21}, {"torch_anims", 22}, {"wedrix_anims", 23},
+        {"hexmor_anims", 1}, {"shekrash_anims", 11}, {"alt_shekrash_anims", 11}, {"pelskor_anims", 6},
+        {"alt_pelskor_anims", 6},
     };
     std::string base = file_name;
     if (const auto dot = base.find('.'); dot != std::string::npos) base.resize(dot);

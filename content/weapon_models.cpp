@@ -173,6 +173,45 @@ model_desc eye_model() {
     return skinned({{1, -1, {0, 0, 0}}}, std::move(g), 1);
 }
 
+// Fighter 6's telescopic arm: eleven nested steel sleeves on a chain along +z (tags 1 to 11,
+// 0.09 apart), each a little narrower than the one behind, brass collars at the joints and a
+// three-fingered claw on the last.
+model_desc tele_arm_model() {
+    std::vector<bone_desc> b;
+    for (s32 i = 0; i < 11; ++i)
+        b.push_back({i + 1, i - 1, {0, 0, 0.09f * f32(i)}});
+    model_geometry g;
+    g.materials.push_back(material(0x8C949C, 255, 28.0f));
+    g.materials.push_back(material(0xB08A3A, 255, 14.0f));
+    g.materials.push_back(material(0x2A2C30, 255, 8.0f));
+    for (s32 i = 0; i < 10; ++i) {
+        const f32 r = 0.045f - 0.0025f * f32(i), z = 0.09f * f32(i);
+        box(g, {-r, -r, z}, {r, r, z + 0.09f}, u8(i), 0);
+        box(g, {-r - 0.004f, -r - 0.004f, z + 0.075f}, {r + 0.004f, r + 0.004f, z + 0.09f}, u8(i), 1);
+    }
+    const f32 z = 0.9f;
+    for (f32 a : {0.0f, 2.094f, 4.189f}) {
+        const f32 x = 0.02f * std::cos(a), y = 0.02f * std::sin(a);
+        box(g, {x - 0.008f, y - 0.008f, z}, {x + 0.008f, y + 0.008f, z + 0.09f}, 10, 2);
+    }
+    return skinned(b, std::move(g), 1);
+}
+
+// Fighter 7's cut halves: the skin-coloured outside of a torso (or hips) with its seared cut
+// face, charred black at the rim and raw red inside.
+model_desc body_chunk_model(bool torso) {
+    model_geometry g;
+    g.materials.push_back(material(0xC09070, 255, 6.0f));
+    g.materials.push_back(material(0x901818, 255, 16.0f));
+    g.materials.push_back(material(0x201008, 255, 4.0f));
+    const f32 h = torso ? 0.32f : 0.2f, y0 = torso ? 0.0f : -h;
+    box(g, {-0.16f, y0, -0.1f}, {0.16f, y0 + h, 0.1f}, 0, 0);
+    const f32 cut = torso ? y0 - 0.01f : y0 + h;
+    box(g, {-0.15f, cut, -0.09f}, {0.15f, cut + 0.012f, 0.09f}, 0, 2);
+    box(g, {-0.12f, cut - 0.002f, -0.07f}, {0.12f, cut + 0.014f, 0.07f}, 0, 1);
+    return skinned({{1, -1, {0, 0, 0}}}, std::move(g), 1);
+}
+
 model_desc skull_model() {
     model_geometry g;
     g.materials.push_back(material(0xE6DCC0, 255, 12.0f)); // bone
@@ -429,6 +468,13 @@ void place_finishing_props(u32 section_id, std::vector<section_entry>* e) {
         put(6, stream_model_entry(weapon_blade_model(0.45f, false, false), 0, -1));
     } else if (section_id == kVolkrashShared) {
         put(6, stream_model_entry(skeleton_model(), 0, -1));
+    } else if (section_id == kPelskorShared) {
+        put(6, stream_model_entry(tele_arm_model(), 0, -1));
+    } else if (section_id == kVostikShared) {
+        put(6, stream_model_entry(body_chunk_model(false), 0, -1));
+        put(7, stream_model_entry(body_chunk_model(true), 0, -1));
+    } else if (section_id == kOrbelthShared) {
+        put(5, stream_model_entry(eye_model(), 0, -1));
     }
 }
 

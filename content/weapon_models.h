@@ -18,12 +18,16 @@ inline constexpr u32 kGoreLastEntry = 16;
 bool gore_model_entry(u32 entry, section_entry* out);
 // The props the finishing moves load from the fighters' shared art: fighter 14's cage (entry 6),
 // blade (7) and the blade's stains (22 to 24), fighter 16's skull (5), fighter 0's skull (3),
-// fighter 13's blade (6, loaded twice) and fighter 19's skeleton (6).
+// fighter 13's blade (6, loaded twice), fighter 19's skeleton (6), fighter 6's telescopic arm
+// (6), fighter 7's hip and torso halves (6, 7) and fighter 5's torn eye (5).
 inline constexpr u32 kUlventShared = 0x80C0;
 inline constexpr u32 kZogmarShared = 0x80E3;
 inline constexpr u32 kVezhrakShared = 0x8082;
 inline constexpr u32 kGozramShared = 0x80BB;
 inline constexpr u32 kVolkrashShared = 0x80DE;
+inline constexpr u32 kPelskorShared = 0x80A0;
+inline constexpr u32 kVostikShared = 0x80A5;
+inline constexpr u32 kOrbelthShared = 0x809B;
 void place_finishing_props(u32 section_id, std::vector<section_entry>* e);
 
 // The single-blade trail ribbon (and the nunchaku's double one): 26 bones, tags 0x2001 on.

@@ -5,7 +5,7 @@
 #include "fight/moves_native.h"
 #include "fight/reactions.h"
 #include "fight/vyk.h"
-#include "finishing/move_props_least.h"
+#include "finishing/galdreth_pelskor.h"
 #include "kernel/main.h"
 #include "kernel/qx_obj.h"
 #include "rig/plyr.h"
@@ -46,16 +46,9 @@ void set_door(bool open) {
 
 // Starts the arm's scaling from one scale to another; the process, or 0.
 qxproc* scale_arm(qxobj* arm, f32 from, f32 to, f32 rate) {
-    qxhdr* d = nullptr;
-    qxproc* p = create_qxproc_generic_tinystack(PID_PELSKOR_ARM_SCALE, PRIORITY_PELSKOR_ARM_SCALE,
-                                                p_pelskor_scale_tele_arm,
-                                                sizeof(pelskor_arm_scale_pdata), &d);
-    if (!p || !d) return nullptr;
-    auto* s = reinterpret_cast<pelskor_arm_scale_pdata*>(d);
-    qxitem_set(&s->arm, &arm->header);
-    s->scale = from;
-    s->end = to;
-    s->rate = rate;
+    qxproc* p = start_pelskor_scale(arm, to, rate, from);
+    if (!p) return nullptr;
+    arm->motion_flags |= QXOBJ_SCALE;
     qxitem_set(&plyr_pdata->arm_scale_proc, &p->header);
     return p;
 }

@@ -10,7 +10,9 @@
 #include "fight/move_primitives.h"
 #include "fight/moves_native.h"
 #include "fight/vyk.h"
-#include "finishing/move_props_least.h"
+#include "finishing/galdreth_pelskor.h"
+#include "finishing/galdreth_pelskor.h"
+#include "finishing/weapon.h"
 #include "finishing/spear.h"
 #include "frontend/journey_mode.h"
 #include "kernel/main.h"
@@ -251,7 +253,9 @@ TEST_F(NativeMoves, TheArmExtendsOnlyWithAnArm) {
     EXPECT_GT(passes, 90);
     EXPECT_LT(passes, 90 + 60);
     EXPECT_TRUE(scaled);
-    EXPECT_FLOAT_EQ(widest, 1.0f);
+    // The scaling tests before it steps: full size, passed by at most one step for a tick.
+    EXPECT_GE(widest, 1.0f);
+    EXPECT_LE(widest, 1.0f + 0.1f + 1e-4f);
     EXPECT_TRUE(blade->state_flags & QXOBJ_HIDDEN);
 }
 

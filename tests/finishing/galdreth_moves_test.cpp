@@ -10,8 +10,11 @@
 #include "effects/zyp_souls.h"
 #include "fight/game.h"
 #include "fight/pwrbar.h"
+#include "frontend/pselect.h"
 #include "finishing/galdreth.h"
 #include "finishing/galdreth_chunks.h"
+#include "finishing/galdreth_fighters.h"
+#include "finishing/galdreth_pelskor.h"
 #include "finishing/galdreth_moves.h"
 #include "finishing/galdreth_props.h"
 #include "finishing/galdreth_steps.h"
@@ -60,6 +63,14 @@ constexpr anim_need kNeeds[] = {
     {17, 34, 650}, {17, 35, 33},  {17, 38, 40},   {17, 39, 40},   {16, 33, 80},   {16, 34, 212},
     {16, 35, 390}, {16, 38, 30},  {16, 39, 100},  {16, 40, 90},   {2, 33, 1140},  {2, 38, 700},
     {18, 33, 700}, {18, 38, 500}, {18, 39, 200},
+    // The laser, the telekinesis, the pulls (21 and the two who share them), the hold, the ice
+    // and the arm; fighter 5's 36 is played at a tenth of its rate.
+    {7, 33, 1},   {7, 34, 1},   {7, 35, 11},  {7, 38, 21},  {7, 39, 11},  {7, 40, 41},  {7, 41, 91},
+    {7, 42, 1},   {5, 33, 26},  {5, 34, 11},  {5, 35, 37},  {5, 36, 1},   {5, 37, 1},   {5, 38, 120},
+    {5, 39, 11},  {5, 40, 71},  {5, 41, 11},  {5, 42, 24},  {5, 43, 11},  {5, 44, 42},  {5, 45, 11},
+    {5, 46, 38},  {5, 47, 11},  {5, 48, 40},  {5, 49, 11},  {5, 50, 59},  {21, 33, 705}, {21, 38, 1},
+    {21, 39, 1},  {21, 40, 1},  {22, 33, 705}, {23, 33, 705}, {1, 33, 460}, {11, 33, 1}, {11, 34, 1},
+    {11, 35, 201}, {11, 36, 27}, {11, 38, 1},  {11, 39, 1},  {6, 33, 878}, {6, 34, 1},   {6, 38, 600},
 };
 
 TEST(GaldrethMoveAnims, EveryFrameWaitedForExists) {
@@ -81,13 +92,20 @@ struct sweep_case {
     s32 cry;       // the death cry the move gives this victim (0: none to check, -1: no cry)
     s32 max_ticks; // the bound the whole move ends within
     s32 limbs = -1; // fighter 20's torn limbs on the floor (-1: not his move)
+    choices with = {};
+    bool attacker_is_p2 = false;
+    s32 matchers_left = 0; // the bone matchers the move keeps
+    bool keeps_hold = false; // the throw hold stays to the end
+    std::pair<u32, s32> sound_count = {0, 0}; // a sound of the move and its count (0: none checked)
+    std::pair<u32, s32> objs = {0, 0};        // objects of an id left in the arena (0: none checked)
 };
 
 class GaldrethSweep : public GaldrethMoves, public ::testing::WithParamInterface<sweep_case> {};
 
 TEST_P(GaldrethSweep, TheMoveRunsToItsEndAndSoundsTheEndOnce) {
     const sweep_case c = GetParam();
-    enter(c.attacker, c.victim);
+    enter(c.attacker, c.victim, c.attacker_is_p2, c.with);
+    const s32 matchers_before = count_procs(PID_BONE_MATCHER); // the fighters' own (weapons)
     s32 finished_at = 0;
     // With GAME_TEST_DUMP set, three pictures of the move: its opening, its middle and its kill.
     const bool dump = std::getenv("GAME_TEST_DUMP") != nullptr;
@@ -115,9 +133,20 @@ TEST_P(GaldrethSweep, TheMoveRunsToItsEndAndSoundsTheEndOnce) {
     EXPECT_EQ(count_of(GALDRETH_END_SOUND), 1);
     EXPECT_EQ(galdreth_loop_sound, nullptr) << "the loop sound stopped";
     // The hold and matchers the moves start are all ended; the skull's flight is over.
-    EXPECT_EQ(p1_pdata ? qxitem_get(&p1_pdata->hold_matcher) : nullptr, nullptr);
+    if (!c.keeps_hold) {
+        EXPECT_EQ(p1_pdata ? qxitem_get(&p1_pdata->hold_matcher) : nullptr, nullptr);
+        EXPECT_EQ(p2_pdata ? qxitem_get(&p2_pdata->hold_matcher) : nullptr, nullptr);
+    }
     EXPECT_EQ(count_procs(PID_SKULL_TO_MOUTH), 0);
+    if (c.sound_count.first) {
+        EXPECT_EQ(count_of(c.sound_count.first), c.sound_count.second) << c.sound_count.first;
+    }
+    if (c.objs.first) {
+        EXPECT_EQ(count_objs(c.objs.first), c.objs.second) << std::hex << c.objs.first;
+    }
     if (!g_returned) return; // the screen change took the rest
+    // The matchers the move made and kept (the fighters' own are counted before it).
+    EXPECT_EQ(count_procs(PID_BONE_MATCHER) - matchers_before, c.matchers_left);
     // The death cry by the victim's group, or none (-1) for a victim of no group.
     if (c.cry) {
         if (c.cry > 0) {
@@ -144,10 +173,26 @@ INSTANTIATE_TEST_SUITE_P(
                       sweep_case{20, 18, 0, 1000, 0}, sweep_case{20, 22, 0, 1000, 0}, sweep_case{14, 0, 0, 900},
                       sweep_case{14, 16, 0, 900}, sweep_case{14, 6, 0, 900}, sweep_case{14, 22, 0, 900},
                       sweep_case{17, 0, 0, 1100}, sweep_case{16, 0, 0, 1000}, sweep_case{2, 0, 0, 2500},
-                      sweep_case{18, 0, 0, 1000}),
+                      sweep_case{18, 0, 0, 1000}, sweep_case{7, 0, 0, 1100, -1, {}, false, 0, false, {}, {0x6005, 1}},
+                      sweep_case{7, 16, 0, 1100}, sweep_case{7, 22, 0, 1100},
+                      // Fighter 5 throws both eyes, one (fighter 21) or none.
+                      sweep_case{5, 4, 0, 1500, -1, {}, false, 0, false, {186, 2}},
+                      sweep_case{5, 21, 0, 1500, -1, {}, false, 0, false, {186, 1}},
+                      sweep_case{5, 14, 0, 1500, -1, {}, false, 0, false, {186, 0}},
+                      sweep_case{5, 0, 0, 1500, -1, {0, PLYR_SEL_COSTUME2}, false, 0, false, {186, 0}}, sweep_case{21, 0, 0, 900},
+                      sweep_case{21, 6, 0, 900}, sweep_case{22, 4, 0, 900, -1, {0, 0, -1, 1}, true},
+                      sweep_case{23, 10, 0, 900, -1, {0, 0, -1, 1}, true}, sweep_case{1, 0, 0, 700, -1, {}, false, 1, true},
+                      sweep_case{1, 19, 0, 700, -1, {}, false, 1, true}, // In arena 4 no frozen copy is left behind.
+                      sweep_case{11, 0, 0, 800, -1, {0, 0, 4}, false, 0, false, {}, {0x6005, 0}},
+                      sweep_case{11, 23, 0, 800, -1, {}, false, 0, false, {}, {0x6005, 1}},
+                      sweep_case{11, 9, 0, 800},
+                      sweep_case{6, 0, 0, 1100, -1, {}, false, 2},
+                      sweep_case{6, 3, 0, 1100, -1, {PLYR_SEL_COSTUME2, 0}, false, 2}),
     [](const ::testing::TestParamInfo<sweep_case>& i) {
         char name[32];
-        std::snprintf(name, sizeof name, "f%d_vs_%d", int(i.param.attacker), int(i.param.victim));
+        std::snprintf(name, sizeof name, "f%d%s_vs_%d%s", int(i.param.attacker),
+                      (i.param.with.attacker_flags & PLYR_SEL_COSTUME2) ? "c2" : "", int(i.param.victim),
+                      (i.param.with.victim_flags & PLYR_SEL_COSTUME2) ? "c2" : "");
         return std::string(name);
     });
 
@@ -305,6 +350,172 @@ TEST_F(GaldrethMoves, MissingAnimationsOrModelsEndTheMoveCleanly) {
         TearDown();
         SetUp();
     }
+}
+
+
+// ---- the laser, the pulls, the arm, the ice and the hold
+
+qxproc* victim_main() {
+    return galdreth_proc(&his_proc);
+}
+
+const qxobj* first_obj(u32 oid) {
+    for (qxptr* q = first_qxptr(&fgnd_qxobj_list); q; q = next_qxptr(q))
+        if (reinterpret_cast<const qxobj*>(q->object)->oid == oid) return reinterpret_cast<const qxobj*>(q->object);
+    return nullptr;
+}
+
+// Fighter 7's laser loops while the victim burns and cuts the tick his first reaction jumps on:
+// the lower half shows at once, never before.
+TEST_F(GaldrethMoves, Fighter7CutsWhenTheFirstReactionEnds) {
+    enter(7, 0);
+    s32 left_first = 0, shown = 0;
+    bool burning = false;
+    play(1100, [&](s32 i) {
+        const qxproc* v = victim_main();
+        if (v && v->code == vostik_galdreth_his_react_1) burning = true;
+        if (burning && !left_first && v && v->code != vostik_galdreth_his_react_1) left_first = i;
+        const qxobj* copy = first_obj(0x6005);
+        if (!shown && copy && !(copy->state_flags & QXOBJ_HIDDEN)) shown = i;
+    });
+    ASSERT_TRUE(burning);
+    ASSERT_GT(left_first, 0);
+    ASSERT_GT(shown, 0) << "the lower half is shown";
+    EXPECT_GE(shown, left_first);
+    EXPECT_LE(shown, left_first + 1);
+}
+
+// Fighter 21 pulls the heart with the hand away from the camera first: bone 37 on the left
+// (unmirrored), bone 36 when he stands mirrored on the right.
+TEST_F(GaldrethMoves, Fighter21SwapsHisHandsWhenMirrored) {
+    for (bool as_p2 : {false, true}) {
+        SCOPED_TRACE(as_p2 ? "player 2 wins" : "player 1 wins");
+        enter(21, 0, as_p2);
+        s32 hand = -1;
+        bool mirrored = false;
+        play(200, [&](s32) {
+            for (qxptr* q = first_qxptr(&active_proc_list); q && hand < 0; q = next_qxptr(q)) {
+                qxproc* p = reinterpret_cast<qxproc*>(q->object);
+                if (p->pid != PID_QZ_FLESHCHUNK) continue;
+                auto* d = reinterpret_cast<const qz_fleshchunk_pdata*>(pdata_of_proc(p));
+                if (d && qxitem_get(&d->object) == &heartchunk->header) {
+                    hand = d->bone;
+                    const qxobj* me = as_p2 ? p2_obj : p1_obj;
+                    mirrored = me && (me->state_flags & QXOBJ_MIRRORED);
+                }
+            }
+        });
+        ASSERT_NE(hand, -1) << "the heart is carried";
+        EXPECT_EQ(hand, mirrored ? 36 : 37);
+        EXPECT_EQ(hand, vrego_first_hand(mirrored));
+        galdreth_set_test_routine(false, nullptr);
+        TearDown();
+        SetUp();
+    }
+}
+
+// The arm's scale at game speed 1: the test before the step passes 1.0 on the 20th tick
+// (1.001), sets 1.0 on the 21st and ends; shrinking steps past 0.001, then sets it and hides the
+// arm.
+TEST_F(GaldrethMoves, TheArmGrowsAndShrinksByItsSteps) {
+    fighttest::fight_setup s;
+    s.round_time = 99;
+    start_fight(s);
+    ASSERT_TRUE(run_until_fighting());
+    xfer_proc(find_qxproc_pid(PID_TOP), p_idle);
+    struct row {
+        f32 target, step, from;
+        s32 stepping_ticks; // the ticks that step before the one that sets the target
+        f32 last_step;      // the scale after them
+        bool hidden;
+    };
+    for (const row r : {row{1.0f, 0.05f, 0.001f, 20, 1.001f, false}, row{0.001f, -0.03f, 1.0f, 34, -0.02f, true}}) {
+        SCOPED_TRACE(r.step);
+        qxobj* arm = get_qxobj_frame(0x8225, nullptr);
+        ASSERT_NE(arm, nullptr);
+        insert_fgnd_qxobj(arm);
+        qxitem proc = {};
+        qxproc* p = start_pelskor_scale(arm, r.target, r.step, r.from);
+        ASSERT_NE(p, nullptr);
+        qxitem_set(&proc, &p->header);
+        run(r.stepping_ticks);
+        EXPECT_NEAR(arm->scale.y, r.last_step, 1e-4f);
+        EXPECT_NE(qxitem_get(&proc), nullptr);
+        run(1);
+        EXPECT_FLOAT_EQ(arm->scale.x, r.target);
+        EXPECT_FLOAT_EQ(arm->scale.z, r.target);
+        EXPECT_EQ(qxitem_get(&proc), nullptr) << "the process ends";
+        EXPECT_EQ((arm->state_flags & QXOBJ_HIDDEN) != 0, r.hidden);
+        destroy_qxobj(arm);
+    }
+}
+
+// Fighter 11's victim thaws, his last pieces fly from his chest and he vanishes, all in the one
+// tick.
+TEST_F(GaldrethMoves, Fighter11ThawsAndShattersInOneTick) {
+    enter(11, 0);
+    s32 frozen_at = 0, thawed_at = 0, thrown_at = 0, hidden_at = 0;
+    play(800, [&](s32 i) {
+        const bool frozen = p2_pdata && (p2_pdata->plyr_flags & PLYR_FLAG_FROZEN);
+        if (frozen && !frozen_at) frozen_at = i;
+        if (frozen_at && !frozen && !thawed_at) thawed_at = i;
+        if (!thrown_at && bloodyrib01 && bloodyrib01->pos.y > GALDRETH_CHUNK_HIDDEN_Y + 1.0f) thrown_at = i;
+        if (!hidden_at && p2_obj && (p2_obj->state_flags & QXOBJ_HIDDEN)) hidden_at = i;
+    });
+    ASSERT_GT(frozen_at, 0) << "the victim is frozen";
+    ASSERT_GT(thawed_at, 0);
+    EXPECT_EQ(thrown_at, thawed_at);
+    EXPECT_EQ(hidden_at, thawed_at);
+}
+
+// Fighter 1's pieces start at height 0.1, off the victim's neck by the horizontal run from his
+// root to his neck.
+TEST_F(GaldrethMoves, Fighter1ThrowsThePiecesFromBesideTheNeck) {
+    enter(1, 0);
+    RwV3d expected = {}, start = {};
+    bool seen = false;
+    play(700, [&](s32) {
+        if (seen || !heartchunk || heartchunk->pos.y < GALDRETH_CHUNK_HIDDEN_Y + 1.0f || !p2_obj) return;
+        seen = true;
+        start = heartchunk->pos;
+        const qz_fleshchunk_pdata* d = nullptr;
+        for (qxptr* q = first_qxptr(&active_proc_list); q && !d; q = next_qxptr(q)) {
+            qxproc* p = reinterpret_cast<qxproc*>(q->object);
+            auto* r = p->pid == PID_QZ_FLESHCHUNK ? reinterpret_cast<const qz_fleshchunk_pdata*>(pdata_of_proc(p)) : nullptr;
+            if (r && qxitem_get(&r->object) == &heartchunk->header) d = r;
+        }
+        // Back out the first step of the path, if it ran in this tick.
+        if (d && std::fabs(start.y - 0.1f) > 1e-4f) start = {start.x - heartchunk->vel.x, start.y, start.z - heartchunk->vel.z};
+        RwV3d neck, root;
+        get_bone_world_pos(p2_obj, 13, &neck);
+        get_bone_world_pos(p2_obj, 0, &root);
+        expected = {2.0f * neck.x - root.x, 0.1f, 2.0f * neck.z - root.z};
+    });
+    ASSERT_TRUE(seen) << "the heart is thrown";
+    EXPECT_NEAR(start.x, expected.x, 0.02f);
+    EXPECT_NEAR(start.z, expected.z, 0.02f);
+    EXPECT_NEAR(start.y, 0.1f, 0.1f);
+}
+
+// Fighter 5's eye table: fighter 0 in costume 2, 1 in costume 1, 5, 6 in costume 1 and 14 have
+// none, 21 one; an id off the table loses none.
+TEST(GaldrethEyes, TheTableByFighterAndCostume) {
+    struct row {
+        s32 fighter;
+        bool costume2;
+        u32 entry;
+    };
+    for (const row r : {row{0, false, ORBELTH_BOTH_EYES}, row{0, true, ORBELTH_NO_EYES}, row{1, false, ORBELTH_NO_EYES},
+                        row{1, true, ORBELTH_BOTH_EYES}, row{5, true, ORBELTH_NO_EYES}, row{6, false, ORBELTH_NO_EYES},
+                        row{6, true, ORBELTH_BOTH_EYES}, row{14, false, ORBELTH_NO_EYES}, row{14, true, ORBELTH_NO_EYES},
+                        row{21, false, ORBELTH_ONE_EYE}, row{21, true, ORBELTH_ONE_EYE}, row{23, true, ORBELTH_BOTH_EYES},
+                        row{24, false, ORBELTH_NO_EYES}, row{-1, false, ORBELTH_NO_EYES}}) {
+        qxpdata_plyr victim = {};
+        victim.fighter_id = r.fighter;
+        victim.select_flags = r.costume2 ? PLYR_SEL_COSTUME2 : 0;
+        EXPECT_EQ(orbelth_eye_entry(&victim), r.entry) << r.fighter << (r.costume2 ? " costume 2" : "");
+    }
+    EXPECT_EQ(orbelth_eye_entry(nullptr), u32(ORBELTH_NO_EYES));
 }
 
 } // namespace
