@@ -6,6 +6,7 @@
 #include "content/cmo_asm.h"
 #include "fight/game.h"
 #include "frontend/attract.h"
+#include "frontend/journey_map_least.h"
 #include "frontend/kata.h"
 #include "frontend/pselect.h"
 #include "kernel/main.h"
@@ -229,6 +230,26 @@ TEST_F(QuestFlow, ARetriedTrialClearsTheWinsItMust) {
         EXPECT_EQ(p2_wins, c.p2_after);
         EXPECT_EQ(round_number, c.round_after);
     }
+}
+
+TEST_F(QuestFlow, AnEmptyBriefingNeverHoldsTheTrialBack) {
+    // A briefing whose window makes no line answers 0 at once; the opponent is then set and
+    // the fight begins.
+    use_script(".function brief b\n.function setup s\nb: _journey_show_text_window 0xFFFFFFFF 120 200 400 \"\" 4\n"
+               "end\ns: end\n");
+    journey_data.quest_side = 0;
+    journey_data.quest_fighter = 5;
+    journey_data.fight_opponent = JOURNEY_NO_FIGHTER;
+    journey_data.opponent_level = JOURNEY_PASSIVE_LEVEL;
+    journey_data.trial_result = 2;
+    gamelogic_jump(0, p_journey_mode_map);
+    EXPECT_TRUE(run_until([] { return top_routine() == p_gamelogic; }, 120));
+    EXPECT_EQ(p2_char, 5) << "the quest fighter as its own opponent";
+    EXPECT_EQ(p2_state, 4u) << "passive";
+    EXPECT_EQ(journey_data.trial_result, 0);
+    gamelogic_jump(0, p_idle);
+    maintest::run(2);
+    p2_state = 0;
 }
 
 TEST(QuestLoser, EachKindFallsIntoItsAnimation) {
