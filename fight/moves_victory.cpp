@@ -6,7 +6,7 @@
 #include "fight/game.h"
 #include "fight/move_primitives.h"
 #include "fight/boss.h"
-#include "frontend/journey_anims_least.h"
+#include "frontend/journey_mode.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"

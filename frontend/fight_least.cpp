@@ -22,10 +22,6 @@ f32 p_champion_screen() {
     sleep_in_state(GAME_STATE_CHAMPION);
 }
 
-f32 journey_fight_over() {
-    sleep_in_state(GAME_STATE_PSELECT);
-}
-
 // The mini-games end at once; a quest trial that is one counts as played.
 f32 p_hagvorn_gamelogic() {
     journey_data.trial_flags &= ~(JOURNEY_STRENGTH_TEST | JOURNEY_SHELL_GAME);
@@ -39,34 +35,3 @@ f32 p_lirvask_gamelogic() {
     return 1.0f;
 }
 
-void init_journey_trial() {}
-void prewake_journey_mode(qxproc*) {}
-void postsleep_journey_mode(qxproc*) {}
-// The round start of a trial: its steps rewound, its progress drawn, the trial running.
-void journey_start_trial() {
-    journey_rewind_trial_steps();
-    increment_progress_count(0);
-    journey_data.trial_result = 0;
-}
-void journey_run_setup_script(s32 n) {
-    cmo* script = &journey_data.trial_script;
-    if (!script->function_count) return;
-    cmdscript* const saved = active_cmdscript;
-    init_cmdscript(&journey_data.script_context);
-    active_cmdscript = &journey_data.script_context;
-    cmdscript_execute(script, u32(n));
-    active_cmdscript = saved;
-}
-
-s32 journey_drone_wins_needed(s32) {
-    return 1;
-}
-
-void journey_announce_success(s32) {}
-void do_journey_trial_success() {}
-
-s32 journey_failure_leaves = 1;
-
-s32 do_journey_trial_failure() {
-    return journey_failure_leaves;
-}

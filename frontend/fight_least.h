@@ -1,8 +1,7 @@
 #pragma once
 // What the fight needs of the front end before its screens exist, plainly minimal: the screens
 // the fight switches to (each only sleeps in its game state), the mini-games (each returns to
-// the fight) and the quest trial's flow around the trial record (frontend/journey_mode.h). The
-// wager is frontend/pselect_bars.h's.
+// the fight). The wager is frontend/pselect_bars.h's.
 #include "frontend/attract.h"
 #include "frontend/journey_mode.h"
 #include "frontend/ladder.h"
@@ -16,19 +15,6 @@ inline constexpr s32 GAME_STATE_LADDER = 3;
 inline constexpr s32 GAME_STATE_CHAMPION = 14;
 
 f32 p_champion_screen();
-f32 journey_fight_over();
 f32 p_hagvorn_gamelogic();
 f32 p_lirvask_gamelogic();
 
-void init_journey_trial();
-void prewake_journey_mode(struct qxproc* proc);
-void postsleep_journey_mode(struct qxproc* proc);
-void journey_start_trial();
-// Runs the trial script's function n (its set-up after a restart).
-void journey_run_setup_script(s32 n);
-s32 journey_drone_wins_needed(s32 side);
-void journey_announce_success(s32 match_over);
-void do_journey_trial_success();
-// Non-zero when the player leaves the trial: journey_failure_leaves (1 until a test sets it).
-extern s32 journey_failure_leaves;
-s32 do_journey_trial_failure();

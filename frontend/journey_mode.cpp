@@ -204,8 +204,6 @@ void init_journey_data() {
     journey_data.trial_result = 0;
 }
 
-void cleanup_journey_mode() {}
-
 // ---- registrations ----
 
 void increment_trial_state_value(s32 id, s32 actor) {

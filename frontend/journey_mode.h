@@ -148,7 +148,7 @@ struct trial_record {
 extern trial_record trial_state;
 
 void init_journey_data();
-// Releases the quest mode's screen resources (none are made yet).
+// Releases everything the quest mode holds; part of every screen change's tear-down.
 void cleanup_journey_mode();
 
 // ---- what the fight reports (nothing counts outside a quest fight) ----
@@ -238,3 +238,82 @@ void trial_set_loser_animations(s32 player_kind, s32 opponent_kind);
 s32 journey_award_kind(s32 kind);
 // The progress format a script gives, or "%d/%d" when it is not two "%d" and plain text.
 const char* journey_checked_progress_format(const char* format);
+
+// ---- the mode around a trial fight ----
+
+inline constexpr u32 PID_JOURNEY_TICK = 0x900A;
+inline constexpr u32 PID_JOURNEY_SAVE = 0x900B;
+inline constexpr u32 PID_JOURNEY_COUNTDOWN = 0x9013;
+inline constexpr u32 PID_JOURNEY_FLIP = 0x9016;
+
+// A trial file table: the container, and the stem of its scripts ("mission" names
+// "mission_001.cmo"); the language variants follow each English member in the directory.
+struct ssf_dir_entry;
+struct journey_file_table {
+    const ssf_dir_entry* container;
+    const char* stem;
+};
+extern const journey_file_table journey_trials_file_table;
+struct journey_trial_choice {
+    const journey_file_table* table; // 0 when the fighter has no quest files
+    s32 number;                      // 1-based within the table
+};
+// The training mission while training is below 8, else the quest fighter's next trial.
+journey_trial_choice journey_choose_trial();
+
+inline constexpr s32 JOURNEY_LOAD_MAP_ROWS = 43;
+inline constexpr s32 JOURNEY_LOAD_PICTURES = 10;
+inline constexpr u32 JOURNEY_LOAD_SECTION_BASE = 0x2C0;
+struct journey_load_map_row {
+    s32 first_trial;
+    s32 picture;
+};
+struct journey_load_art_row {
+    const char* file; // the section in "jny_loading.ssf"
+    u32 left;
+    u32 right;
+};
+extern const journey_load_map_row map_to_load_screen_mapping[JOURNEY_LOAD_MAP_ROWS];
+extern const journey_load_art_row load_screen_art[JOURNEY_LOAD_PICTURES];
+extern s32 journey_load_screen;
+// 1 while the quest player's fighter stands right of the opponent.
+extern s32 mirror_move;
+// A trial script image used in place of the disc's file (tools and tests); 0 for the disc.
+extern const u8* journey_trial_image;
+extern u32 journey_trial_image_size;
+
+// The picture of the last mapping row whose first trial is at most trial.
+s32 journey_load_picture_for(s32 trial);
+// The progress format with its "%d"s (the first two) replaced by done and total; "%%" is a
+// percent sign and every other character is copied. Always terminated within size.
+void journey_format_progress(char* out, u32 size, const char* format, s32 done, s32 total);
+
+f32 p_init_journey_mode();
+void check_load_journey_profile();
+void journey_display_load_meter();
+f32 p_journey_load_screen();
+void prewake_journey_mode(qxproc* proc);
+void postsleep_journey_mode(qxproc* proc);
+// Loads the current trial's script into the quest pool (empty when it has no file).
+void journey_load_trial_script();
+void init_journey_trial();
+// Runs the trial script's function n with the quest interpreter (nothing outside its table).
+void journey_run_setup_script(s32 n);
+f32 p_journey_tick();
+f32 p_flip_move_description();
+void journey_start_trial();
+s32 journey_drone_wins_needed(s32 side);
+void journey_announce_success(s32 final);
+f32 journey_background_tune_volume();
+s32 do_journey_trial_success();
+// 1 ends the trial, 0 retries.
+s32 do_journey_trial_failure();
+struct qxa_hdr;
+const qxa_hdr* journey_get_winner_animation_script(s32 n);
+// The trial animation of a loser kind (entries 2 to 6), or -1 for the fighter's shared fall.
+s32 journey_loser_animation_entry(s32 kind);
+f32 j_journey_run_loser_animation_script();
+f32 journey_fight_over();
+f32 p_journey_complete();
+f32 p_save_profile();
+void journey_save_profile();

@@ -2,21 +2,14 @@
 
 #include "frontend/journey_mode.h"
 
-#include <cstdio>
-
 char journey_progress_text[64] = {};
 u32 journey_move_message_draws = 0;
 u32 journey_text_removals = 0;
 
 void journey_draw_progress() {
     const trial_record& t = trial_state;
-    // The stored format holds two "%d" and plain text only (journey_checked_progress_format).
-    const char* format = t.progress_format ? t.progress_format : "%d/%d";
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(journey_progress_text, sizeof journey_progress_text, format,
-                  int(t.progress_done), int(t.progress_total));
-#pragma GCC diagnostic pop
+    journey_format_progress(journey_progress_text, sizeof journey_progress_text, t.progress_format,
+                            t.progress_done, t.progress_total);
 }
 
 void journey_draw_move_message() {

@@ -6,7 +6,7 @@
 #include "frontend/fight_least.h"
 #include "frontend/journey_mode.h"
 #include "frontend/menu.h"
-#include "frontend/menu_exits_least.h"
+#include "frontend/modeselect.h"
 #include "frontend/movelist.h"
 #include "frontend/pselect.h"
 #include "frontend/text.h"
@@ -239,7 +239,7 @@ void main_menu_disp(const char*, s32 x, s32 y, s32 selected, s32) {
         } else {
             overlay_picture(&save_profile_sticker_item, QUEST_ART_SLOT, OID_QUEST_STICKERS,
                             QUEST_SAVE_STICKER, 192, 268);
-            if (!journey_first_training_complete() && !qxitem_get(&disable_pselect_sticker_item))
+            if (!is_initial_journey_training_complete() && !qxitem_get(&disable_pselect_sticker_item))
                 stretch(overlay_picture(&disable_pselect_sticker_item, ANY_SLOT, OID_QUEST_STICKERS,
                                         ART_PAUSE_FADE_BOX, 238, 240),
                         10.0f, 1.375f, PSELECT_DIM_ALPHA);
@@ -311,7 +311,7 @@ void main_menu_goto_pselect_ctrl(s32) {
     }
     if (game_state == GAME_STATE_QUEST_INTRO) {
         if (!pause_accept()) return;
-        if (journey_first_training_complete())
+        if (is_initial_journey_training_complete())
             leave_for_pselect();
         else
             snd_req(SND_REFUSED);

@@ -5,7 +5,7 @@
 #include "fight/game.h"
 #include "frontend/fight_least.h"
 #include "frontend/journey_mode.h"
-#include "frontend/journey_progress_least.h"
+#include "frontend/journey_mode.h"
 #include "frontend/menu.h"
 #include "frontend/modeselect.h"
 #include "frontend/pselect_bars.h"

@@ -3,7 +3,7 @@
 #include "assets/section.h"
 #include "fight/game.h"
 #include "frontend/journey_mode.h"
-#include "frontend/journey_progress_least.h"
+#include "frontend/journey_mode.h"
 #include "frontend/modeselect.h"
 #include "frontend/pselect.h"
 #include "frontend/textwindow.h"

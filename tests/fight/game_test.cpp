@@ -215,7 +215,9 @@ TEST_F(FightRules, PracticeHasNoClockAndNoDeath) {
 
 // A quest trial retried without resetting the round count passes round 5.
 TEST_F(FightRules, RetriedQuestTrialsReachRoundSix) {
-    journey_failure_leaves = 0;
+    // The failure question answered yes: the trial is retried.
+    journey_data.failure_function = JOURNEY_NO_FUNCTION;
+    journey_data.window_answer = 1;
     // A knock-out trial, set up again by its script before every retry.
     std::vector<u8> bytes;
     std::string error;
@@ -224,12 +226,8 @@ TEST_F(FightRules, RetriedQuestTrialsReachRoundSix) {
                                   "_fight_set_round_timer 60\nend\n",
                                   &bytes, &error))
         << error;
-    alignas(64) static u8 storage[CMO_POOL_QUEST_TRIAL];
-    cmo_pool pool = {storage, storage + sizeof storage, sizeof storage};
-    journey_data.trial_script.pool = &pool;
-    cmdscript_load_image(&journey_data.trial_script, "mission_test.cmo", bytes.data(),
-                         u32(bytes.size()));
-    ASSERT_EQ(journey_data.trial_script.function_count, 2u);
+    journey_trial_image = bytes.data();
+    journey_trial_image_size = u32(bytes.size());
     journey_data.trial_flags = JOURNEY_RESTART;
     journey_data.setup_function = 1;
     fight_setup s;
@@ -247,8 +245,8 @@ TEST_F(FightRules, RetriedQuestTrialsReachRoundSix) {
     EXPECT_EQ(round_number, 6);
     EXPECT_EQ(f_game_over, 0u);
     EXPECT_EQ(trial_state.trial_type, TRIAL_TYPE_KNOCKOUT);
-    journey_failure_leaves = 1;
-    journey_data.trial_script = {};
+    journey_trial_image = nullptr;
+    journey_trial_image_size = 0;
 }
 
 // The ways out of a finished match, from the top process.

@@ -37,12 +37,10 @@ class QuestFight : public fighttest::FightFixture {
         std::vector<u8> bytes;
         std::string error;
         ASSERT_TRUE(cmo_asm::assemble(kTrial, &bytes, &error)) << error;
-        pool_ = {storage_, storage_ + sizeof storage_, sizeof storage_};
-        journey_data.trial_script = {};
-        journey_data.trial_script.pool = &pool_;
-        cmdscript_load_image(&journey_data.trial_script, "mission_test.cmo", bytes.data(),
-                             u32(bytes.size()));
-        ASSERT_EQ(journey_data.trial_script.function_count, 4u);
+        image_ = bytes;
+        // The fight's trial loading takes this image in place of the disc's mission.
+        journey_trial_image = image_.data();
+        journey_trial_image_size = u32(image_.size());
     }
     // A trial-script function with the quest's own interpreter active.
     void run_function(u32 n) {
@@ -53,12 +51,13 @@ class QuestFight : public fighttest::FightFixture {
         active_cmdscript = saved;
     }
     void TearDown() override {
+        journey_trial_image = nullptr;
+        journey_trial_image_size = 0;
         journey_reset_trial_state(1);
         FightFixture::TearDown();
     }
 
-    alignas(64) u8 storage_[CMO_POOL_QUEST_TRIAL];
-    cmo_pool pool_ = {};
+    std::vector<u8> image_;
 };
 
 TEST_F(QuestFight, ThePassiveOpponentsSpecialMoveAndTheQuestPlayersPressesWinTheRound) {
@@ -68,8 +67,6 @@ TEST_F(QuestFight, ThePassiveOpponentsSpecialMoveAndTheQuestPlayersPressesWinThe
     journey_data.next_setup_function = 1;
     bind_scriptable_functions();
     load_trial();
-    run_function(1);
-    ASSERT_EQ(trial_state.counters[1].required, 3);
 
     fighttest::fight_setup s;
     s.mode = MODE_QUEST;
@@ -78,6 +75,9 @@ TEST_F(QuestFight, ThePassiveOpponentsSpecialMoveAndTheQuestPlayersPressesWinThe
     s.p2_fighter = 19; // its first special move throws the ice ball
     start_fight(s);
     ASSERT_TRUE(run_until_fighting());
+    ASSERT_EQ(journey_data.trial_script.function_count, 4u);
+    // The trial's set-up ran before round 1.
+    ASSERT_EQ(trial_state.counters[1].required, 3);
     ASSERT_EQ(journey_data.rounds_to_win, 1);
 
     // The opponent, passive, performs the move of row 17 from its simulated button alone.

@@ -109,7 +109,8 @@ class ModeSelect : public maintest::MainStartup {
     static qxsobj* part(qxobj* obj, u32 id) { return obj ? obj_find_sobj_by_id(obj, id) : nullptr; }
 };
 
-// Each row reaches its screen; the screens that are not built go back to mode select on B.
+// Each row reaches its screen; the screens that are not built go back to mode select on B (the
+// quest is built: it goes on to its trial).
 TEST_F(ModeSelect, EveryModeRowReachesItsScreenAndTheLeastScreensComeBack) {
     struct row_case {
         const char* name;
@@ -123,7 +124,7 @@ TEST_F(ModeSelect, EveryModeRowReachesItsScreenAndTheLeastScreensComeBack) {
     const row_case cases[] = {
         {"ARCADE", 0, false, p_pselect, MODE_ARCADE, false, 0},
         {"PRACTICE", 2, false, p_pselect, MODE_PRACTICE, false, 0},
-        {"OSTVARIN", 3, true, p_player_zavrit_check, MODE_QUEST, true, 90},
+        {"OSTVARIN", 3, true, p_player_zavrit_check, MODE_QUEST, false, 0},
         {"THE KELDROSS", 4, true, p_player_zavrit_check, MODE_VAULT, true, 90},
         // The profile menu: its section, the fire, the fade in and 20 ticks first.
         {"PLAYER PROFILE", 5, false, p_player_name_entry_point, MODE_PROFILE, true, 200},

@@ -1,6 +1,6 @@
 // The pause menu and the move list over a running versus fight, driven by scripted pads.
 #include "frontend/menu.h"
-#include "frontend/menu_exits_least.h"
+#include "frontend/modeselect.h"
 #include "frontend/menu_pause.h"
 #include "frontend/movelist.h"
 #include "persist/mcardmsg.h"
@@ -24,7 +24,6 @@ class PausedFight : public fighttest::FightFixture {
     void SetUp() override {
         FightFixture::SetUp();
         current_bet = 0;
-        journey_first_training_done = 0;
     }
     void TearDown() override {
         current_bet = 0;

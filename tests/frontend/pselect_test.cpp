@@ -8,7 +8,7 @@
 #include "frontend/fight_least.h"
 #include "frontend/journey_mode.h"
 #include "frontend/modeselect.h"
-#include "frontend/journey_progress_least.h"
+#include "frontend/journey_mode.h"
 #include "frontend/pselect_bio.h"
 #include "frontend/textwindow.h"
 #include "kernel/main.h"

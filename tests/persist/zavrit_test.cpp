@@ -5,7 +5,7 @@
 #include "assets/qx_catalogue.h"
 #include "assets/section.h"
 #include "fight/game.h"
-#include "frontend/journey_progress_least.h"
+#include "frontend/journey_mode.h"
 #include "frontend/medralt_least.h"
 #include "frontend/menu.h"
 #include "frontend/modeselect.h"
