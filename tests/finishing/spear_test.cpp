@@ -167,10 +167,14 @@ TEST_F(Spear, AHitHoldsTheSpearOnTheVictimUntilHeIsPulledIn) {
     EXPECT_EQ(first_in(t, p_vz_spear3_pre), hit);
     const s32 glop = first_in(t, p_vz_spear3);
     EXPECT_EQ(glop - hit, 25);
-    ASSERT_EQ(glops_.size(), 1u);
-    EXPECT_EQ(glops_[0].code, p_qxpfx_blood_glop_chunks) << "kind 6";
-    EXPECT_EQ(glops_[0].obj, &spear->header);
-    EXPECT_EQ(glops_[0].record, p2_pdata);
+    // The victim's reaction bleeds glops of its own (the script effects); the spear's is the
+    // one chunk glop.
+    std::vector<glop_seen> chunks;
+    for (const glop_seen& g : glops_)
+        if (g.code == p_qxpfx_blood_glop_chunks) chunks.push_back(g);
+    ASSERT_EQ(chunks.size(), 1u) << "kind 6";
+    EXPECT_EQ(chunks[0].obj, &spear->header);
+    EXPECT_EQ(chunks[0].record, p2_pdata);
     EXPECT_EQ(first_in(t, p_vz_spear4) - glop, 50);
     ASSERT_EQ(t.back().stage, nullptr) << "ended once back";
     EXPECT_EQ(spear->oid, OID_VZ_SPEAR_STOWED);
