@@ -55,6 +55,7 @@ qxpdata_plyr* fighter(s32 id, u32 oid, s32 slot, f32 x, f32 yaw) {
     if (qxobj* w = load_weapon(o, row->weapon1)) plyr_weapon_grab(r, w);
     if (qxobj* w = load_weapon(o, row->weapon2)) plyr_weapon2_grab(r, w);
     if (row->costume[0].start_hook) row->costume[0].start_hook();
+    r->destroy_hook = row->costume[0].destroy_hook; // what the start made, the record's end frees
     plyr_pdata = nullptr;
     plyr_obj = nullptr;
     return r;
