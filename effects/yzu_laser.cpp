@@ -3,7 +3,6 @@
 #include "effects/yzu_moves.h"
 
 #include "assets/section.h"
-#include "effects/projectile_fx_least.h"
 #include "effects/yzu_ice.h"
 #include "finishing/projectile3d.h"
 #include "kernel/mtRand2.h"

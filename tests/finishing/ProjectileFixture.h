@@ -11,6 +11,7 @@
 #include "kernel/main.h"
 #include "kernel/qx_obj.h"
 #include "tests/fight/FightFixture.h"
+#include "tests/support/FrameGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 namespace projtest {
 
@@ -54,6 +56,23 @@ class ProjectileFixture : public fighttest::FightFixture {
         game_speed = 1.0f;
         inverse_game_speed = 1.0f;
         FightFixture::TearDown();
+    }
+
+    // Runs the ticks, grabbing a frame named name + tick at each listed one; the hook runs
+    // before every tick.
+    void shoot(const std::string& name, s32 ticks, const std::vector<s32>& at,
+               const std::function<void(s32)>& hook = {}) {
+        for (s32 tick = 1; tick <= ticks; ++tick) {
+            if (hook) hook(tick);
+            run(1);
+            for (s32 a : at)
+                if (a == tick) {
+                    std::vector<u8> rgb;
+                    int w = 0, h = 0;
+                    EXPECT_TRUE(grab_frame(name + std::to_string(tick), &rgb, &w, &h));
+                    EXPECT_FALSE(rgb.empty());
+                }
+        }
     }
 
     void fight(s32 p1, s32 p2, s32 arena = -1) {

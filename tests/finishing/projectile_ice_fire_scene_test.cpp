@@ -27,21 +27,6 @@ class IceAndFireScene : public ProjectileFixture {
         set_anim_script(a, static_cast<const qxa_hdr*>(p1_pdata->own_anims[k]), ANIM_MODE_HOLD);
         a->cur.rate = 0.0f;
     }
-    // Runs the ticks, grabbing a frame at each listed one; the hook runs before every tick.
-    void shoot(const std::string& tag, s32 ticks, const std::vector<s32>& at,
-               const std::function<void(s32)>& hook = {}) {
-        for (s32 tick = 1; tick <= ticks; ++tick) {
-            if (hook) hook(tick);
-            run(1);
-            for (s32 a : at)
-                if (a == tick) {
-                    std::vector<u8> rgb;
-                    int w = 0, h = 0;
-                    EXPECT_TRUE(grab_frame("icefire_" + tag + std::to_string(tick), &rgb, &w, &h));
-                    EXPECT_FALSE(rgb.empty());
-                }
-        }
-    }
 };
 
 TEST_F(IceAndFireScene, IceGrowsAndMelts) {
@@ -49,7 +34,7 @@ TEST_F(IceAndFireScene, IceGrowsAndMelts) {
     fight(11, 19, kArena);
     hold_own(FREEZEHILL_OWN_ANIM);
     ASSERT_TRUE(in_p1([] { plyr_start_freezehill(); }));
-    shoot("ice_", 100, {6, 16, 24, 36, 50, 70, 100});
+    shoot("icefire_ice_", 100, {6, 16, 24, 36, 50, 70, 100});
     EXPECT_EQ(fighttest::count_of(213), 1) << "it struck him";
     EXPECT_EQ(live(PID_TRA_PROJECTILE), 0) << "melted away";
 }
@@ -59,7 +44,7 @@ TEST_F(IceAndFireScene, FireBallsExplode) {
     fight(2, 19, kArena);
     hold_own(ELLIPSE_FIREBALL_OWN_ANIM);
     ASSERT_TRUE(in_p1([] { plyr_start_ellipse_fireballs(3.0f); }));
-    shoot("fire_", 45, {8, 14, 20, 26, 32, 45}, [](s32 tick) {
+    shoot("icefire_fire_", 45, {8, 14, 20, 26, 32, 45}, [](s32 tick) {
         if (tick == 10) {
             qxpdata_plyr* saved = plyr_pdata;
             plyr_pdata = p1_pdata;

@@ -29,21 +29,6 @@ class PropsScene : public ProjectileFixture {
         a->cur.rate = 0.0f;
         a->cur.frame = frame;
     }
-    // Runs the ticks, grabbing a frame at each listed one; the hook runs before every tick.
-    void shoot(const std::string& tag, s32 ticks, const std::vector<s32>& at,
-               const std::function<void(s32)>& hook = {}) {
-        for (s32 tick = 1; tick <= ticks; ++tick) {
-            if (hook) hook(tick);
-            run(1);
-            for (s32 a : at)
-                if (a == tick) {
-                    std::vector<u8> rgb;
-                    int w = 0, h = 0;
-                    EXPECT_TRUE(grab_frame("props_" + tag + std::to_string(tick), &rgb, &w, &h));
-                    EXPECT_FALSE(rgb.empty());
-                }
-        }
-    }
 };
 
 TEST_F(PropsScene, FansImpale) {
@@ -52,7 +37,7 @@ TEST_F(PropsScene, FansImpale) {
     hold_body(12.0f);
     ASSERT_TRUE(in_p1([] { start_seluvra_fan_throw(); }));
     bool hit = false;
-    shoot("fans_", 50, {4, 10, 30, 50}, [&](s32) {
+    shoot("props_fans_", 50, {4, 10, 30, 50}, [&](s32) {
         if (p2_life < 1.0f) hit = true;
         if (hit) p2_pdata->state = ST_REACTION_FAN;
     });
@@ -73,7 +58,7 @@ TEST_F(PropsScene, HatGlancesOffAndReturns) {
     plyr_pdata = saved;
     hold_body(20.0f);
     ASSERT_TRUE(in_p1([] { start_zehnupavro_hat_throw(); }));
-    shoot("hat_", 80, {4, 12, 30, 60, 80});
+    shoot("props_hat_", 80, {4, 12, 30, 60, 80});
     EXPECT_LT(p2_life, 1.0f);
     EXPECT_EQ(qxitem_get(&p1_pdata->aux_weapon), &hat->header) << "back on his head";
     EXPECT_EQ(hat->oid, own);
@@ -83,7 +68,7 @@ TEST_F(PropsScene, SkullBites) {
     sgenrand(0x91);
     fight(12, 19, kArena);
     ASSERT_TRUE(in_p1([] { start_duskelvehra_skull(); }));
-    shoot("skull_", 110, {4, 12, 40, 80, 110});
+    shoot("props_skull_", 110, {4, 12, 40, 80, 110});
     EXPECT_LT(p2_life, 1.0f);
 }
 
@@ -91,7 +76,7 @@ TEST_F(PropsScene, FlyBallSwarms) {
     sgenrand(0x91);
     fight(18, 19, kArena);
     ASSERT_TRUE(in_p1([] { plyr_start_flyball(); }));
-    shoot("flyball_", 60, {4, 14, 30, 45, 60});
+    shoot("props_flyball_", 60, {4, 14, 30, 45, 60});
     EXPECT_LT(p2_life, 1.0f);
 }
 
