@@ -10,7 +10,10 @@
 //   and three barbed prongs curling back from its head, opaque and lit;
 // - fighter 11's ice spike (0x80CF/5): a jagged cluster of frosted shards rising from the floor,
 //   a tall five-sided spike leaning forward with three smaller ones around its foot, pale blue
-//   and translucent with a whiter core; one atomic, which the ice's pebble draws 23 times.
+//   and translucent with a whiter core; one atomic, which the ice's pebble draws 23 times;
+// - fighter 1's ground-punch ring (0x8087/7): a flat band of sandy dust lying on the floor,
+//   radius 0.5 at scale 1, its outer edge a sharp shock front, thinning inward to nothing; the
+//   blast widens it by scale and fades it by its material colours.
 #include "content/projectile_models.h"
 
 #include "content/iceman_model.h"
@@ -28,6 +31,7 @@ constexpr u32 kBoltArt = 0x80B10007;
 constexpr u32 kIceBallArt = 0x80DE0005;
 constexpr u32 kHookArt = 0x80BB0005;
 constexpr u32 kIceSpikeArt = 0x80CF0005;
+constexpr u32 kBlastRingArt = 0x80870007;
 constexpr u32 kBoltFramesEntry = 20; // the four "electricball" frames, effect sheets (after the blood kinds)
 constexpr u32 kTranslucent = 0x80000000u;
 
@@ -254,6 +258,46 @@ model_desc ice_spike_model() {
     return m;
 }
 
+// The ground punch's ring: loops of vertices from the inner edge out, prelit sandy with the
+// alpha rising to the front just inside the rim; the dust varies around it. Faces both ways,
+// since the camera may look from under a raised floor edge.
+model_desc blast_ring_model() {
+    constexpr s32 kSegs = 48;
+    struct loop {
+        f32 r;
+        u8 alpha;
+    };
+    static const loop kLoops[] = {{0.26f, 0}, {0.38f, 90}, {0.46f, 215}, {0.5f, 0}};
+    constexpr s32 kLoopCount = sizeof kLoops / sizeof kLoops[0];
+    model_desc m;
+    m.frames.resize(1);
+    model_geometry g;
+    g.materials.push_back(material(0xFFFFFF, 255, "", 0.0f));
+    for (s32 l = 0; l < kLoopCount; ++l)
+        for (s32 j = 0; j <= kSegs; ++j) {
+            const f32 a = 2.0f * kPi * f32(j % kSegs) / f32(kSegs);
+            // Clumps of dust: a few slow waves around the ring.
+            const f32 dust = 0.5f + 0.25f * std::sin(5.0f * a + 0.7f) + 0.25f * std::sin(11.0f * a);
+            g.positions.push_back({kLoops[l].r * std::cos(a), 0.0f, kLoops[l].r * std::sin(a)});
+            g.normals.push_back({0.0f, 1.0f, 0.0f});
+            g.uvs.push_back({f32(j) / f32(kSegs), f32(l) / f32(kLoopCount - 1)});
+            g.colours.push_back({u8(196 + 40 * dust), u8(172 + 36 * dust), u8(128 + 30 * dust),
+                                 u8(f32(kLoops[l].alpha) * (0.75f + 0.25f * dust))});
+        }
+    const u16 row = u16(kSegs + 1);
+    for (s32 l = 0; l + 1 < kLoopCount; ++l)
+        for (s32 j = 0; j < kSegs; ++j) {
+            const u16 a = u16(l * row + j), b = u16(a + row);
+            g.triangles.push_back({a, b, u16(a + 1), 0});
+            g.triangles.push_back({u16(a + 1), b, u16(b + 1), 0});
+            g.triangles.push_back({a, u16(a + 1), b, 0});
+            g.triangles.push_back({u16(a + 1), u16(b + 1), b, 0});
+        }
+    m.geometries.push_back(std::move(g));
+    m.atomics.push_back({0, 0, 0x05, kTranslucent | 1});
+    return m;
+}
+
 } // namespace
 
 bool projectile_model_entry(u32 section_id, u32 entry, section_entry* out) {
@@ -275,6 +319,10 @@ bool projectile_model_entry(u32 section_id, u32 entry, section_entry* out) {
         *out = stream_model_entry(ice_spike_model(), 0, -1);
         return true;
     }
+    if (art == kBlastRingArt) {
+        *out = stream_model_entry(blast_ring_model(), 0, -1);
+        return true;
+    }
     if (art == kIceManArt) {
         *out = stream_model_entry(iceman_model(), 0, -1);
         return true;
@@ -284,7 +332,7 @@ bool projectile_model_entry(u32 section_id, u32 entry, section_entry* out) {
 
 u32 projectile_model_last_entry(u32 section_id) {
     u32 last = 0;
-    for (u32 art : {kBoltArt, kIceBallArt, kHookArt, kIceSpikeArt, kIceManArt})
+    for (u32 art : {kBoltArt, kIceBallArt, kHookArt, kIceSpikeArt, kIceManArt, kBlastRingArt})
         if (art >> 16 == section_id) last = std::max(last, art & 0xFFFF);
     return last;
 }

@@ -22,6 +22,9 @@
 // A fighter's own script holds functions 0 to 9: special strikes on its own animations 0 to 9,
 // which cover every function its special-move sequences and the styles' kind-2 moves name,
 // except the one his finishing move runs as its camera shot (finishing/galdreth_table.h).
+// Two of them start script effects by number (_pelm_function): fighter 1's ground punch (down,
+// toward, button 1) trails his fist and throws a ring of dust from where it lands, and fighter
+// 14's glowing hands (away, toward, button 4) light both hands as he strikes.
 #include "content/scripts_styles.h"
 
 #include "content/scripts_camera.h"
@@ -184,17 +187,21 @@ struct tuning {
     u32 sound_base;
 };
 
-// The window and its recovery; shared by every striking template.
+// The window and its recovery; shared by every striking template. `opening` runs as the swing
+// starts, `impact` at the swing's frame, as the window opens.
 std::string strike_body(const std::string& label, const move_shape& m, const tuning& t,
-                        u32 anim_ref) {
+                        u32 anim_ref, const std::string& opening = "",
+                        const std::string& impact = "") {
     std::string s;
     s += fmt("%s: _init_ground_move\n", label.c_str());
     s += "_set_my_state 0x1200\n";
     s += fmt("_random_voice %u\n", m.kick ? 2u : 1u);
     s += fmt("_blend_to_ani %u 0 0.2\n", anim_ref);
     s += fmt("_set_ani_speed %.2f\n", double(t.rate));
+    s += opening;
     s += fmt("_ani_to_frame_sound %.1f %.1f %u\n", double(m.swing_frame), double(m.swing_frame),
              t.sound_base + (m.kick ? 4u : 0u));
+    s += impact;
     const u32 region = t.weapon && !m.kick ? 0 : m.region;
     s += fmt("_ani_to_frame_x_col %.1f %u 0.15 0.0 %u %.3f %u\n", double(m.window_end), region,
              m.reaction, double(m.damage * t.damage), m.height);
@@ -297,6 +304,25 @@ std::string style_script(u32 style) {
     return s + code;
 }
 
+// The special strikes that start script effects: at the swing's start and at its frame.
+struct own_effects {
+    u32 fighter, function;
+    const char* opening;
+    const char* impact;
+    bool ground_punch; // the style's low punch driven into the floor, a low hit that floors
+};
+const own_effects kOwnEffects[] = {
+    // The fist's blast trail, then the ring where it strikes the ground.
+    {1, 1, "_pelm_function 5\n", "_pelm_function 6\n_shake_camera 5 0.3\n", true},
+    {14, 2, "_pelm_function 7\n", "", false},
+};
+
+const own_effects* effects_of(u32 fighter, u32 function) {
+    for (const own_effects& e : kOwnEffects)
+        if (e.fighter == fighter && e.function == function) return &e;
+    return nullptr;
+}
+
 // A fighter's special strike on its own animation (references 400 and up).
 std::string own_script(u32 fighter) {
     const tuning t = {1.0f, 1.2f, false, 410};
@@ -315,7 +341,15 @@ std::string own_script(u32 fighter) {
         m.window_end = 20.0f;
         m.reaction = f % 3 == 0 ? 50 : f % 3 == 1 ? 43 : 100;
         const std::string label = fmt("f%u", f);
-        code += strike_body(label, m, t, 400 + f);
+        const own_effects* fx = effects_of(fighter, f);
+        u32 anim = 400 + f;
+        if (fx && fx->ground_punch) {
+            m = shape_of(shape::low_punch);
+            m.reaction = shape_of(shape::sweep).reaction;
+            m.damage = 0.08f;
+            anim = m.anim;
+        }
+        code += strike_body(label, m, t, anim, fx ? fx->opening : "", fx ? fx->impact : "");
         code += recovery(label);
     }
     return s + code;

@@ -9,7 +9,10 @@
 //   0x80AC0013 its splat, 32; 0x80AC0014 its chunks, 64: sixteen 16 x 16 cells of a lump
 //   tumbling;
 // - fighter 14: 0x80C00013 the hands' glow, 32: a soft green-white halo;
-// - fighter 21: 0x80E80011 the eye laser, 32: an electric blue core in a cyan glow.
+// - fighter 21: 0x80E80011 the eye laser, 32: an electric blue core in a cyan glow;
+// - arena 6's floor: 0x1000003 the large ice crack, 64: eight jagged white-blue fractures
+//   running out from a crushed white centre, forking on the way; 0x1000004 the small one, 64:
+//   five shorter fractures with fewer forks.
 #include "content/effect_sheets.h"
 
 #include <algorithm>
@@ -121,6 +124,49 @@ texture_desc vomit_splat() {
     });
 }
 
+f32 to_segment(f32 px, f32 py, f32 ax, f32 ay, f32 bx, f32 by) {
+    const f32 dx = bx - ax, dy = by - ay;
+    const f32 t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy + 1e-6f), 0.0f, 1.0f);
+    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+// Fractures in ice seen from above: `rays` kinked lines from the centre, each thinning to its
+// end, some forking once; the lines are white at the heart and pale blue out along the cracks.
+texture_desc ice_crack(const char* name, s32 rays, f32 reach, u32 seed) {
+    struct segment {
+        f32 ax, ay, bx, by, w;
+    };
+    std::vector<segment> lines;
+    for (s32 r = 0; r < rays; ++r) {
+        f32 a = 2.0f * kPi * (f32(r) + 0.6f * lattice(r, 1, seed)) / f32(rays);
+        f32 x = 32.0f, y = 32.0f, w = 1.6f;
+        const f32 length = reach * (0.7f + 0.3f * lattice(r, 2, seed));
+        const s32 kinks = 4;
+        for (s32 k = 0; k < kinks; ++k) {
+            a += 0.7f * (lattice(r, 10 + k, seed) - 0.5f);
+            const f32 nx = x + std::cos(a) * length / f32(kinks), ny = y + std::sin(a) * length / f32(kinks);
+            lines.push_back({x, y, nx, ny, w});
+            if (k == 1 && lattice(r, 30, seed) > 0.35f) {
+                const f32 b = a + (lattice(r, 31, seed) > 0.5f ? 0.8f : -0.8f);
+                const f32 l = 0.35f * length;
+                lines.push_back({nx, ny, nx + std::cos(b) * l, ny + std::sin(b) * l, 0.7f * w});
+            }
+            x = nx;
+            y = ny;
+            w *= 0.75f;
+        }
+    }
+    return sheet(name, 64, 64, 64, 1, [lines](u32, f32 x, f32 y) {
+        f32 v = 0.0f;
+        for (const segment& s : lines)
+            v = std::max(v, smooth((s.w + 0.6f - to_segment(x, y, s.ax, s.ay, s.bx, s.by)) / 1.2f));
+        const f32 centre = smooth((5.0f - std::hypot(x - 32.0f, y - 32.0f)) / 3.0f);
+        v = std::max(v, centre * 0.9f);
+        const rgba c = mix({0.62f, 0.8f, 1.0f, 1}, {1.0f, 1.0f, 1.0f, 1}, std::max(centre, v * v));
+        return rgba{c.r, c.g, c.b, v};
+    });
+}
+
 } // namespace
 
 std::vector<effect_sheet> yzu_moves_sheets() {
@@ -137,6 +183,8 @@ std::vector<effect_sheet> yzu_moves_sheets() {
         {0x80AC0014, gobs("fx_irbeth_vomit_chunks", {0.35f, 0.22f, 0.1f, 1}, {0.72f, 0.55f, 0.3f, 1}, false, 353)},
         {0x80C00013, beam("fx_ulvent_glow", {0.9f, 1.0f, 0.85f, 1}, {0.3f, 0.95f, 0.35f, 0.7f})},
         {0x80E80011, beam("fx_vrego_laser", {0.85f, 0.95f, 1.0f, 1}, {0.1f, 0.6f, 1.0f, 0.9f})},
+        {0x1000003, ice_crack("fx_ice_crack_large", 8, 27.0f, 401)},
+        {0x1000004, ice_crack("fx_ice_crack_small", 5, 22.0f, 409)},
     };
 }
 

@@ -44,11 +44,12 @@ bool has_field(pfx_instance* inst, u32 field) {
     return pfx_get_field(inst, -2, field) != nullptr;
 }
 
-// The tables a trail's walk reads: colours always, sizes when it draws sizes, velocities when
-// it places through the frame.
-bool trail_tables_present(pfx* e) {
+// The tables a trail's walk reads: colours unless its cells carry their own (a flip-book row
+// without a colour table keeps the row's colour), sizes when it draws sizes, velocities when it
+// places through the frame.
+bool trail_tables_present(pfx* e, bool flip_book) {
     pfx_instance* inst = &e->instance;
-    if (!e->user[YZU_COLOURS].p) return false;
+    if (!e->user[YZU_COLOURS].p && !flip_book) return false;
     if (has_field(inst, PFXRF_SIZE) && !e->user[YZU_3DP_SIZES].p) return false;
     if (e->user[YZU_3DP_FRAME].f == 1.0f && !e->user[YZU_3DP_VELOCITY].p) return false;
     return true;
@@ -191,7 +192,7 @@ pfx* yzu_3dp_finish(pfx* e, s32 kind, s32 bone) {
     }
     e->user[YZU_GRAVITY].f = row.accel_y;
     // A table whose allocation failed: no effect rather than a walk over nothing.
-    if (!trail_tables_present(e)) {
+    if (!trail_tables_present(e, row.fb_sheet != 0)) {
         destroy_effect(e);
         return nullptr;
     }
@@ -267,7 +268,7 @@ f32 p_qxpfx_3dp_trails() {
 
 f32 p_qxpfx_3dp_trails_anim() {
     trail_walk t(apfx);
-    if (!t.usable()) return -1.0f;
+    if (!t.w.usable()) return -1.0f;
     pfx* e = t.e;
     pfx_instance* inst = t.inst;
     const yzu_particles& w = t.w;
@@ -299,7 +300,7 @@ f32 p_qxpfx_3dp_trails_anim() {
                 a = 0.0f;
                 c = 1;
                 if (t.sizes) w.set_size(i, t.sizes[0]);
-                w.set_colour(i, t.colours[0]);
+                if (t.colours) w.set_colour(i, t.colours[0]);
             } else {
                 w.set_size(i, 0.0f); // spent, waiting to be born again: not drawn
             }
@@ -330,7 +331,7 @@ f32 p_qxpfx_3dp_trails_anim() {
             }
             q->y = -10000.0f;
         }
-        w.set_colour(i, t.colours[k]);
+        if (t.colours) w.set_colour(i, t.colours[k]);
         ++n.live;
     }
     inst->live_count = n.live + n.dead;

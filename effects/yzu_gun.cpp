@@ -404,12 +404,13 @@ void size_alpha_builder(pfx_instance* inst, const char* name, const pfx_reg_tabl
     e->user[YZU_VECTORS].p = const_cast<void*>(size.data);
 }
 
-// The kiss rows: a start offset turned by the dummy's yaw for every particle.
+// The start offsets and velocities of the kiss and vomit rows (vector properties, which only
+// prop_ptr reaches).
 struct kiss_fields {
     u8 *off, *vel;
     s32 os, vs;
     explicit kiss_fields(pfx_instance* inst)
-        : off(pfx_get_field(inst, -2, PFXPP_VEC3)), vel(pfx_get_field(inst, -2, PFXPP_VEC4)),
+        : off(inst->prop_ptr[PFXPP_VEC3 - PFXPP_VELOCITY]), vel(inst->prop_ptr[PFXPP_VEC4 - PFXPP_VELOCITY]),
           os(pfx_get_struct_size(inst, PFXPP_VEC3)), vs(pfx_get_struct_size(inst, PFXPP_VEC4)) {}
     RwV3d* offset(s32 k) const { return off ? reinterpret_cast<RwV3d*>(pfx_f32_at(off, os, k)) : nullptr; }
     RwV3d* velocity(s32 k) const { return vel ? reinterpret_cast<RwV3d*>(pfx_f32_at(vel, vs, k)) : nullptr; }

@@ -60,8 +60,9 @@ void looser_builder(pfx_instance* inst, const char* name, const RwV3d* cube,
     inst->name = name;
     inst->global_size = size;
     if (!cube || !sphere) return;
-    u8* offs = pfx_get_field(inst, -2, PFXPP_VEC3);
-    u8* vels = pfx_get_field(inst, -2, PFXPP_VEC4);
+    // The vector properties have no field lookup of their own.
+    u8* offs = inst->prop_ptr[PFXPP_VEC3 - PFXPP_VELOCITY];
+    u8* vels = inst->prop_ptr[PFXPP_VEC4 - PFXPP_VELOCITY];
     u8* ticks = pfx_get_field(inst, -2, PFXPP_INT7);
     const s32 os = pfx_get_struct_size(inst, PFXPP_VEC3);
     const s32 vs = pfx_get_struct_size(inst, PFXPP_VEC4);

@@ -90,12 +90,16 @@ void fx4script_pchr_hexmor_ground_punch() {
     start_hexmorblast(plyr_obj, &one, 1, 1.0f);
 }
 
+// The glows last as long as the fighter: a hand that still glows keeps its glow, so that the
+// move again does not pile another on it.
 void fx4script_pchr_fz_glow_hands() {
     if (!plyr_pdata || !table_attack_fz_glow_size.data || !table_attack_fz_glow_alpha.data) return;
     const s32 bones[2] = {26, 27};
-    for (s32 h = 0; h < 2; ++h)
+    for (s32 h = 0; h < 2; ++h) {
+        if (qxitem_get(&plyr_pdata->blood.hand_fx[h])) continue;
         if (pfx* e = start_qxpfx_plyr_size_alpha(plyr_obj, 31, bones[h], -1, 1))
             qxitem_set(&plyr_pdata->blood.hand_fx[h], &e->header);
+    }
 }
 
 void fx4script_pchr_vezhrak_spear() {

@@ -2,8 +2,12 @@
 // fighter 1's gun and ground-punch ring, the script effects by number, and the fighters'
 // per-game tables refused one by one.
 #include "effects/yzu_moves.h"
+#include "effects/yzu_ice.h"
 #include "fight/forces.h"
+#include "fight/move_primitives.h"
 #include "fight/moves_native.h"
+#include "finishing/projectile3d.h"
+#include "kernel/qx_math.h"
 #include "kernel/qx_proc.h"
 #include "rig/bone_hierarchy.h"
 #include "rig/plyr_hooks.h"
@@ -14,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -79,8 +85,37 @@ class YzuMoves : public fxtest::EffectsFixture {
         for (void* b : filler_) free_mem(b);
         filler_.clear();
     }
+    // Fighter 1's two stick directions ("toward" and "away" by his facing, else a pad key) and
+    // then the button, as a player presses them.
+    static bool press(const std::string& first, const std::string& second, const std::string& button) {
+        bool right_is_toward = false;
+        as_fighter(p1_pdata, [&] { right_is_toward = which_way_is_towards() < 0.0f; });
+        const auto key = [&](const std::string& d) -> std::string {
+            if (d == "toward") return right_is_toward ? "RIGHT" : "LEFT";
+            if (d == "away") return right_is_toward ? "LEFT" : "RIGHT";
+            return d;
+        };
+        return pad_test_set_script("0 1 -\n0 0 " + key(first) + "\n1 0 -\n3 0 " + key(second) +
+                                   "\n4 0 -\n6 0 " + button + "\n8 0 -\n");
+    }
+    void shoot(const std::string& scene) {
+        std::vector<u8> rgb;
+        int w = 0, h = 0;
+        EXPECT_TRUE(grab_frame("yzu_moves_" + scene, &rgb, &w, &h));
+    }
     std::vector<void*> filler_;
 };
+
+// The ground punch's live blasts.
+std::vector<hexmorblast_data*> blasts() {
+    std::vector<hexmorblast_data*> out;
+    for (qxptr* q = first_qxptr(&active_proc_list); q; q = next_qxptr(q)) {
+        qxproc* p = reinterpret_cast<qxproc*>(q->object);
+        if (p->pid != PID_HEXMORBLAST) continue;
+        if (qxptr* d = first_qxptr(&p->data_list)) out.push_back(reinterpret_cast<hexmorblast_data*>(d->object));
+    }
+    return out;
+}
 
 // ---- the laser ----
 
@@ -179,6 +214,26 @@ TEST_F(YzuMoves, FighterSevensLaserNeedsHisEyeAndTheBurningStandsOnTheLoser) {
     qxobj* burning = nullptr;
     as_fighter(p1_pdata, [&] { burning = start_galdreth_vostik_burn_looser(); });
     ASSERT_NE(burning, nullptr);
+    // Both trails start spread over the body and moving: their vectors are filled.
+    s32 trails = 0;
+    for (pfx* e : effects_of(PID_YZU_3DP)) {
+        if (pfx_user_item_get(e, YZU_OBJ) != &burning->header) continue;
+        ++trails;
+        const u8* off = e->instance.prop_ptr[PFXPP_VEC3 - PFXPP_VELOCITY];
+        const u8* vel = e->instance.prop_ptr[PFXPP_VEC4 - PFXPP_VELOCITY];
+        ASSERT_NE(off, nullptr);
+        ASSERT_NE(vel, nullptr);
+        f32 spread = 0.0f, speed = 0.0f;
+        for (s32 k = 0; k < e->instance.capacity; ++k) {
+            const f32* o = reinterpret_cast<const f32*>(off + std::ptrdiff_t(k) * e->instance.prop_stride);
+            const f32* v = reinterpret_cast<const f32*>(vel + std::ptrdiff_t(k) * e->instance.prop_stride);
+            spread = std::max(spread, std::fabs(o[0]) + std::fabs(o[1]) + std::fabs(o[2]));
+            speed = std::max(speed, std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]));
+        }
+        EXPECT_GT(spread, 0.0f) << e->instance.name;
+        EXPECT_GT(speed, 0.0f) << e->instance.name;
+    }
+    EXPECT_EQ(trails, 2);
     loser->pos = {1.5f, 0.0f, -0.5f};
     loser->ang.y = 0.7f;
     run(2);
@@ -412,6 +467,90 @@ TEST_F(YzuMoves, TheGlowingHandsKeepTheirHandlesAndTheIceMagicTakesTheLeadingHan
     p1o()->state_flags &= u8(~QXOBJ_MIRRORED);
 }
 
+// Fighter 9's kiss and vomit, as her finishing move starts them on a dummy: the kiss's offsets
+// and drift turned by her facing, the heart behind the dummy, the vomit out of the mouth.
+TEST_F(YzuMoves, TheKissTurnsWithTheRunningFighterAndTheVomitLeavesTheMouth) {
+    start_effects_fight({.p1_fighter = 9});
+    qxobj* dummy = lone_object({0.5f, 1.4f, 0.0f});
+    // A vector property of particle k; NaN where the row has none.
+    const auto vec = [](pfx* e, u32 field, s32 k) {
+        u8* f = e->instance.prop_ptr[field - PFXPP_VELOCITY];
+        if (!f) return RwV3d{NAN, NAN, NAN};
+        return *reinterpret_cast<RwV3d*>(pfx_f32_at(f, pfx_get_struct_size(&e->instance, field), k));
+    };
+    for (f32 yaw : {0.0f, 1.5708f, -2.4f}) {
+        SCOPED_TRACE(yaw);
+        p1o()->ang.y = yaw;
+        pfx *dust = nullptr, *heart = nullptr;
+        as_fighter(p1_pdata, [&] {
+            dust = start_qxpfx_3dp_efx(dummy, 36, -1, p1_pdata);
+            heart = start_qxpfx_3dp_efx(dummy, 37, -1, p1_pdata);
+        });
+        ASSERT_NE(dust, nullptr);
+        ASSERT_NE(heart, nullptr);
+        EXPECT_STREQ(dust->instance.name, "PFX_YZU_ATTACK_KISS_DUST");
+        EXPECT_STREQ(heart->instance.name, "PFX_YZU_ATTACK_KISS_HEART");
+        for (pfx* e : {dust, heart}) {
+            EXPECT_EQ(e->user[YZU_COLOURS].p, table_attack_kiss_pinkdust_alpha.data);
+            EXPECT_EQ(e->user[YZU_VECTORS].p, table_attack_kiss_pinkdust_size.data);
+        }
+        const f32 sn = std::sin(yaw), cs = std::cos(yaw);
+        // Back into the fighter's own frame: ahead is +z.
+        const auto unturn = [&](const RwV3d& v) {
+            RwV3d u;
+            const RwV3d w = {v.x, 0.0f, v.z};
+            rotate_xz(&u, &w, -yaw);
+            return RwV3d{u.x, v.y, u.z};
+        };
+        for (s32 k = 0; k < dust->instance.capacity; ++k) {
+            const RwV3d o = unturn(vec(dust, PFXPP_VEC3, k));
+            ASSERT_NEAR(o.x, 0.0f, 1e-5f) << k;
+            ASSERT_NEAR(o.z, 0.1f, 1e-5f) << k;
+            const RwV3d v = unturn(vec(dust, PFXPP_VEC4, k));
+            ASSERT_GE(v.z, 0.006f - 0.0031f) << k << ": drifts ahead of her";
+            ASSERT_LE(v.z, 0.016f + 0.0031f) << k;
+            ASSERT_LE(std::fabs(v.x), 0.0051f) << k;
+            ASSERT_LE(std::fabs(v.y), 0.0031f) << k;
+        }
+        const RwV3d h = vec(heart, PFXPP_VEC3, 0);
+        EXPECT_NEAR(h.x, -0.3f * sn, 1e-4f);
+        EXPECT_NEAR(h.z, -0.3f * cs, 1e-4f);
+        EXPECT_EQ(h.y, 0.1f);
+        EXPECT_EQ(vec(heart, PFXPP_VEC4, 0).y, 0.0f);
+        qxhdr_destroy(qxitem_get(&dust->proc));
+        qxhdr_destroy(qxitem_get(&heart->proc));
+    }
+    struct c {
+        s32 row;
+        f32 word8;
+        s32 word4;
+    } vomits[] = {{38, 1.0f, 40}, {39, 0.0f, 0}};
+    for (const c& k : vomits) {
+        SCOPED_TRACE(k.row);
+        pfx* e = nullptr;
+        as_fighter(p1_pdata, [&] { e = start_qxpfx_3dp_efx(dummy, k.row, -1, p1_pdata); });
+        ASSERT_NE(e, nullptr);
+        EXPECT_STREQ(e->instance.name, "PFX_YZU_QZ_IRBETH_VOMIT");
+        EXPECT_EQ(e->user[YZU_TABLE3].p, blood_bleed_spurt_cube);
+        EXPECT_EQ(e->user[8].f, k.word8);
+        EXPECT_EQ(e->user[YZU_SPLAT].i, k.word4);
+        const s32 ts = pfx_get_struct_size(&e->instance, PFXPP_INT7);
+        const u8* ticks = pfx_get_field(&e->instance, -2, PFXPP_INT7);
+        for (s32 i = 0; i < e->instance.capacity; ++i) {
+            const RwV3d o = vec(e, PFXPP_VEC3, i);
+            ASSERT_EQ(o.x, 0.0f);
+            ASSERT_EQ(o.y, 0.0f);
+            ASSERT_EQ(o.z, 0.1f);
+            if (ticks) {
+                ASSERT_EQ(*reinterpret_cast<const s32*>(ticks + std::ptrdiff_t(i) * ts), 0);
+            }
+        }
+        qxhdr_destroy(qxitem_get(&e->proc));
+    }
+    qxhdr_destroy(&dummy->header);
+    run(2);
+}
+
 // ---- the per-game tables refused ----
 
 TEST_F(YzuMoves, EachRefusedTableLeavesItsGroupNullAndItsEffectsUnmade) {
@@ -510,4 +649,80 @@ TEST_F(YzuMoves, FighterTwentyOnesEyeLaserByItsInputReachesTheMovingOpponent) {
     EXPECT_GT(longest, 20);
     EXPECT_GT(frames, 0);
     EXPECT_EQ(effects_of(PID_YZU_GLOW).size(), 2u);
+}
+
+// Fighter 1's ground punch by its input (down, toward, button 1) in the ice arena: his fist
+// trails as it comes down, the ring of dust grows from where it lands and throws a second one,
+// both fade and go, and the floored opponent cracks the ice.
+TEST_F(YzuMoves, FighterOnesGroundPunchByItsInputThrowsTwoRingsAndTheFallCracksTheIce) {
+    start_effects_fight({.arena = ICE_ARENA, .p1_fighter = 1, .p2_fighter = 0});
+    place(p2_pdata, obj_of(p1_pdata)->pos.x + 0.7f, -1.5708f);
+    ASSERT_TRUE(press("DOWN", "toward", "B"));
+    ASSERT_TRUE(run_until([] { return !blasts().empty(); }, 90)) << "the ring, on the disc";
+    pfx* trail = nullptr;
+    for (pfx* e : effects_of(PID_YZU_GLOW))
+        if (!std::strcmp(e->instance.name, "PFX_YZU_ATTACK_HEXMORBLAST_TRAIL")) trail = e;
+    ASSERT_NE(trail, nullptr) << "started with the swing";
+    EXPECT_EQ(qxitem_get(&trail->emitter_obj), &p1o()->header);
+    EXPECT_EQ(trail->user[YZU_BONE].i, 26);
+    size_t most = 0;
+    f32 widest = 0.0f;
+    s32 frames = 0;
+    for (s32 t = 0; t < 120 && !blasts().empty(); ++t) {
+        run(1);
+        const std::vector<hexmorblast_data*> b = blasts();
+        most = std::max(most, b.size());
+        for (hexmorblast_data* d : b)
+            if (qxobj* ring = reinterpret_cast<qxobj*>(qxitem_get(&d->model))) {
+                EXPECT_EQ(ring->oid, OID_HEXMORBLAST);
+                EXPECT_LT(ring->pos.y, 0.001f) << "on the floor";
+                widest = std::max(widest, ring->scale.x);
+            }
+        if (b.size() == 2 && frames < 2 && t % 4 == 0) shoot("ground_punch_" + std::to_string(frames++));
+    }
+    EXPECT_EQ(most, 2u) << "the ring and its one follow-up";
+    EXPECT_GT(widest, 5.5f);
+    EXPECT_TRUE(blasts().empty());
+    run(60);
+    EXPECT_NE(fxtest::listed_art(&bleed_splat_pfx_list, 0x1000003), nullptr) << "the fall's large crack";
+}
+
+// Fighter 14's glowing hands by their input (away, toward, button 4): both hands light and keep
+// their handles; the move again does not stack a second pair on the first.
+TEST_F(YzuMoves, FighterFourteensGlowingHandsByTheirInputLightBothHandsOnce) {
+    start_effects_fight({.p1_fighter = 14});
+    ASSERT_TRUE(press("away", "toward", "X"));
+    ASSERT_TRUE(run_until([] { return effects_of(PID_YZU_GLOW).size() == 2; }, 90));
+    const std::vector<pfx*> glows = effects_of(PID_YZU_GLOW);
+    for (s32 h = 0; h < 2; ++h) {
+        EXPECT_EQ(qxitem_get(&p1_pdata->blood.hand_fx[h]), &glows[size_t(h)]->header);
+        EXPECT_EQ(qxitem_get(&glows[size_t(h)]->emitter_obj), &p1o()->header);
+        EXPECT_EQ(glows[size_t(h)]->user[YZU_BONE].i, 26 + h);
+    }
+    run(20);
+    shoot("glow_hands_0");
+    ASSERT_TRUE(run_until([] { return p1_pdata->state == ST_NORMAL; }, 200));
+    run(10);
+    ASSERT_TRUE(press("away", "toward", "X"));
+    ASSERT_TRUE(run_until([] { return p1_pdata->state == ST_ATTACK; }, 40)) << "the move again";
+    run(90);
+    EXPECT_EQ(effects_of(PID_YZU_GLOW).size(), 2u);
+    EXPECT_EQ(qxitem_get(&p1_pdata->blood.hand_fx[0]), &glows[0]->header);
+}
+
+// Fighter 19's ice ball by its input (down, toward, button 1): the ice magic gathers on his
+// leading hand, every particle dormant at first, and the ball flies.
+TEST_F(YzuMoves, FighterNineteensIceBallByItsInputGathersTheIceMagicFirst) {
+    start_effects_fight({.p1_fighter = 19});
+    ASSERT_TRUE(press("DOWN", "toward", "B"));
+    ASSERT_TRUE(run_until([] { return p1_proc->code == throw_iceball; }, 40)) << "the move by its input";
+    ASSERT_TRUE(run_until([] { return !effects_of(PID_YZU_ATTRACT).empty(); }, 90));
+    pfx* magic = effects_of(PID_YZU_ATTRACT).front();
+    EXPECT_EQ(magic->user[YZU_BONE].i, (p1o()->state_flags & QXOBJ_MIRRORED) ? 25 : 24);
+    EXPECT_TRUE(run_until([] {
+        for (qxptr* q = first_qxptr(&active_proc_list); q; q = next_qxptr(q))
+            if (reinterpret_cast<qxproc*>(q->object)->pid == PID_3D_PROJECTILE) return true;
+        return false;
+    }, 120)) << "the ball thrown after the magic";
+    shoot("iceball_0");
 }

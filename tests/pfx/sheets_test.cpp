@@ -34,6 +34,7 @@ const layout kLayouts[] = {
     {0x1050004, 32, 32, 32, 1}, {0x1060002, 32, 32, 32, 1}, {0x1060003, 32, 32, 32, 1},
     {0x10083, 32, 32, 32, 1},
     {0x1000005, 128, 32, 42, 12},
+    {0x1000003, 64, 64, 64, 1}, {0x1000004, 64, 64, 64, 1},
 };
 // The projectiles' sheets, in their fighters' shared art.
 const layout kProjectileLayouts[] = {
