@@ -7,7 +7,9 @@
 // through the process walk and is offered to the translucency sort and walked through
 // render_pfx's CPU side. The baseline is one plain engine effect of the same particle count (an
 // update program moving position by velocity), ticked and drawn the same way in the same run.
-// x_baseline is the ratio of the two sides timed in turns. Goal: at most 1.5x.
+// x_baseline is the ratio of the two sides timed in turns, in the thread's CPU time. One program
+// run holds one scene: run each ratio benchmark on its own (--benchmark_filter). Goal: at most
+// 1.5x.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -246,39 +248,32 @@ double ratio_in_turns(Before before) {
     return ta / tb;
 }
 
-void BM_ArenaFxRatioInTurns(benchmark::State& state) {
-    scene(kLavaAndShip);
+// The scene's ratio in turns, with the mean ticks of both sides.
+template <class Before>
+void report_turns(benchmark::State& state, const arena_kind& kind, Before before) {
+    scene(kind);
     double ratio = 0.0;
-    for (auto _ : state) ratio = ratio_in_turns([](bool) {});
+    for (auto _ : state) ratio = ratio_in_turns(before);
     state.counters["x_baseline"] = ratio;
     state.counters["particles"] = g_plain_capacity;
     state.counters["side_us"] = g_side_us;
     state.counters["plain_us"] = g_plain_us;
+}
+
+void BM_ArenaFxRatioInTurns(benchmark::State& state) {
+    report_turns(state, kLavaAndShip, [](bool) {});
 }
 BENCHMARK(BM_ArenaFxRatioInTurns)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ArenaFxDrumArenaRatioInTurns(benchmark::State& state) {
-    scene(kDrumArena);
-    double ratio = 0.0;
-    for (auto _ : state) ratio = ratio_in_turns([](bool) {});
-    state.counters["x_baseline"] = ratio;
-    state.counters["particles"] = g_plain_capacity;
-    state.counters["side_us"] = g_side_us;
-    state.counters["plain_us"] = g_plain_us;
+    report_turns(state, kDrumArena, [](bool) {});
 }
 BENCHMARK(BM_ArenaFxDrumArenaRatioInTurns)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ArenaFxSeaBeastFirstTickRatioInTurns(benchmark::State& state) {
-    scene(kSeaBeast);
-    double ratio = 0.0;
-    for (auto _ : state)
-        ratio = ratio_in_turns([](bool plain) {
-            if (!plain) sea_beast_anew();
-        });
-    state.counters["x_baseline"] = ratio;
-    state.counters["particles"] = g_plain_capacity;
-    state.counters["side_us"] = g_side_us;
-    state.counters["plain_us"] = g_plain_us;
+    report_turns(state, kSeaBeast, [](bool plain) {
+        if (!plain) sea_beast_anew();
+    });
 }
 BENCHMARK(BM_ArenaFxSeaBeastFirstTickRatioInTurns)->Unit(benchmark::kMillisecond)->Iterations(3);
 
