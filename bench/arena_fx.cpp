@@ -1,20 +1,29 @@
-// One tick of two arenas' ambient effects with their draw's CPU side: the lava shrine's smoke,
+// One tick of arenas' ambient effects with their draw's CPU side: the lava shrine's smoke,
 // two rock streams with their shared fire bursts and lava drops, and three fire jets (arena 14),
-// and the ship's splash held bursting with its mirrored clone (arena 23). Each effect runs
+// and the ship's splash held bursting with its mirrored clone (arena 23); the drum arena's
+// wind-blown dust, drum dust and footstep puffs held emitting (arena 4); and the sea-beast's
+// first tick, whose two effects run their 31 warm-up passes and are drawn twice (arena 11),
+// made afresh before each timed tick. Each effect runs
 // through the process walk and is offered to the translucency sort and walked through
 // render_pfx's CPU side. The baseline is one plain engine effect of the same particle count (an
 // update program moving position by velocity), ticked and drawn the same way in the same run.
-// x_baseline is the ratio of the two sides timed in turns. Goal: at most 1.5x.
+// x_baseline is the ratio of the two sides timed in turns, in the thread's CPU time. One program
+// run holds one scene: run each ratio benchmark on its own (--benchmark_filter). Goal: at most
+// 1.5x.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 
 #include "effects/zyp.h"
 #include "effects/zyp_arena.h"
+#include "effects/zyp_dust.h"
+#include "effects/zyp_waterfall.h"
 #include "effects/zyp_lava.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_proc.h"
+#include "kernel/qx_sobj.h"
+#include "stage/bgnd.h"
 #include "pfx/compile.h"
 #include "pfx/qx_particle.h"
 #include "pfx/vm_spawn.h"
@@ -40,6 +49,11 @@ s32 offer(qxhdr* h, u32) {
     if (is_plain(e) == g_plain_side) InsertPFXInTranslTree(e);
     return 0;
 }
+s32 offer_clone(qxhdr* h, u32) {
+    auto* c = reinterpret_cast<pfx_clone*>(h);
+    if (!g_plain_side) InsertPFXCloneInTranslTree(c);
+    return 0;
+}
 
 s32 g_plain_capacity = 0;
 void build_plain(pfx_instance* i) {
@@ -50,11 +64,54 @@ void build_plain(pfx_instance* i) {
     pfxvm_update_add(&i->program, PFXRF_POSITION, PFXPP_VELOCITY);
 }
 
+// An arena's effects: started once, kept at their full counts before each tick.
+struct arena_kind {
+    void (*start)();
+    void (*keep)();
+    s32 warm_ticks;
+};
+
+void start_lava_and_ship() {
+    start_pfx_smoke_lavashrine();
+    start_pfx_falling_rock_lavashrine();
+    start_pfx_fire_jet_lavashrine();
+    start_pfx_splash_ship();
+}
+void keep_ship() {
+    if (pfx* s = zyp_record(ship_splash_pfx)) s->user[SHIP_SPLASH_TIME_WORD].f = 1e9f;
+}
+
+qxobj* g_walker = nullptr;
+void start_drum_arena() {
+    current_bgnd = 4;
+    start_pfx_drum_dust_proc();
+    start_pfx_dust_puff_proc();
+    start_pfx_large_dust_puff_proc();
+    start_pfx_dust_drum_arena();
+    g_walker = get_qxobj_frame(0x1001, nullptr);
+}
+void keep_drum_dust() {
+    // A drum strike and a step every tick: every puff keeps emitting.
+    start_pfx_drum_dust_puff();
+    if (g_walker) start_pfx_dust_puff(g_walker);
+    if (pfx* e = zyp_record(large_dust_puff_pfx_item)) zyp_emission_timer(e) = 100.0f;
+}
+
+// The sea-beast's falls: both effects drawn on one sub-object, their count the first tick's.
+RwFrame* g_falls_frame = nullptr;
+qxsobj* g_falls = nullptr;
+void start_sea_beast() {
+    g_falls_frame = RwFrameCreate();
+    g_falls = get_qxsobj(g_falls_frame);
+    start_pfx_seabeast_waterfalls(g_falls);
+}
+void keep_nothing() {}
+
 struct Scene {
     RwMatrix camera{};
     s32 particles = 0;
 
-    Scene() {
+    explicit Scene(const arena_kind& kind) {
         benchkit::start_heaps();
         benchkit::start_object_tables();
         benchkit::start_object_kit();
@@ -66,11 +123,9 @@ struct Scene {
         camera.up = {0, 1, 0};
         camera.at = {0, 0, 1};
         camera.pos = {0, 5, -12};
-        start_pfx_smoke_lavashrine();
-        start_pfx_falling_rock_lavashrine();
-        start_pfx_fire_jet_lavashrine();
-        start_pfx_splash_ship();
-        for (int t = 0; t < 400; ++t) tick(); // the smoke and the spray at their full counts
+        keep = kind.keep;
+        kind.start();
+        for (int t = 0; t < kind.warm_ticks; ++t) tick(); // the effects at their full counts
         particles = live(false);
         // The baseline: all its particles born at once, none dying.
         pfx* e = nullptr;
@@ -82,13 +137,15 @@ struct Scene {
         }
         g_plain_capacity = particles;
     }
+    void (*keep)() = nullptr;
     void tick() {
-        if (pfx* s = zyp_record(ship_splash_pfx)) s->user[SHIP_SPLASH_TIME_WORD].f = 1e9f;
+        keep();
         qxproc_dispatch();
         inverse_camera_matrix = &camera;
         pfx_count_begin();
         init_transl_system();
         apply_to_qxlist(offer, &pfx_render_list);
+        apply_to_qxlist(offer_clone, &pfx_clone_render_list);
         render_transl_atomics();
         pfx_count_end();
         ++exec_tick_ctr;
@@ -112,8 +169,13 @@ struct Scene {
     }
 };
 
-Scene& scene() {
-    static Scene s;
+constexpr arena_kind kLavaAndShip = {start_lava_and_ship, keep_ship, 400};
+constexpr arena_kind kDrumArena = {start_drum_arena, keep_drum_dust, 400};
+constexpr arena_kind kSeaBeast = {start_sea_beast, keep_nothing, 1};
+
+// One program holds one scene: the first benchmark run picks it.
+Scene& scene(const arena_kind& kind = kLavaAndShip) {
+    static Scene s(kind);
     static bool ops = [] {
         transl_ops.effect = benchkit::render_cpu_side;
         return true;
@@ -128,8 +190,21 @@ void run_side(bool plain) {
     s.tick();
 }
 
+// The sea-beast side of a turn: its effects made afresh, so that the tick is their first.
+void sea_beast_anew() {
+    for (qxptr* n = pfx_render_list; n; n = n->next) {
+        auto* e = reinterpret_cast<pfx*>(n->object);
+        if (is_plain(e)) continue;
+        if (qxhdr* p = qxitem_get(&e->proc)) qxhdr_destroy(p);
+    }
+    destroy_qxptrs(pfx_clone_render_list);
+    pfx_clone_render_list = nullptr;
+    purge_delayed_mem_frees();
+    start_pfx_seabeast_waterfalls(g_falls);
+}
+
 void BM_ArenaFxLavaAndShipTick(benchmark::State& state) {
-    Scene& s = scene();
+    Scene& s = scene(kLavaAndShip);
     for (auto _ : state) run_side(false);
     state.counters["particles"] = s.live(false);
 }
@@ -142,26 +217,64 @@ void BM_ArenaFxPlainEngineTick(benchmark::State& state) {
 }
 BENCHMARK(BM_ArenaFxPlainEngineTick)->Unit(benchmark::kMicrosecond);
 
-void BM_ArenaFxRatioInTurns(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
-    scene();
-    double ratio = 0.0;
-    for (auto _ : state) {
-        Clock::duration ta{}, tb{};
-        for (int i = 0; i < 200; ++i) {
-            const auto t0 = Clock::now();
-            run_side(false);
-            const auto t1 = Clock::now();
-            run_side(true);
-            const auto t2 = Clock::now();
-            ta += t1 - t0;
-            tb += t2 - t1;
-        }
-        ratio = double(ta.count()) / double(tb.count());
+// side(plain) runs one side's tick; before(plain), untimed, readies it.
+double g_side_us = 0.0, g_plain_us = 0.0; // the last turns' mean ticks
+
+// The thread's own CPU time: the machine's other load does not count against either side.
+double thread_us() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+// before(plain), untimed, readies a side; then its tick is timed. The two sides take turns.
+template <class Before>
+double ratio_in_turns(Before before) {
+    double ta = 0.0, tb = 0.0;
+    for (int i = 0; i < 200; ++i) {
+        before(false);
+        const double t0 = thread_us();
+        run_side(false);
+        const double t1 = thread_us();
+        before(true);
+        const double t2 = thread_us();
+        run_side(true);
+        const double t3 = thread_us();
+        ta += t1 - t0;
+        tb += t3 - t2;
     }
+    g_side_us = ta / 200.0;
+    g_plain_us = tb / 200.0;
+    return ta / tb;
+}
+
+// The scene's ratio in turns, with the mean ticks of both sides.
+template <class Before>
+void report_turns(benchmark::State& state, const arena_kind& kind, Before before) {
+    scene(kind);
+    double ratio = 0.0;
+    for (auto _ : state) ratio = ratio_in_turns(before);
     state.counters["x_baseline"] = ratio;
     state.counters["particles"] = g_plain_capacity;
+    state.counters["side_us"] = g_side_us;
+    state.counters["plain_us"] = g_plain_us;
+}
+
+void BM_ArenaFxRatioInTurns(benchmark::State& state) {
+    report_turns(state, kLavaAndShip, [](bool) {});
 }
 BENCHMARK(BM_ArenaFxRatioInTurns)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ArenaFxDrumArenaRatioInTurns(benchmark::State& state) {
+    report_turns(state, kDrumArena, [](bool) {});
+}
+BENCHMARK(BM_ArenaFxDrumArenaRatioInTurns)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ArenaFxSeaBeastFirstTickRatioInTurns(benchmark::State& state) {
+    report_turns(state, kSeaBeast, [](bool plain) {
+        if (!plain) sea_beast_anew();
+    });
+}
+BENCHMARK(BM_ArenaFxSeaBeastFirstTickRatioInTurns)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

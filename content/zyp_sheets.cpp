@@ -23,6 +23,13 @@
 //   and down;
 // - 0x80D40010 fighter 20's stomp dust, 64: a billowing puff, pale so that the arena's dust
 //   colour tints it.
+// - 0xFF0001 the fortress's and 0x1040007 the sea-beast's water streaks, 32: a falling ribbon of
+//   water with bright threads, fading at both ends; 0x1040006 the sea-beast's splash, 128: six
+//   42 x 64 cells of a crown of spray rising, spreading and falling apart;
+// - 0xFD0013 the dragonfly's white and 0x1030004 the portal's blue-grey cloud banks, 64: a wide,
+//   lumpy bank lit from above;
+// - 0xFE0015 the drum arena's wind-blown dust, 32: a long pale sandy streak; 0x10084 a dust puff,
+//   32: a small, lumpy sandy puff.
 // The fragments turn about the view axis while they roll about the horizontal one, so their
 // faces catch the light from above in turn and their backs show darker.
 #include "content/effect_sheets.h"
@@ -345,6 +352,84 @@ texture_desc fragments(const char* name, u32 cell_h, const material& m) {
     });
 }
 
+// A ribbon of falling water: bright threads along it, fading at its ends and sides.
+texture_desc water_streak(const char* name, const rgba& tint, u32 seed) {
+    return sheet(name, 32, 32, 32, 1, [tint, seed](u32, f32 x, f32 y) {
+        const f32 across = std::fabs(x - 16.0f) / 7.0f;
+        const f32 along = smooth((14.5f - std::fabs(y - 16.0f)) / 5.0f);
+        const f32 threads = noise(x * 3.0f, y * 0.35f, 4.0f, seed);
+        const f32 body = std::exp(-2.2f * across * across) * smooth((1.0f - across * 0.62f) * 4.0f);
+        const rgba c = mix(tint, {1, 1, 1, 1}, smooth(1.6f * threads - 0.5f));
+        return rgba{c.r, c.g, c.b, body * along * (0.45f + 0.55f * threads)};
+    });
+}
+
+// A crown of spray: droplets thrown up and out from the foot, spreading and thinning as they fall.
+texture_desc splash_crown() {
+    return sheet("fx_seabeast_splash", 128, 42, 64, 6, [](u32 k, f32 x, f32 y) {
+        const f32 t = static_cast<f32>(k) / 5.0f;
+        const f32 cx = 21.0f, foot = 56.0f;
+        const f32 dx = (x - cx) / (6.0f + 12.0f * t);
+        const f32 rise = 14.0f + 26.0f * std::sqrt(t) - 10.0f * t * t;
+        // The crown: a wall of spray whose top is a parabola over the foot.
+        const f32 top = foot - rise * (1.0f - dx * dx);
+        const f32 in_crown = smooth((y - top) / 3.0f) * smooth((foot + 3.0f - y) / 3.0f) *
+                             smooth((1.0f - std::fabs(dx)) * 4.0f);
+        const f32 n = noise(x * 1.4f, y * 1.1f + 30.0f * f32(k), 3.5f, 733);
+        const f32 drops = lattice(s32(x / 2.0f), s32(y / 2.0f) + 40 * s32(k), 757) > 0.82f ? 1.0f : 0.0f;
+        const f32 above = smooth((top - y) / 6.0f) * smooth((1.2f - std::fabs(dx)) * 3.0f) *
+                          smooth((y - (foot - rise - 8.0f)) / 3.0f);
+        const f32 foam = smooth(1.0f - std::hypot((x - cx) / (15.0f + 4.0f * t), (y - foot) / 4.0f));
+        const f32 a = std::max({in_crown * (0.35f + 0.65f * n) * (1.0f - 0.55f * t),
+                                drops * above * (1.0f - 0.4f * t), foam * (0.8f - 0.5f * t)});
+        const f32 inside = smooth((x - 1.0f) / 1.5f) * smooth((41.0f - x) / 1.5f) *
+                           smooth((y - 1.0f) / 1.5f) * smooth((63.0f - y) / 1.5f);
+        const rgba c = mix({0.72f, 0.82f, 0.88f, 1}, {1, 1, 1, 1}, n);
+        return rgba{c.r, c.g, c.b, a * inside};
+    });
+}
+
+// A wide bank of cloud: overlapping lumps, brighter on top.
+texture_desc cloud_bank(const char* name, const rgba& lit, const rgba& shade, u32 seed) {
+    return sheet(name, 64, 64, 64, 1, [lit, shade, seed](u32, f32 x, f32 y) {
+        static const f32 lumps[6][3] = {{32, 36, 15}, {18, 38, 11}, {46, 38, 11},
+                                        {25, 28, 11}, {39, 27, 12}, {32, 42, 12}};
+        const f32 n = noise(x, y, 8.0f, seed);
+        f32 clear = 1.0f;
+        for (const auto& l : lumps) {
+            const f32 d = std::hypot((x - l[0]) / 1.1f, y - l[1]) / l[2];
+            clear *= 1.0f - 0.7f * smooth(1.1f * (1.0f - d) + 0.6f * (n - 0.5f));
+        }
+        const f32 rim = smooth((29.0f - std::hypot(x - 32.0f, (y - 35.0f) * 1.4f)) / 6.0f);
+        const rgba c = mix(shade, lit, clamp01((44.0f - y) / 22.0f) * (0.7f + 0.3f * n));
+        return rgba{c.r, c.g, c.b, 0.85f * (1.0f - clear) * (0.6f + 0.4f * n) * rim};
+    });
+}
+
+// Sand blown along the floor: a long, thin, broken streak.
+texture_desc dust_streak() {
+    return sheet("fx_drum_wind_dust", 32, 32, 32, 1, [](u32, f32 x, f32 y) {
+        const f32 along = smooth((14.0f - std::fabs(x - 16.0f)) / 6.0f);
+        const f32 across = std::fabs(y - 17.0f) / 3.5f;
+        const f32 n = noise(x * 0.4f, y * 2.5f, 3.0f, 811);
+        const f32 body = std::exp(-2.0f * across * across) * smooth((1.0f - across * 0.3f) * 4.0f);
+        const rgba c = mix({0.7f, 0.58f, 0.42f, 1}, {0.9f, 0.8f, 0.64f, 1}, n);
+        return rgba{c.r, c.g, c.b, 0.5f * body * along * (0.4f + 0.6f * n)};
+    });
+}
+
+// A puff kicked up by a foot: a small sandy cloud, lumpy at its edge.
+texture_desc dust_puff() {
+    return sheet("fx_dust_puff", 32, 32, 32, 1, [](u32, f32 x, f32 y) {
+        const f32 n = noise(x, y, 4.0f, 823);
+        const f32 d = std::hypot(x - 16.0f, y - 17.0f) / (11.0f + 3.0f * (n - 0.5f));
+        const f32 body = smooth((1.0f - d) * 2.5f) * smooth((14.5f - std::hypot(x - 16.0f, y - 17.0f)) / 2.0f);
+        const f32 shade = 0.85f + 0.15f * clamp01((24.0f - y) / 14.0f);
+        const rgba c = mix({0.8f, 0.72f, 0.58f, 1}, {0.97f, 0.93f, 0.84f, 1}, n);
+        return rgba{c.r * shade, c.g * shade, c.b * shade, 0.8f * body * (0.55f + 0.45f * n)};
+    });
+}
+
 } // namespace
 
 std::vector<effect_sheet> with_zyp_sheets(const std::vector<effect_sheet>& others) {
@@ -383,6 +468,13 @@ std::vector<effect_sheet> with_zyp_sheets(const std::vector<effect_sheet>& other
     all.push_back({0x12b0002, fragments("fx_bone_shards", 85, bone)});
     all.push_back({0x1000005, ice_shard_sheet()});
     all.push_back({0x80B10019, charred_lump_sheet()});
+    all.push_back({0xFF0001, water_streak("fx_fortress_falls", {0.62f, 0.7f, 0.9f, 1}, 839)});
+    all.push_back({0x1040007, water_streak("fx_seabeast_falls", {0.7f, 0.8f, 0.86f, 1}, 853)});
+    all.push_back({0x1040006, splash_crown()});
+    all.push_back({0xFD0013, cloud_bank("fx_dragonfly_clouds", {1, 1, 1, 1}, {0.8f, 0.82f, 0.86f, 1}, 859)});
+    all.push_back({0x1030004, cloud_bank("fx_portal_clouds", {0.78f, 0.84f, 0.9f, 1}, {0.5f, 0.56f, 0.64f, 1}, 863)});
+    all.push_back({0xFE0015, dust_streak()});
+    all.push_back({0x10084, dust_puff()});
     std::sort(all.begin(), all.end(),
               [](const effect_sheet& a, const effect_sheet& b) { return a.art_id < b.art_id; });
     return all;

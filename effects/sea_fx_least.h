@@ -13,7 +13,3 @@ struct qxpfx_rain_request {
 };
 extern qxpfx_rain_request qxpfx_rain_setting;
 void start_qxpfx_rain(s32 rain, s32 splash);
-
-void start_pfx_waterfall_mist();
-// The waterfalls drawn on the given (hidden) surface.
-void start_pfx_seabeast_waterfalls(qxsobj* surface);

@@ -2,7 +2,7 @@
 
 #include "assets/section.h"
 #include "effects/zyp_ground.h"
-#include "effects/zyp_ground_least.h"
+#include "effects/zyp_dust.h"
 #include "effects/zyp_walk.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"

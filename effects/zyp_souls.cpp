@@ -95,16 +95,9 @@ void soul_sound(const zyp_particles& w, s32 i, const f32* p, const s32 sounds[2]
     sound_of(w, i) = static_cast<s32>(soul_sound_word(pan_snd_req(n, get_pan_value(&at))));
 }
 
-// warmup_steps + 1 passes, a new render frame begun before every pass after the first.
 template <class Pass>
 void warm_passes(pfx* e, Pass pass) {
-    pfx_instance* inst = &e->instance;
-    const s32 extra = std::max(inst->spawn.warmup_steps, 0);
-    for (s32 k = 0; k <= extra; ++k) {
-        if (k > 0) pfx_frame_begin(inst);
-        pass(zyp_particles(inst), extra - k);
-    }
-    inst->spawn.warmup_steps = 0;
+    zyp_warm_passes(&e->instance, pass);
 }
 
 RwV3d emitter_pos() {

@@ -13,6 +13,10 @@
 #include "effects/zyp_souls.h"
 #include "effects/zyp_arena.h"
 #include "effects/zyp_lava.h"
+#include "effects/zyp_waterfall.h"
+#include "effects/zyp_torch.h"
+#include "effects/zyp_clouds.h"
+#include "effects/zyp_dust.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "kernel/main.h"
 #include "pfx/particle.h"
 
+#include <algorithm>
 #include <cstring>
 
 // The fields of one effect for this tick: the current render frame (written), the previous one
@@ -125,3 +126,15 @@ s32 zyp_engine_births(const zyp_particles& w);
 bool zyp_chance(f32 k);
 // birth_rate, at most the free capacity (one-shot bursts).
 s32 zyp_burst_births(const zyp_particles& w);
+
+// warmup_steps + 1 passes of pass(walk, passes left), a new render frame begun before every pass
+// after the first; then no warm-up.
+template <class Pass>
+void zyp_warm_passes(pfx_instance* inst, Pass pass) {
+    const s32 extra = std::max(inst->spawn.warmup_steps, 0);
+    for (s32 k = 0; k <= extra; ++k) {
+        if (k > 0) pfx_frame_begin(inst);
+        pass(zyp_particles(inst), extra - k);
+    }
+    inst->spawn.warmup_steps = 0;
+}

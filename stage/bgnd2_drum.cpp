@@ -8,6 +8,7 @@
 #include "fight/collision.h"
 #include "effects/zyp.h"
 #include "effects/zyp_arena.h"
+#include "effects/zyp_dust.h"
 #include "fight/game.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_math.h"
@@ -268,11 +269,10 @@ void start_drumarena(const bgnd_data*) {
     }
 
     start_pfx_peasants();
-    start_pfx_drum_dust();
-    start_pfx_dust_puff_canvas_proc(0);
-    start_pfx_dust_puff_canvas_proc(1);
+    start_pfx_drum_dust_proc();
+    start_pfx_dust_puff_proc();
     start_pfx_large_dust_puff_proc();
-    start_pfx_wind_dust();
+    start_pfx_dust_drum_arena();
     start_lensflare(&drumarena_sun_pos, drumarena_lens_data, nullptr, 0);
     small_ground_fx = reinterpret_cast<void*>(&drumarena_floor_effects_small);
 }

@@ -10,6 +10,7 @@
 #include "effects/yzu_moves.h"
 #include "effects/zyp_arena.h"
 #include "effects/zyp_lava.h"
+#include "effects/zyp_waterfall.h"
 #include "kernel/gxMath.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_math.h"
@@ -220,7 +221,7 @@ void start_icepalace(const bgnd_data*) {
     }
 
     start_qxpfx_snow();
-    start_ice_waterfall();
+    start_pfx_ice_waterfall();
     small_ground_fx = reinterpret_cast<void*>(&icepalace_floor_effects_small);
     large_ground_fx = reinterpret_cast<void*>(&icepalace_floor_effects_large);
 }

@@ -5,7 +5,7 @@
 
 #include "assets/qx_fileinfo.h"
 #include "assets/section.h"
-#include "effects/bgnd_fx_least.h"
+#include "effects/zyp_clouds.h"
 #include "effects/zyp.h"
 #include "effects/zyp_arena.h"
 #include "kernel/mtRand2.h"

@@ -3,9 +3,9 @@
 #include "stage/bgnd2_torchlit.h"
 
 #include "assets/section.h"
-#include "effects/bgnd_fx_least.h"
+#include "effects/zyp_dust.h"
 #include "fight/collision.h"
-#include "effects/sea_fx_least.h"
+#include "effects/zyp_waterfall.h"
 #include "kernel/main.h"
 #include "kernel/qx_obj.h"
 #include "kernel/qx_sobj.h"
@@ -114,7 +114,7 @@ void start_canvass_training(const bgnd_data*) {
     for (u32 part = 21; part <= 30; ++part) set_part_sort_bias(part, 2000.0f);
     set_part_sort_bias(9, 3000.0f);
 
-    start_pfx_dust_puff_canvas_proc(0);
+    start_pfx_dust_puff_canvas_proc();
     start_pfx_large_dust_puff_proc();
 }
 

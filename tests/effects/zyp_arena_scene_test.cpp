@@ -6,6 +6,7 @@
 // the wrap of a negative prop phase, the splash sound's pace, and the end of a set-up that misses
 // a part. Two runs give the same frames. With GAME_TEST_DUMP the frames are written as
 // arena_fx_<arena>_<pass>.tga.
+#include "AmbientStatics.h"
 #include "effects/zyp.h"
 #include "effects/zyp_arena.h"
 #include "effects/zyp_lava.h"
@@ -37,6 +38,7 @@ void seed() {
     crt_srand(23);
     sgenrand(23);
     reseed_rnd_tbl = 0;
+    restart_ambient_statics();
 }
 
 std::vector<pfx*> effects_of(u32 pid) {

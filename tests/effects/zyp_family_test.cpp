@@ -1,7 +1,7 @@
 // The zyp pattern on its telling member, the portal embers, and the ground-contact effect by kind.
 #include "ZypFixture.h"
 
-#include "effects/zyp_ground_least.h"
+#include "effects/zyp_dust.h"
 #include "effects/zyp_sine.h"
 #include "stage/bgnd2.h"
 
@@ -198,16 +198,19 @@ class Ground : public ZypTest {
         record_->exit_float_1 = 4.5f;
         record_->exit_float_2 = -6.0f;
         plyr_pdata = record_.get();
-        plyr_obj = frame_object();
+        plyr_obj = boned_object(12);
         plyr_obj->pos = {3.0f, 1.0f, -2.0f};
+        feet_[0] = held(TRUV_DUST_PUFF, &dust_puff_proc1_item, &dust_puff_pfx1_item);
+        feet_[1] = held(TRUV_DUST_PUFF, &dust_puff_proc2_item, &dust_puff_pfx2_item);
         canvas_ = held(TRUV_DUST_PUFF_CANVAS, &dust_puff_canvas_proc1_item,
                        &dust_puff_canvas_pfx1_item);
         large_ = held(TRUV_DUST_PUFF_LARGE, &large_dust_puff_proc_item, &large_dust_puff_pfx_item);
-        zyp_least_call_count = 0;
     }
     void TearDown() override {
         for (qxitem* i : {&dust_puff_canvas_proc1_item, &dust_puff_canvas_pfx1_item,
-                          &large_dust_puff_proc_item, &large_dust_puff_pfx_item})
+                          &large_dust_puff_proc_item, &large_dust_puff_pfx_item,
+                          &dust_puff_proc1_item, &dust_puff_pfx1_item, &dust_puff_proc2_item,
+                          &dust_puff_pfx2_item})
             qxitem_clear(i);
         ZypTest::TearDown();
     }
@@ -221,15 +224,19 @@ class Ground : public ZypTest {
     std::unique_ptr<qxpdata_plyr> record_;
     pfx* canvas_ = nullptr;
     pfx* large_ = nullptr;
+    pfx* feet_[2] = {};
 };
 
 TEST_F(Ground, EachKindActsInItsArenasOnly) {
-    ASSERT_TRUE(canvas_ && large_);
+    ASSERT_TRUE(canvas_ && large_ && feet_[0] && feet_[1]);
     for (s32 arena : {0, 1, 4, 9})
         for (s32 kind = 0; kind <= 5; ++kind) {
             SCOPED_TRACE(testing::Message() << "arena " << arena << " kind " << kind);
             current_bgnd = arena;
-            zyp_least_call_count = 0;
+            for (pfx* e : feet_) {
+                e->instance.spawn.birth_rate = 0;
+                zyp_emission_timer(e) = 0.0f;
+            }
             for (pfx* e : {canvas_, large_}) {
                 e->instance.spawn.birth_rate = 0;
                 zyp_emission_timer(e) = 0.0f;
@@ -243,9 +250,9 @@ TEST_F(Ground, EachKindActsInItsArenasOnly) {
             const bool floor_dust = kind == 1 && arena == 1;
             const bool large = kind == 2 && (arena == 1 || arena == 4);
             // Kinds 3 and 4 (fighters 20 and 0) have their own suite.
-            EXPECT_EQ(zyp_least_call_count, puff ? 1 : 0);
-            if (puff) {
-                EXPECT_EQ(zyp_least_last_call.obj, plyr_obj);
+            for (pfx* e : feet_) {
+                EXPECT_EQ(e->instance.spawn.birth_rate, puff ? 1 : 0);
+                EXPECT_EQ(zyp_emission_timer(e), puff ? 10.0f : 0.0f);
             }
             EXPECT_EQ(canvas_->instance.spawn.birth_rate, floor_dust ? 5 : 0);
             EXPECT_EQ(zyp_emission_timer(canvas_), floor_dust ? 10.0f : 0.0f);
@@ -297,9 +304,10 @@ TEST_F(Ground, StaleHandlesDoNothingAndAGoneEmitterEndsItsEffect) {
     // No fighter: the kinds that need one do nothing.
     plyr_obj = nullptr;
     plyr_pdata = nullptr;
-    zyp_least_call_count = 0;
+    current_bgnd = 4;
+    truv_function(0);
     truv_function(4);
-    EXPECT_EQ(zyp_least_call_count, 0);
+    EXPECT_EQ(zyp_emission_timer(feet_[0]), 0.0f);
 }
 
 } // namespace

@@ -18,6 +18,10 @@
 #include "effects/zyp_ice.h"
 #include "effects/zyp_arena.h"
 #include "effects/zyp_lava.h"
+#include "effects/zyp_waterfall.h"
+#include "effects/zyp_torch.h"
+#include "effects/zyp_clouds.h"
+#include "effects/zyp_dust.h"
 #include "kernel/jqMemHeap.h"
 #include "platform/kit3d/RwRaster.h"
 #include "tests/support/GameHeaps.h"
@@ -54,7 +58,12 @@ const named_builder kBuilders[] = {
                                                             ZYP_NAMED(spit_chunks)
     ZYP_NAMED(peasants) ZYP_NAMED(splash_ship) ZYP_NAMED(debris_portal) ZYP_NAMED(smoke_lavashrine)
     ZYP_NAMED(falling_rock_lavashrine) ZYP_NAMED(fire_burst_lavashrine)
-    ZYP_NAMED(fire_jet_lavashrine) ZYP_NAMED(lava_splash_lavashrine)};
+    ZYP_NAMED(fire_jet_lavashrine) ZYP_NAMED(lava_splash_lavashrine)
+    ZYP_NAMED(waterfall_ice) ZYP_NAMED(mist_ice) ZYP_NAMED(waterfall_seabeast)
+    ZYP_NAMED(splash_seabeast) ZYP_NAMED(waterfall_fortress) ZYP_NAMED(torch_smoke)
+    ZYP_NAMED(clouds_portal) ZYP_NAMED(clouds_dragonfly) ZYP_NAMED(dust_puff)
+    ZYP_NAMED(dust_puff_canvas) ZYP_NAMED(dust_puff_drum) ZYP_NAMED(dust_puff_large)
+    ZYP_NAMED(dust_wind)};
 #undef ZYP_NAMED
 
 TEST(ZypRows, EveryRowNamesTheBuilderOfItsName) {
@@ -103,6 +112,13 @@ const built_row kBuilt[] = {
     {TRUV_DEBRIS_PORTAL, {0x1030005, 0}},       {TRUV_SMOKE_LAVASHRINE, {0x10083, 0}},
     {TRUV_FALLING_ROCK_LAVASHRINE, {0x1020004, 0}}, {TRUV_FIRE_BURST_LAVASHRINE, {0x1020005, 0}},
     {TRUV_FIRE_JET_LAVASHRINE, {0x10083, 0}},   {TRUV_LAVA_SPLASH_LAVASHRINE, {0x1020006, 0}},
+    {TRUV_WATERFALL_ICE, {0x10083, 0}},         {TRUV_MIST_ICE, {0x10083, 0}},
+    {TRUV_WATERFALL_SEABEAST, {0x1040007, 0}},  {TRUV_SPLASH_SEABEAST, {0x1040006, 0}},
+    {TRUV_WATERFALL_FORTRESS, {0xff0001, 0}},   {TRUV_TORCH_SMOKE, {0x10083, 0}},
+    {TRUV_CLOUDS_PORTAL, {0x1030004, 0}},       {TRUV_CLOUDS_DRAGONFLY, {0xfd0013, 0}},
+    {TRUV_DUST_WIND, {0xfe0015, 0}},            {TRUV_DUST_PUFF, {0x10084, 0}},
+    {TRUV_DUST_PUFF_CANVAS, {0x10084, 0}},      {TRUV_DUST_PUFF_DRUM, {0x10084, 0}},
+    {TRUV_DUST_PUFF_LARGE, {0x10084, 0}},
 };
 
 class ZypRowsOnDisc : public testing::Test {
@@ -122,11 +138,17 @@ class ZypRowsOnDisc : public testing::Test {
         if (!m) return false;
         return load_section_bytes(slots_++, content::build_member(*m));
     }
-    // Fighters' shared art is looked up in its own slot only.
-    RwTexture* texture(u32 art) const {
+    // Fighters' shared art is looked up in its own slot only. An art whose section is not
+    // loaded yet brings it in, making room when every slot is taken.
+    RwTexture* texture(u32 art) {
         for (u32 slot = 0; slot < slots_; ++slot)
             if (RwTexture* t = load_tga(s32(slot), art)) return t;
-        return nullptr;
+        if (slots_ == NUM_SECTION_SLOTS) {
+            for (u32 slot = 0; slot < slots_; ++slot)
+                unload_section(slot);
+            slots_ = 0;
+        }
+        return load(art >> 16) ? load_tga(s32(slots_ - 1), art) : nullptr;
     }
     u32 slots_ = 0;
 };

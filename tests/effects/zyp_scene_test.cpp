@@ -2,6 +2,7 @@
 // drifting from the eight lamps, then the tomb (9), where a top process bursts statue shards and
 // a dust cloud that tumble, bounce, settle, fade and end. Two runs give the same frames. With
 // GAME_TEST_DUMP the frames are written as zyp_<arena>_<pass>.tga.
+#include "AmbientStatics.h"
 #include "effects/zyp.h"
 #include "effects/zyp_arena.h"
 #include "effects/zyp_shards.h"
@@ -26,6 +27,7 @@ void seed() {
     sgenrand(9);
     reseed_rnd_tbl = 0;
     rotation_speed[0] = 0.0f; // the portal's planks draw their speeds afresh, as in a new program
+    restart_ambient_statics();
 }
 
 void vantage(RwV3d from, RwV3d at) {

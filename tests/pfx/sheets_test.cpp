@@ -35,6 +35,9 @@ const layout kLayouts[] = {
     {0x10083, 32, 32, 32, 1},
     {0x1000005, 128, 32, 42, 12},
     {0x1000003, 64, 64, 64, 1}, {0x1000004, 64, 64, 64, 1},
+    {0xFF0001, 32, 32, 32, 1},   {0x1040007, 32, 32, 32, 1},  {0x1040006, 128, 42, 64, 6},
+    {0xFD0013, 64, 64, 64, 1},   {0x1030004, 64, 64, 64, 1},  {0xFE0015, 32, 32, 32, 1},
+    {0x10084, 32, 32, 32, 1},
 };
 // The projectiles' sheets, in their fighters' shared art.
 const layout kProjectileLayouts[] = {
@@ -88,7 +91,7 @@ class EffectSheets : public testing::Test {
 
 TEST_F(EffectSheets, EachSheetIsInItsSectionWithAPictureInEveryCell) {
     s32 slot = 0;
-    for (u32 section : {0x1u, 0xFBu, 0x104u, 0x108u, 0x103u, 0x126u, 0x12Bu, 0x105u, 0x106u, 0x100u}) {
+    for (u32 section : {0x1u, 0xFBu, 0x104u, 0x108u, 0x103u, 0x126u, 0x12Bu, 0x105u, 0x106u, 0x100u, 0xFFu, 0xFDu, 0xFEu}) {
         const content::manifest_member* m = member_of_section(section);
         ASSERT_NE(m, nullptr) << std::hex << section;
         ASSERT_TRUE(load(slot++, content::build_member(*m))) << m->name;

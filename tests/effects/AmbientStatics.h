@@ -1,0 +1,14 @@
+#pragma once
+// The ambient effects' statics as a new program has them: the torch draught and the cloud
+// bursts carry over from one visit of their arena to the next, so a scene shot twice in one
+// test program puts them back first.
+#include "effects/zyp_clouds.h"
+#include "effects/zyp_torch.h"
+
+inline void restart_ambient_statics() {
+    portal_clouds = {0.0f, 1.0f};
+    dragonfly_clouds = {0, 1, 1};
+    lost_tomb_wind_velocity = {0.0f, 0.0f, 0.0f};
+    wind_counter = 0;
+    wind_change_time = 0;
+}
