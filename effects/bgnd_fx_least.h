@@ -4,8 +4,7 @@
 
 struct qxsobj;
 
-// Weather and scenery.
-void start_qxpfx_hail();
+// Scenery.
 // Stops emitting while is_torch_hidden() says so.
 void start_pfx_torch_smoke();
 // The drum arena's dust and wind.
@@ -16,8 +15,7 @@ void start_pfx_wind_dust();
 // A drum's shake on its sub-object, and its dust (none while is_drum_hidden() says so).
 void shake_drum(qxsobj* drum);
 void start_pfx_drum_dust_puff();
-// The ice temple's snow and frozen waterfall.
-void start_qxpfx_snow();
+// The ice temple's frozen waterfall.
 void start_ice_waterfall();
 // The portal's cloud layer; the dragonfly's clouds.
 void start_pfx_clouds_portal();

@@ -1,12 +1,4 @@
 #include "effects/sea_fx_least.h"
 
-qxpfx_rain_request qxpfx_rain_setting = {};
-
-void start_qxpfx_rain(s32 rain, s32 splash) {
-    ++qxpfx_rain_setting.starts;
-    qxpfx_rain_setting.rain = rain;
-    qxpfx_rain_setting.splash = splash;
-}
-
 void start_pfx_waterfall_mist() {}
 void start_pfx_seabeast_waterfalls(qxsobj*) {}

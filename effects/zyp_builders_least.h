@@ -6,7 +6,7 @@ struct pfx_instance;
 #define ZYP_LEAST_BUILDERS(X)                                                                     \
     X(clouds_dragonfly) X(clouds_portal) X(dust_wind)                                           \
     X(dust_puff) X(dust_puff_canvas) X(dust_puff_drum) X(dust_puff_large)                         \
-    X(fog_coffin_tomb) X(mist_ice) X(splash_seabeast) X(torch_smoke)                              \
+    X(mist_ice) X(splash_seabeast) X(torch_smoke)                                                 \
     X(waterfall_fortress) X(waterfall_ice) X(waterfall_seabeast)
 
 #define ZYP_DECLARE_BUILDER(name) void qxpfx_spawnupdate_##name(pfx_instance* inst);

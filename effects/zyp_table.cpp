@@ -5,6 +5,7 @@
 #include "effects/zyp_beam.h"
 #include "effects/zyp_okthar.h"
 #include "effects/zyp_fly.h"
+#include "effects/zyp_fog.h"
 #include "effects/zyp_gore.h"
 #include "effects/zyp_ground.h"
 #include "effects/zyp_ice.h"

@@ -6,6 +6,7 @@
 
 #include "assets/section.h"
 #include "effects/bgnd_fx_least.h"
+#include "effects/yzu_weather.h"
 #include "effects/hit_fx_least.h"
 #include "effects/yzu_moves.h"
 #include "effects/zyp_arena.h"

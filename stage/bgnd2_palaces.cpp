@@ -3,6 +3,7 @@
 #include "stage/bgnd2.h"
 
 #include "effects/bgnd_fx_least.h"
+#include "effects/yzu_weather.h"
 #include "effects/zyp_souls.h"
 #include "fight/collision.h"
 #include "fight/game.h"

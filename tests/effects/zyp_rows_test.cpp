@@ -10,6 +10,7 @@
 #include "effects/zyp_beam.h"
 #include "effects/zyp_okthar.h"
 #include "effects/zyp_fly.h"
+#include "effects/zyp_fog.h"
 #include "effects/zyp_ground.h"
 #include "effects/zyp_mist.h"
 #include "effects/zyp_shards.h"
@@ -54,7 +55,8 @@ const named_builder kBuilders[] = {
                                                             ZYP_NAMED(spit_chunks)
     ZYP_NAMED(peasants) ZYP_NAMED(splash_ship) ZYP_NAMED(debris_portal) ZYP_NAMED(smoke_lavashrine)
     ZYP_NAMED(falling_rock_lavashrine) ZYP_NAMED(fire_burst_lavashrine)
-    ZYP_NAMED(fire_jet_lavashrine) ZYP_NAMED(lava_splash_lavashrine)};
+    ZYP_NAMED(fire_jet_lavashrine) ZYP_NAMED(lava_splash_lavashrine)
+    ZYP_NAMED(fog_coffin_tomb)};
 #undef ZYP_NAMED
 
 TEST(ZypRows, EveryRowNamesTheBuilderOfItsName) {
@@ -103,6 +105,7 @@ const built_row kBuilt[] = {
     {TRUV_DEBRIS_PORTAL, {0x1030005, 0}},       {TRUV_SMOKE_LAVASHRINE, {0x10083, 0}},
     {TRUV_FALLING_ROCK_LAVASHRINE, {0x1020004, 0}}, {TRUV_FIRE_BURST_LAVASHRINE, {0x1020005, 0}},
     {TRUV_FIRE_JET_LAVASHRINE, {0x10083, 0}},   {TRUV_LAVA_SPLASH_LAVASHRINE, {0x1020006, 0}},
+    {TRUV_FOG_COFFIN_TOMB, {0x1270009, 0}},
 };
 
 class ZypRowsOnDisc : public testing::Test {
@@ -133,7 +136,7 @@ class ZypRowsOnDisc : public testing::Test {
 
 TEST_F(ZypRowsOnDisc, EachBuiltMembersTexturesAreThereAndItsCellsFitTheSheet) {
     for (u32 section : {0x1u, 0xFEu, 0x102u, 0x103u, 0x105u, 0x106u, 0x108u, 0x126u, 0x12Au, 0x12Bu,
-                        0x8082u, 0x808Cu, 0x80B1u, 0x80CAu, 0x80D4u, 0x80E3u, 0x100u})
+                        0x8082u, 0x808Cu, 0x80B1u, 0x80CAu, 0x80D4u, 0x80E3u, 0x100u, 0x127u})
         ASSERT_TRUE(load(section)) << std::hex << section;
     for (const built_row& b : kBuilt) {
         const pfx_template& t = truv_pfx_table[b.row];
