@@ -51,6 +51,11 @@ constexpr s32 kRenderStride = 16; // position and colour
 constexpr s32 kPreSteps = 600;
 const RwV3d kParked = {-10000.0f, -10000.0f, -10000.0f};
 
+// A property field's array (pfx_get_field has none for the two vectors 0x303 and 0x304).
+u8* prop_field(pfx_instance* inst, u32 f) {
+    return f >= PFXPP_VELOCITY && f <= PFXPP_INT8 ? inst->prop_ptr[f - PFXPP_VELOCITY] : nullptr;
+}
+
 // The fields of one walk: the current render frame (written), the previous one (read) and the
 // property records.
 struct weather_walk {
@@ -64,7 +69,7 @@ struct weather_walk {
           ps(i->prop_stride) {}
     RwV3d& at(s32 k) const { return *reinterpret_cast<RwV3d*>(pfx_f32_at(pos, rs, k)); }
     const RwV3d& at0(s32 k) const { return *reinterpret_cast<const RwV3d*>(pfx_f32_at(pos0, rs, k)); }
-    u8* field(u32 f) const { return pfx_get_field(inst, -2, f); }
+    u8* field(u32 f) const { return prop_field(inst, f); }
     template <class T>
     T& prop(u8* base, s32 k) const {
         return *reinterpret_cast<T*>(base + static_cast<std::ptrdiff_t>(k) * ps);
@@ -106,13 +111,13 @@ void park_all(pfx_instance* inst, const RwV3d& at) {
 }
 
 void fill_box(pfx_instance* inst, u32 field, const RwV3d& low, const RwV3d& size) {
-    if (u8* f = pfx_get_field(inst, -2, field))
+    if (u8* f = prop_field(inst, field))
         generate_cube_table(inst->capacity, &low, &size, f, inst->prop_stride);
 }
 
 template <class T>
 void fill_field(pfx_instance* inst, u32 field, T value) {
-    u8* f = pfx_get_field(inst, -2, field);
+    u8* f = prop_field(inst, field);
     for (s32 k = 0; f && k < inst->capacity; ++k)
         *reinterpret_cast<T*>(f + static_cast<std::ptrdiff_t>(k) * inst->prop_stride) = value;
 }
@@ -123,7 +128,7 @@ void alpha_by_depth(pfx_instance* inst, f32 near_z, f32 far_z, f32 near_factor, 
     pfx_native_get_rgba(inst->rgba, &r, &g, &b, &a);
     const u8 colour[4] = {static_cast<u8>(r), static_cast<u8>(g), static_cast<u8>(b),
                           static_cast<u8>(a)};
-    set_alpha_from_pos(inst, pfx_get_field(inst, -2, PFXPP_VEC3), inst->prop_stride, colour, 1,
+    set_alpha_from_pos(inst, prop_field(inst, PFXPP_VEC3), inst->prop_stride, colour, 1,
                        near_z, far_z, near_factor, far_factor);
 }
 

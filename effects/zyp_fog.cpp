@@ -84,7 +84,7 @@ f32 pfx_fog_coffin_run() {
     pfx* e = apfx;
     pfx_instance* inst = &e->instance;
     const zyp_particles w(inst);
-    u8* spread = pfx_get_field(inst, -2, PFXPP_VEC3);
+    u8* spread = inst->prop_ptr[PFXPP_VEC3 - PFXPP_VELOCITY]; // not reached by pfx_get_field
     if (!w.pos || !w.pos0 || !w.vel || !spread) return -1.0f;
     const RwV3d origin = origin_of(e);
     const f32 speed = game_speed;
