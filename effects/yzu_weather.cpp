@@ -93,6 +93,10 @@ weather_camera camera_of(const pfx_instance* inst) {
     return {{m[3][0], m[3][1], m[3][2]}, std::sin(ang.y), std::cos(ang.y)};
 }
 
+RwV3d moved(const RwV3d& p, const RwV3d& v, f32 speed) {
+    return {p.x + v.x * speed, p.y + v.y * speed, p.z + v.z * speed};
+}
+
 // Births of this tick. Every weather particle is born again in place, and the walks count all
 // of them live for the drawing, so the whole capacity is room for births: counted against the
 // live count they leave, no birth would come after the first tick.
@@ -189,6 +193,27 @@ void start_hail_bounce(s32 kind, u32 pid, qxproc_code routine) {
 
 // ---- the falls' steps ----
 
+// The falls' walk: a particle at or below the floor is born while births are left, where
+// born(k) puts it, else waits at the far x and z; one above it falls by fall(k, p).
+template <class Born, class Fall>
+void fall_walk(pfx* e, const weather_walk& w, f32 far, Born born, Fall fall) {
+    pfx_instance* inst = &e->instance;
+    s32 births = weather_births(inst);
+    const f32 floor = e->user[WEATHER_FLOOR].f;
+    for (s32 k = 0; k < inst->capacity; ++k) {
+        const RwV3d p = w.at0(k);
+        if (p.y > floor) {
+            w.at(k) = fall(k, p);
+        } else if (births > 0) {
+            --births;
+            w.at(k) = born(k);
+        } else {
+            w.at(k) = {far, p.y, far};
+        }
+    }
+    inst->live_count = inst->capacity;
+}
+
 bool rain_layout(const weather_walk& w) {
     const u8* off = w.field(PFXPP_VEC3);
     return w.pos && w.pos0 && off && w.rs == kRenderStride &&
@@ -211,31 +236,24 @@ f32 hail_fall_step(pfx* e, bool camera_frame) {
     const weather_camera cam = camera_of(inst);
     const f32 x = cam.c.x + sfrand(e->user[WEATHER_SPREAD].f);
     const f32 z = cam.c.z + sfrand(0.3f);
-    s32 births = weather_births(inst);
-    const f32 floor = e->user[WEATHER_FLOOR].f, g = e->user[WEATHER_GRAVITY].f;
-    const f32 speed = game_speed;
+    const f32 g = e->user[WEATHER_GRAVITY].f, speed = game_speed;
     const f32 cells = static_cast<f32>(e->user[WEATHER_LIFE].i);
-    for (s32 k = 0; k < inst->capacity; ++k) {
-        const RwV3d p = w.at0(k);
-        hail_record& r = w.prop<hail_record>(base, k);
-        RwV3d& out = w.at(k);
-        if (p.y <= floor) {
-            if (births > 0) {
-                --births;
-                r.age = frand(cells);
-                r.fall_time = 0.0f;
-                out = camera_frame ? r.offset : cam.turned(r.offset, x, r.offset.y, z);
-            } else {
-                out = {10000.0f, p.y, 10000.0f};
-            }
-        } else {
-            out = {p.x, p.y + g * speed * r.fall_time, p.z};
+    fall_walk(
+        e, w, 10000.0f,
+        [&](s32 k) {
+            hail_record& r = w.prop<hail_record>(base, k);
+            r.age = frand(cells);
+            r.fall_time = 0.0f;
+            return camera_frame ? r.offset : cam.turned(r.offset, x, r.offset.y, z);
+        },
+        [&](s32 k, const RwV3d& p) {
+            hail_record& r = w.prop<hail_record>(base, k);
+            const RwV3d out = {p.x, p.y + g * speed * r.fall_time, p.z};
             r.fall_time += speed;
             r.age += speed;
             if (r.age >= cells) r.age = 0.0f;
-        }
-    }
-    inst->live_count = inst->capacity;
+            return out;
+        });
     return 1.0f;
 }
 
@@ -245,27 +263,19 @@ f32 camera_rain_step(pfx* e) {
     u8* off = w.field(PFXPP_VEC3);
     u8* age = w.field(PFXPP_AGE);
     if (!w.pos || !w.pos0 || !off || !age) return -1.0f;
-    s32 births = weather_births(inst);
-    const f32 floor = e->user[WEATHER_FLOOR].f, g = e->user[WEATHER_GRAVITY].f;
-    const f32 speed = game_speed;
-    for (s32 k = 0; k < inst->capacity; ++k) {
-        const RwV3d p = w.at0(k);
-        f32& a = w.prop<f32>(age, k);
-        RwV3d& out = w.at(k);
-        if (p.y <= floor) {
-            if (births > 0) {
-                --births;
-                out = w.prop<RwV3d>(off, k);
-                a = 1.0f;
-            } else {
-                out = {-10000.0f, p.y, -10000.0f};
-            }
-        } else {
-            out = {p.x, p.y + speed * g * a, p.z};
+    const f32 g = e->user[WEATHER_GRAVITY].f, speed = game_speed;
+    fall_walk(
+        e, w, -10000.0f,
+        [&](s32 k) {
+            w.prop<f32>(age, k) = 1.0f;
+            return w.prop<RwV3d>(off, k);
+        },
+        [&](s32 k, const RwV3d& p) {
+            f32& a = w.prop<f32>(age, k);
+            const RwV3d out = {p.x, p.y + speed * g * a, p.z};
             a += 1.0f; // steps, not game time
-        }
-    }
-    inst->live_count = inst->capacity;
+            return out;
+        });
     return 1.0f;
 }
 
@@ -283,7 +293,7 @@ f32 camera_snow_step(pfx* e) {
             w.at(k) = w.prop<RwV3d>(off, k);
         } else {
             const RwV3d& v = w.prop<RwV3d>(vel, k);
-            w.at(k) = {p.x + v.x * speed, p.y + v.y * speed, p.z + v.z * speed};
+            w.at(k) = moved(p, v, speed);
         }
     }
     inst->live_count = inst->capacity;
@@ -345,6 +355,29 @@ void splash_tick(pfx* e, f32& a, s32& k) {
     } else {
         ++k;
     }
+}
+
+// The splashes' walk: a dormant splash (AGE at the flip-book's length) is born where born(k, &at)
+// puts it, or else parked; a live one steps through its cells in place, counted by live().
+template <class Born, class Live>
+void splash_walk(pfx* e, const weather_walk& w, u8* age, u8* tick, Born born, Live live) {
+    pfx_instance* inst = &e->instance;
+    const f32 cells = static_cast<f32>(inst->flipbook.ticks);
+    for (s32 k = 0; k < inst->capacity; ++k) {
+        f32& a = w.prop<f32>(age, k);
+        s32& n = w.prop<s32>(tick, k);
+        if (a < cells) {
+            live();
+            splash_tick(e, a, n);
+            w.at(k) = w.at0(k);
+        } else if (born(k, &w.at(k))) {
+            a = 0.0f;
+            n = 1;
+        } else {
+            w.at(k) = kParked;
+        }
+    }
+    inst->live_count = inst->capacity;
 }
 
 } // namespace
@@ -464,27 +497,20 @@ f32 p_qxpfx_weather_fall() {
     const weather_camera cam = camera_of(inst);
     const f32 x = cam.c.x + sfrand(e->user[WEATHER_SPREAD].f);
     const f32 z = cam.c.z + sfrand(0.3f);
-    s32 births = weather_births(inst);
-    const f32 floor = e->user[WEATHER_FLOOR].f, g = e->user[WEATHER_GRAVITY].f;
-    const f32 speed = game_speed;
-    for (s32 k = 0; k < inst->capacity; ++k) {
-        const RwV3d p = w.at0(k);
-        rain_record& r = w.prop<rain_record>(base, k);
-        RwV3d& out = w.at(k);
-        if (p.y <= floor) {
-            if (births > 0) {
-                --births;
-                r.age = 1.0f;
-                out = cam.turned(r.offset, x, r.offset.y, z);
-            } else {
-                out = {10000.0f, p.y, 10000.0f};
-            }
-        } else {
-            out = {p.x, p.y + g * speed * r.age, p.z};
+    const f32 g = e->user[WEATHER_GRAVITY].f, speed = game_speed;
+    fall_walk(
+        e, w, 10000.0f,
+        [&](s32 k) {
+            rain_record& r = w.prop<rain_record>(base, k);
+            r.age = 1.0f;
+            return cam.turned(r.offset, x, r.offset.y, z);
+        },
+        [&](s32 k, const RwV3d& p) {
+            rain_record& r = w.prop<rain_record>(base, k);
+            const RwV3d out = {p.x, p.y + g * speed * r.age, p.z};
             r.age += speed;
-        }
-    }
-    inst->live_count = inst->capacity;
+            return out;
+        });
     return 1.0f;
 }
 
@@ -511,7 +537,7 @@ f32 p_qxpfx_weather_snow_fall() {
             w.at(k) = cam.turned(o, cam.c.x, o.y + 0.25f * o.z, cam.c.z);
         } else {
             const RwV3d& v = w.prop<RwV3d>(vel, k);
-            w.at(k) = {p.x + v.x * speed, p.y + v.y * speed, p.z + v.z * speed};
+            w.at(k) = moved(p, v, speed);
         }
     }
     inst->live_count = inst->capacity;
@@ -532,26 +558,16 @@ f32 p_qxpfx_weather_splash_anim() {
     const f32 z = cam.c.z + sfrand(spread);
     const f32 y = inst->global_size * 0.5f;
     s32 births = weather_births(inst);
-    const f32 cells = static_cast<f32>(inst->flipbook.ticks);
-    for (s32 k = 0; k < inst->capacity; ++k) {
-        f32& a = w.prop<f32>(age, k);
-        s32& n = w.prop<s32>(tick, k);
-        if (a >= cells) {
-            if (births > 0) {
-                --births;
-                const RwV3d& o = w.prop<RwV3d>(off, k);
-                w.at(k) = cam.turned(o, x, o.y + y, z);
-                a = 0.0f;
-                n = 1;
-            } else {
-                w.at(k) = kParked;
-            }
-        } else {
-            splash_tick(e, a, n);
-            w.at(k) = w.at0(k);
-        }
-    }
-    inst->live_count = inst->capacity;
+    splash_walk(
+        e, w, age, tick,
+        [&](s32 k, RwV3d* at) {
+            if (births <= 0) return false;
+            --births;
+            const RwV3d& o = w.prop<RwV3d>(off, k);
+            *at = cam.turned(o, x, o.y + y, z);
+            return true;
+        },
+        [] {});
     return 1.0f;
 }
 
@@ -564,25 +580,14 @@ f32 p_qxpfx_weather_psplash_anim() {
     u8* tick = w.field(PFXPP_INT7);
     if (!w.pos || !w.pos0 || !age || !tick) return 1.0f;
     plyr_birth b(e);
-    const f32 cells = static_cast<f32>(inst->flipbook.ticks);
-    for (s32 k = 0; k < inst->capacity; ++k) {
-        f32& a = w.prop<f32>(age, k);
-        s32& n = w.prop<s32>(tick, k);
-        if (a >= cells) {
-            if (b.allowed()) {
-                w.at(k) = b.point(&weather_psplash_row);
-                a = 0.0f;
-                n = 1;
-            } else {
-                w.at(k) = kParked;
-            }
-        } else {
-            ++b.live;
-            splash_tick(e, a, n);
-            w.at(k) = w.at0(k);
-        }
-    }
-    inst->live_count = inst->capacity;
+    splash_walk(
+        e, w, age, tick,
+        [&](s32, RwV3d* at) {
+            if (!b.allowed()) return false;
+            *at = b.point(&weather_psplash_row);
+            return true;
+        },
+        [&] { ++b.live; });
     return 1.0f;
 }
 
@@ -612,7 +617,7 @@ f32 p_qxpfx_hail_plyr_bounce() {
             ++b.live;
             v.y += g * speed;
             const RwV3d p = w.at0(k);
-            w.at(k) = {p.x + v.x * speed, p.y + v.y * speed, p.z + v.z * speed};
+            w.at(k) = moved(p, v, speed);
         }
         a -= speed;
     }
@@ -669,14 +674,14 @@ f32 p_qxpfx_hail_grnd_bounce() {
             }
         } else if (p.y > ground) {
             v.y += g * speed;
-            out = {p.x + v.x * speed, p.y + v.y * speed, p.z + v.z * speed};
+            out = moved(p, v, speed);
             turn_cell(a);
         } else if (n != 0) {
             const bool rising = v.y > 0.0f;
             const f32 d = std::pow(damping, static_cast<f32>(n));
             v = {f.x * d, f.y * d, f.z * d};
             if (rising) v.y = -v.y;
-            out = {p.x + v.x * speed, p.y + v.y * speed, p.z + v.z * speed};
+            out = moved(p, v, speed);
             turn_cell(a);
             n = out.y < ground ? 0 : n + 1;
         } else {

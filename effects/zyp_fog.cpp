@@ -29,6 +29,16 @@ void set_origin(pfx* e, const RwV3d& o) {
     e->user[FOG_ORIGIN + 2].f = o.z;
 }
 
+// 0.95 to the game speed, worked out once per speed rather than once per particle.
+f32 decay_for(f32 speed) {
+    static f32 last_speed = 1.0f, last_k = 0.95f;
+    if (speed != last_speed) {
+        last_speed = speed;
+        last_k = std::pow(0.95f, speed);
+    }
+    return last_k;
+}
+
 } // namespace
 
 void qxpfx_spawnupdate_fog_coffin_tomb(pfx_instance* inst) {
@@ -63,7 +73,7 @@ void calculate_spreading_velocity(const RwV3d* position, RwV3d* spread, const Rw
         if (s.x * s.x + s.y * s.y + s.z * s.z < 0.001f) {
             s = {0.0f, 0.0f, 0.0f};
         } else {
-            const f32 k = std::pow(0.95f, game_speed);
+            const f32 k = decay_for(game_speed);
             s = {s.x * k, s.y * k, s.z * k};
         }
         return;
