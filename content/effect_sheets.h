@@ -22,6 +22,8 @@ std::vector<effect_sheet> with_yzu_sheets(const std::vector<effect_sheet>& other
 std::vector<effect_sheet> with_effect_art(const std::vector<effect_sheet>& others);
 // The fighters' own yzu effects' sheets (content/yzu_moves_sheets.cpp), among the yzu sheets.
 std::vector<effect_sheet> yzu_moves_sheets();
+// The weather's sheets and the vault's fog tile (content/weather_sheets.cpp).
+std::vector<effect_sheet> weather_sheets();
 // Puts the sheets of the section at their entries (textures pad the entries in between).
 void place_effect_sheets(u32 section_id, std::vector<section_entry>* entries);
 

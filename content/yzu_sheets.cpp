@@ -101,6 +101,7 @@ std::vector<effect_sheet> with_yzu_sheets(const std::vector<effect_sheet>& other
     all.push_back({0x10071, skin_flesh()});
     all.push_back({0x10082, sweat_drop()});
     for (effect_sheet& s : yzu_moves_sheets()) all.push_back(std::move(s));
+    for (effect_sheet& s : weather_sheets()) all.push_back(std::move(s));
     // The ice effects' (content/ice_sheets.cpp) and the erupt test's.
     all.push_back({0x80B60006, eruption_sheet("fx_erupt_test", 131)});
     all.push_back({0x80CF0012, ice_sparkle("fx_zirvela_sparkle", 137)});

@@ -1,7 +1,6 @@
-// The yzu template rows, addressed by row index. Rows 1 to 47 are filled; the others keep
-// their names and the builders of effects/yzu_builders_least.h until their effects exist.
+// The yzu template rows, addressed by row index.
 #include "effects/yzu.h"
-#include "effects/yzu_builders_least.h"
+#include "effects/yzu_weather.h"
 #include "effects/yzu_moves.h"
 #include "effects/yzu_ice.h"
 #include "pfx/fx.h"
@@ -189,6 +188,46 @@ constexpr pfx_template erupt_test() {
 
 constexpr colour kMist = {255, 255, 255, 100};
 
+// The weather rows' masks, from the fields each routine uses (render: position 12 bytes, colour
+// 4, texture cells none; property records in the engine's order 0x300, 0x303, 0x304, 0x301,
+// 0x302, 0x305, 0x306, 0x307, 0x308):
+// - rain falls: offset 0x303, AGE -> 0x6 (16 bytes, AGE right after the offset); position and
+//   the depth alpha -> 0x12 (16 bytes);
+// - hail falls: offset, AGE (the cell), fall time 0x305 -> 0x16 (20 bytes); + cells -> 0x212;
+// - snow falls: offset, velocity 0x304 -> 0xC; position only, the instance colour lit -> 0x2;
+// - floor splashes: offset, AGE, tick counter 0x307 -> 0x46; position and cells, the instance
+//   colour -> 0x202;
+// - fighter splashes: AGE, tick counter -> 0x42; 0x202;
+// - hail on the floor: velocity 0x300, offset, first velocity 0x304, AGE, life left 0x305,
+//   bounces 0x307 -> 0x5F; with the depth alpha -> 0x212;
+// - hail off fighters: velocity, first velocity 0x303, AGE -> 0x7; the instance colour -> 0x2.
+struct masks {
+    u32 render, props;
+};
+constexpr masks kRainFall = {0x12, 0x6};
+constexpr masks kHailFall = {0x212, 0x16};
+constexpr masks kSnowFall = {0x2, 0xC};
+constexpr masks kFloorSplash = {0x202, 0x46};
+constexpr masks kPlyrSplash = {0x202, 0x42};
+constexpr masks kHailBounce = {0x212, 0x5F};
+constexpr masks kHailPlyrBounce = {0x2, 0x7};
+
+struct book {
+    s32 sheet, cell_w, cell_h, cells;
+    f32 ticks;
+};
+constexpr book kHailBook = {64, 16, 16, 16, 0.0f};
+
+constexpr pfx_template weather(s32 cap, s32 births, f32 size, colour c, u32 art, masks m,
+                               s32 life, f32 accel_y, f32 kill_y, f32 kill_z,
+                               pfx_builder_fn builder, book b = {}) {
+    pfx_template t = hand(cap, births, size, c, art_id(art), life, 0, builder, m.render, m.props,
+                          accel_y);
+    t.kill_y = kill_y;
+    t.kill_z = kill_z;
+    return b.sheet ? flip_book(t, b.sheet, b.cell_w, b.cell_h, b.cells, b.ticks, 0) : t;
+}
+
 #define B(name) qxpfx_spawnupdate_##name
 
 } // namespace
@@ -280,25 +319,41 @@ const pfx_template pfx_yzu_table[PFX_YZU_TABLE_ROWS] = {
     ice_shards(240, 25, 0.1f, 0x80DE0014, B(attack_3dp_iceball_shard)),
     hand(120, 3, 0.75f, kWhite, own(0x80DE0012), 60, 0, B(attack_iceslide_trail), 0x72, 0x6, -0.008f),
     hand(240, 8, 0.4f, kMist, own(0x80DE0013), 60, 0, B(attack_iceslide_mist), 0x32, 0xE, 0.0003f),
-    named(B(weather_hail)),
-    named(B(weather_hailsplash)),
-    named(B(weather_hailsplashplyr)),
-    named(B(weather_rain)),
-    named(B(weather_rainfill)),
-    named(B(weather_rainsplash)),
-    named(B(weather_rainsplashplyr)),
+    // 48 to 54, 57 to 65: the weather (effects/yzu_weather.cpp).
+    weather(700, 7, 0.14f, {255, 255, 255, 210}, 0x10077, kHailFall, 0, -0.0025f, 0.0f, 0.7f,
+            B(weather_hail), kHailBook),
+    weather(550, 3, 0.14f, {255, 255, 255, 210}, 0x10077, kHailBounce, 180, -0.008f, 0.0f, 0.7f,
+            B(weather_hailsplash), kHailBook),
+    weather(10, 4, 0.07f, {190, 190, 190, 120}, 0x10076, kHailPlyrBounce, 30, -0.006f, 0.0f, 0.7f,
+            B(weather_hailsplashplyr)),
+    weather(700, 7, 1.0f, {165, 165, 165, 0}, 0x10078, kRainFall, 0, -0.006f, 0.0f, 0.7f,
+            B(weather_rain)),
+    weather(500, 5, 0.7f, {130, 130, 130, 0}, 0x10078, kRainFall, 0, -0.006f, 0.0f, 0.7f,
+            B(weather_rainfill)),
+    weather(200, 8, 0.3f, {255, 255, 255, 0}, 0x1007A, kFloorSplash, -1, 0.0f, 0.0f, 0.7f,
+            B(weather_rainsplash), {64, 16, 16, 16, 1.6f}),
+    weather(10, 10, 0.14f, kWhite, 0x1007A, kPlyrSplash, -1, 0.0f, 0.0f, 0.7f,
+            B(weather_rainsplashplyr), {64, 16, 16, 16, 1.0f}),
     // 55 and 56, the cracks the fighters' landings leave in arena 6's ice.
     plain_splat(kWhite, 1, 0x1000004, 0.7f, 1.0f),
     plain_splat(kWhite, 1, 0x1000003, 1.4f, 2.0f),
-    named(B(weather_snow)),
-    named(B(weather_snowfill)),
-    named(B(weather_snowmelt)),
-    named(qxpfx_init_weather_journey_rain),
-    named(qxpfx_init_weather_journey_map_rainsplash),
-    named(qxpfx_init_weather_journey_snow),
-    named(qxpfx_init_weather_snow_melt_journey_map),
-    named(qxpfx_init_weather_hail_journey_map),
-    named(qxpfx_init_weather_hail_splash_journey_map),
+    weather(750, 0, 0.18f, kWhite, 0x10080, kSnowFall, 0, -0.0001f, 0.0f, 0.7f, B(weather_snow)),
+    weather(200, 0, 0.08f, {255, 255, 255, 176}, 0x10080, kSnowFall, 0, -0.0001f, 0.0f, 0.7f,
+            B(weather_snowfill)),
+    weather(120, 1, 0.1f, {255, 255, 255, 200}, 0x10081, kFloorSplash, -1, 0.0f, 0.0f, 0.7f,
+            B(weather_snowmelt), {64, 16, 16, 16, 7.0f}),
+    weather(900, 12, 8.0f, {190, 190, 190, 190}, 0x10078, kRainFall, 0, -0.12f, -100.0f, 7.0f,
+            qxpfx_init_weather_journey_rain),
+    weather(100, 6, 4.0f, kWhite, 0x10079, kFloorSplash, -1, 0.0f, -700.0f, 7.0f,
+            qxpfx_init_weather_journey_map_rainsplash, {64, 16, 16, 16, 1.6f}),
+    weather(750, 0, 3.0f, {255, 255, 255, 128}, 0x10080, kSnowFall, 0, -0.002f, -100.0f, 7.0f,
+            qxpfx_init_weather_journey_snow),
+    weather(120, 1, 2.0f, {255, 255, 255, 200}, 0x10081, kFloorSplash, -1, 0.0f, 0.0f, 7.0f,
+            qxpfx_init_weather_snow_melt_journey_map, {64, 16, 16, 16, 7.0f}),
+    weather(600, 5, 4.0f, {255, 255, 255, 210}, 0x10077, kHailFall, 0, -0.05f, -100.0f, 7.0f,
+            qxpfx_init_weather_hail_journey_map, kHailBook),
+    weather(300, 2, 4.0f, {255, 255, 255, 210}, 0x10077, kHailBounce, 180, -0.2f, 0.0f, 7.0f,
+            qxpfx_init_weather_hail_splash_journey_map, kHailBook),
 };
 
 #undef B

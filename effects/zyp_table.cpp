@@ -1,10 +1,10 @@
 // The zyp template rows, addressed by row index. Every row has camera_space 0.
 #include "effects/zyp.h"
-#include "effects/zyp_builders_least.h"
 #include "effects/zyp_acid.h"
 #include "effects/zyp_beam.h"
 #include "effects/zyp_okthar.h"
 #include "effects/zyp_fly.h"
+#include "effects/zyp_fog.h"
 #include "effects/zyp_gore.h"
 #include "effects/zyp_ground.h"
 #include "effects/zyp_ice.h"

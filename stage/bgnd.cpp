@@ -3,7 +3,6 @@
 #include "assets/qx_fileinfo.h"
 #include "assets/qx_catalogue.h"
 #include "assets/section.h"
-#include "effects/bgnd_fx_least.h"
 #include "effects/zyp_breakables.h"
 #include "effects/zyp_ice.h"
 #include "fight/constrain.h"

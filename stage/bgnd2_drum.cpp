@@ -4,7 +4,6 @@
 #include "stage/bgnd2.h"
 
 #include "assets/qx_fileinfo.h"
-#include "effects/bgnd_fx_least.h"
 #include "fight/collision.h"
 #include "effects/zyp.h"
 #include "effects/zyp_arena.h"

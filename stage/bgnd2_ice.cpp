@@ -5,7 +5,7 @@
 #include "stage/bgnd2.h"
 
 #include "assets/section.h"
-#include "effects/bgnd_fx_least.h"
+#include "effects/yzu_weather.h"
 #include "effects/hit_fx_least.h"
 #include "effects/yzu_moves.h"
 #include "effects/zyp_arena.h"

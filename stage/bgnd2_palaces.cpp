@@ -2,8 +2,8 @@
 // with their sky, lightning and torches) and the lost tomb with its breakable statues.
 #include "stage/bgnd2.h"
 
-#include "effects/bgnd_fx_least.h"
 #include "effects/zyp_torch.h"
+#include "effects/yzu_weather.h"
 #include "effects/zyp_souls.h"
 #include "fight/collision.h"
 #include "fight/game.h"

@@ -5,8 +5,8 @@
 
 #include "assets/qx_fileinfo.h"
 #include "assets/section.h"
-#include "effects/sea_fx_least.h"
 #include "effects/zyp_waterfall.h"
+#include "effects/yzu_weather.h"
 #include "effects/zyp_arena.h"
 #include "effects/zyp_ship.h"
 #include "fight/collision.h"

@@ -5,11 +5,11 @@
 #include "content/disc_builder.h"
 #include "content/manifest.h"
 #include "effects/zyp.h"
-#include "effects/zyp_builders_least.h"
 #include "effects/zyp_acid.h"
 #include "effects/zyp_beam.h"
 #include "effects/zyp_okthar.h"
 #include "effects/zyp_fly.h"
+#include "effects/zyp_fog.h"
 #include "effects/zyp_ground.h"
 #include "effects/zyp_mist.h"
 #include "effects/zyp_shards.h"
@@ -41,7 +41,7 @@ struct named_builder {
 };
 #define ZYP_NAMED(n) {#n, qxpfx_spawnupdate_##n},
 const named_builder kBuilders[] = {
-    ZYP_LEAST_BUILDERS(ZYP_NAMED) ZYP_NAMED(ember_portal) ZYP_NAMED(skull_break)
+    ZYP_NAMED(ember_portal) ZYP_NAMED(skull_break)
         ZYP_NAMED(statue_base_break) ZYP_NAMED(statue_break) ZYP_NAMED(statue_break_dust)
             ZYP_NAMED(hgv_shard) ZYP_NAMED(wood_shard) ZYP_NAMED(acid_barf) ZYP_NAMED(acid_splat)
                 ZYP_NAMED(acid_steam) ZYP_NAMED(tongue_zogmar) ZYP_NAMED(soul_ring)
@@ -63,7 +63,8 @@ const named_builder kBuilders[] = {
     ZYP_NAMED(splash_seabeast) ZYP_NAMED(waterfall_fortress) ZYP_NAMED(torch_smoke)
     ZYP_NAMED(clouds_portal) ZYP_NAMED(clouds_dragonfly) ZYP_NAMED(dust_puff)
     ZYP_NAMED(dust_puff_canvas) ZYP_NAMED(dust_puff_drum) ZYP_NAMED(dust_puff_large)
-    ZYP_NAMED(dust_wind)};
+    ZYP_NAMED(dust_wind)
+    ZYP_NAMED(fog_coffin_tomb)};
 #undef ZYP_NAMED
 
 TEST(ZypRows, EveryRowNamesTheBuilderOfItsName) {
@@ -119,6 +120,7 @@ const built_row kBuilt[] = {
     {TRUV_DUST_WIND, {0xfe0015, 0}},            {TRUV_DUST_PUFF, {0x10084, 0}},
     {TRUV_DUST_PUFF_CANVAS, {0x10084, 0}},      {TRUV_DUST_PUFF_DRUM, {0x10084, 0}},
     {TRUV_DUST_PUFF_LARGE, {0x10084, 0}},
+    {TRUV_FOG_COFFIN_TOMB, {0x1270009, 0}},
 };
 
 class ZypRowsOnDisc : public testing::Test {
@@ -155,7 +157,7 @@ class ZypRowsOnDisc : public testing::Test {
 
 TEST_F(ZypRowsOnDisc, EachBuiltMembersTexturesAreThereAndItsCellsFitTheSheet) {
     for (u32 section : {0x1u, 0xFEu, 0x102u, 0x103u, 0x105u, 0x106u, 0x108u, 0x126u, 0x12Au, 0x12Bu,
-                        0x8082u, 0x808Cu, 0x80B1u, 0x80CAu, 0x80D4u, 0x80E3u, 0x100u})
+                        0x8082u, 0x808Cu, 0x80B1u, 0x80CAu, 0x80D4u, 0x80E3u, 0x100u, 0x127u})
         ASSERT_TRUE(load(section)) << std::hex << section;
     for (const built_row& b : kBuilt) {
         const pfx_template& t = truv_pfx_table[b.row];

@@ -38,6 +38,9 @@ const layout kLayouts[] = {
     {0xFF0001, 32, 32, 32, 1},   {0x1040007, 32, 32, 32, 1},  {0x1040006, 128, 42, 64, 6},
     {0xFD0013, 64, 64, 64, 1},   {0x1030004, 64, 64, 64, 1},  {0xFE0015, 32, 32, 32, 1},
     {0x10084, 32, 32, 32, 1},
+    {0x10076, 16, 16, 16, 1}, {0x10077, 64, 16, 16, 16}, {0x10078, 32, 32, 32, 1},
+    {0x10079, 64, 16, 16, 16}, {0x1007A, 64, 16, 16, 16}, {0x10080, 32, 32, 32, 1},
+    {0x10081, 64, 16, 16, 16}, {0x1270009, 64, 64, 64, 1},
 };
 // The projectiles' sheets, in their fighters' shared art.
 const layout kProjectileLayouts[] = {
@@ -91,7 +94,7 @@ class EffectSheets : public testing::Test {
 
 TEST_F(EffectSheets, EachSheetIsInItsSectionWithAPictureInEveryCell) {
     s32 slot = 0;
-    for (u32 section : {0x1u, 0xFBu, 0x104u, 0x108u, 0x103u, 0x126u, 0x12Bu, 0x105u, 0x106u, 0x100u, 0xFFu, 0xFDu, 0xFEu}) {
+    for (u32 section : {0x1u, 0xFBu, 0x104u, 0x108u, 0x103u, 0x126u, 0x12Bu, 0x105u, 0x106u, 0x100u, 0xFFu, 0xFDu, 0xFEu, 0x127u}) {
         const content::manifest_member* m = member_of_section(section);
         ASSERT_NE(m, nullptr) << std::hex << section;
         ASSERT_TRUE(load(slot++, content::build_member(*m))) << m->name;

@@ -2,7 +2,8 @@
 // staggered flames, the palace without its turning parts, the fortress's fixed spins, the sea
 // temple's early ends, the ship without its sea, and the rain that demo fights never have.
 #include "assets/section.h"
-#include "effects/sea_fx_least.h"
+#include "effects/yzu_weather.h"
+#include "pfx/qx_particle.h"
 #include "effects/zyp_ship.h"
 #include "fight/collision.h"
 #include "fight/game.h"
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -85,12 +87,33 @@ class hidden_entry {
     sec_dir_entry saved_ = {};
 };
 
+// The rain falls standing now, with their alpha, and the floor splashes' alpha.
+struct rain_seen {
+    s32 starts = 0, rain = 0, splash = 0;
+    std::set<const pfx*> falls;
+};
+rain_seen rain_effects() {
+    rain_seen r;
+    for (qxptr* n = first_qxptr(&pfx_render_list); n; n = next_qxptr(n)) {
+        if (!n->object || !n->object->instance) continue;
+        const pfx* e = reinterpret_cast<const pfx*>(n->object);
+        const char* name = e->instance.name ? e->instance.name : "";
+        if (std::string(name) == "PFX_YZU_WEATHER_RAIN") {
+            ++r.starts;
+            r.falls.insert(e);
+            r.rain = static_cast<s32>(e->user[WEATHER_ALPHA].f);
+        } else if (std::string(name) == "PFX_YZU_WEATHER_RAIN_SPLASH") {
+            r.splash = static_cast<s32>(e->instance.rgba >> 24);
+        }
+    }
+    return r;
+}
+
 class ArenaLitSea : public BgndScreen {
   protected:
     void SetUp() override {
         BgndScreen::SetUp();
         demo_fight = 0;
-        qxpfx_rain_setting = {};
     }
     void TearDown() override {
         demo_fight = 0;
@@ -260,8 +283,8 @@ TEST_F(ArenaLitSea, SeaTempleEndsWhereItsArtRunsOut) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        qxpfx_rain_setting = {};
         Case got = c;
+        s32 rain_starts = 0;
         std::vector<f32> delays;
         load(11, [&] {
             if (c.hidden >= 0) {
@@ -271,9 +294,10 @@ TEST_F(ArenaLitSea, SeaTempleEndsWhereItsArtRunsOut) {
                 initialize_background_danger_zones();
                 bgnd_sky_obj = nullptr;
                 const s32 oarsmen_before = count_objects(0x2035);
-                qxpfx_rain_setting = {};
+                const rain_seen rain_before = rain_effects();
                 start_seabeast(&bgnd_table[11]);
                 got.oarsmen = count_objects(0x2035) - oarsmen_before;
+                for (const pfx* e : rain_effects().falls) rain_starts += !rain_before.falls.count(e);
             } else {
                 got.oarsmen = count_objects(0x2035);
             }
@@ -294,7 +318,7 @@ TEST_F(ArenaLitSea, SeaTempleEndsWhereItsArtRunsOut) {
             EXPECT_EQ(delays, (std::vector<f32>{0, 1, 2, 3})); // the rowers pull one tick apart
         } else {
             EXPECT_TRUE(delays.empty());
-            EXPECT_EQ(qxpfx_rain_setting.starts, 0);
+            EXPECT_EQ(rain_starts, 0);
         }
     }
 }
@@ -337,15 +361,19 @@ TEST_F(ArenaLitSea, RainFallsOnlyOutsideDemoFights) {
             const s32 loads = demo ? 4 : 16;
             for (s32 i = 0; i < loads; ++i) {
                 demo_fight = demo;
-                qxpfx_rain_setting = {};
                 s32 word = 0;
-                load(c.arena, [&] { word = bgnd_sound_setup_table[c.arena].ambience; });
-                const bool rained = qxpfx_rain_setting.starts == 1;
+                rain_seen seen;
+                load(c.arena, [&] {
+                    word = bgnd_sound_setup_table[c.arena].ambience;
+                    seen = rain_effects();
+                });
+                const bool rained = seen.starts == 1;
                 rainy += rained;
                 EXPECT_EQ(word, rained ? c.sound : -1);
+                EXPECT_LE(seen.starts, 1);
                 if (rained) {
-                    EXPECT_EQ(qxpfx_rain_setting.rain, c.rain);
-                    EXPECT_EQ(qxpfx_rain_setting.splash, c.splash);
+                    EXPECT_EQ(seen.rain, c.rain);
+                    EXPECT_EQ(seen.splash, c.splash);
                 }
             }
             if (demo)
