@@ -5,6 +5,7 @@
 // trials and drive the scripted opponent.
 #include "fight/qx_cmdscript.h"
 #include "platform/os/OSTypes.h"
+#include "rig/plyr_table.h"
 
 struct plyr_profile;
 struct qxproc;
@@ -246,13 +247,7 @@ inline constexpr u32 PID_JOURNEY_SAVE = 0x900B;
 inline constexpr u32 PID_JOURNEY_COUNTDOWN = 0x9013;
 inline constexpr u32 PID_JOURNEY_FLIP = 0x9016;
 
-// A trial file table: the container, and the stem of its scripts ("mission" names
-// "mission_001.cmo"); the language variants follow each English member in the directory.
-struct ssf_dir_entry;
-struct journey_file_table {
-    const ssf_dir_entry* container;
-    const char* stem;
-};
+// The training missions' file table ("mission" names "mission_001.cmo").
 extern const journey_file_table journey_trials_file_table;
 struct journey_trial_choice {
     const journey_file_table* table; // 0 when the fighter has no quest files

@@ -132,7 +132,7 @@ journey_trial_choice journey_choose_trial() {
     if (p->quest_training < kTrainingTrials) return {&journey_trials_file_table, p->quest_training + 1};
     const s32 f = journey_data.quest_fighter;
     if (f < 0 || f >= s32(NUM_FIGHTERS)) return {nullptr, 0};
-    return {static_cast<const journey_file_table*>(plyr_table[f].quest_files), p->quest_trials[f] + 1};
+    return {plyr_table[f].quest_files, p->quest_trials[f] + 1};
 }
 
 void journey_format_progress(char* out, u32 size, const char* format, s32 done, s32 total) {

@@ -14,6 +14,7 @@
 #include "kernel/switch.h"
 #include "persist/plyrprofile.h"
 #include "rig/plyr.h"
+#include "rig/plyr_table.h"
 #include "tests/kernel/MainFixture.h"
 #include "tests/support/MainPasses.h"
 
@@ -142,6 +143,26 @@ TEST_F(QuestFlow, EnteringTheModeCountsTheTrialsAndChoosesTheNext) {
     }
     p2_profile_status = 0;
     p1_state = 3;
+}
+
+// Every trial the quest plays, the eight missions and each selectable fighter's ten, comes off
+// the disc with its briefing, set-up, success and failure.
+TEST_F(QuestFlow, EveryPlayedTrialLoadsFromTheDisc) {
+    s32 loaded = 0;
+    for (s32 fighter = -1; fighter < 22; ++fighter) {
+        if (fighter == 8) continue; // the boss has no trials of its own
+        for (s32 t = 0; t < (fighter < 0 ? 8 : 10); ++t) {
+            SCOPED_TRACE(testing::Message() << "fighter " << fighter << " trial " << t + 1);
+            progress(fighter < 0 ? t : 8, fighter, fighter < 0 ? 0 : t);
+            journey_data.quest_profile = &p1_profile;
+            journey_data.quest_fighter = fighter < 0 ? JOURNEY_NO_FIGHTER : fighter;
+            journey_load_trial_script();
+            ASSERT_GE(journey_data.trial_script.function_count, 4u);
+            ++loaded;
+        }
+    }
+    EXPECT_EQ(loaded, 218);
+    for (s32 f : {8, 22, 23}) EXPECT_EQ(plyr_table[f].quest_files, nullptr);
 }
 
 TEST_F(QuestFlow, ATrialStartsWithItsSetUpAskedForAndTheDefaults) {
