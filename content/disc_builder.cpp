@@ -398,6 +398,8 @@ bytes build_member(const manifest_member& m) {
         return ladder_mini_section(m);
     case recipe_kind::loading_picture:
         return loading_picture_section(m);
+    case recipe_kind::journey_loading:
+        return journey_loading_picture_section(m);
     case recipe_kind::continue_art:
         return continue_art_section(m);
     case recipe_kind::script:

@@ -362,12 +362,10 @@ std::string tick_text(const trial_context& c) {
         s += call("_cmdscript_sleep", {"210"});
         return s + "end\n";
     }
-    // The countdown of the round's last seconds, then nothing more until the round ends.
-    const int wait = (r.seconds - r.tick) * 60;
-    for (int left = r.tick; left > 0; --left) {
-        s += call("_cmdscript_sleep", {num(left == r.tick ? wait : 60)});
-        if (left <= 9) s += call("_journey_start_countdown", {num(left), "0.5", "0.7"});
-    }
+    // The countdown of the round's last seconds (it counts inside the call), then nothing more
+    // until the round ends.
+    s += call("_cmdscript_sleep", {num((r.seconds - r.tick) * 60)});
+    s += call("_journey_start_countdown", {num(r.tick), "0.5", "0.7"});
     s += call("_cmdscript_sleep", {"6000"});
     return s + "end\n";
 }

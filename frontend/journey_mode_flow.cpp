@@ -11,7 +11,6 @@
 #include "fight/moves_victory.h"
 #include "frontend/attract.h"
 #include "frontend/journey_map_least.h"
-#include "frontend/journey_texts_least.h"
 #include "frontend/kata.h"
 #include "frontend/pselect.h"
 #include "frontend/textwindow.h"
@@ -264,15 +263,20 @@ void cleanup_journey_mode() {
     if (j.tilesets_loaded > 0)
         for (s32 s = 15; s < 15 + j.tilesets_loaded && s < s32(NUM_SECTION_SLOTS); ++s) unload_section(u32(s));
     j.tilesets_loaded = 0;
-    destroy_qxprocs_pid(PID_JOURNEY_TICK);
-    destroy_qxprocs_pid(PID_JOURNEY_FLIP);
+    journey_end_round();
     if (j.script_pool.size) destroy_cmo_pool(&j.script_pool);
     j.trial_script = {};
     j.map_script = {};
     j.next_map_script = {};
-    journey_remove_trial_texts();
     pad_disabled[0] = pad_disabled[1] = 0;
     trial_state = {};
+}
+
+void journey_end_round() {
+    destroy_qxprocs_pid(PID_JOURNEY_TICK);
+    destroy_qxprocs_pid(PID_JOURNEY_FLIP);
+    journey_remove_countdown();
+    journey_remove_trial_texts();
 }
 
 void prewake_journey_mode(qxproc*) {
@@ -352,7 +356,7 @@ f32 p_flip_move_description() {
     const s32 right = quest_player_right_of_opponent();
     if (right != mirror_move) {
         mirror_move = right;
-        journey_draw_move_message();
+        journey_show_move_message();
     }
     return 1.0f;
 }
@@ -373,7 +377,7 @@ void journey_start_trial() {
                                       sizeof(qxpdata_generic), nullptr);
         mirror_move = quest_player_right_of_opponent();
     }
-    journey_draw_move_message();
+    journey_show_move_message();
     increment_progress_count(0);
     if (journey_data.opponent_level == JOURNEY_PASSIVE_LEVEL) pad_disabled[1 - journey_data.quest_port] = 1;
     journey_data.trial_result = 0;
