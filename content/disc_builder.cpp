@@ -37,6 +37,7 @@
 #include "content/boot_art.h"
 #include "content/pselect_art.h"
 #include "content/disc_builder.h"
+#include "content/journey_banner_art.h"
 
 #include "content/arena_models.h"
 #include "content/blood_art.h"
@@ -342,6 +343,7 @@ bytes arena_art_section(const manifest_member& m) {
     place_arena_props(id, &e);
     place_sky_arena_props(id, &e);
     place_hall_camera_rig(id, &e);
+    place_journey_banner_art(id, &e);
     return write_section(id, e);
 }
 

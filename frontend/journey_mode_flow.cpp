@@ -29,6 +29,7 @@
 #include "rig/qx_anim.h"
 #include "sound/snd_req.h"
 #include "sound/sound.h"
+#include "stage/bgnd.h"
 #include "stage/cam.h"
 
 #include <cstdio>
@@ -177,6 +178,7 @@ void check_load_journey_profile() {
     j.trials_done = done;
     j.current_trial = done + 1;
     j.first_visit = done == 0 && j.trial_result != 2 ? 1 : 0;
+    std::fprintf(stderr, "quest: player %d enters at trial %d\n", int(side + 1), int(j.current_trial));
 }
 
 void journey_display_load_meter() {
@@ -243,10 +245,16 @@ f32 p_init_journey_mode() {
     check_load_journey_profile();
     turn_camera_off();
     create_empty_world();
+    init_camera();
     turn_camera_on();
     journey_display_load_meter();
-    force_bgnd_num = kQuestArena;
+    // The map arena loads under the load screen (the read sleeps, so the meter runs meanwhile).
+    current_bgnd = kQuestArena;
+    load_background(kQuestArena);
     setup_sound_banks(kQuestSoundBanks);
+    // The map's texts and the trial's briefing are text windows.
+    load_window_frame();
+    load_journey_fonts(0);
     init_collision_system();
     init_cmdscript_system();
     if (aproc) {
@@ -439,6 +447,7 @@ s32 do_journey_trial_success() {
             ++p.quest_training;
         else if (j.quest_fighter >= 0 && j.quest_fighter < 24 && p.quest_trials[j.quest_fighter] < kFighterTrials)
             ++p.quest_trials[j.quest_fighter];
+        std::fprintf(stderr, "quest: trial %d won\n", int(j.current_trial));
     }
     if (j.success_function != JOURNEY_NO_FUNCTION) journey_run_setup_script(j.success_function);
     return 1;
