@@ -19,7 +19,8 @@
 //   training missions in five languages ("spa_mission_001.cmo"); each fighter's quest container
 //   holds its art in five languages ("journey_vezhrak_spa.sec") and its trials in five languages
 //   ("spa_journey_vezhrak_001.cmo"): ten, two spare ones in the last six, one in the eight
-//   before them; the last eight of them hold their art in one language; the player select art, the mode select's four art sections, the options' three
+//   before them; the last eight of them hold their art in one language; the player select
+//   art, the mode select's four art sections, the options' three
 //   (the controller set-up's, the game options' and the screen adjust's, beside the mode
 //   select's art) and the gallery art come in five languages; the quest
 //   scene containers after the intro also list the quest loading art "jny_loading.sec", which
