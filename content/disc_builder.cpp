@@ -37,6 +37,7 @@
 #include "content/boot_art.h"
 #include "content/pselect_art.h"
 #include "content/disc_builder.h"
+#include "content/journey_banner_art.h"
 
 #include "content/arena_models.h"
 #include "content/blood_art.h"
@@ -342,6 +343,7 @@ bytes arena_art_section(const manifest_member& m) {
     place_arena_props(id, &e);
     place_sky_arena_props(id, &e);
     place_hall_camera_rig(id, &e);
+    place_journey_banner_art(id, &e);
     return write_section(id, e);
 }
 
@@ -398,6 +400,8 @@ bytes build_member(const manifest_member& m) {
         return ladder_mini_section(m);
     case recipe_kind::loading_picture:
         return loading_picture_section(m);
+    case recipe_kind::journey_loading:
+        return journey_loading_picture_section(m);
     case recipe_kind::continue_art:
         return continue_art_section(m);
     case recipe_kind::script:

@@ -533,6 +533,18 @@ texture_desc continue_wing(f32 dir, const char* name) {
 
 } // namespace
 
+bytes journey_loading_picture_section(const manifest_member& m) {
+    // Each region's palette (kPalettes: 0 dusk, 1 moonlit, 2 fire, 3 ice, 4 jungle, 5 violet,
+    // 6 desert) and a seed of that palette that draws it well.
+    static constexpr u32 kRegionPalette[10] = {0, 4, 3, 6, 2, 4, 6, 5, 1, 0};
+    const u32 index = (m.recipe.section_id & 0xFF) % 10;
+    canvas scene = loading_scene(7u * (index + 11u) + kRegionPalette[index]);
+    const std::string base = m.name.substr(0, m.name.rfind('.'));
+    return write_section(m.recipe.section_id,
+                         {texture_entry(scene.crop(0, 256).texture(base + "_left", 512, 256)),
+                          texture_entry(scene.crop(256, 64).texture(base + "_right", 128, 256))});
+}
+
 bytes loading_picture_section(const manifest_member& m) {
     const u32 index = m.recipe.section_id & 0xFF;
     std::vector<section_entry> e;

@@ -10,6 +10,8 @@ namespace content {
 
 // A loading-picture section: the name tag, then picture A (and B for the halves).
 bytes loading_picture_section(const manifest_member& m);
+// A quest load picture: the region's landscape as a left half (512 wide) and a right half (128).
+bytes journey_loading_picture_section(const manifest_member& m);
 // The continue art: entries 0 to 2.
 bytes continue_art_section(const manifest_member& m);
 // The game art's texture at entry `row`, when it is a piece of the fight's furniture.

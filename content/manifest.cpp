@@ -15,18 +15,22 @@
 // - record identifiers are the file's base name in lower case ("LostTomb.sec": sec_losttomb);
 // - the loading-images container's 40 loading pictures "loading_NN.sec" (NN in hex);
 // - the game art container's language-menu art "language_menu.sec"; the quest map scripts
-//   "journey_NNN.cmo" (46 groups of five languages); each fighter's quest container holds its art
-//   in five languages ("journey_vezhrak_spa.sec") and 12 quest scripts in five languages
-//   ("spa_journey_vezhrak_01.cmo"), except that the last eight of them hold their art in one
-//   language; the player select art, the mode select's four art sections, the options' three
+//   "journey_NNN.cmo" (46 groups of five languages); the training container holds the 15
+//   training missions in five languages ("spa_mission_001.cmo"); each fighter's quest container
+//   holds its art in five languages ("journey_vezhrak_spa.sec") and its trials in five languages
+//   ("spa_journey_vezhrak_001.cmo"): ten, two spare ones in the last six, one in the eight
+//   before them; the last eight of them hold their art in one language; the player select
+//   art, the mode select's four art sections, the options' three
 //   (the controller set-up's, the game options' and the screen adjust's, beside the mode
 //   select's art) and the gallery art come in five languages; the quest
-//   scene containers after the intro also list the quest loading art "jny_loading.sec"; the
+//   scene containers after the intro also list the quest loading art "jny_loading.sec", which
+//   "jny_loading.ssf" holds beside the ten load pictures ("jny_loading_forest.sec"); the
 //   player select art container also holds its icons in five languages and the 21 costume
 //   portraits "psel_vs_alt_<fighter>.sec";
 // - the vault's prize art "keldross_prize_NNN.sec" next to the vault data (the player select
 //   icons and costume portraits took 26 of their places, the mode select's art three more, the
-//   options' art three more and the move-list art one), and the memory-card icon "title.tpl" there; one ending per fighter
+//   options' art three more, the move-list art one and the quest's load pictures ten), and the
+//   memory-card icon "title.tpl" there; one ending per fighter
 //   "ending_<code>.sec"; the move-list art "movelist_art.sec" and the move-list scripts
 //   "<code>_moves.cmo" in "movelist_data.ssf" (the game's own codes where they differ:
 //   "votsik", "okthar", "zirvela", "f_vamp", "fatman");
@@ -201,8 +205,14 @@ constexpr u32 kJourneyScriptGroups = 46; // 230 members
 // 17th).
 constexpr u32 kLadderMinis = 17;
 constexpr u32 kLadderMiniFirstId = 0x115;
-constexpr u32 kKeldrossPrizes = 512 - (kLadderMinis - 1); // with the vault data and the icon, 502 members
+// The quest's ten load pictures took ten more.
+constexpr u32 kKeldrossPrizes = 512 - (kLadderMinis - 1) - 10; // with the vault data and the icon, 492 members
+// The quest load screen's pictures in their table's order, sections 0x2C0 up.
+const char* const kJourneyLoadPictures[] = {"mountains", "forest", "icelands", "desert", "lava",
+                                            "wetlands", "canyon", "deadlands", "cavehouse", "highlands"};
+constexpr u32 kJourneyLoadPictureFirstId = 0x2C0;
 constexpr u32 kJourneyFighterScriptGroups = 12;
+constexpr u32 kJourneyMissions = 15;
 constexpr u32 kLoadingPictures = 40;
 constexpr u32 kLoadingPictureFirstId = 0xC00;
 constexpr u32 kContinueArtId = 0x6D;
@@ -372,6 +382,9 @@ std::vector<manifest_container> build() {
     b.art("dukralaward", recipe_kind::award_art, kDukralAwardId);
     b.container("jny_loading");
     b.art("jny_loading");
+    for (u32 i = 0; i < std::size(kJourneyLoadPictures); ++i)
+        b.art(std::string("jny_loading_") + kJourneyLoadPictures[i], recipe_kind::journey_loading,
+              kJourneyLoadPictureFirstId + i);
 
     // Quest mode.
     b.container("journey_map_scripts", 2 * SSF_BLOCK_SIZE);
@@ -382,6 +395,11 @@ std::vector<manifest_container> build() {
     }
     b.container("journey_trials");
     b.art("journey_trials");
+    for (u32 i = 1; i <= kJourneyMissions; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "mission_%03u", i);
+        b.script_languages(name);
+    }
     for (u32 n = 0; n < std::size(kJourneyFighters); ++n) {
         const char* f = kJourneyFighters[n];
         const std::string base = std::string("journey_") + f;
@@ -390,11 +408,12 @@ std::vector<manifest_container> build() {
             b.art(base);
         else
             b.art_languages(base);
-        // The first fighters' last group gave its place to the attract mode's scripts.
-        const u32 groups = kJourneyFighterScriptGroups - (n < 7 ? 1 : 0);
+        // The first fighters' last group gave its place to the attract mode's scripts; the
+        // training missions took the last group of the first seven and of the next eight.
+        const u32 groups = kJourneyFighterScriptGroups - (n < 7 ? 2 : n < 15 ? 1 : 0);
         for (u32 i = 1; i <= groups; ++i) {
             char name[48];
-            std::snprintf(name, sizeof name, "%s_%02u", base.c_str(), i);
+            std::snprintf(name, sizeof name, "%s_%03u", base.c_str(), i);
             b.script_languages(name);
         }
     }

@@ -134,26 +134,29 @@ std::string add(int list, const std::string& name, const std::string& buttons) {
            "\n";
 }
 
-std::string style_list(int list, unsigned style, bool armed) {
-    if (style >= NUM_FSTYLES) return "";
+std::vector<move_desc> style_moves_of(unsigned style, bool armed) {
+    std::vector<move_desc> moves;
+    if (style >= NUM_FSTYLES) return moves;
     const std::string epithet = title_case(kStyleNames[style]);
     std::set<std::pair<unsigned, unsigned>> seen;
-    std::string s;
-    int count = 0;
     for (unsigned i = 0; i < NUM_FSTYLE_MOVES; ++i) {
         const fstyle_move& m = kStyleMoves[style].m[i];
         if (!seen.insert({m.kind, m.target}).second) continue;
         const shape_names& n = kNames[kSlotShapes[i]];
         std::string name = armed && n.armed ? n.armed : n.bare;
         if (n.signature) name = epithet + " " + name;
-        s += add(list, name, std::string(kDirections[i % 5]) + kButtons[i / 5]);
-        ++count;
+        moves.push_back({name, std::string(kDirections[i % 5]) + kButtons[i / 5], int(i / 5) + 1});
     }
     for (const auto& [name, buttons] : kChains) {
-        if (count >= 15) break;
-        s += add(list, name, buttons);
-        ++count;
+        if (moves.size() >= 15) break;
+        moves.push_back({name, buttons, 0});
     }
+    return moves;
+}
+
+std::string style_list(int list, unsigned style, bool armed) {
+    std::string s;
+    for (const move_desc& m : style_moves_of(style, armed)) s += add(list, m.name, m.buttons);
     return s;
 }
 
@@ -190,6 +193,17 @@ int fighter_of(const std::string& base) {
 }
 
 } // namespace
+
+std::vector<move_desc> fighter_style_moves(int fighter, int slot) {
+    if (fighter < 0 || fighter >= 24 || slot < 0 || slot > 2) return {};
+    return style_moves_of(kFighterRigs[fighter].styles[slot], slot == 2 && kFighterRigs[fighter].armed);
+}
+
+std::string fighter_style_name(int fighter, int slot) {
+    if (fighter < 0 || fighter >= 24 || slot < 0 || slot > 2) return "";
+    const unsigned style = kFighterRigs[fighter].styles[slot];
+    return style < NUM_FSTYLES ? title_case(kStyleNames[style]) : "";
+}
 
 std::string moves_script_source(const std::string& name) {
     const std::string suffix = "_moves.cmo";

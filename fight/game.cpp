@@ -1031,6 +1031,7 @@ s32 journey_round_over() {
         move_camera_to(p_idle);
     }
     send_fighters_on();
+    if (mode_of_play == MODE_QUEST) journey_end_round();
     if (journey_data.trial_flags & JOURNEY_RESTART) {
         destroy_screen_objs_oid(OID_MEDAL);
         destroy_screen_objs_oid(OID_GAME_TIMER);

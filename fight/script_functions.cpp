@@ -184,14 +184,6 @@ s32 style_branch(cmdscript* s, s32 function) {
     return exit_to(s, j_call_script_function);
 }
 
-s32 least_call(u32 slot, std::initializer_list<double> values) {
-    least_primitive_call c = {slot, u32(values.size()), {}, {}};
-    u32 i = 0;
-    for (double v : values) c.value[i++] = v;
-    least_primitive_record(c);
-    return 0;
-}
-
 } // namespace
 
 // ---- the hand-written rows ----
@@ -338,8 +330,7 @@ OWN_SLOT(_journey_init_region) {
 }
 OWN_SLOT(_journey_start_countdown) {
     (void)s;
-    least_call(160, {double(as_i(w, 0)), double(s32(as_f(w, 1) * 640.0f)),
-                     double(s32(as_f(w, 2) * 480.0f))});
+    start_countdown(as_i(w, 0), s32(as_f(w, 1) * 640.0f), s32(as_f(w, 2) * 480.0f));
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_trial_register_attack) {

@@ -2,7 +2,6 @@
 
 #include "fight/game.h"
 #include "fight/move_primitives.h"
-#include "frontend/journey_texts_least.h"
 #include "kernel/main.h"
 #include "persist/plyrprofile.h"
 #include "rig/plyr.h"
@@ -104,7 +103,7 @@ void advance_move_step(s32 index) {
         t.current_step = 0;
         set_move_message(nullptr, nullptr);
     }
-    journey_draw_move_message();
+    journey_show_move_message();
 }
 
 // A passed condition of the current batch step.
@@ -127,7 +126,7 @@ void advance_batch_step() {
     } else {
         t.current_step = 0;
     }
-    journey_draw_move_message();
+    journey_show_move_message();
 }
 
 trial_condition_node* current_condition() {

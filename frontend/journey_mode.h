@@ -4,7 +4,9 @@
 // registration calls below. Also the script services through which trial and map scripts set up
 // trials and drive the scripted opponent.
 #include "fight/qx_cmdscript.h"
+#include "kernel/qx_struct.h"
 #include "platform/os/OSTypes.h"
+#include "rig/plyr_table.h"
 
 struct plyr_profile;
 struct qxproc;
@@ -239,6 +241,34 @@ s32 journey_award_kind(s32 kind);
 // The progress format a script gives, or "%d/%d" when it is not two "%d" and plain text.
 const char* journey_checked_progress_format(const char* format);
 
+// ---- the trial's on-screen texts ----
+
+inline constexpr s32 JOURNEY_BOX_QUADS = 5;
+inline constexpr s32 JOURNEY_BACKDROP_QUADS = 15; // box 0 the buttons, 1 the caption, 2 the progress
+extern qxitem countdown_item;
+extern qxitem progress_message_item;
+extern qxitem button_list_item;
+extern qxitem move_message_item;
+extern qxitem trial_backdrop_item[JOURNEY_BACKDROP_QUADS];
+// The progress text last drawn; empty once removed.
+extern char journey_progress_text[64];
+
+// The caption (box 1) and the buttons (box 0) in the quest player's live pad map, mirrored with
+// mirror_move; a text beginning with a blank hides its box.
+void journey_show_move_message();
+// The progress format filled with progress done and total, on box 2.
+void journey_draw_progress();
+// The progress, caption and button texts and the backdrop boxes.
+void journey_remove_trial_texts();
+// Five quads of alpha 165: the inside, then the top, bottom, left and right edges.
+void show_background_box(s32 box, s32 x, s32 y, s32 width, s32 height);
+// One digit counted down to 0, a second a step, in the caller's process; the finisher (0x9013)
+// keeps the 0 a second more and removes it.
+void start_countdown(s32 n, s32 x, s32 y);
+void journey_remove_countdown();
+// The round is over: the trial's processes and texts go (the next round starts its own).
+void journey_end_round();
+
 // ---- the mode around a trial fight ----
 
 inline constexpr u32 PID_JOURNEY_TICK = 0x900A;
@@ -246,13 +276,7 @@ inline constexpr u32 PID_JOURNEY_SAVE = 0x900B;
 inline constexpr u32 PID_JOURNEY_COUNTDOWN = 0x9013;
 inline constexpr u32 PID_JOURNEY_FLIP = 0x9016;
 
-// A trial file table: the container, and the stem of its scripts ("mission" names
-// "mission_001.cmo"); the language variants follow each English member in the directory.
-struct ssf_dir_entry;
-struct journey_file_table {
-    const ssf_dir_entry* container;
-    const char* stem;
-};
+// The training missions' file table ("mission" names "mission_001.cmo").
 extern const journey_file_table journey_trials_file_table;
 struct journey_trial_choice {
     const journey_file_table* table; // 0 when the fighter has no quest files

@@ -11,7 +11,6 @@
 #include "fight/moves_victory.h"
 #include "frontend/attract.h"
 #include "frontend/journey_map_least.h"
-#include "frontend/journey_texts_least.h"
 #include "frontend/kata.h"
 #include "frontend/pselect.h"
 #include "frontend/textwindow.h"
@@ -30,6 +29,7 @@
 #include "rig/qx_anim.h"
 #include "sound/snd_req.h"
 #include "sound/sound.h"
+#include "stage/bgnd.h"
 #include "stage/cam.h"
 
 #include <cstdio>
@@ -132,7 +132,7 @@ journey_trial_choice journey_choose_trial() {
     if (p->quest_training < kTrainingTrials) return {&journey_trials_file_table, p->quest_training + 1};
     const s32 f = journey_data.quest_fighter;
     if (f < 0 || f >= s32(NUM_FIGHTERS)) return {nullptr, 0};
-    return {static_cast<const journey_file_table*>(plyr_table[f].quest_files), p->quest_trials[f] + 1};
+    return {plyr_table[f].quest_files, p->quest_trials[f] + 1};
 }
 
 void journey_format_progress(char* out, u32 size, const char* format, s32 done, s32 total) {
@@ -178,6 +178,7 @@ void check_load_journey_profile() {
     j.trials_done = done;
     j.current_trial = done + 1;
     j.first_visit = done == 0 && j.trial_result != 2 ? 1 : 0;
+    std::fprintf(stderr, "quest: player %d enters at trial %d\n", int(side + 1), int(j.current_trial));
 }
 
 void journey_display_load_meter() {
@@ -244,10 +245,16 @@ f32 p_init_journey_mode() {
     check_load_journey_profile();
     turn_camera_off();
     create_empty_world();
+    init_camera();
     turn_camera_on();
     journey_display_load_meter();
-    force_bgnd_num = kQuestArena;
+    // The map arena loads under the load screen (the read sleeps, so the meter runs meanwhile).
+    current_bgnd = kQuestArena;
+    load_background(kQuestArena);
     setup_sound_banks(kQuestSoundBanks);
+    // The map's texts and the trial's briefing are text windows.
+    load_window_frame();
+    load_journey_fonts(0);
     init_collision_system();
     init_cmdscript_system();
     if (aproc) {
@@ -264,15 +271,20 @@ void cleanup_journey_mode() {
     if (j.tilesets_loaded > 0)
         for (s32 s = 15; s < 15 + j.tilesets_loaded && s < s32(NUM_SECTION_SLOTS); ++s) unload_section(u32(s));
     j.tilesets_loaded = 0;
-    destroy_qxprocs_pid(PID_JOURNEY_TICK);
-    destroy_qxprocs_pid(PID_JOURNEY_FLIP);
+    journey_end_round();
     if (j.script_pool.size) destroy_cmo_pool(&j.script_pool);
     j.trial_script = {};
     j.map_script = {};
     j.next_map_script = {};
-    journey_remove_trial_texts();
     pad_disabled[0] = pad_disabled[1] = 0;
     trial_state = {};
+}
+
+void journey_end_round() {
+    destroy_qxprocs_pid(PID_JOURNEY_TICK);
+    destroy_qxprocs_pid(PID_JOURNEY_FLIP);
+    journey_remove_countdown();
+    journey_remove_trial_texts();
 }
 
 void prewake_journey_mode(qxproc*) {
@@ -352,7 +364,7 @@ f32 p_flip_move_description() {
     const s32 right = quest_player_right_of_opponent();
     if (right != mirror_move) {
         mirror_move = right;
-        journey_draw_move_message();
+        journey_show_move_message();
     }
     return 1.0f;
 }
@@ -373,7 +385,7 @@ void journey_start_trial() {
                                       sizeof(qxpdata_generic), nullptr);
         mirror_move = quest_player_right_of_opponent();
     }
-    journey_draw_move_message();
+    journey_show_move_message();
     increment_progress_count(0);
     if (journey_data.opponent_level == JOURNEY_PASSIVE_LEVEL) pad_disabled[1 - journey_data.quest_port] = 1;
     journey_data.trial_result = 0;
@@ -435,6 +447,7 @@ s32 do_journey_trial_success() {
             ++p.quest_training;
         else if (j.quest_fighter >= 0 && j.quest_fighter < 24 && p.quest_trials[j.quest_fighter] < kFighterTrials)
             ++p.quest_trials[j.quest_fighter];
+        std::fprintf(stderr, "quest: trial %d won\n", int(j.current_trial));
     }
     if (j.success_function != JOURNEY_NO_FUNCTION) journey_run_setup_script(j.success_function);
     return 1;

@@ -138,7 +138,8 @@ const char journey_charmap[18] = "+|[<}{+=.....&.@.";
 s32 journey_show_text_window(const char* text, u32 flags, u32 colour, f32 x, f32 y, f32 width) {
     const s32 quest = journey_data.quest_side == 0 ? 0 : 1;
     const s32 mirrored = game_state != GAME_STATE_QUEST_INTRO && right_of_other(quest) ? 1 : 0;
-    const s32 answer = show_text_window(text, kWindowFont, flags | kWindowFlags, 0, colour,
+    // No time-out: a count of 0 would answer "timed out" as soon as the window is in.
+    const s32 answer = show_text_window(text, kWindowFont, flags | kWindowFlags, -1, colour,
                                         journey_data.quest_port, journey_charmap, mirrored, x, y,
                                         width);
     if (answer == 1 || answer == 2) journey_data.window_answer = answer;

@@ -43,6 +43,56 @@ const bone_map zogmar_shadow_bones_map = {36, kShadowPairs.v};
 // The catalogue's records the rows name, and the mark of a row without one.
 extern const qx_file_info no_file_record;
 const qx_file_info no_file_record = {nullptr, nullptr, 0};
+
+// The quest fighters' trial containers by fighter id; the boss and the two unlocked last have none.
+extern const ssf_dir_entry ssf_dir_journey_vezhrak[];
+extern const ssf_dir_entry ssf_dir_journey_hexmor[];
+extern const ssf_dir_entry ssf_dir_journey_ulvent[];
+extern const ssf_dir_entry ssf_dir_journey_fatman[];
+extern const ssf_dir_entry ssf_dir_journey_zehnupavro[];
+extern const ssf_dir_entry ssf_dir_journey_volkrash[];
+extern const ssf_dir_entry ssf_dir_journey_yrvankazdel[];
+extern const ssf_dir_entry ssf_dir_journey_weskagholan[];
+extern const ssf_dir_entry ssf_dir_journey_blind[];
+extern const ssf_dir_entry ssf_dir_journey_pelskor[];
+extern const ssf_dir_entry ssf_dir_journey_vostik[];
+extern const ssf_dir_entry ssf_dir_journey_irbeth[];
+extern const ssf_dir_entry ssf_dir_journey_okthar[];
+extern const ssf_dir_entry ssf_dir_journey_zirvela[];
+extern const ssf_dir_entry ssf_dir_journey_duskelvehra[];
+extern const ssf_dir_entry ssf_dir_journey_gozram[];
+extern const ssf_dir_entry ssf_dir_journey_seluvra[];
+extern const ssf_dir_entry ssf_dir_journey_zogmar[];
+extern const ssf_dir_entry ssf_dir_journey_vespryn[];
+extern const ssf_dir_entry ssf_dir_journey_keshult[];
+extern const ssf_dir_entry ssf_dir_journey_vrego[];
+const journey_file_table kQuestFiles[NUM_FIGHTERS] = {
+    {ssf_dir_journey_vezhrak, "journey_vezhrak"},
+    {ssf_dir_journey_hexmor, "journey_hexmor"},
+    {ssf_dir_journey_yrvankazdel, "journey_yrvankazdel"},
+    {ssf_dir_journey_zehnupavro, "journey_zehnupavro"},
+    {ssf_dir_journey_weskagholan, "journey_weskagholan"},
+    {ssf_dir_journey_blind, "journey_blind"},
+    {ssf_dir_journey_pelskor, "journey_pelskor"},
+    {ssf_dir_journey_vostik, "journey_vostik"},
+    {nullptr, nullptr},
+    {ssf_dir_journey_irbeth, "journey_irbeth"},
+    {ssf_dir_journey_okthar, "journey_okthar"},
+    {ssf_dir_journey_zirvela, "journey_zirvela"},
+    {ssf_dir_journey_duskelvehra, "journey_duskelvehra"},
+    {ssf_dir_journey_gozram, "journey_gozram"},
+    {ssf_dir_journey_ulvent, "journey_ulvent"},
+    {ssf_dir_journey_seluvra, "journey_seluvra"},
+    {ssf_dir_journey_zogmar, "journey_zogmar"},
+    {ssf_dir_journey_vespryn, "journey_vespryn"},
+    {ssf_dir_journey_keshult, "journey_keshult"},
+    {ssf_dir_journey_volkrash, "journey_volkrash"},
+    {ssf_dir_journey_fatman, "journey_fatman"},
+    {ssf_dir_journey_vrego, "journey_vrego"},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+};
+
 #define PLYR_FILES(id, m1, m2, v1, v2, sh, a1, a2, mg, cmo, mv, fin)                               \
     extern const qx_file_info m1, m2, v1, v2, sh, a1, a2, mg, cmo, mv;
 #include "rig/plyr_table.def"
@@ -179,7 +229,7 @@ plyr_table_row make_row(s32 id) {
     row.script = file(fil->files[8]);
     row.finishing_routine = fil->finishing;
     row.finishing_distance = rig->finishing_distance;
-    row.quest_files = nullptr;
+    row.quest_files = kQuestFiles[id].container ? &kQuestFiles[id] : nullptr;
     row.move_list = file(fil->files[9]);
     for (s32 o = 0; o < 5; ++o)
         row.overrides[o] = snd->overrides[o];

@@ -61,6 +61,14 @@ inline constexpr u32 PLYR_NO_SOUND = 0xFFFFFFFFu;
 inline constexpr u32 NUM_FIGHTERS = 24;
 inline constexpr u32 WEAPON_ID_BASE = 0x1F00;
 
+// A quest file table: the container, and the stem of its trial scripts ("journey_vezhrak" names
+// "journey_vezhrak_001.cmo"); the language variants follow each English member in the directory.
+struct ssf_dir_entry;
+struct journey_file_table {
+    const ssf_dir_entry* container;
+    const char* stem;
+};
+
 struct plyr_table_row {
     plyr_costume costume[2];
     plyr_variant variant[2];
@@ -80,7 +88,7 @@ struct plyr_table_row {
     const qx_file_info* script;
     plyr_finishing_routine finishing_routine;
     f32 finishing_distance;
-    const void* quest_files; // the quest mode's file table; none exists yet
+    const journey_file_table* quest_files; // the fighter's quest trials; 0 outside the quest
     const qx_file_info* move_list;
     attack_override overrides[5];
     f32 finishing[4];

@@ -13,7 +13,11 @@
 #include "kernel/qx_proc.h"
 #include "kernel/switch.h"
 #include "persist/plyrprofile.h"
+#include "render/fonts.h"
+#include "render/image.h"
+#include "render/gc_2d.h"
 #include "rig/plyr.h"
+#include "rig/plyr_table.h"
 #include "tests/kernel/MainFixture.h"
 #include "tests/support/MainPasses.h"
 
@@ -21,6 +25,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -144,6 +149,26 @@ TEST_F(QuestFlow, EnteringTheModeCountsTheTrialsAndChoosesTheNext) {
     p1_state = 3;
 }
 
+// Every trial the quest plays, the eight missions and each selectable fighter's ten, comes off
+// the disc with its briefing, set-up, success and failure.
+TEST_F(QuestFlow, EveryPlayedTrialLoadsFromTheDisc) {
+    s32 loaded = 0;
+    for (s32 fighter = -1; fighter < 22; ++fighter) {
+        if (fighter == 8) continue; // the boss has no trials of its own
+        for (s32 t = 0; t < (fighter < 0 ? 8 : 10); ++t) {
+            SCOPED_TRACE(testing::Message() << "fighter " << fighter << " trial " << t + 1);
+            progress(fighter < 0 ? t : 8, fighter, fighter < 0 ? 0 : t);
+            journey_data.quest_profile = &p1_profile;
+            journey_data.quest_fighter = fighter < 0 ? JOURNEY_NO_FIGHTER : fighter;
+            journey_load_trial_script();
+            ASSERT_GE(journey_data.trial_script.function_count, 4u);
+            ++loaded;
+        }
+    }
+    EXPECT_EQ(loaded, 218);
+    for (s32 f : {8, 22, 23}) EXPECT_EQ(plyr_table[f].quest_files, nullptr);
+}
+
 TEST_F(QuestFlow, ATrialStartsWithItsSetUpAskedForAndTheDefaults) {
     journey_data.trial_flags = JOURNEY_MATCH_TRIAL;
     journey_data.tick_function = 3;
@@ -250,6 +275,113 @@ TEST_F(QuestFlow, AnEmptyBriefingNeverHoldsTheTrialBack) {
     gamelogic_jump(0, p_idle);
     maintest::run(2);
     p2_state = 0;
+}
+
+// The five quads of a box: visible, at alpha 165, the inside one texel in from the edges.
+void expect_box(s32 box, s32 x, s32 y, s32 w, s32 h) {
+    const s32 want[JOURNEY_BOX_QUADS][4] = {
+        {x + 1, y + 1, w - 2, h - 2}, {x, y, w, 1}, {x, y + h, w, 1}, {x, y, 1, h}, {x + w, y, 1, h}};
+    for (s32 q = 0; q < JOURNEY_BOX_QUADS; ++q) {
+        SCOPED_TRACE(testing::Message() << "box " << box << " quad " << q);
+        auto* o = reinterpret_cast<screen_obj*>(qxitem_get(&trial_backdrop_item[box * JOURNEY_BOX_QUADS + q]));
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->flags & SCREEN_OBJ_HIDDEN, 0u);
+        EXPECT_EQ(o->quad->corners[0].alpha, 165);
+        EXPECT_EQ(o->x, want[q][0]);
+        EXPECT_EQ(o->y, want[q][1]);
+        EXPECT_FLOAT_EQ(o->scale_x * f32(o->raster->originalWidth), f32(want[q][2]));
+        EXPECT_FLOAT_EQ(o->scale_y * f32(o->raster->originalHeight), f32(want[q][3]));
+    }
+}
+
+bool box_hidden(s32 box) {
+    for (s32 q = 0; q < JOURNEY_BOX_QUADS; ++q) {
+        auto* o = reinterpret_cast<screen_obj*>(qxitem_get(&trial_backdrop_item[box * JOURNEY_BOX_QUADS + q]));
+        if (o && !(o->flags & SCREEN_OBJ_HIDDEN)) return false;
+    }
+    return true;
+}
+
+string_obj* text_of(const qxitem& item) {
+    return reinterpret_cast<string_obj*>(qxitem_get(&item));
+}
+
+s32 width_in(s32 font, const char* text) {
+    return pfxfont_get_width(&font_table[font].record->metrics, text);
+}
+
+TEST_F(QuestFlow, TheMoveMessageStandsOnItsBoxesInThePlayersButtons) {
+    load_font(8);
+    load_font(9);
+    journey_data.quest_side = 0;
+    trial_state.show_move_message = 1;
+    trial_state.move_caption = "Low Kick";
+    trial_state.move_buttons = "/A";
+    mirror_move = 0;
+    journey_show_move_message();
+    string_obj* caption = text_of(move_message_item);
+    string_obj* buttons = text_of(button_list_item);
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(buttons, nullptr);
+    const s32 cw = width_in(8, "Low Kick"), bw = width_in(9, "/A");
+    EXPECT_EQ(s32(caption->x), 320 - cw / 2);
+    EXPECT_EQ(s32(caption->y), 366);
+    EXPECT_STREQ(buttons->string.text, "/A");
+    EXPECT_EQ(s32(buttons->x), 600 - bw);
+    expect_box(1, 310 - cw / 2, 366, cw + 20, 26);
+    expect_box(0, 590 - bw, 362, bw + 20, 34);
+
+    // Standing right of the opponent swaps toward and away; the texts are reset in place.
+    mirror_move = 1;
+    trial_state.move_caption = " ";
+    journey_show_move_message();
+    EXPECT_EQ(text_of(button_list_item), buttons);
+    EXPECT_STREQ(buttons->string.text, ":A");
+    EXPECT_TRUE(box_hidden(1)) << "a caption beginning with a blank hides its box";
+    EXPECT_FALSE(box_hidden(0));
+
+    // The quest player's own map: with Y and X exchanged the glyph follows the button.
+    mirror_move = 0;
+    trial_state.move_buttons = "/Y";
+    std::swap(pad1_array[4], pad1_array[5]);
+    journey_show_move_message();
+    std::swap(pad1_array[4], pad1_array[5]);
+    EXPECT_STREQ(buttons->string.text, "/X");
+
+    trial_state.show_progress = 1;
+    trial_state.progress_format = "%d/%d";
+    trial_state.progress_done = 2;
+    trial_state.progress_total = 5;
+    journey_draw_progress();
+    ASSERT_NE(text_of(progress_message_item), nullptr);
+    EXPECT_STREQ(text_of(progress_message_item)->string.text, "2/5");
+    expect_box(2, 30, 362, width_in(8, "2/5") + 20, 34);
+
+    journey_end_round();
+    EXPECT_EQ(text_of(move_message_item), nullptr);
+    EXPECT_EQ(text_of(progress_message_item), nullptr);
+    for (const qxitem& q : trial_backdrop_item) EXPECT_EQ(qxitem_get(&q), nullptr);
+}
+
+// The countdown runs in the caller's process: one a second down to 0, which stays a second.
+f32 p_countdown_caller() {
+    start_countdown(3, 320, 240);
+    return -1.0f;
+}
+
+TEST_F(QuestFlow, TheCountdownCountsDownAndTheFinisherRemovesIt) {
+    ASSERT_NE(create_qxproc_generic_bigstack(0x7E01, 27, p_countdown_caller, sizeof(qxpdata_generic), nullptr),
+              nullptr);
+    maintest::run(2);
+    ASSERT_NE(text_of(countdown_item), nullptr);
+    EXPECT_STREQ(text_of(countdown_item)->string.text, "3");
+    ASSERT_TRUE(run_until([] { return text_of(countdown_item) && text_of(countdown_item)->string.text[0] == '1'; }, 200));
+    ASSERT_TRUE(run_until([] { return find_qxproc_pid(PID_JOURNEY_COUNTDOWN) != nullptr; }, 80));
+    EXPECT_STREQ(text_of(countdown_item)->string.text, "0");
+    ASSERT_TRUE(run_until([] { return text_of(countdown_item) == nullptr; }, 70));
+    EXPECT_EQ(find_qxproc_pid(PID_JOURNEY_COUNTDOWN), nullptr);
+    start_countdown(10, 320, 240);
+    EXPECT_EQ(text_of(countdown_item), nullptr) << "one digit only";
 }
 
 TEST(QuestLoser, EachKindFallsIntoItsAnimation) {

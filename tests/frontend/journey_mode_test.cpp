@@ -7,7 +7,6 @@
 #include "fight/game.h"
 #include "fight/joy_attack.h"
 #include "fight/script_functions.h"
-#include "frontend/journey_texts_least.h"
 #include "kernel/main.h"
 #include "kernel/qx_obj.h"
 #include "kernel/switch.h"
