@@ -260,8 +260,8 @@ TEST(Disc, ContainersAreLaidOutOnBlockBoundaries) {
         }
         if (name == "keldross_art.ssf") {
             // The vault data, the icon and the prizes that kept their places (content/manifest.cpp;
-            // the ladder's miniatures took 16).
-            EXPECT_EQ(rows, 502u);
+            // the ladder's miniatures took 16, the mini-games' loading pictures 10).
+            EXPECT_EQ(rows, 492u);
         }
     }
 }
