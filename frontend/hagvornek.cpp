@@ -131,8 +131,11 @@ faded_set label_pieces; // the object labels
 faded_set coin_pieces;  // the coin pictures
 u32 shard_colours[HGV_LEVELS];
 
+// Drawn above what was made before it.
 screen_obj* picture(s32 slot, u32 oid, u32 artid, s32 x, s32 y) {
-    return load_2d_pfxobj_xy(slot, oid, artid, 0, x, y);
+    screen_obj* o = load_2d_pfxobj_xy(slot, oid, artid, 0, x, y);
+    if (o) screen_obj_to_front(o);
+    return o;
 }
 
 void fade_texts(u32 oid, u8 a) {
@@ -345,6 +348,10 @@ s32 hgv_step_might(hgv_player* p) {
     else if (p->shown_might > p->might)
         p->shown_might = std::max(p->shown_might - 0.01f, p->might);
     return p->shown_might != before;
+}
+
+s32 hgv_strike_succeeds(f32 might, s32 level) {
+    return might >= hgv_obj_data_table[hgv_clamp_level(level)].threshold;
 }
 
 s32 hgv_success_kind(u32 frames) {
@@ -682,7 +689,7 @@ f32 p_hagvorn_sequence() {
     }
     p.input_on = 0;
 
-    const bool success = p.might >= level_row(me).threshold;
+    const bool success = hgv_strike_succeeds(p.might, hgv_level(me));
     if (success)
         hgv_strike_success();
     else
@@ -896,6 +903,14 @@ void init_might_bars() {
         if (!playing(n)) continue;
         const s32 x = n ? screen_width - 94 : 30;
         const f32 threshold = level_row(n).threshold;
+        // Back to front: the back, the bar, its arrow, the flame.
+        bar_pieces.add(picture(SLOT_ARENA_ART, OID_HGV_BAR_BACK, art(0x0D), x, 0));
+        screen_obj* bar = picture(SLOT_ARENA_ART, OID_HGV_BAR, art(0x0E), 0, 0);
+        bar_pieces.add(bar);
+        if (bar) qxitem_set(&hgv.p[n].bar, &bar->header);
+        write_bar_quad(n);
+        bar_pieces.add(picture(SLOT_ARENA_ART, OID_HGV_BAR, art(0x0F), x,
+                               s32(423.0f - 330.0f * (1.0f - threshold) - 8.0f)));
         ani_texture_control* flicker = nullptr;
         if (screen_obj* flame = load_wiff_screen_pfxobj(SLOT_ARENA_ART, art(0x00), OID_HGV_BAR, &flicker, 0)) {
             flame->x = n ? screen_width - 84 : 40;
@@ -903,15 +918,9 @@ void init_might_bars() {
             flame->flags |= SCREEN_OBJ_FADE_BOX;
             flame->scale_x = flame->scale_y = 0.7f;
             if (flicker) set_ani_texture_framerate(flicker, 0.25f);
+            screen_obj_to_front(flame);
             bar_pieces.add(flame);
         }
-        bar_pieces.add(picture(SLOT_ARENA_ART, OID_HGV_BAR, art(0x0F), x,
-                               s32(423.0f - 330.0f * (1.0f - threshold) - 8.0f)));
-        screen_obj* bar = picture(SLOT_ARENA_ART, OID_HGV_BAR, art(0x0E), 0, 0);
-        bar_pieces.add(bar);
-        if (bar) qxitem_set(&hgv.p[n].bar, &bar->header);
-        write_bar_quad(n);
-        bar_pieces.add(picture(SLOT_ARENA_ART, OID_HGV_BAR_BACK, art(0x0D), x, 0));
     }
     create_qxproc_fx(PID_HGV_MIGHT_BARS, p_might_bar_proc, nullptr);
 }

@@ -159,6 +159,8 @@ void hgv_add_might(hgv_player* p);
 // One tick of the bars: the decay while input is on, then the shown value a step of 0.01 toward
 // the might. 1 when the shown value changed (its quad needs rewriting).
 s32 hgv_step_might(hgv_player* p);
+// The strike breaks the object: might at least the level's threshold.
+s32 hgv_strike_succeeds(f32 might, s32 level);
 // The kind of a success strike by its frame count; -1 for a count that strikes nothing.
 s32 hgv_success_kind(u32 frames);
 // The kind of a failure strike by its frame count; -1 for none.

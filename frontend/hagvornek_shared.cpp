@@ -25,7 +25,9 @@ void print_timer() {
     qxitem_clear(&hgv_timer.text);
     char text[16];
     std::snprintf(text, sizeof text, hgv_timer.format, hgv_timer.seconds);
-    if (string_obj* s = string_center_xy(OID_HGV_TIMER, HGV_TIMER_FONT, text, screen_width / 2, 412))
+    // The timer's font lives in the gallery's art; without it the digits of the fight's bars.
+    const s32 font = is_font_loaded(HGV_TIMER_FONT) ? HGV_TIMER_FONT : HGV_TIMER_FALLBACK_FONT;
+    if (string_obj* s = string_center_xy(OID_HGV_TIMER, font, text, screen_width / 2, 412))
         qxitem_set(&hgv_timer.text, &s->header);
     hgv_timer.printed = 1;
 }

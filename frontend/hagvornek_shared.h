@@ -7,6 +7,7 @@
 
 inline constexpr u32 OID_HGV_TIMER = 0x3052;
 inline constexpr s32 HGV_TIMER_FONT = 12;
+inline constexpr s32 HGV_TIMER_FALLBACK_FONT = 6;
 inline constexpr u32 PID_HGV_AWARD = 0x80AA;
 
 struct hgv_game_timer {

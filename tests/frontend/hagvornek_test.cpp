@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -131,6 +132,17 @@ TEST(HagvornRules, AResultSoundIsNotRepeatedBeforeTheOtherPlayed) {
     }
 }
 
+TEST(HagvornRules, AStrikeWithExactlyTheThresholdBreaksTheObject) {
+    for (s32 level = 0; level < HGV_LEVELS; ++level) {
+        const f32 t = hgv_obj_data_table[level].threshold;
+        EXPECT_TRUE(hgv_strike_succeeds(t, level)) << level;
+        EXPECT_FALSE(hgv_strike_succeeds(std::nextafter(t, 0.0f), level)) << level;
+    }
+    // A level off the table plays the diamond's threshold.
+    EXPECT_FALSE(hgv_strike_succeeds(0.85f, 8));
+    EXPECT_TRUE(hgv_strike_succeeds(0.9f, 8));
+}
+
 TEST(HagvornRules, OffsetsAreFoundByFighterAndNoneForTheBoss) {
     ASSERT_NE(hgv_offsets_of(12), nullptr);
     EXPECT_FLOAT_EQ(hgv_offsets_of(12)->floor[HGV_2HFIST], -0.08f);
@@ -195,6 +207,32 @@ TEST(HagvornRules, TheFailureAnimationDependsOnItsCountTheLevelAndTheDraws) {
               121u);
     p1_pdata = saved;
     hgv.two_players = 0;
+}
+
+// The fighter stands at the floor height and depth of his strike kind; a count that strikes
+// nothing stands as a chop.
+TEST(HagvornRules, TheFighterIsPlacedForHisStrikeKind) {
+    const struct {
+        u32 success_frames;
+        f32 floor, depth;
+    } cases[] = {{100, 0.13f, 0.05f}, {131, 0.13f, 0.05f}, {130, 0.0f, 0.0f}, {121, 0.14f, -0.17f}};
+    qxpdata_plyr* saved_r = plyr_pdata;
+    qxobj* saved_o = plyr_obj;
+    for (const auto& c : cases) {
+        std::array<u32, HGV_ANIM_COUNT> frames{};
+        frames[HGV_ANIM_SUCCESS] = c.success_frames;
+        fake_fighter f(0, frames);
+        f.record.fighter_id = 13;
+        qxobj o{};
+        o.pos = {0.0f, 1.2f, 0.0f};
+        plyr_pdata = &f.record;
+        plyr_obj = &o;
+        hgv_fix_player_y_position();
+        EXPECT_FLOAT_EQ(o.floor_height, c.floor) << c.success_frames;
+        EXPECT_FLOAT_EQ(o.pos.z, c.depth) << c.success_frames;
+    }
+    plyr_pdata = saved_r;
+    plyr_obj = saved_o;
 }
 
 TEST(HagvornRules, TheDiscsStrengthAnimationsCarryStrikeCounts) {
@@ -306,6 +344,48 @@ TEST_F(HagvornGame, TwoPlayersOneBreaksOneFailsAndTheFlowReturns) {
     EXPECT_EQ(p2_profile.coins[0] + p2_profile.coins[1], coins_before[1]);
     EXPECT_GE(fighttest::count_of(1288), 1); // the bamboo's break
     EXPECT_GE(fighttest::count_of(1289) + fighttest::count_of(1291), 1);
+}
+
+// One player with no fighter in play: no game, back to the fight flow rather than a dead screen.
+TEST_F(HagvornGame, OnePlayerWithoutAFighterInPlayGoesBackToTheFight) {
+    num_plyrs = 1;
+    p1_state = p2_state = 0;
+    set_mode_of_play(MODE_ARCADE);
+    gamelogic_jump(0, p_hagvorn_gamelogic);
+    ASSERT_TRUE(run_until([] { return top_routine() == p_gamelogic; }, 400));
+    EXPECT_EQ(hagvorn_game, 0u);
+}
+
+// An arcade player who is not logged in: the object breaks and his level rises in the profile
+// record, but no coins are paid; the face presses skip the intro and the sign at once.
+TEST_F(HagvornGame, OnePlayerArcadeWithoutAProfileRisesUnpaid) {
+    p1_profile_status = p2_profile_status = 0;
+    p1_profile.strength_level = 0;
+    const u32 coins_before = p1_profile.coins[0] + p1_profile.coins[1];
+    fighttest::fight_setup s;
+    s.humans = 1;
+    s.mode = MODE_ARCADE;
+    s.pads = mashing_pads(6000);
+    p1_char = s.p1_fighter;
+    p2_char = s.p2_fighter;
+    ASSERT_TRUE(pad_test_set_script(s.pads.c_str()));
+    set_mode_of_play(MODE_ARCADE);
+    num_plyrs = 1;
+    p1_state = 3;
+    p2_state = 0;
+    gamelogic_jump(0, p_hagvorn_gamelogic);
+    ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_HAGVORN; }, 1500));
+    EXPECT_EQ(p1_pedistal_obj_num, 0);
+    EXPECT_EQ(hgv.p[1].result, HGV_NOT_PLAYING);
+    EXPECT_TRUE(run_until([] { return hagvorn_intro_done() != 0; }, 10));
+    EXPECT_TRUE(run_until([] { return hgv.bars_present != 0; }, 80));
+    EXPECT_EQ(hgv.sign_on, 0);
+    ASSERT_TRUE(run_until([] { return hgv.p[0].result != HGV_OPEN; }, 2500));
+    EXPECT_EQ(hgv.p[0].result, HGV_SUCCESS);
+    ASSERT_TRUE(run_until([] { return hagvorn_game == 0u; }, 3000));
+    EXPECT_EQ(p1_profile.strength_level, 1);
+    EXPECT_EQ(p1_profile.coins[0] + p1_profile.coins[1], coins_before);
+    EXPECT_TRUE(run_until([] { return top_routine() == p_gamelogic; }, 100));
 }
 
 } // namespace
