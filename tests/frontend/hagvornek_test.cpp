@@ -388,4 +388,30 @@ TEST_F(HagvornGame, OnePlayerArcadeWithoutAProfileRisesUnpaid) {
     EXPECT_TRUE(run_until([] { return top_routine() == p_gamelogic; }, 100));
 }
 
+// A quest trial flagged as the strength test goes straight in from the fight flow; the quest's
+// passive level 8 plays the diamond, the stored level stays on the table, and the flow goes on
+// to the quest's fight-over routine.
+TEST_F(HagvornGame, AQuestStrengthTrialPlaysTheDiamondAndReturnsToTheQuest) {
+    log_in(&p1_profile, &p1_profile_status, "QUESTER");
+    journey_data.quest_profile = &p1_profile;
+    journey_data.quest_side = journey_data.quest_port = 0;
+    journey_data.quest_fighter = 0;
+    journey_data.trial_flags = JOURNEY_STRENGTH_TEST;
+    journey_data.opponent_level = 8;
+    journey_data.success_function = journey_data.failure_function = JOURNEY_NO_FUNCTION;
+    fighttest::fight_setup s;
+    s.humans = 1;
+    s.mode = MODE_QUEST;
+    s.pads = mashing_pads(6000);
+    start_fight(s);
+    ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_HAGVORN; }, 1500));
+    EXPECT_EQ(p1_pedistal_obj_num, 7);
+    ASSERT_TRUE(run_until([] { return hgv.p[0].result != HGV_OPEN; }, 2500));
+    EXPECT_EQ(hgv.p[0].result, HGV_FAILURE); // one press every other frame cannot hold 0.9
+    ASSERT_TRUE(run_until([] { return hagvorn_game == 0u; }, 3000));
+    EXPECT_EQ(p1_profile.strength_level, 6);
+    EXPECT_TRUE(run_until([] { return top_routine() != p_hagvorn_game_loop && top_routine() != p_gamelogic; }, 100));
+    EXPECT_NE(top_routine(), p_gamelogic);
+}
+
 } // namespace
