@@ -436,7 +436,8 @@ const std::vector<effect_sheet>& effect_sheets() {
         {0x80ED000D, fire_sheet("fx_spirit_fire", kSpiritRamp, 97)},
         {0x80ED000E, orb("fx_spirit_fire_ball", {0.9f, 0.92f, 1, 1}, {0.45f, 0.3f, 1, 1}, 11, 9)},
     };
-    static const std::vector<effect_sheet> all = with_yzu_sheets(with_zyp_sheets(sheets));
+    static const std::vector<effect_sheet> all =
+        with_effect_art(with_yzu_sheets(with_zyp_sheets(sheets)));
     return all;
 }
 

@@ -18,6 +18,8 @@ const std::vector<effect_sheet>& effect_sheets();
 std::vector<effect_sheet> with_zyp_sheets(const std::vector<effect_sheet>& others);
 // And the yzu effects' (content/yzu_sheets.cpp).
 std::vector<effect_sheet> with_yzu_sheets(const std::vector<effect_sheet>& others);
+// And the fighter effects' art rows (content/effect_art.def).
+std::vector<effect_sheet> with_effect_art(const std::vector<effect_sheet>& others);
 // The fighters' own yzu effects' sheets (content/yzu_moves_sheets.cpp), among the yzu sheets.
 std::vector<effect_sheet> yzu_moves_sheets();
 // Puts the sheets of the section at their entries (textures pad the entries in between).

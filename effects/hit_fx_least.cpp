@@ -5,4 +5,3 @@ void start_weapon_blood_swipe(qxobj*, s32) {}
 void start_weapon_flash() {}
 void start_weapon_spark() {}
 void start_weapon_bouncy_spark() {}
-void start_getup_fist_smoke() {}

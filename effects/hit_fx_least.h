@@ -1,6 +1,6 @@
 #pragma once
-// The effect library's hit effects before they exist, plainly minimal: the weapon sparks and
-// the get-up dust show nothing yet.
+// The effect library's hit effects before they exist, plainly minimal: the weapon sparks show
+// nothing yet.
 #include "effects/blood.h"
 #include "platform/os/OSTypes.h"
 
@@ -12,4 +12,3 @@ void start_weapon_blood_swipe(qxobj* obj, s32 bone);
 void start_weapon_flash();
 void start_weapon_spark();
 void start_weapon_bouncy_spark();
-void start_getup_fist_smoke();

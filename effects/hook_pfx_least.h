@@ -1,7 +1,6 @@
 #pragma once
 // The fighters' own effects that their start hooks set up, before the effects exist: plainly
 // minimal, each does nothing.
-#include "effects/zyp_sine.h" // build_sine_table
 
 struct qxobj;
 

@@ -179,9 +179,6 @@ u32 projectile_fx_count(const char* name) {
     return n;
 }
 
-void start_spit(qxobj* thrower, u32 art1, u32, qxpdata_plyr*) {
-    record("start_spit", thrower, art1);
-}
 void start_yrvan_fire_ball_trail(qxobj* proj, u32 art) {
     trail("start_yrvan_fire_ball_trail", proj, art, 0.35f);
 }

@@ -25,7 +25,6 @@ void clear_projectile_fx_calls();
 // The calls of that name since the clear (among the kept ones).
 u32 projectile_fx_count(const char* name);
 
-void start_spit(qxobj* thrower, u32 art1, u32 art2, qxpdata_plyr* record);
 void start_yrvan_fire_ball_trail(qxobj* proj, u32 art);
 void start_yrvan_fire_ball_explode(qxobj* proj, u32 art);
 void start_okthar_zap_tail(qxobj* bolt);

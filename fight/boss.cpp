@@ -2,7 +2,7 @@
 
 #include "effects/blood.h"
 #include "effects/uzgrath_fx_least.h"
-#include "effects/vordask_least.h"
+#include "effects/zol.h"
 #include "fight/vyk.h"
 #include "fight/forces.h"
 #include "fight/game.h"

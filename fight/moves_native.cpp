@@ -3,7 +3,7 @@
 #include "effects/hit_fx_least.h"
 #include "effects/yzu_moves.h"
 #include "effects/move_fx_least.h"
-#include "effects/vordask_least.h"
+#include "effects/zol.h"
 #include "fight/chores.h"
 #include "fight/forces.h"
 #include "fight/move_primitives.h"

@@ -1,7 +1,7 @@
 #include "fight/moves_victory.h"
 
 #include "assets/qx_fileinfo.h"
-#include "effects/vordask_least.h"
+#include "effects/zol.h"
 #include "fight/fight_styles.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"

@@ -8,7 +8,7 @@
 #include "effects/hit_fx_least.h"
 #include "effects/yzu_moves.h"
 #include "effects/reaction_fx_least.h"
-#include "effects/vordask_least.h"
+#include "effects/zol.h"
 #include "effects/zyp.h"
 #include "fight/chores.h"
 #include "fight/constrain.h"

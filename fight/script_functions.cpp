@@ -3,6 +3,7 @@
 #include "assets/qx_fileinfo.h"
 #include "effects/yzu_moves.h"
 #include "effects/zyp.h"
+#include "effects/zol.h"
 #include "fight/boss.h"
 #include "fight/chores.h"
 #include "fight/forces.h"

@@ -2,7 +2,7 @@
 
 #include "effects/move_fx_least.h"
 #include "effects/yzu_ice.h"
-#include "effects/vordask_least.h"
+#include "effects/zol.h"
 #include "fight/chores.h"
 #include "fight/collision.h"
 #include "fight/forces.h"

@@ -5,6 +5,7 @@
 #include "assets/section.h"
 #include "effects/blood.h"
 #include "effects/projectile_fx_least.h"
+#include "effects/zol_smoke.h"
 #include "fight/moves.h"
 #include "fight/collision.h"
 #include "fight/move_primitives.h"

@@ -2,6 +2,7 @@
 
 #include "assets/qx_fileinfo.h"
 #include "effects/hit_fx_least.h"
+#include "effects/zol_smoke.h"
 #include "effects/yzu_moves.h"
 #include "effects/yzu.h"
 #include "fight/chores.h"

@@ -2,7 +2,7 @@
 // of), the statues' acid hazard and the bubbling ambience.
 #include "stage/bgnd2_acid.h"
 
-#include "effects/acid_stream_least.h"
+#include "effects/zol_smoke.h"
 #include "effects/zyp_vomit.h"
 #include "fight/collision.h"
 #include "fight/game.h"

@@ -3,6 +3,7 @@
 // three-dimensional projectile with fighter 19's ice ball.
 #include "effects/blood.h"
 #include "effects/yzu.h"
+#include "effects/zol.h"
 #include "kernel/qx_sobj.h"
 #include "pfx/qx_particle.h"
 #include "render/ani_texture.h"
@@ -220,8 +221,13 @@ TEST_F(Families, TheLobOfFighter14) {
 TEST_F(Families, TheBloodBallMakesTheVictimBleed) {
     fight(4, 19);
     ASSERT_TRUE(in_p1([] { start_vamp_f_blood_ball(); }));
-    ASSERT_GT(until_gone(PID_TRA_PROJECTILE, 200), 0);
-    EXPECT_EQ(projectile_fx_count("start_spit"), 1u);
+    bool spat = false; // the launch's spit drops (effect 0xA02D)
+    for (s32 i = 0; i < 200 && live(PID_TRA_PROJECTILE); ++i) {
+        run(1);
+        spat |= zol_find(0xA02D) != nullptr;
+    }
+    ASSERT_FALSE(live(PID_TRA_PROJECTILE));
+    EXPECT_TRUE(spat);
     EXPECT_EQ(projectile_fx_count("start_vamp_f_blood_ball_trail"), 1u);
     EXPECT_EQ(fighttest::count_of(336), 1);
     EXPECT_EQ(projectile_fx_count("start_vamp_f_blood_ball_explode"), 1u);

@@ -1,6 +1,6 @@
 // The acid bath's statues on their generated arena, with two stand-in fighters: what a pass of
 // the hazard starts, burns and warns, and the stuck stream the hazard clears itself.
-#include "effects/acid_stream_least.h"
+#include "effects/zol_smoke.h"
 #include "effects/zyp_vomit.h"
 #include "fight/game.h"
 #include "kernel/mtRand2.h"

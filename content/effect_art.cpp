@@ -1,0 +1,66 @@
+// The fighter effects' art rows (content/effect_art.def), painted per motif.
+#include "content/effect_sheets.h"
+
+#include <cmath>
+
+namespace content {
+
+namespace {
+
+using namespace paint;
+
+enum class motif { PUFF, GLOW };
+
+struct art_row {
+    u32 section, entry, sheet, cell, cells;
+    motif kind;
+    const char* name;
+    rgba core, edge;
+    u32 seed;
+};
+
+const art_row kRows[] = {
+#define EFFECT_ART(section, entry, sheet, cell, cells, kind, name, r0, g0, b0, a0, r1, g1, b1, a1, \
+                   seed)                                                                          \
+    {section, entry, sheet, cell, cells, motif::kind, name, {r0, g0, b0, a0}, {r1, g1, b1, a1}, seed},
+#include "content/effect_art.def"
+#undef EFFECT_ART
+};
+
+// A puff over the cells: small and dense in the first, billowing wider and thinner to the last;
+// it stays inside its cell.
+texture_desc puff_sheet(const art_row& r) {
+    const f32 half = static_cast<f32>(r.cell) * 0.5f;
+    const f32 last = r.cells > 1 ? static_cast<f32>(r.cells - 1) : 1.0f;
+    return sheet(r.name, r.sheet, r.cell, r.cell, r.cells, [r, half, last](u32 k, f32 x, f32 y) {
+        const f32 t = static_cast<f32>(k) / last;
+        const f32 n = noise(x * 2.0f + 17.0f * static_cast<f32>(k), y * 2.0f, half * 0.6f, r.seed);
+        const f32 radius = half * (0.45f + 0.4f * t);
+        const f32 d = std::hypot(x - half, y - half - 0.1f * half * t) / radius;
+        const f32 body = smooth((1.0f - d) * 1.6f + 0.7f * (n - 0.5f));
+        const f32 inside = smooth((half - 1.0f - std::hypot(x - half, y - half)) / 1.5f);
+        const rgba c = mix(r.core, r.edge, clamp01(0.6f * t + 0.5f * d));
+        return rgba{c.r, c.g, c.b, body * inside * c.a * (1.0f - 0.65f * t)};
+    });
+}
+
+// A soft glow, white hot at its centre.
+texture_desc glow_sheet(const art_row& r) {
+    const f32 half = static_cast<f32>(r.cell) * 0.5f;
+    return sheet(r.name, r.sheet, r.cell, r.cell, r.cells, [r, half](u32, f32 x, f32 y) {
+        const f32 d = std::hypot(x - half, y - half) / (half - 1.5f);
+        const rgba c = mix(r.edge, r.core, smooth(1.0f - 1.6f * d));
+        return rgba{c.r, c.g, c.b, std::exp(-d * d * 2.2f) * smooth((1.0f - d) * 4.0f) * c.a};
+    });
+}
+
+} // namespace
+
+std::vector<effect_sheet> with_effect_art(const std::vector<effect_sheet>& others) {
+    std::vector<effect_sheet> all = others;
+    for (const art_row& r : kRows)
+        all.push_back({r.section << 16 | r.entry, r.kind == motif::PUFF ? puff_sheet(r) : glow_sheet(r)});
+    return all;
+}
+
+} // namespace content

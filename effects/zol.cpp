@@ -1,0 +1,304 @@
+#include "effects/zol.h"
+
+#include "effects/zol_smoke.h"
+#include "effects/blood.h"
+#include "finishing/weapon.h"
+#include "kernel/main.h"
+#include "kernel/qx_obj.h"
+#include "kernel/qx_proc.h"
+#include "pfx/texture_anim.h"
+#include "platform/os/OSReport.h"
+#include "rig/bones.h"
+#include "rig/bone_hierarchy.h"
+#include "rig/plyr.h"
+
+#include <cmath>
+#include <cstring>
+
+// ---- user words ----
+
+qxobj* user_obj(const pfx* e) {
+    qxhdr* o = pfx_user_item_get(e, PFX_USER_OBJ);
+    return o && o->vtbl == &vtbl_qxobj ? reinterpret_cast<qxobj*>(o) : nullptr;
+}
+
+void set_user_obj(pfx* e, qxobj* obj) {
+    pfx_user_item_set(e, PFX_USER_OBJ, obj ? &obj->header : nullptr);
+}
+
+// ---- the particle loop ----
+
+namespace {
+
+// The mask bit a render or property field needs.
+struct field_need {
+    u32 field;
+    u32 bit;
+    bool render;
+};
+constexpr field_need kRenderNeeds[] = {{PFXRF_POSITION, PFXRM_POSITION, true},
+                                       {PFXRF_COLOR, PFXRM_COLOR, true},
+                                       {PFXRF_SIZE, PFXRM_SIZE, true},
+                                       {PFXRF_ROTATION, PFXRM_ROTATION, true}};
+constexpr field_need kPropNeeds[] = {{PFXPP_VELOCITY, PFXPM_VELOCITY, false},
+                                     {PFXPP_AGE, PFXPM_AGE, false},
+                                     {PFXPP_FLOAT5, PFXPM_FLOAT5, false},
+                                     {PFXPP_FLOAT6, PFXPM_FLOAT6, false},
+                                     {PFXPP_INT7, PFXPM_INT7, false},
+                                     {PFXPP_INT8, PFXPM_INT8, false}};
+
+} // namespace
+
+zol_particles::zol_particles(pfx_instance* i, u32 need_render, u32 need_props)
+    : inst(i), pos(nullptr), pos0(nullptr), col(nullptr), col0(nullptr), size(nullptr),
+      size0(nullptr), rot(nullptr), rot0(nullptr), vel(nullptr), age(nullptr), f5(nullptr),
+      f6(nullptr), i7(nullptr), i8(nullptr), rs(0), ps(0), ok(true) {
+    u8** cur[] = {&pos, &col, &size, &rot};
+    u8** prev[] = {&pos0, &col0, &size0, &rot0};
+    for (s32 k = 0; k < 4; ++k) {
+        *cur[k] = pfx_get_field(i, -2, kRenderNeeds[k].field);
+        *prev[k] = pfx_get_field(i, -1, kRenderNeeds[k].field);
+        if ((need_render & kRenderNeeds[k].bit) && (!*cur[k] || !*prev[k])) ok = false;
+    }
+    u8** props[] = {&vel, &age, &f5, &f6, &i7, &i8};
+    for (s32 k = 0; k < 6; ++k) {
+        *props[k] = pfx_get_field(i, -2, kPropNeeds[k].field);
+        if ((need_props & kPropNeeds[k].bit) && !*props[k]) ok = false;
+    }
+    rs = pfx_get_struct_size(i, PFXRF_POSITION);
+    ps = pfx_get_struct_size(i, PFXPP_VELOCITY);
+    if (!ok) pfx_halt("Effect routine needs a field its row lacks");
+}
+
+void zol_particles::set_at(s32 i, const RwV3d& p) const {
+    f32* to = at(i);
+    to[0] = p.x, to[1] = p.y, to[2] = p.z;
+}
+
+void zol_particles::advance(s32 i, f32 k) const {
+    const f32* from = at0(i);
+    const f32* v = velocity(i);
+    f32* to = at(i);
+    for (s32 a = 0; a < 3; ++a)
+        to[a] = from[a] + v[a] * k;
+}
+
+void zol_particles::colour_forward(s32 i) const {
+    std::memcpy(colour(i), colour0(i), 4);
+}
+
+void zol_particles::set_colour(s32 i, u8 r, u8 g, u8 b, u8 a) const {
+    u8* c = colour(i);
+    c[0] = r, c[1] = g, c[2] = b, c[3] = a;
+}
+
+void zol_particles::copy_into(s32 i, s32 last) const {
+    if (i == last) return;
+    // Position leads the render record, so its pointer is the record's start.
+    std::memcpy(pos0 + static_cast<std::ptrdiff_t>(i) * rs,
+                pos0 + static_cast<std::ptrdiff_t>(last) * rs, static_cast<size_t>(rs));
+    if (inst->prop_memory && ps > 0)
+        std::memcpy(inst->prop_memory + static_cast<std::ptrdiff_t>(i) * ps,
+                    inst->prop_memory + static_cast<std::ptrdiff_t>(last) * ps,
+                    static_cast<size_t>(ps));
+}
+
+void zol_remove(const zol_particles& w, s32 i) {
+    const s32 last = w.inst->live_count - 1;
+    if (i < 0 || i > last) return;
+    w.copy_into(i, last);
+    w.inst->live_count = last;
+}
+
+bool zol_room(const pfx_instance* inst, zol_room_form form, s32 n0, s32 births) {
+    const bool at_start = form == ZOL_ROOM_START || form == ZOL_ROOM_START_PLUS1;
+    const bool plus1 = form == ZOL_ROOM_START_PLUS1 || form == ZOL_ROOM_AFTER_PLUS1;
+    const s32 count = at_start ? n0 : inst->live_count;
+    return births < inst->capacity - count + (plus1 ? 1 : 0);
+}
+
+s32 zol_births(pfx_instance* inst, s32 n) {
+    if (n < 0 || n > inst->capacity - inst->live_count) return -1;
+    const s32 first = inst->live_count;
+    inst->live_count += n;
+    return first;
+}
+
+s32 zol_step(f32 k) {
+    const f32 v = k * game_speed;
+    return static_cast<s32>(v);
+}
+
+bool zol_fade(u8& alpha, s32 step, s32 floor) {
+    const s32 a = static_cast<s32>(alpha) - step;
+    if (a <= floor) return true;
+    alpha = static_cast<u8>(a > 255 ? 255 : a);
+    return false;
+}
+
+RwV3d zol_unit(const RwV3d& v) {
+    const f32 l2 = v.x * v.x + v.y * v.y + v.z * v.z;
+    if (!(l2 > 0.0f)) return {0.0f, 0.0f, 0.0f};
+    const f32 r = 1.0f / std::sqrt(l2);
+    return {v.x * r, v.y * r, v.z * r};
+}
+
+RwV3d zol_bone_pos(qxobj* obj, s32 bone) {
+    RwV3d p = {0.0f, 0.0f, 0.0f};
+    if (obj) get_bone_world_pos(obj, bone, &p);
+    return p;
+}
+
+const RwMatrix* zol_bone_matrix(qxobj* obj, s32 bone) {
+    static const RwMatrix kIdentity = {{1, 0, 0}, 0, {0, 1, 0}, 0, {0, 0, 1}, 0, {0, 0, 0}, 0};
+    qxbone* b = obj ? qxobj_bone_with_matrix(obj, bone) : nullptr;
+    return b ? &b->world : &kIdentity;
+}
+
+void zol_count_down(f32& timer) {
+    if (timer > 0.0f)
+        timer -= game_speed;
+    else
+        timer = 0.0f;
+}
+
+// ---- starting steps ----
+
+pfx* zol_create(u32 id, f32 (*routine)(), s32 row) {
+    if (row < 0 || row >= IZK_PFX_ROWS) return nullptr;
+    pfx* e = nullptr;
+    if (!create_pfx(id, id, routine, &e, &izk_pfx_table[row])) return nullptr;
+    if (e) e->sort_bias = -1000.0f;
+    return e;
+}
+
+namespace {
+
+// Art ids already reported missing; a missing art is told once.
+constexpr s32 kReportedKept = 32;
+u32 g_reported[kReportedKept];
+s32 g_reported_count = 0;
+
+void report_missing_art(u32 art) {
+    for (s32 k = 0; k < g_reported_count; ++k)
+        if (g_reported[k] == art) return;
+    if (g_reported_count < kReportedKept) g_reported[g_reported_count++] = art;
+    OSReport("Effect art %08X missing: drawn untextured\n", art);
+}
+
+} // namespace
+
+void zol_texture(pfx* e, s32 slot, u32 art, const zol_flipbook* fb) {
+    pfx_instance* inst = &e->instance;
+    set_pfx_texture(inst, slot, art);
+    if (!inst->texture) report_missing_art(art);
+    if (fb) {
+        pfx_texture_animate(inst, fb->sheet, fb->cell_w, fb->cell_h, fb->frames, fb->ticks);
+        inst->flipbook.loop = 0;
+    }
+}
+
+s32 zol_shared_slot(const qxobj* obj) {
+    if (obj && obj->oid == 0x1001) return 3;
+    if (obj && obj->oid == 0x1002) return 9;
+    return 18;
+}
+
+void zol_set_rates(pfx* e, s32 births, s32 capacity) {
+    e->instance.spawn.birth_rate = births;
+    if (capacity < e->instance.capacity) e->instance.capacity = capacity;
+}
+
+void zol_bind_to_obj(pfx* e, qxobj* obj) {
+    pfx_bind_emitter_to_obj(e, obj, 0);
+}
+
+void zol_destroy_own_obj(pfx* e) {
+    if (qxhdr* o = qxitem_get(&e->emitter_obj)) qxhdr_destroy(o);
+    qxitem_clear(&e->emitter_obj);
+    e->flags &= static_cast<u8>(~PFX_OWNS_EMITTER_OBJ);
+}
+
+pfx* zol_find(u32 pid) {
+    qxproc* p = find_qxproc_pid(pid);
+    qxhdr* d = p ? first_qxhdr(&p->data_list) : nullptr;
+    return d && d->vtbl == &vtbl_pfx ? reinterpret_cast<pfx*>(d) : nullptr;
+}
+
+pfx* zol_handle(const qxitem& item) {
+    qxhdr* r = qxitem_get(&item);
+    return r && r->vtbl == &vtbl_pfx ? reinterpret_cast<pfx*>(r) : nullptr;
+}
+
+qxobj* zol_other_fighter() {
+    return plyr_obj == p1_obj ? p2_obj : p1_obj;
+}
+
+// ---- effect by id ----
+
+namespace {
+
+void id5_blood_ball() {
+    start_vamp_f_blood_ball();
+    if (plyr_pdata) plyr_bleed_mouth(plyr_pdata);
+}
+void id8_trails() {
+    start_bone_smoke_trail(0);
+    start_bone_smoke_trail(1);
+}
+void id16_trail() { start_bone_smoke_trail(2); }
+void id21_trail() { start_bone_smoke_trail(3); }
+void id23_trail() { start_bone_smoke_trail(4); }
+void id19_body_smoke() { start_body_smoke(plyr_obj, 50.0f); }
+void id24_body_smoke() { start_body_smoke(zol_other_fighter(), 90.0f); }
+void id29_body_smoke() { start_body_smoke(plyr_obj, 40.0f); }
+void id33_body_smoke() { start_body_smoke(plyr_obj, 20.0f); }
+
+// One entry per id; 0 does nothing until its effect is built.
+constexpr void (*kById[VORDASK_IDS])() = {
+    /*  0 */ nullptr,
+    /*  1 */ nullptr,
+    /*  2 */ nullptr,
+    /*  3 */ nullptr,
+    /*  4 */ nullptr,
+    /*  5 */ id5_blood_ball,
+    /*  6 */ nullptr,
+    /*  7 */ nullptr,
+    /*  8 */ id8_trails,
+    /*  9 */ nullptr,
+    /* 10 */ start_okthar_zap,
+    /* 11 */ nullptr,
+    /* 12 */ nullptr,
+    /* 13 */ start_duskelvehra_skull,
+    /* 14 */ start_zehnupavro_hat_throw,
+    /* 15 */ nullptr,
+    /* 16 */ id16_trail,
+    /* 17 */ nullptr,
+    /* 18 */ nullptr,
+    /* 19 */ id19_body_smoke,
+    /* 20 */ nullptr,
+    /* 21 */ id21_trail,
+    /* 22 */ nullptr,
+    /* 23 */ id23_trail,
+    /* 24 */ id24_body_smoke,
+    /* 25 */ nullptr,
+    /* 26 */ nullptr,
+    /* 27 */ nullptr,
+    /* 28 */ nullptr,
+    /* 29 */ id29_body_smoke,
+    /* 30 */ start_torch_fire_ball,
+    /* 31 */ nullptr,
+    /* 32 */ nullptr,
+    /* 33 */ id33_body_smoke,
+};
+
+} // namespace
+
+void vordask_function(u32 id) {
+    if (id >= VORDASK_IDS) return;
+    if (void (*f)() = kById[id]) f();
+}
+
+bool vordask_id_bound(u32 id) {
+    return id < VORDASK_IDS && kById[id] != nullptr;
+}
