@@ -173,8 +173,18 @@ void show_result(u32 artid) {
     picture(ANY_SLOT, OID_HGV_RESULT, artid, x, 348);
 }
 
+void start_break_apart(qxobj* obj, s32 level);
+
+// The break: the sound, shards and dust in the object's colour, the halves falling apart (the
+// diamond's sparkle ends and its halves start first).
 void hgv_break(qxobj* obj, s32 level, s32 sound) {
     if (!obj || level < 0 || level >= HGV_LEVELS) return;
+    const bool diamond = level == HGV_LEVELS - 1;
+    if (diamond) {
+        if (auto* sp = reinterpret_cast<qxproc*>(qxitem_get(&hgv.p[player_of_record(plyr_pdata)].sparkle)))
+            xfer_proc(sp, pfx_hgv_sparkle_die_immediate_proc);
+        start_break_apart(obj, level);
+    }
     const hgv_obj_data& d = hgv_obj_data_table[level];
     const RwV3d up = {0.0f, 0.05f, 0.0f};
     const RwV3d dust_up = {0.0f, 0.005f, 0.0f};
@@ -186,6 +196,7 @@ void hgv_break(qxobj* obj, s32 level, s32 sound) {
     }
     const u8 colour[4] = {u8(d.r), u8(d.g), u8(d.b), u8(d.a)};
     start_pfx_statue_dust(&obj->pos, &dust_up, d.dust, colour, 0.25f);
+    if (!diamond) start_break_apart(obj, level);
 }
 
 struct hgv_break_data {
@@ -813,40 +824,14 @@ f32 p_hgv_result_message_fade() {
 
 // ---- breaking ----
 
-void break_bamboo(qxobj* obj, s32 level) {
-    hgv_break(obj, level, SND_BREAK_WOOD);
-    start_break_apart(obj, level);
-}
-void break_coal(qxobj* obj, s32 level) {
-    hgv_break(obj, level, SND_BREAK_STONE);
-    start_break_apart(obj, level);
-}
-void break_board(qxobj* obj, s32 level) {
-    hgv_break(obj, level, SND_BREAK_WOOD);
-    start_break_apart(obj, level);
-}
-void break_block(qxobj* obj, s32 level) {
-    hgv_break(obj, level, SND_BREAK_STONE);
-    start_break_apart(obj, level);
-}
-void break_lumber(qxobj* obj, s32 level) {
-    hgv_break(obj, level, SND_BREAK_WOOD);
-    start_break_apart(obj, level);
-}
-void break_marble(qxobj* obj, s32 level) {
-    hgv_break(obj, level, SND_BREAK_STONE);
-    start_break_apart(obj, level);
-}
-void break_iron(qxobj* obj, s32 level) {
-    hgv_break(obj, level, SND_BREAK_IRON);
-    start_break_apart(obj, level);
-}
-void break_diamond(qxobj* obj, s32 level) {
-    if (auto* sp = reinterpret_cast<qxproc*>(qxitem_get(&hgv.p[player_of_record(plyr_pdata)].sparkle)))
-        xfer_proc(sp, pfx_hgv_sparkle_die_immediate_proc);
-    start_break_apart(obj, level);
-    hgv_break(obj, level, SND_BREAK_DIAMOND);
-}
+void break_bamboo(qxobj* obj, s32 level) { hgv_break(obj, level, SND_BREAK_WOOD); }
+void break_coal(qxobj* obj, s32 level) { hgv_break(obj, level, SND_BREAK_STONE); }
+void break_board(qxobj* obj, s32 level) { hgv_break(obj, level, SND_BREAK_WOOD); }
+void break_block(qxobj* obj, s32 level) { hgv_break(obj, level, SND_BREAK_STONE); }
+void break_lumber(qxobj* obj, s32 level) { hgv_break(obj, level, SND_BREAK_WOOD); }
+void break_marble(qxobj* obj, s32 level) { hgv_break(obj, level, SND_BREAK_STONE); }
+void break_iron(qxobj* obj, s32 level) { hgv_break(obj, level, SND_BREAK_IRON); }
+void break_diamond(qxobj* obj, s32 level) { hgv_break(obj, level, SND_BREAK_DIAMOND); }
 
 f32 p_hgv_break_left_and_right() {
     const auto* d = reinterpret_cast<const hgv_break_data*>(apdata);
@@ -1055,6 +1040,8 @@ void end_hagvorn() {
         qxobj* o = fighter_obj(n);
         if (!o) continue;
         o->placement_flags = u8((o->placement_flags & ~HGV_SAVED_PLACEMENT) | hgv.p[n].saved_flags);
+        // A fighter who did not take part keeps his level.
+        if (!playing(n)) continue;
         const s32 next = hgv_next_level(hgv_level(n), hgv.p[n].result);
         hgv_level(n) = next;
         (n ? p2_profile : p1_profile).strength_level = u8(next);

@@ -101,7 +101,8 @@ TEST_F(EffectSheets, EachSheetIsInItsSectionWithAPictureInEveryCell) {
         EXPECT_EQ(u32(tex->raster->width), l.sheet);
         EXPECT_EQ(u32(tex->raster->height), l.sheet);
     }
-    EXPECT_EQ(does_artid_have_gcalpha_flag(0x1080015), 1);
+    // The sparkle carries its alpha itself: row 0x16 of its section is the strength test's.
+    EXPECT_EQ(does_artid_have_gcalpha_flag(0x1080015), 0);
     EXPECT_EQ(does_artid_have_gcalpha_flag(0x10011), 0);
 
     // Every shown cell holds something to see, within the cell (no bleeding over its edges).
