@@ -54,6 +54,7 @@
 #include "content/fighter_models.h"
 #include "content/fighter_textures.h"
 #include "content/font_sheets.h"
+#include "content/hagvorn_art.h"
 #include "content/hall_camera.h"
 #include "content/modeselect_art.h"
 #include "content/lava_shrine_model.h"
@@ -344,6 +345,7 @@ bytes arena_art_section(const manifest_member& m) {
     place_sky_arena_props(id, &e);
     place_hall_camera_rig(id, &e);
     place_journey_banner_art(id, &e);
+    place_hagvorn_art(id, &e);
     return write_section(id, e);
 }
 
@@ -402,6 +404,8 @@ bytes build_member(const manifest_member& m) {
         return loading_picture_section(m);
     case recipe_kind::journey_loading:
         return journey_loading_picture_section(m);
+    case recipe_kind::minigame_loading:
+        return minigame_loading_section(m);
     case recipe_kind::continue_art:
         return continue_art_section(m);
     case recipe_kind::script:

@@ -8,8 +8,8 @@
 // - 0xFB0002 its splat, 64: four 32 x 32 cells, a splash spreading into droplets;
 // - 0x1040005 sea spray, 128: six 42 x 64 cells, a pale blue mist puff spreading out;
 // - 0x1080015 the diamond's sparkle, 128: sixteen 32 x 32 cells, a four-pointed star that
-//   flares and fades while it turns; its colour is opaque and its alpha map follows at
-//   0x1080016 (a grey image: the drawing reads the map's green channel as alpha);
+//   flares and fades while it turns, its alpha in the sheet itself (row 0x16 is the strength
+//   test's item bar);
 // - the projectiles', in their fighters' shared art: flame flip-books like the fireball's (64:
 //   sixteen 16 x 16 cells) in orange 0x808C0013, hot yellow 0x80EA000D and spirit violet
 //   0x80ED000D, with a matching 32-pixel ball each (0x808C0014, 0x80EA000E, 0x80ED000E);
@@ -199,19 +199,10 @@ f32 sparkle_value(u32 k, f32 x, f32 y) {
 }
 
 texture_desc sparkle() {
-    texture_desc t = sheet("fx_sparkle", 128, 32, 32, 16, [](u32 k, f32 x, f32 y) {
+    return sheet("fx_sparkle", 128, 32, 32, 16, [](u32 k, f32 x, f32 y) {
         const f32 v = sparkle_value(k, x, y);
         const rgba c = mix({0.55f, 0.75f, 1.0f, 1}, {1.0f, 1.0f, 1.0f, 1}, v * 1.3f);
-        return rgba{c.r, c.g, c.b, 1.0f};
-    });
-    t.alpha_map_follows = true;
-    return t;
-}
-
-texture_desc sparkle_alpha() {
-    return sheet("fx_sparkle_alpha", 128, 32, 32, 16, [](u32 k, f32 x, f32 y) {
-        const f32 v = sparkle_value(k, x, y);
-        return rgba{v, v, v, 1.0f};
+        return rgba{c.r, c.g, c.b, std::clamp(v * 1.2f, 0.0f, 1.0f)};
     });
 }
 
@@ -420,7 +411,6 @@ const std::vector<effect_sheet>& effect_sheets() {
         {0xFB0002, vomit_splat()},
         {0x1040005, sea_spray()},
         {0x1080015, sparkle()},
-        {0x1080016, sparkle_alpha()},
         // The projectiles'.
         {0x80820007, cord()},
         {0x808C0013, fire_sheet("fx_yrvan_fire", kFireRamp, 81)},

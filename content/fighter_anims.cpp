@@ -16,7 +16,9 @@
 //   stance's first pose for two frames;
 // - a fighter's own 51: 0 to 9 special moves (strike combinations), 33 the finishing move's
 //   opening (a spread-armed wind-up, 150 frames), the held pose elsewhere;
-// - the strength test's 8: 0 ready, 1 wind-up, 2 chop, 3 success, 4 failure, then the held pose;
+// - the strength test's 15: 0 waiting, 1 and 2 warm-ups, 3 and 4 build-ups, 5 and 6 success
+//   strikes, 7 to 12 failure strikes (main and two variants, twice), 13 and 14 the failure and
+//   success poses; the strikes' frame counts name their kinds (strength_test_count_ok);
 // - the shared animations: 4 turn round, 7 jump landing, 20 and 21 hit reactions to the head and
 //   the body, 22 knock-down, 100 and 101 wall dodges, 117 roll-up, 118 to 121 rolls, 150
 //   turn to face the screen, 190 falling dead, 192 dizzy loop, then the held pose;
@@ -33,6 +35,7 @@
 #include "content/fighter_anims_reactions.h"
 
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <map>
 
@@ -723,42 +726,161 @@ std::vector<anim_desc> shared_anims(u32 count) {
     return v;
 }
 
-std::vector<anim_desc> strength_test_anims(u32 count) {
-    std::vector<anim_desc> v;
+// A strength-test strike of a kind (0 chop, 1 one-hand fist, 2 two-hand fist, 3 head, 4
+// elbow, 5 heel) meeting the object at `contact`: wind-up, blow, then for a success the
+// follow-through and a raised fist, for a failure the recoil and a long shake of the hurt limb.
+anim_desc strength_strike(u32 index, const std::string& name, u32 kind, u32 frames, u32 contact,
+                          bool success) {
     const pose ready = with(stance(), {{CHEST, {30, 0, 0}}, {HEAD, {20, 0, 0}}});
-    const pose raised = with(ready, {{R_UPPER, {0, 0, -80}}, {R_FORE, {0, 0, -40}}});
-    const pose chopped =
-        with(moved(ready, 0, -0.15f, 0), {{R_UPPER, {0, 80, 60}}, {R_FORE, {0, 0, 0}}});
+    pose wound = ready, blow = ready;
+    switch (kind) {
+    case 0: // chop
+        wound = with(ready, {{R_UPPER, {0, 0, -80}}, {R_FORE, {0, 0, -40}}});
+        blow = with(moved(ready, 0, -0.15f, 0), {{R_UPPER, {0, 80, 60}}, {R_FORE, {0, 0, 0}}});
+        break;
+    case 1: // one-hand fist, hammered down
+        wound = with(ready, {{R_UPPER, {0, 20, -110}}, {R_FORE, {0, 0, -70}}, {CHEST, {10, -20, 0}}});
+        blow = with(moved(ready, 0, -0.12f, 0.05f), {{R_UPPER, {0, 85, 35}}, {R_FORE, {0, 10, 0}}});
+        break;
+    case 2: // both fists together
+        wound = with(ready, {{R_UPPER, {0, 0, -120}}, {L_UPPER, {0, 0, 120}}, {R_FORE, {0, 0, -30}},
+                             {L_FORE, {0, 0, 30}}, {CHEST, {-15, 0, 0}}});
+        blow = with(moved(ready, 0, -0.2f, 0.05f), {{R_UPPER, {0, 80, 40}}, {L_UPPER, {0, -80, -40}},
+                                                     {CHEST, {45, 0, 0}}});
+        break;
+    case 3: // head
+        wound = with(ready, {{CHEST, {-20, 0, 0}}, {HEAD, {-25, 0, 0}}});
+        blow = with(moved(ready, 0, -0.1f, 0.08f), {{CHEST, {55, 0, 0}}, {HEAD, {35, 0, 0}}});
+        break;
+    case 4: // elbow
+        wound = with(ready, {{R_UPPER, {0, 30, -100}}, {R_FORE, {0, 150, 0}}, {CHEST, {-10, -30, 0}}});
+        blow = with(moved(ready, 0, -0.18f, 0), {{R_UPPER, {0, 70, 30}}, {R_FORE, {0, 150, 0}},
+                                                  {CHEST, {50, 10, 0}}});
+        break;
+    default: // heel dropped from above
+        wound = with(ready, {{R_THIGH, {-120, 0, 0}}, {R_SHIN, {0, 0, 0}}, {CHEST, {-15, 0, 0}}});
+        blow = with(moved(ready, 0, -0.05f, 0), {{R_THIGH, {-70, 0, 0}}, {R_SHIN, {10, 0, 0}},
+                                                  {R_FOOT, {30, 0, 0}}});
+        break;
+    }
+    std::vector<keyframe> keys = {{0, ready},
+                                  {u16(contact > 14 ? contact - 12 : contact / 2), wound},
+                                  {u16(contact), blow}};
+    if (success) {
+        keys.push_back({u16(contact + 20), with(blow, {{HEAD, {-10, 0, 0}}})});
+        keys.push_back({u16(frames - 40), arms_up()});
+        keys.push_back({u16(frames), arms_up(1)});
+    } else {
+        const u32 limb = kind == 5 ? R_FOOT : kind == 3 ? HEAD : R_HAND;
+        keys.push_back({u16(contact + 10), with(ready, {{limb, {0, 0, 50}}, {CHEST, {-10, 0, 0}}})});
+        s32 sign = 1;
+        for (u32 f = contact + 25; f + 25 < frames; f += 15, sign = -sign)
+            keys.push_back({u16(f), with(stance(), {{limb, {0, 0, f32(40 * sign)}},
+                                                    {CHEST, {20, 0, f32(6 * sign)}},
+                                                    {HEAD, {15, f32(12 * sign), 0}}})});
+        keys.push_back({u16(frames), stance()});
+    }
+    return record(index, name, frames, {}, keys);
+}
+
+// A loop of `frames` whose keys swing between two poses every `beat` frames.
+anim_desc pumping(u32 index, const std::string& name, u32 frames, u32 beat, const pose& a,
+                  const pose& b) {
+    std::vector<keyframe> keys;
+    bool flip = false;
+    for (u32 f = 0; f < frames; f += beat, flip = !flip)
+        keys.push_back({u16(f), flip ? b : a});
+    keys.push_back({u16(frames), a});
+    return record(index, name, frames, {}, keys);
+}
+
+// Per strike kind: the success counts (main, alternative) and the failure counts (main with its
+// two variants, then the alternative main with its two).
+struct strength_counts {
+    u32 success[2];
+    u32 failure[6];
+};
+constexpr strength_counts kStrengthCounts[6] = {
+    {{131, 139}, {207, 374, 569, 374, 207, 569}}, // chop
+    {{180, 181}, {265, 460, 460, 460, 265, 265}}, // one-hand fist (the alternative chops)
+    {{130, 131}, {298, 422, 422, 422, 298, 298}}, // two-hand fist
+    {{111, 121}, {463, 592, 592, 592, 463, 463}}, // head
+    {{121, 111}, {385, 524, 524, 524, 385, 385}}, // elbow
+    {{133, 139}, {414, 207, 374, 207, 374, 569}}, // heel (its alternative chops)
+};
+
+std::vector<anim_desc> strength_test_anims(u32 count, const std::string& file_name) {
+    // The strike kinds spread over the fighters by their file names.
+    u32 h = 0;
+    for (char c : file_name) h = h * 31u + u8(c);
+    const u32 kind = h % 6u;
+    const strength_counts& n = kStrengthCounts[kind];
+    const pose ready = with(stance(), {{CHEST, {30, 0, 0}}, {HEAD, {20, 0, 0}}});
+    const pose flex = with(stance(), {{R_UPPER, {0, 0, -60}}, {L_UPPER, {0, 0, 60}},
+                                      {R_FORE, {0, -120, 0}}, {L_FORE, {0, 120, 0}}});
+    const pose loose = with(stance(1), {{CHEST, {0, 25, 0}}, {HEAD, {0, -20, 0}}});
+    const pose gather = with(moved(ready, 0, -0.06f, 0), {{R_UPPER, {0, 0, -30}}, {CHEST, {38, 0, 0}}});
+    std::vector<anim_desc> v;
     for (u32 i = 0; i < count; ++i) {
+        const u32 kind_of_alt = (i == 6 && (kind == 1 || kind == 5)) ? 0 : kind;
         switch (i) {
-        case 0:
-            v.push_back(record(i, "ready", 2, {}, {{0, ready}, {2, ready}}));
+        case 0: v.push_back(pumping(i, "waiting", 120, 30, stance(), stance(1))); break;
+        case 1: v.push_back(pumping(i, "warm-up", 300 + 8 * kind, 25, flex, loose)); break;
+        case 2: v.push_back(pumping(i, "warm-up 2", 280 + 8 * kind, 20, loose, flex)); break;
+        case 3: v.push_back(pumping(i, "build-up", 640, 8, ready, gather)); break;
+        case 4: v.push_back(pumping(i, "build-up 2", 660, 10, gather, ready)); break;
+        case 5:
+        case 6: {
+            const u32 frames = n.success[i - 5];
+            const u32 contact = frames == 139 ? 30 : frames == 181 ? 35 : frames == 111 ? 32
+                              : frames == 121 ? 34 : frames == 130 ? 48 : frames == 180 ? 28
+                              : frames == 133 ? 55 : 25;
+            v.push_back(strength_strike(i, "strike", kind_of_alt, frames, contact, true));
             break;
-        case 1:
-            v.push_back(record(i, "wind-up", 20, {}, {{0, ready}, {20, raised}}));
+        }
+        case 7: case 8: case 9: case 10: case 11: case 12: {
+            const u32 frames = n.failure[i - 7];
+            const u32 k = strength_failure_kind(frames);
+            const u32 contact = k == 5 ? 33 : k == 4 ? (frames == 385 ? 33 : 32)
+                              : k == 3 ? (frames == 463 ? 35 : 32) : k == 2 ? (frames == 298 ? 23 : 30)
+                              : k == 1 ? (frames == 265 ? 28 : 31)
+                              : (frames == 207 ? 24 : frames == 374 ? 28 : 26);
+            v.push_back(strength_strike(i, "strike miss", k, frames, contact, false));
             break;
-        case 2:
-            v.push_back(record(i, "chop", 8, {}, {{0, raised}, {4, chopped}, {8, chopped}}));
+        }
+        case 13: v.push_back(pumping(i, "failure pose", 90, 45, with(stance(), {{HEAD, {30, 0, 0}}}),
+                                     with(stance(), {{HEAD, {35, 15, 0}}})));
             break;
-        case 3:
-            v.push_back(record(i, "success", 24, {}, {{0, chopped}, {24, arms_up()}}));
-            break;
-        case 4:
-            v.push_back(record(i, "failure", 30, {},
-                               {{0, chopped},
-                                {10, with(stance(), {{R_HAND, {0, 0, 40}}})},
-                                {20, with(stance(), {{R_HAND, {0, 0, -40}}})},
-                                {30, stance()}}));
-            break;
-        default:
-            v.push_back(held(i));
-            break;
+        case 14: v.push_back(pumping(i, "success pose", 90, 45, arms_up(), arms_up(1))); break;
+        default: v.push_back(held(i)); break;
         }
     }
     return v;
 }
 
 } // namespace
+
+u32 strength_failure_kind(u32 frames) {
+    switch (frames) {
+    case 207: case 374: case 569: return 0;
+    case 265: case 460: return 1;
+    case 298: case 422: return 2;
+    case 463: case 592: return 3;
+    case 385: case 524: return 4;
+    case 414: return 5;
+    default: return 6;
+    }
+}
+
+bool strength_test_count_ok(u32 entry, u32 frames) {
+    if (entry == 5 || entry == 6) {
+        for (u32 n : {111u, 121u, 130u, 131u, 133u, 139u, 180u, 181u})
+            if (frames == n) return true;
+        return false;
+    }
+    if (entry >= 7 && entry <= 12) return strength_failure_kind(frames) < 6;
+    return true;
+}
 
 anim_set anim_set_of(const std::string& file_name, u32 count) {
     if (file_name.rfind("hand_anims", 0) == 0) return anim_set::hand_poses;
@@ -785,7 +907,13 @@ std::vector<bytes> generated_anims(anim_set set, u32 count, const std::string& f
         descs = shared_anims(count);
         break;
     case anim_set::strength_test:
-        descs = strength_test_anims(count);
+        descs = strength_test_anims(count, file_name);
+        for (const anim_desc& a : descs)
+            if (!strength_test_count_ok(a.index, a.frame_count)) {
+                std::fprintf(stderr, "%s: strength-test animation %u has %u frames\n",
+                             file_name.c_str(), a.index, a.frame_count);
+                return {};
+            }
         break;
     case anim_set::fighter_own: {
         const int finisher = finishing_fighter_of(file_name);

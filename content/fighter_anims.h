@@ -23,6 +23,15 @@ inline constexpr u32 kFinishingOpening = 33;
 // Own entry 32, the prop animation: a swing of the prop's bone 1 (the skull's jaw).
 inline constexpr u32 kPropAnim = 32;
 
+// A fighter's strength-test section: waiting, two warm-ups, two build-ups, two success strikes,
+// six failure strikes and the two poses.
+inline constexpr u32 kStrengthTestAnims = 15;
+// The strike kind (0 chop ... 5 heel) of a failure strike's frame count; 6 for none.
+u32 strength_failure_kind(u32 frames);
+// Whether entry i of a strength-test section may have that many frames: the success strikes
+// (5, 6) and the failure strikes (7 to 12) only the counts that name a strike kind.
+bool strength_test_count_ok(u32 entry, u32 frames);
+
 anim_set anim_set_of(const std::string& file_name, u32 count);
 
 // The records of one animation section, row i holding record index i in its first word.

@@ -44,7 +44,7 @@
 // - a fighter's shared art section carries the fighter's blood section identifier;
 // - section identifiers the game does not fix are numbered from 0x5000 in catalogue order;
 // - record counts: fighter animation sections 51, style animation sections 100, strength-test
-//   animations 8, arena and scene animation sections 16.
+//   animations 15, arena and scene animation sections 16.
 #include "content/manifest.h"
 
 #include "content/arena_props.h"
@@ -205,8 +205,9 @@ constexpr u32 kJourneyScriptGroups = 46; // 230 members
 // 17th).
 constexpr u32 kLadderMinis = 17;
 constexpr u32 kLadderMiniFirstId = 0x115;
-// The quest's ten load pictures took ten more.
-constexpr u32 kKeldrossPrizes = 512 - (kLadderMinis - 1) - 10; // with the vault data and the icon, 492 members
+// The quest's ten load pictures and the mini-games' ten loading pictures took twenty more.
+constexpr u32 kMiniGameLoadingPictures = 10;
+constexpr u32 kKeldrossPrizes = 512 - (kLadderMinis - 1) - 10 - kMiniGameLoadingPictures; // with the vault data and the icon, 482 members
 // The quest load screen's pictures in their table's order, sections 0x2C0 up.
 const char* const kJourneyLoadPictures[] = {"mountains", "forest", "icelands", "desert", "lava",
                                             "wetlands", "canyon", "deadlands", "cavehouse", "highlands"};
@@ -306,7 +307,7 @@ void fighter_container(builder& b, const fighter_files& f, bool alt) {
     // and 114).
     for (u32 s : f.styles)
         b.anims(kStyles[s].anims, std::string(kStyles[s].anims) == "z_uzgrath_anims" ? 116 : 100);
-    if (*f.hgv) b.anims(f.hgv, 8);
+    if (*f.hgv) b.anims(f.hgv, kStrengthTestAnims);
 }
 
 // The loading screen's 40 picture sections, "loading_00.sec" to "loading_27.sec" (numbered in
@@ -345,6 +346,11 @@ std::vector<manifest_container> build() {
             b.art(a.name);
         }
         if (a.anims) b.anims(a.anims, std::string(a.anims) == "seabeast_anims" ? kOarsmanAnims : 16);
+        // The mini-games' loading pictures lie in their arena's container.
+        const bool strength = std::string(a.name) == "hagvorn", shells = std::string(a.name) == "lirvask";
+        for (u32 i = 1; (strength && i <= 4) || (shells && i <= 6); ++i)
+            b.art((strength ? "loading_hgv_" : "loading_lvk_") + std::to_string(i),
+                  recipe_kind::minigame_loading, (strength ? 0x108u : 0x10Eu) + i);
     }
 
     b.container("gameart");

@@ -28,6 +28,7 @@ enum class recipe_kind {
     award_art,       // the coin award panel and the six coins (content/coin_art.h)
     ladder_mini,     // an arena miniature of the ladder screen (content/ladder_minis.h)
     journey_loading, // a quest load screen's picture: its left and right halves (entries 0, 1)
+    minigame_loading, // a mini-game's loading picture, two halves (content/hagvorn_art.h)
 };
 
 struct member_recipe {

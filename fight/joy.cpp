@@ -13,7 +13,7 @@
 #include "fight/reactions.h"
 #include "opponent/ai_hit_fx.h"
 #include "fight/move_primitives.h"
-#include "frontend/hagvorn_wait_least.h"
+#include "frontend/hagvornek.h"
 #include "frontend/journey_mode.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"

@@ -3,6 +3,7 @@
 // the fight switches to (each only sleeps in its game state), the mini-games (each returns to
 // the fight). The wager is frontend/pselect_bars.h's.
 #include "frontend/attract.h"
+#include "frontend/hagvornek.h"
 #include "frontend/journey_mode.h"
 #include "frontend/ladder.h"
 #include "frontend/pselect_bars.h"
@@ -15,6 +16,5 @@ inline constexpr s32 GAME_STATE_LADDER = 3;
 inline constexpr s32 GAME_STATE_CHAMPION = 14;
 
 f32 p_champion_screen();
-f32 p_hagvorn_gamelogic();
 f32 p_lirvask_gamelogic();
 

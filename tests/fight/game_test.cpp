@@ -124,8 +124,11 @@ TEST_F(FightRules, ADemoFightEndsWithItsTimer) {
 // match count does not.
 TEST_F(FightRules, MiniGamesInterleaveEveryFiveMatches) {
     auto ran = [](qxproc_code routine) {
+        // A mini-game left running by the case before is only killed by this one's start.
         for (u32 i = 0; i < qxproc_trace_count(); ++i)
-            if (qxproc_trace_entry(i)->routine == routine) return true;
+            if (qxproc_trace_entry(i)->routine == routine &&
+                qxproc_trace_entry(i)->event != QXTRACE_KILLED)
+                return true;
         return false;
     };
     const struct {

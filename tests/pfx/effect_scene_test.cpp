@@ -1,6 +1,6 @@
 // The real start-up and main loop drawing effects from the disc's sheets: embers streaming from a
 // fighter's hand while he turns, a smoke column with a clone of it beside the fighter, and the
-// diamond's sparkle with its alpha map. Two runs give the same frames. With GAME_TEST_DUMP the
+// diamond's sparkle. Two runs give the same frames. With GAME_TEST_DUMP the
 // frames are written as effects_<pass>.tga.
 #include "assets/qx_catalogue.h"
 #include "assets/section.h"
@@ -170,7 +170,7 @@ TEST_F(EffectScene, EffectsFromTheDiscsSheetsOnABoneAndAClone) {
     ASSERT_NE(sparkle, nullptr);
     EXPECT_TRUE(embers->instance.iflags & PFXI_TEXTURE) << "ember sheet missing";
     EXPECT_TRUE(smoke->instance.iflags & PFXI_TEXTURE) << "smoke sheet missing";
-    EXPECT_TRUE(sparkle->instance.iflags & PFXI_ALPHA_TEXTURE) << "sparkle alpha map missing";
+    EXPECT_TRUE(sparkle->instance.iflags & PFXI_TEXTURE) << "sparkle sheet missing";
     EXPECT_GT(embers->instance.live_count, 40);
     EXPECT_GT(smoke->instance.live_count, 40);
     // The embers left the hand's path behind: they are spread over the turning arm's circle.

@@ -26,7 +26,7 @@ struct layout {
 const layout kLayouts[] = {
     {0x10011, 128, 42, 64, 6},   {0x10013, 64, 16, 21, 12},  {0x10075, 64, 16, 16, 16},
     {0xFB0001, 32, 32, 32, 1},   {0xFB0002, 64, 32, 32, 4},  {0x1040005, 128, 42, 64, 6},
-    {0x1080015, 128, 32, 32, 16}, {0x1080016, 128, 32, 32, 16},
+    {0x1080015, 128, 32, 32, 16},
     {0x10074, 64, 64, 64, 1}, {0x1030006, 32, 32, 32, 1}, {0x1080013, 256, 64, 85, 12},
     {0x1080014, 256, 64, 64, 12}, {0x1260003, 256, 64, 85, 12}, {0x12b0001, 256, 64, 85, 12},
     {0x12b0002, 256, 64, 85, 12}, {0x10070, 128, 32, 32, 16}, {0x10071, 128, 32, 32, 16},
@@ -108,7 +108,8 @@ TEST_F(EffectSheets, EachSheetIsInItsSectionWithAPictureInEveryCell) {
         EXPECT_EQ(u32(tex->raster->width), l.sheet);
         EXPECT_EQ(u32(tex->raster->height), l.sheet);
     }
-    EXPECT_EQ(does_artid_have_gcalpha_flag(0x1080015), 1);
+    // The sparkle carries its alpha itself: row 0x16 of its section is the strength test's.
+    EXPECT_EQ(does_artid_have_gcalpha_flag(0x1080015), 0);
     EXPECT_EQ(does_artid_have_gcalpha_flag(0x10011), 0);
 
     // Every shown cell holds something to see, within the cell (no bleeding over its edges).
@@ -121,7 +122,6 @@ TEST_F(EffectSheets, EachSheetIsInItsSectionWithAPictureInEveryCell) {
         ASSERT_NE(l, nullptr) << std::hex << s.art_id;
         const std::vector<u8>& px = s.texture.rgba;
         ASSERT_EQ(px.size(), size_t(l->sheet) * l->sheet * 4);
-        const bool alpha_map = s.art_id == 0x1080016; // grey: green is the alpha
         const u32 columns = l->sheet / l->cell_w;
         for (u32 k = 0; k < l->cells; ++k) {
             const u32 x0 = (k % columns) * l->cell_w, y0 = (k / columns) * l->cell_h;
@@ -129,7 +129,7 @@ TEST_F(EffectSheets, EachSheetIsInItsSectionWithAPictureInEveryCell) {
             for (u32 y = 0; y < l->cell_h; ++y)
                 for (u32 x = 0; x < l->cell_w; ++x) {
                     const u8* p = &px[(size_t(y0 + y) * l->sheet + x0 + x) * 4];
-                    const bool visible = (alpha_map ? p[1] : p[3]) > 40;
+                    const bool visible = p[3] > 40;
                     seen += visible;
                     const bool edge = x == 0 || y == 0 || x + 1 == l->cell_w || y + 1 == l->cell_h;
                     at_edge += visible && edge;
@@ -143,7 +143,7 @@ TEST_F(EffectSheets, EachSheetIsInItsSectionWithAPictureInEveryCell) {
             std::vector<u8> rgb(size_t(l->sheet) * l->sheet * 3);
             for (size_t i = 0; i < rgb.size() / 3; ++i) {
                 const u8* p = &px[i * 4];
-                const int a = s.texture.alpha_map_follows || alpha_map ? 255 : p[3];
+                const int a = s.texture.alpha_map_follows ? 255 : p[3];
                 for (int c = 0; c < 3; ++c)
                     rgb[i * 3 + c] = u8((p[c] * a + 96 * (255 - a)) / 255);
             }

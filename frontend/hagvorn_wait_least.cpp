@@ -1,7 +1,0 @@
-#include "frontend/hagvorn_wait_least.h"
-
-#include "kernel/qx_proc.h"
-
-f32 p_hagvorn_wait() {
-    return 1.0f;
-}

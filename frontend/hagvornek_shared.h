@@ -1,0 +1,33 @@
+#pragma once
+// What the two mini-games share: the game timer shown at the bottom of the screen and the coin
+// award process.
+#include "kernel/qx_proc.h"
+#include "platform/os/OSTypes.h"
+#include "sound/snd_req.h"
+
+inline constexpr u32 OID_HGV_TIMER = 0x3052;
+inline constexpr s32 HGV_TIMER_FONT = 12;
+inline constexpr s32 HGV_TIMER_FALLBACK_FONT = 6;
+inline constexpr u32 PID_HGV_AWARD = 0x80AA;
+
+struct hgv_game_timer {
+    s32 seconds;
+    s32 ticks;
+    s32 active;  // set by hgv_init_game_timer, cleared by hgv_shutdown_game_timer
+    s32 printed; // a second has been printed
+    char format[8];
+    qxitem text;
+};
+extern hgv_game_timer hgv_timer;
+
+// Forgets a shown timer and sets seconds at 60 ticks each; nothing printed yet.
+void hgv_init_game_timer(s32 seconds);
+// Makes the timer's text, advances one tick and centres it.
+void turn_hgv_timer_on();
+// One tick: 1 while time runs, 0 once it is out or when there is no timer.
+s32 hgv_update_game_timer();
+void hgv_shutdown_game_timer();
+
+// Starts p_hgv_give_dukral_award for the player (0 or 1); the process, or 0 when none was made.
+qxproc* start_dukral_award_proc(s32 player, s32 amount, s32 coin_kind);
+f32 p_hgv_give_dukral_award();
