@@ -54,6 +54,7 @@
 #include "content/fighter_textures.h"
 #include "content/font_sheets.h"
 #include "content/hall_camera.h"
+#include "content/keldross_data.h"
 #include "content/modeselect_art.h"
 #include "content/lava_shrine_model.h"
 #include "content/message_window_art.h"
@@ -402,8 +403,14 @@ bytes build_member(const manifest_member& m) {
         return continue_art_section(m);
     case recipe_kind::script:
         return build_script(m.name);
-    case recipe_kind::data:
-        return name_tag(m.name, 64);
+    case recipe_kind::data: {
+        // The only data files are the vault's, one per language.
+        bytes data;
+        std::string error;
+        if (!keldross_data_file(keldross_cells, kKeldrossCells, m.recipe.language, &data, &error))
+            std::fprintf(stderr, "%s: %s\n", m.name.c_str(), error.c_str());
+        return data;
+    }
     case recipe_kind::picture:
         return card_icon_tpl();
     }
