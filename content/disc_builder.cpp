@@ -54,6 +54,7 @@
 #include "content/fighter_textures.h"
 #include "content/font_sheets.h"
 #include "content/hall_camera.h"
+#include "content/keldross_art.h"
 #include "content/keldross_data.h"
 #include "content/modeselect_art.h"
 #include "content/lava_shrine_model.h"
@@ -318,6 +319,7 @@ u32 named_rows_end(u32 section_id) {
         if (a.section_id == section_id) end = std::max(end, a.entry + 1);
     for (const effect_sheet& s : effect_sheets())
         if (s.art_id >> 16 == section_id) end = std::max(end, (s.art_id & 0xFFFF) + 1);
+    end = std::max(end, keldross_art_rows_end(section_id));
     return end;
 }
 
@@ -343,6 +345,7 @@ bytes arena_art_section(const manifest_member& m) {
     place_arena_props(id, &e);
     place_sky_arena_props(id, &e);
     place_hall_camera_rig(id, &e);
+    place_keldross_art(id, &e);
     return write_section(id, e);
 }
 
