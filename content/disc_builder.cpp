@@ -416,6 +416,8 @@ bytes build_member(const manifest_member& m) {
     }
     case recipe_kind::picture:
         return card_icon_tpl();
+    case recipe_kind::keldross_prize:
+        return keldross_prize_section(m.recipe.section_id);
     }
     return {};
 }

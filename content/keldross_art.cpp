@@ -1,7 +1,13 @@
 #include "content/keldross_art.h"
 
+#include "content/arena_textures.h"
 #include "content/coin_art.h"
+#include "content/fighter_looks.h"
+#include "content/keldross_data.h"
 #include "content/menu_picture.h"
+#include "content/pselect_art.h"
+
+#include <cstdio>
 
 namespace content {
 
@@ -113,6 +119,134 @@ texture_desc coin_glyphs() {
     return sheet;
 }
 
+// ---- the prizes' pictures ----
+
+constexpr u32 kPrizeSize = 128;
+
+// Copies a texture's pixels over the picture at (x0, y0), alpha blended.
+void stamp(picture* p, const texture_desc& t, s32 x0, s32 y0, u32 rows) {
+    for (u32 y = 0; y < t.height && y < rows; ++y)
+        for (u32 x = 0; x < t.width; ++x) {
+            const u8* c = &t.rgba[(size_t(y) * t.width + x) * 4];
+            p->put(x0 + s32(x), y0 + s32(y), {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f}, c[3] / 255.0f);
+        }
+}
+
+void frame(picture* p, colour c) {
+    const f32 s = f32(p->w);
+    p->slab(0, 0, s, 4, 0, c, c, 1.0f);
+    p->slab(0, s - 4, s, s, 0, c, c, 1.0f);
+    p->slab(0, 0, 4, s, 0, c, c, 1.0f);
+    p->slab(s - 4, 0, s, s, 0, c, c, 1.0f);
+}
+
+void caption(picture* p, const std::string& text, colour c) {
+    const font_sheet* f = small_font();
+    if (!f) return;
+    f32 height = 13.0f;
+    while (height > 7.0f && picture::text_width(*f, text, height) > s32(p->w) - 10) height -= 1.0f;
+    p->slab(4, f32(p->h) - 22, f32(p->w) - 4, f32(p->h) - 4, 0, {0, 0, 0}, {0, 0, 0}, 0.6f);
+    centred(p, f, text, f32(p->w) / 2.0f, s32(p->h) - 20, height, c);
+}
+
+picture bust_picture(const fighter_look& look, bool costume) {
+    picture p(kPrizeSize, kPrizeSize);
+    p.slab(0, 0, kPrizeSize, kPrizeSize, 0, costume ? colour{0.22f, 0.08f, 0.12f} : colour{0.1f, 0.08f, 0.16f},
+           kDarkStone, 1.0f);
+    p.glow(64, 56, 70, costume ? kEmber : kGold, 0.35f);
+    const texture_desc bust = fighter_bust_texture(look, "bust");
+    stamp(&p, bust, 0, 4, kPrizeSize - 4);
+    frame(&p, costume ? kEmber : kGold);
+    return p;
+}
+
+picture arena_picture(u32 arena, u32 variant) {
+    static const char* const patterns[] = {"rock", "marble", "bricks", "sand", "lava", "ice", "grass", "tiles"};
+    picture p(kPrizeSize, kPrizeSize);
+    const u32 k = arena * 7 + variant * 3;
+    const rgb a = {u8(90 + k * 37 % 120), u8(70 + k * 53 % 110), u8(60 + k * 29 % 120)};
+    const rgb b = {u8(a[0] / 3), u8(a[1] / 3), u8(a[2] / 3)};
+    const texture_desc ground = arena_texture("ground", patterns[k % 8], a, b, 64);
+    const texture_desc sky = arena_texture("sky", k % 2 ? "night" : "sky", {70, 80, 120}, {20, 20, 40}, 64);
+    for (s32 y = 0; y < s32(kPrizeSize); ++y)
+        for (s32 x = 0; x < s32(kPrizeSize); ++x) {
+            const bool low = y > 70;
+            const texture_desc& t = low ? ground : sky;
+            const u8* c = &t.rgba[(size_t(y % 64) * 64 + size_t(x % 64)) * 4];
+            const f32 shade = low ? 0.5f + 0.5f * f32(y - 70) / 58.0f : 1.0f;
+            p.put(x, y, {c[0] / 255.0f * shade, c[1] / 255.0f * shade, c[2] / 255.0f * shade}, 1.0f);
+        }
+    for (s32 i = 0; i < 4; ++i) {
+        const f32 x = 14.0f + f32((k + u32(i) * 29) % 100);
+        p.slab(x, 30, x + 12, 74, 2, {0.3f, 0.27f, 0.25f}, {0.12f, 0.1f, 0.1f}, 1.0f);
+    }
+    p.glow(64, 60, 40, kEmber, 0.25f);
+    frame(&p, kBronze);
+    return p;
+}
+
+picture movie_picture(u32 movie) {
+    picture p(kPrizeSize, kPrizeSize);
+    p.slab(0, 0, kPrizeSize, kPrizeSize, 0, {0.04f, 0.04f, 0.05f}, {0.02f, 0.02f, 0.02f}, 1.0f);
+    p.slab(8, 18, 120, 100, 3, {0.35f + 0.03f * f32(movie % 5), 0.2f, 0.12f}, {0.08f, 0.05f, 0.05f}, 1.0f);
+    p.glow(40.0f + f32(movie * 11 % 50), 52, 30, kEmber, 0.7f);
+    for (s32 i = 0; i < 8; ++i) {
+        p.slab(f32(4 + i * 16), 4, f32(12 + i * 16), 12, 1, kBone, kBone, 0.8f);
+        p.slab(f32(4 + i * 16), 108, f32(12 + i * 16), 116, 1, kBone, kBone, 0.8f);
+    }
+    return p;
+}
+
+picture sketch_picture(u32 category, u32 n) {
+    picture p(kPrizeSize, kPrizeSize);
+    p.slab(0, 0, kPrizeSize, kPrizeSize, 0, {0.86f, 0.8f, 0.64f}, {0.72f, 0.64f, 0.48f}, 1.0f);
+    const colour ink{0.25f, 0.18f, 0.12f};
+    u32 seed = category * 977 + n * 131 + 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 1000; };
+    for (s32 stroke = 0; stroke < 14; ++stroke) {
+        f32 x = 20.0f + f32(next() % 88), y = 16.0f + f32(next() % 80);
+        const f32 dx = (f32(next() % 100) - 50.0f) / 50.0f, dy = (f32(next() % 100) - 50.0f) / 50.0f;
+        for (s32 t = 0; t < 30; ++t, x += dx, y += dy) p.put(s32(x), s32(y), ink, 0.7f);
+    }
+    p.glow(64, 54, 28, ink, 0.25f);
+    frame(&p, {0.45f, 0.35f, 0.22f});
+    return p;
+}
+
+picture coin_bag_picture(u32 kind) {
+    picture p(kPrizeSize, kPrizeSize);
+    p.slab(0, 0, kPrizeSize, kPrizeSize, 0, kStone, kDarkStone, 1.0f);
+    p.slab(28, 40, 100, 108, 24, {0.45f, 0.3f, 0.16f}, {0.2f, 0.12f, 0.06f}, 1.0f);
+    p.slab(50, 28, 78, 44, 6, {0.4f, 0.26f, 0.14f}, {0.25f, 0.16f, 0.08f}, 1.0f);
+    const texture_desc coin = coin_texture(s32(kind), 48, "coin");
+    stamp(&p, coin, 40, 56, 48);
+    frame(&p, kBronze);
+    return p;
+}
+
+const keldross_cell* first_cell_showing(u32 picture_index) {
+    for (const keldross_cell& c : keldross_cells)
+        if (c.picture == picture_index) return &c;
+    return nullptr;
+}
+
+picture prize_picture(const keldross_cell* c, u32 picture_index) {
+    if (!c) return sketch_picture(4, picture_index);
+    u32 looks_n = 0;
+    const fighter_look* looks = fighter_looks(&looks_n);
+    switch (c->text_kind) {
+    case 'F': return bust_picture(looks[c->subject % looks_n], false);
+    case 'C': return bust_picture(fighter_look_of(std::string("alt_") + looks[c->subject % looks_n].code), true);
+    case 'A': return arena_picture(c->subject, 0);
+    case 'M': return movie_picture(c->subject);
+    case 'K': return coin_bag_picture(c->subject % 6);
+    default:
+        if (c->category == 2) return bust_picture(looks[(c->subject - 1) % looks_n], false);
+        if (c->category == 3) return arena_picture((c->subject - 1) % 20, c->subject);
+        return sketch_picture(c->category, c->subject);
+    }
+}
+
 } // namespace
 
 u32 keldross_art_rows_end(u32 section_id) {
@@ -147,6 +281,18 @@ void place_keldross_art(u32 section_id, std::vector<section_entry>* e) {
         if (entry >= e->size() || !(*e)[entry].is_texture) continue;
         (*e)[entry] = texture_entry(t);
     }
+}
+
+bytes keldross_prize_section(u32 section_id) {
+    const u32 p = section_id - kKeldrossPictureSectionBase;
+    const keldross_cell* c = first_cell_showing(p);
+    picture pic = prize_picture(c, p);
+    if (c) caption(&pic, keldross_short_text(*c, 0), kBone);
+    char name[32];
+    std::snprintf(name, sizeof name, "keldross_pic_%03u", p);
+    const std::vector<section_entry> e = {texture_entry(pic.texture(std::string(name) + "_a", 256, 256)),
+                                          texture_entry(pic.texture(std::string(name) + "_b", 512, 512))};
+    return write_section(section_id, e);
 }
 
 } // namespace content

@@ -17,4 +17,11 @@ u32 keldross_art_rows_end(u32 section_id);
 // Puts the art at its entries of the vault's section; other sections are left alone.
 void place_keldross_art(u32 section_id, std::vector<section_entry>* entries);
 
+// The section of the vault's picture p ("keldross_prize_NNN.sec", member p of the picture
+// container, identifier p + 1002): entry 0 the picture the opening shows, entry 1 the gallery's
+// full-screen one, painted after the first cell that shows it (a fighter's or a costume's bust,
+// an arena view, a movie still, a sketch, a bag of coins).
+inline constexpr u32 kKeldrossPictureSectionBase = 1002;
+bytes keldross_prize_section(u32 section_id);
+
 } // namespace content

@@ -27,6 +27,7 @@ enum class recipe_kind {
     options_art,     // the controller set-up's, game options' and screen adjust's (content/options_art.h)
     award_art,       // the coin award panel and the six coins (content/coin_art.h)
     ladder_mini,     // an arena miniature of the ladder screen (content/ladder_minis.h)
+    keldross_prize,  // a vault prize's pictures (content/keldross_art.h)
 };
 
 struct member_recipe {

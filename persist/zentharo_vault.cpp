@@ -30,6 +30,7 @@
 #include "stage/bgnd2.h"
 #include "stage/cam.h"
 
+#include <cmath>
 #include <cstring>
 
 extern const ssf_dir_entry ssf_dir_keldross_art[];
@@ -372,7 +373,10 @@ void load_opening_coffin() {
     o->motion_flags |= 0x40 | 0x08;
     obj_create_sobjs(o);
     for (u32 id : {LID, BODY, GOLD_LID, GOLD_BODY, OPENING_EXTRA})
-        if (qxsobj* s = obj_find_sobj_by_id(o, id)) hide_sobj(s);
+        if (qxsobj* s = obj_find_sobj_by_id(o, id)) {
+            hide_sobj(s);
+            if (id == LID || id == GOLD_LID) s->motion_flags |= QXOBJ_SPIN;
+        }
     set_item(&keldross.opening_obj, &o->header);
 }
 
@@ -388,21 +392,29 @@ void make_vault_art_current() {
 void load_prize_picture(s32 cell) {
     const coffin_record* r = get_coffin_record(cell);
     if (!r) return;
+    // A card save on the way may have made another container current.
+    if (current_ssf.directory != ssf_dir_keldross_art) load_ssf(ssf_dir_keldross_art);
     const qx_file_info* picture = get_qx_file_info_from_current_ssf(r->picture);
     if (!picture || is_section_loading_or_loaded(KELDROSS_PRIZE_SLOT, picture)) return;
     unload_section(KELDROSS_PRIZE_SLOT);
     load_section_async(KELDROSS_PRIZE_SLOT, picture);
 }
 
-// move_coffin_picture_to_camera: the prize picture in the middle of the screen.
+// move_coffin_picture_to_camera: the prize picture in the middle of the screen; read now when the
+// background read did not bring it.
 void move_coffin_picture_to_camera(s32 cell) {
     const coffin_record* r = get_coffin_record(cell);
     if (!r) return;
-    load_prize_picture(cell);
+    const u32 art = (r->picture + KELDROSS_PICTURE_SECTION_BASE) << 16;
     wait_for_section_load(KELDROSS_PRIZE_SLOT);
-    load_2d_pfxobj_xy(KELDROSS_PRIZE_SLOT, OID_PRIZE_PICTURE,
-                      (r->picture + KELDROSS_PICTURE_SECTION_BASE) << 16, 0, screen_width / 2 - 128,
-                      PRIZE_PICTURE_Y);
+    if (!is_artid_in_section_slot(KELDROSS_PRIZE_SLOT, art)) {
+        if (current_ssf.directory != ssf_dir_keldross_art) load_ssf(ssf_dir_keldross_art);
+        if (const qx_file_info* picture = get_qx_file_info_from_current_ssf(r->picture)) {
+            unload_section(KELDROSS_PRIZE_SLOT);
+            load_section(KELDROSS_PRIZE_SLOT, picture);
+        }
+    }
+    load_2d_pfxobj_xy(KELDROSS_PRIZE_SLOT, OID_PRIZE_PICTURE, art, 0, screen_width / 2 - 128, PRIZE_PICTURE_Y);
 }
 
 void wait_for_accept() {
@@ -412,8 +424,11 @@ void wait_for_accept() {
     }
 }
 
-void lid_angle(qxsobj* lid, f32 a) {
+// The lid turns by its spin each tick (its spinning is enabled when the model is loaded).
+void lid_stop(qxsobj* lid, f32 a) {
     lid->ang.y = a;
+    lid->spin.y = 0.0f;
+    lid->motion_flags |= QXOBJ_ANG_DIRTY;
     update_qxsobj(lid);
 }
 
@@ -544,9 +559,10 @@ void for_block_cells(F lay) {
         }
 }
 
+// Below the floor (parked digits are already there).
 void bury(keldross_glyph* g, s32 n, bool hidden) {
     if (!hidden) return;
-    for (s32 k = 0; k < n; ++k) g[k].pos.y = -g[k].pos.y;
+    for (s32 k = 0; k < n; ++k) g[k].pos.y = -std::fabs(g[k].pos.y);
 }
 
 bool take_update() {
@@ -729,7 +745,7 @@ void replace_coffin_with_opening_coffin(s32 cell) {
     }
     for (u32 id : {gold ? GOLD_BODY : BODY, gold ? GOLD_LID : LID})
         if (qxsobj* s = opening_part(id)) unhide_sobj(s);
-    if (qxsobj* lid = opening_lid()) lid_angle(lid, 0.0f);
+    if (qxsobj* lid = opening_lid()) lid_stop(lid, 0.0f);
     start_lid_systems(opening_lid());
     keldross.pending_label_updates = 6;
 }
@@ -767,15 +783,13 @@ f32 p_zoom_in_and_open_coffin() {
     qxsobj* lid = opening_lid();
     if (lid) {
         snd_req(SND_LID_OPENS);
-        f32 speed = 0.0f;
         while (lid->ang.y < LID_OPEN) {
-            speed += LID_ACCEL;
-            lid_angle(lid, lid->ang.y + speed < LID_OPEN ? lid->ang.y + speed : LID_OPEN);
+            lid->spin.y += LID_ACCEL;
             qxproc_sleep(1.0f);
         }
         snd_req(SND_LID_OPEN);
         shake_camera(2, 0.01f);
-        lid_angle(lid, LID_OPEN);
+        lid_stop(lid, LID_OPEN);
     }
     // 5.
     const RwV3d spread = {p.x, p.y - 0.2f, p.z + 1.0f};
@@ -799,14 +813,12 @@ f32 p_zoom_in_and_open_coffin() {
     // 8.
     if (lid) {
         snd_req(SND_LID_CLOSES);
-        f32 speed = 0.0f;
         while (lid->ang.y > 0.0f && lid->ang.y <= LID_OPEN) {
-            speed -= LID_ACCEL;
-            lid_angle(lid, lid->ang.y + speed);
+            lid->spin.y -= LID_ACCEL;
             qxproc_sleep(1.0f);
         }
         snd_req(SND_LID_SHUT);
-        lid_angle(lid, 0.0f);
+        lid_stop(lid, 0.0f);
     }
     // 9.
     qxproc_sleep(30.0f);

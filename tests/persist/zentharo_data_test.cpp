@@ -140,6 +140,9 @@ TEST_F(KeldrossDisc, LoadsTheLanguagesFileOnceAndFindsItsPictures) {
     const u32 p = get_coffin_record(0)->picture;
     EXPECT_EQ(art, (p + 1002) << 16 | 1);
     EXPECT_TRUE(is_section_loading_or_loaded(15, get_qx_file_info_from_current_ssf(p)));
+    wait_for_section_load(15);
+    EXPECT_TRUE(is_artid_in_section_slot(15, art)) << "the full-screen picture";
+    EXPECT_TRUE(is_artid_in_section_slot(15, art & 0xFFFF0000u)) << "the vault's picture";
     unload_section(15);
     std::vector<u8> f = fixture();
     put_be(&f, 12, 5000);

@@ -3,6 +3,7 @@
 // again, refused by the card), the opening, and the labels.
 #include "persist/zentharo_vault.h"
 
+#include "assets/section.h"
 #include "content/keldross_data.h"
 #include "frontend/menu.h"
 #include "frontend/modeselect.h"
@@ -10,6 +11,7 @@
 #include "persist/gcmcard.h"
 #include "persist/memcard.h"
 #include "persist/plyrprofile_menu.h"
+#include "persist/plyrprofile_zavrit.h"
 #include "persist/plyrprofile.h"
 #include "persist/zentharo.h"
 #include "platform/card/CardHost.h"
@@ -20,6 +22,7 @@
 #include "stage/cam.h"
 #include "tests/persist/CardsOverTheGame.h"
 #include "tests/support/FrameGrab.h"
+#include "tests/support/MainPasses.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,13 @@
 #include <vector>
 
 namespace {
+
+// The frame presented last (written out with GAME_TEST_DUMP).
+void dump(const char* name) {
+    std::vector<u8> rgb;
+    int w = 0, h = 0;
+    grab_frame(name, &rgb, &w, &h);
+}
 
 std::vector<s32>& sounds() {
     static std::vector<s32> s;
@@ -68,7 +78,6 @@ class Vault : public CardsOverTheGame {
     void TearDown() override {
         snd_req_set_test_hook(nullptr);
         language_setting = 0;
-        unload_keldross_data(); // a screen change would have freed it
         CardsOverTheGame::TearDown();
     }
     // Enters the vault and skips its intro with A; returns when the heads-up display is up.
@@ -100,6 +109,12 @@ class Vault : public CardsOverTheGame {
     static s32 count(s32 sound) {
         return s32(std::count(sounds().begin(), sounds().end(), sound));
     }
+    static s32 pictures(u32 oid) {
+        s32 n = 0;
+        for (qxptr* p = first_qxptr(&screen_obj_list); p; p = next_qxptr(p))
+            if (reinterpret_cast<const screen_obj*>(p->object)->oid == oid) ++n;
+        return n;
+    }
     static std::vector<std::string> texts(u32 oid) {
         std::vector<std::string> out;
         for (qxptr* n = first_qxptr(&string_obj_list); n; n = next_qxptr(n)) {
@@ -109,26 +124,30 @@ class Vault : public CardsOverTheGame {
         return out;
     }
     // Buys the current cell: A, the dialog's A, then A at the prize; true when the opening ran
-    // back to browsing. lid_open: the lid's widest angle seen.
+    // back to browsing. lid_open: the lid's angle when the prize shows.
     bool buy(f32* lid_open = nullptr, std::vector<std::string>* prize_text = nullptr) {
         pads("1 0 A\n2 0 -\n10 0 A\n11 0 -\n");
-        f32 widest = 0.0f;
+        f32 at_picture = 0.0f;
         bool at_prize = false;
         for (s32 i = 0; i < 900; ++i) {
             main_loop_pass();
-            if (qxobj* o = reinterpret_cast<qxobj*>(qxitem_get(&keldross.opening_obj)))
-                if (qxsobj* lid = obj_find_sobj_by_id(o, 1)) widest = std::max(widest, lid->ang.y);
             if (!at_prize && !texts(OID_PRIZE_TEXT).empty()) {
                 at_prize = true;
+                if (qxobj* o = reinterpret_cast<qxobj*>(qxitem_get(&keldross.opening_obj)))
+                    if (qxsobj* lid = obj_find_sobj_by_id(o, 1)) at_picture = lid->ang.y;
                 if (prize_text) *prize_text = texts(OID_PRIZE_TEXT);
+                pass_until([] { return false; }, 3);
+                prize_pictures = pictures(OID_PRIZE_PICTURE);
+                dump("vault_prize");
                 pads("3 0 A\n4 0 -\n");
             }
             if (at_prize && keldross.hide_current_labels == 0) break;
         }
-        if (lid_open) *lid_open = widest;
+        if (lid_open) *lid_open = at_picture;
         pass_until([] { return false; }, 30);
         return at_prize && keldross.hide_current_labels == 0;
     }
+    s32 prize_pictures = 0;
     mc_data_image on_card() {
         mc_data_image image{};
         bool ok = false;
@@ -173,6 +192,8 @@ TEST_F(Vault, MovesStopSilentlyAtTheEdgesAndTheBlockFollows) {
             EXPECT_FLOAT_EQ(b->pos.z, origin.z);
         }
     }
+    pass_until([] { return false; }, 60);
+    dump("vault_browsing");
     const RwV3d far = keldross_cell_position(25, 25);
     EXPECT_FLOAT_EQ(far.x, 37.5f);
     EXPECT_FLOAT_EQ(far.y, 0.0f);
@@ -207,7 +228,8 @@ TEST_F(Vault, APurchaseTakesThePriceOpensTheCoffinAndSavesTheCoinPrize) {
     f32 lid = 0.0f;
     std::vector<std::string> lines;
     ASSERT_TRUE(buy(&lid, &lines));
-    EXPECT_FLOAT_EQ(lid, 1.55f);
+    EXPECT_NEAR(lid, 1.55f, 1e-4f);
+    EXPECT_EQ(prize_pictures, 1);
     EXPECT_EQ(lines, (std::vector<std::string>{content::keldross_short_text(c, 0)}));
     EXPECT_EQ(count(SND_KELDROSS_BOUGHT), 1);
     EXPECT_EQ(count(award_sound_table[c.award_sound]), 1);
@@ -239,6 +261,7 @@ TEST_F(Vault, TooFewCoinsOfThePriceKindWarnsWhateverTheOtherKinds) {
     for (s32 f = 0; f < 20; ++f) {
         main_loop_pass();
         for (const std::string& t : texts(OID_KELDROSS_TEXTS)) warning.push_back(t);
+        if (f == 15) dump("vault_price_warning");
     }
     EXPECT_NE(std::find(warning.begin(), warning.end(), "YOU CANNOT AFFORD"), warning.end());
     EXPECT_EQ(count(SND_PRICE_WARNING), 1);
@@ -345,6 +368,57 @@ TEST_F(Vault, WithoutItsDataTheVaultGoesBackToModeSelect) {
     gamelogic_jump(0, p_redeem_zentharo);
     ASSERT_TRUE(pass_until([] { return game_state == GAME_STATE_MODE_SELECT; }, 600));
     EXPECT_EQ(keldross_data_loaded, 0u);
+}
+
+} // namespace
+
+namespace {
+
+// From mode select through the profile gate (player 1 logged in from the card: no code asked)
+// into the vault, a costume bought and opened, then out.
+TEST_F(Vault, TheRoadFromModeSelectThroughACostumeAndBack) {
+    const content::keldross_cell& c = content::keldross_cells[kCostumeCell];
+    set_mode_of_play(MODE_OF_PLAY_NONE);
+    gamelogic_jump(0, p_mode_select);
+    ASSERT_TRUE(pass_until([] { return game_state == GAME_STATE_MODE_SELECT; }, 300));
+    pass_until([] { return false; }, 60);
+    // THE KELDROSS is the fifth row.
+    pads("1 0 DOWN\n3 0 -\n5 0 DOWN\n7 0 -\n9 0 DOWN\n11 0 -\n13 0 DOWN\n15 0 -\n17 0 A\n19 0 -\n");
+    ASSERT_TRUE(pass_until([] { return maintest::top_routine() == p_player_zavrit_check; }, 600))
+        << [] { std::string t; for (s32 x : sounds()) t += std::to_string(x) + " "; return t; }()
+        << " state " << game_state << " mode " << mode_of_play << " menu " << get_active_menu_id();
+    EXPECT_EQ(mode_of_play, u32(MODE_VAULT));
+    ASSERT_TRUE(pass_until([] { return maintest::top_routine() == p_redeem_zentharo; }, 900));
+    ASSERT_EQ(p1_profile_status, 1);
+    ASSERT_EQ(p1_profile_slot, 1);
+    p1_profile.coins[c.price_kind] = 1000;
+    ASSERT_TRUE(pass_until([] { return keldross_intro_done() == 0 && game_state == GAME_STATE_KELDROSS; }, 300));
+    pass_until([] { return false; }, 100);
+    dump("vault_title_and_intro");
+    EXPECT_EQ(keldross.name_shown, 0) << "still in the intro";
+    pads("1 0 A\n2 0 -\n");
+    ASSERT_TRUE(pass_until([] { return keldross.name_shown == 1; }, 300));
+    pass_until([] { return false; }, 40);
+    dump("vault_heads_up_display");
+    press("UP", 2);
+    press("RIGHT");
+    ASSERT_EQ(keldross.row * KELDROSS_COLUMNS + keldross.column, kCostumeCell);
+    std::vector<std::string> text;
+    ASSERT_TRUE(buy(nullptr, &text));
+    EXPECT_EQ(text.empty(), false);
+    EXPECT_EQ(prize_pictures, 1) << "slot 15 " << is_artid_in_section_slot(15, (c.picture + 1002) << 16)
+                                 << " " << is_artid_in_section_slot(17, 0x1270003);
+    const plyr_profile& saved = on_card().profile[1];
+    EXPECT_EQ(get_coffin_bit(saved.coffin_bits, kCostumeCell), 1);
+    EXPECT_EQ(saved.unlocked_costumes >> c.prize_value & 1u, 1u);
+    EXPECT_EQ(saved.coins[c.price_kind], 1000u - c.price);
+    // Out: B, the question, A.
+    pads("1 0 B\n2 0 -\n");
+    pass_until([] { return false; }, 20);
+    dump("vault_leave_dialog");
+    pads("1 0 A\n2 0 -\n");
+    ASSERT_TRUE(pass_until([] { return maintest::top_routine() == p_mode_select; }, 300));
+    EXPECT_EQ(keldross_data_loaded, 0u) << "the screen change freed the data";
 }
 
 } // namespace
