@@ -91,16 +91,6 @@ constexpr u32 PART_LOW_ROW_0 = 6, PART_LOW_ROW_1 = 7, PART_LOW_ROW_5 = 11, PART_
 const light_def keldross_point_light = {LIGHT_POINT,  p_move_light_with_camera, 0x40,
                                         {0.5f, 0.39f, 0.22f, 1.0f}, 20.0f, {0.0f, 8.0f, 0.0f}};
 
-// The label systems: glyph texture, its grid, glyph size.
-struct label_kind {
-    u32 pid;
-    u32 texture;
-    s32 columns;
-    f32 size;
-    s32 particles;
-    keldross_glyph* glyphs;
-};
-
 // The ambient bag, kept for the whole run of the program.
 u8 noise_taken[28] = {};
 s32 noise_left = 28;

@@ -3,7 +3,6 @@
 // again, refused by the card), the opening, and the labels.
 #include "persist/zentharo_vault.h"
 
-#include "assets/section.h"
 #include "content/keldross_data.h"
 #include "frontend/menu.h"
 #include "frontend/modeselect.h"
@@ -362,12 +361,21 @@ TEST_F(Vault, LabelsShowPricesWithoutLeadingZerosAndTheOpenedStyle) {
     }
 }
 
-TEST_F(Vault, WithoutItsDataTheVaultGoesBackToModeSelect) {
-    // The row after the five data files holds the card icon, far shorter than the records.
-    language_setting = 5;
-    gamelogic_jump(0, p_redeem_zentharo);
-    ASSERT_TRUE(pass_until([] { return game_state == GAME_STATE_MODE_SELECT; }, 600));
-    EXPECT_EQ(keldross_data_loaded, 0u);
+TEST_F(Vault, TheAmbientBagPlaysEachOf28OnceThenRefills) {
+    // The bag is kept for the whole run: empty what earlier screens left in it.
+    while (keldross_noises_left() > 0) p_play_random_noise();
+    sounds().clear();
+    for (s32 i = 0; i < 28; ++i) {
+        const f32 wait = p_play_random_noise();
+        EXPECT_GE(wait, 480.0f);
+        EXPECT_LT(wait, 660.0f);
+    }
+    std::vector<s32> heard = sounds();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, std::vector<s32>(std::begin(background_sounds), std::end(background_sounds)));
+    EXPECT_EQ(keldross_noises_left(), 0);
+    p_play_random_noise();
+    EXPECT_EQ(keldross_noises_left(), 27) << "refilled with all 28";
 }
 
 } // namespace
@@ -384,9 +392,7 @@ TEST_F(Vault, TheRoadFromModeSelectThroughACostumeAndBack) {
     pass_until([] { return false; }, 60);
     // THE KELDROSS is the fifth row.
     pads("1 0 DOWN\n3 0 -\n5 0 DOWN\n7 0 -\n9 0 DOWN\n11 0 -\n13 0 DOWN\n15 0 -\n17 0 A\n19 0 -\n");
-    ASSERT_TRUE(pass_until([] { return maintest::top_routine() == p_player_zavrit_check; }, 600))
-        << [] { std::string t; for (s32 x : sounds()) t += std::to_string(x) + " "; return t; }()
-        << " state " << game_state << " mode " << mode_of_play << " menu " << get_active_menu_id();
+    ASSERT_TRUE(pass_until([] { return maintest::top_routine() == p_player_zavrit_check; }, 600));
     EXPECT_EQ(mode_of_play, u32(MODE_VAULT));
     ASSERT_TRUE(pass_until([] { return maintest::top_routine() == p_redeem_zentharo; }, 900));
     ASSERT_EQ(p1_profile_status, 1);
@@ -406,8 +412,7 @@ TEST_F(Vault, TheRoadFromModeSelectThroughACostumeAndBack) {
     std::vector<std::string> text;
     ASSERT_TRUE(buy(nullptr, &text));
     EXPECT_EQ(text.empty(), false);
-    EXPECT_EQ(prize_pictures, 1) << "slot 15 " << is_artid_in_section_slot(15, (c.picture + 1002) << 16)
-                                 << " " << is_artid_in_section_slot(17, 0x1270003);
+    EXPECT_EQ(prize_pictures, 1) << "the costume's picture";
     const plyr_profile& saved = on_card().profile[1];
     EXPECT_EQ(get_coffin_bit(saved.coffin_bits, kCostumeCell), 1);
     EXPECT_EQ(saved.unlocked_costumes >> c.prize_value & 1u, 1u);
@@ -419,6 +424,15 @@ TEST_F(Vault, TheRoadFromModeSelectThroughACostumeAndBack) {
     pads("1 0 A\n2 0 -\n");
     ASSERT_TRUE(pass_until([] { return maintest::top_routine() == p_mode_select; }, 300));
     EXPECT_EQ(keldross_data_loaded, 0u) << "the screen change freed the data";
+}
+
+// Last: it leaves mode select's state behind for the tests after it in the same run.
+TEST_F(Vault, WithoutItsDataTheVaultGoesBackToModeSelect) {
+    // The row after the five data files holds the card icon, far shorter than the records.
+    language_setting = 5;
+    gamelogic_jump(0, p_redeem_zentharo);
+    ASSERT_TRUE(pass_until([] { return game_state == GAME_STATE_MODE_SELECT; }, 600));
+    EXPECT_EQ(keldross_data_loaded, 0u);
 }
 
 } // namespace
