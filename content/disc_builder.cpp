@@ -56,6 +56,8 @@
 #include "content/font_sheets.h"
 #include "content/hagvorn_art.h"
 #include "content/hall_camera.h"
+#include "content/keldross_art.h"
+#include "content/keldross_data.h"
 #include "content/modeselect_art.h"
 #include "content/lava_shrine_model.h"
 #include "content/message_window_art.h"
@@ -322,6 +324,7 @@ u32 named_rows_end(u32 section_id) {
         if (a.section_id == section_id) end = std::max(end, a.entry + 1);
     for (const effect_sheet& s : effect_sheets())
         if (s.art_id >> 16 == section_id) end = std::max(end, (s.art_id & 0xFFFF) + 1);
+    end = std::max(end, keldross_art_rows_end(section_id));
     return end;
 }
 
@@ -349,6 +352,7 @@ bytes arena_art_section(const manifest_member& m) {
     place_hall_camera_rig(id, &e);
     place_journey_banner_art(id, &e);
     place_hagvorn_art(id, &e);
+    place_keldross_art(id, &e);
     return write_section(id, e);
 }
 
@@ -413,10 +417,18 @@ bytes build_member(const manifest_member& m) {
         return continue_art_section(m);
     case recipe_kind::script:
         return build_script(m.name);
-    case recipe_kind::data:
-        return name_tag(m.name, 64);
+    case recipe_kind::data: {
+        // The only data files are the vault's, one per language.
+        bytes data;
+        std::string error;
+        if (!keldross_data_file(keldross_cells, kKeldrossCells, m.recipe.language, &data, &error))
+            std::fprintf(stderr, "%s: %s\n", m.name.c_str(), error.c_str());
+        return data;
+    }
     case recipe_kind::picture:
         return card_icon_tpl();
+    case recipe_kind::keldross_prize:
+        return keldross_prize_section(m.recipe.section_id);
     }
     return {};
 }
