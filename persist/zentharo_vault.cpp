@@ -2,7 +2,7 @@
 
 #include "assets/qx_fileinfo.h"
 #include "assets/section.h"
-#include "effects/vault_fog_least.h"
+#include "effects/zyp_fog.h"
 #include "frontend/menu.h"
 #include "frontend/modeselect.h"
 #include "frontend/text.h"
