@@ -565,7 +565,7 @@ TEST_F(Section, StartUpLoadsTheGameArtAndTheNameEntryArt) {
     EXPECT_EQ(section_slots[0].ste.processed, 1u);
     EXPECT_EQ(section_slots[0].request, nullptr);
     EXPECT_STREQ(section_slots[0].file->name, "gameart_ita.sec");
-    EXPECT_NE(report.find("game art: gameart_ita.sec, section 1, 186 entries"), std::string::npos);
+    EXPECT_NE(report.find("game art: gameart_ita.sec, section 1, 190 entries"), std::string::npos);
 }
 
 // A reset pressed while the game art is read at start-up leaves through the reset path from the
