@@ -28,6 +28,7 @@
 #include "persist/plyrprofile.h"
 #include "persist/settings.h"
 #include "platform/pad/PadHost.h"
+#include "tests/effects/AmbientStatics.h"
 #include "rig/plyr.h"
 #include "sound/snd_req.h"
 #include "tests/kernel/MainFixture.h"
@@ -82,6 +83,7 @@ inline void reset_fight_globals() {
     current_bgnd_offset = 0;
     force_bgnd_num = -1;
     // The first ladder's first rung (arena 0), so that a one-player fight's arena is fixed.
+    restart_ambient_statics();
     current_ladder_tbl = ladder_data_table1;
     ladder_data_tbl_offset = 0;
     curr_ladder_pos = 0;
