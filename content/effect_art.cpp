@@ -1,6 +1,7 @@
 // The fighter effects' art rows (content/effect_art.def), painted per motif.
 #include "content/effect_sheets.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace content {
@@ -9,7 +10,7 @@ namespace {
 
 using namespace paint;
 
-enum class motif { PUFF, GLOW };
+enum class motif { PUFF, GLOW, STREAK };
 
 struct art_row {
     u32 section, entry, sheet, cell, cells;
@@ -54,12 +55,38 @@ texture_desc glow_sheet(const art_row& r) {
     });
 }
 
+// A spark streak along x, white hot at the core and the edge colour round it; over the cells it
+// shortens, thins and cools toward the edge colour.
+texture_desc streak_sheet(const art_row& r) {
+    const f32 half = static_cast<f32>(r.cell) * 0.5f;
+    const f32 last = r.cells > 1 ? static_cast<f32>(r.cells - 1) : 1.0f;
+    return sheet(r.name, r.sheet, r.cell, r.cell, r.cells, [r, half, last](u32 k, f32 x, f32 y) {
+        const f32 t = static_cast<f32>(k) / last;
+        const f32 dx = (x - half) / ((half - 1.0f) * (1.0f - 0.55f * t));
+        const f32 dy = (y - half) / (half * (0.28f - 0.12f * t));
+        const f32 d = std::sqrt(dx * dx + dy * dy);
+        const f32 core = smooth((0.5f - d) / 0.25f) * (1.0f - 0.7f * t);
+        const f32 glow = std::exp(-d * d * 2.0f) * smooth((1.0f - d) * 3.0f);
+        const rgba c = mix(r.edge, r.core, core);
+        return rgba{c.r, c.g, c.b, std::max(core, glow * r.edge.a * (1.0f - 0.5f * t))};
+    });
+}
+
+texture_desc paint_row(const art_row& r) {
+    switch (r.kind) {
+    case motif::PUFF: return puff_sheet(r);
+    case motif::GLOW: return glow_sheet(r);
+    case motif::STREAK: return streak_sheet(r);
+    }
+    return glow_sheet(r);
+}
+
 } // namespace
 
 std::vector<effect_sheet> with_effect_art(const std::vector<effect_sheet>& others) {
     std::vector<effect_sheet> all = others;
     for (const art_row& r : kRows)
-        all.push_back({r.section << 16 | r.entry, r.kind == motif::PUFF ? puff_sheet(r) : glow_sheet(r)});
+        all.push_back({r.section << 16 | r.entry, paint_row(r)});
     return all;
 }
 

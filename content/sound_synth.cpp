@@ -539,6 +539,27 @@ buf make_move_fx(u32 bank, u32 entry, rng& r) {
     return x;
 }
 
+// An eye laser: a bright beam tone (two detuned saws an octave over a sine, with a fast
+// vibrato) that ignites with a rising chirp, crackles with searing noise and dies away.
+buf make_eye_laser(rng& r) {
+    buf x(secs(r.range(1.1f, 1.4f)));
+    const float base = r.range(880, 1100);
+    float p1 = 0, p2 = 0, p3 = 0;
+    svf hiss;
+    for (size_t i = 0; i < x.size(); ++i) {
+        const float t = float(i) / kRate, u = float(i) / float(x.size());
+        const float chirp = t < 0.08f ? 0.5f + 0.5f * t / 0.08f : 1.0f;
+        const float f = base * chirp * (1.0f + 0.015f * std::sin(2 * kPi * 31.0f * t));
+        p1 += f / kRate, p2 += f * 1.007f / kRate, p3 += 0.5f * f / kRate;
+        const float saw = (p1 - std::floor(p1)) + (p2 - std::floor(p2)) - 1.0f;
+        const float env = std::min(1.0f, t / 0.02f) * (u < 0.7f ? 1.0f : (1.0f - u) / 0.3f);
+        const float sear = hiss.run(r.bi(), 5000, 0.4f, 1) * (0.25f + 0.2f * std::sin(2 * kPi * 13.0f * t));
+        x[i] = env * (0.45f * saw + 0.35f * std::sin(2 * kPi * p3) + sear);
+    }
+    add(x, 0, grains(r, 18, float(x.size()) / kRate * 0.8f, 4000, 0.002f, float(x.size()) / kRate), 0.5f);
+    return x;
+}
+
 // The boss's chains: links clanking against each other (short inharmonic rings at uneven
 // times, each rattle its own rhythm and pitch) over a scrape of metal grains.
 buf make_chain_rattle(u32 entry, rng& r) {
@@ -1088,6 +1109,7 @@ synth_sound synth_row(const synth_request& q) {
     else if (k == "power_cry") x = make_voice((q.bank * 5) % 11, 5 + q.entry, r, 1.0f + 0.05f * float(q.bank % 3));
     else if (k == "move_fx") x = make_move_fx(q.bank, q.entry, r);
     else if (k == "chain_rattle") x = make_chain_rattle(q.entry, r);
+    else if (k == "eye_laser") x = make_eye_laser(r);
     else if (k == "boss_roar") x = make_boss_roar(q.entry, r);
     else if (k.rfind("throw_", 0) == 0) x = make_throw(k, r);
     else if (k == "foot") x = make_foot(q.bank, q.entry, r);

@@ -26,6 +26,8 @@
 //   four families chosen per bank and entry: zaps (a falling FM sweep), fire (a roar of
 //   low-passed noise and crackles), ice (inharmonic chimes) and shimmer (detuned partials
 //   with a rising tremolo).
+// - eye_laser: fighter 21's eye laser, a bright buzzing beam tone igniting with a chirp over a
+//   searing crackle.
 // - chain_rattle, boss_roar: the boss's chains (links clanking in uneven rhythms over a metal
 //   scrape) and its roar (a low rough saw voice through two formants over a noise rasp).
 // - throw_fire, throw_zap, throw_ice, throw_blood: the projectiles' throws (a fire ball's rising

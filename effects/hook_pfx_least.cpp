@@ -1,5 +1,4 @@
 #include "effects/hook_pfx_least.h"
 
 void start_vezhrak_head_flames() {}
-void start_vrego_eye_glow() {}
 void start_torch_flaming_limbs() {}

@@ -5,5 +5,4 @@
 struct qxobj;
 
 void start_vezhrak_head_flames();
-void start_vrego_eye_glow();
 void start_torch_flaming_limbs();

@@ -1,6 +1,7 @@
 #include "effects/zol.h"
 
 #include "effects/zol_smoke.h"
+#include "effects/zol_eye.h"
 #include "effects/blood.h"
 #include "finishing/weapon.h"
 #include "kernel/main.h"
@@ -260,7 +261,7 @@ constexpr void (*kById[VORDASK_IDS])() = {
     /*  1 */ nullptr,
     /*  2 */ nullptr,
     /*  3 */ nullptr,
-    /*  4 */ nullptr,
+    /*  4 */ start_vrego_eye_laser,
     /*  5 */ id5_blood_ball,
     /*  6 */ nullptr,
     /*  7 */ nullptr,

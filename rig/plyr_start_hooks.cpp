@@ -2,6 +2,7 @@
 
 #include "assets/section.h"
 #include "effects/hook_pfx_least.h"
+#include "effects/zol_eye.h"
 #include "effects/zyp_sine.h"
 #include "effects/yzu_moves.h"
 #include "effects/yzu_ice.h"

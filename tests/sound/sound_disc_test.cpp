@@ -380,6 +380,12 @@ TEST(SoundDiscFeatures, TheSoundsAreToldApartOnMeasuredFeatures) {
     EXPECT_LT(ancr.pcm(5).size(), ancr.pcm(13).size()) << "time, flawless victory";
     for (u32 e = 0; e < 75; ++e) EXPECT_GT(voiced_share(ancr.pcm(e)), 0.35) << "announcer " << e;
     for (u32 e = 0; e < 24; ++e) EXPECT_GT(voiced_share(names.pcm(e)), 0.35) << "name " << e;
+
+    // Fighter 21's eye laser (189): a beam held for over a second, brighter than a body hit.
+    EXPECT_EQ(std::string(run_of(189)->kind), "eye_laser");
+    const std::vector<s16> laser = disc_bank(qx_sound_table[189].bank).pcm(qx_sound_table[189].entry);
+    EXPECT_GT(laser.size(), 32000u);
+    EXPECT_GT(centroid(laser), hit * 1.3);
 }
 
 } // namespace
