@@ -5,11 +5,11 @@
 //   the fighter's look (content/fighter_looks.def) and the face's three damage frames;
 // - arena sections are made from their descriptions (content/arena_models.h); the lava shrine's
 //   also holds the morphing scene of content/lava_shrine_model.cpp at entry 64;
-// - the game art (section 1, 165 entries): the shared animated fire at 0 (eight flame frames at
+// - the game art (section 1, 169 entries): the shared animated fire at 0 (eight flame frames at
 //   rows 100 to 107), models 1 to 5, the floor decal model at 6 (content/decal_model.cpp) with
-//   its texture "DECALBOX" at 118, the tag at 119, the shadow box model at 7
+//   its texture "DECALBOX" at 165, the tag at 166, the shadow box model at 7
 //   (content/shadow_box_model.cpp), the ladder backdrop model at 9 (content/arenas/ladder.arena,
-//   its textures from row 120 on), the finishing moves' gore models at 10 to 13
+//   its textures from row 167 on), the finishing moves' gore models at 10 to 13
 //   (content/weapon_models.cpp), textures elsewhere from 8 on: 8 "SHADOWBOX", 0x54, 0x55 and
 //   0x57 the memory-card message window (content/message_window_art.cpp), 74 to 83 the text
 //   window's frame and OK button (content/window_frame_art.cpp), 134 the black fade box, 155
@@ -56,6 +56,8 @@
 #include "content/font_sheets.h"
 #include "content/hagvorn_art.h"
 #include "content/hall_camera.h"
+#include "content/keldross_art.h"
+#include "content/keldross_data.h"
 #include "content/modeselect_art.h"
 #include "content/lava_shrine_model.h"
 #include "content/message_window_art.h"
@@ -127,14 +129,15 @@ texture_desc fighter_texture(const std::string& name, u32 size, std::vector<u8> 
 
 // The font sheet of the font table's entry at (section, entry), if it names one.
 
-constexpr u32 kGameArtRows = 165;
+constexpr u32 kGameArtRows = 169;
 constexpr u32 kFireRow = 100;
 constexpr u32 kFireFrames = 8;
-constexpr u32 kLadderTextureRow = 120;
 constexpr u32 kFadeBoxRow = 134;
 constexpr u32 kDecalModelRow = 6;
-constexpr u32 kDecalBoxRow = 118;
-constexpr u32 kTagRow = 119;
+// After the fonts: rows 0x70 to 0x84 are the effects' sheets.
+constexpr u32 kDecalBoxRow = 165;
+constexpr u32 kTagRow = 166;
+constexpr u32 kLadderTextureRow = 167;
 
 u32 textures_before(const std::vector<section_entry>& e, u32 row) {
     u32 n = 0;
@@ -191,6 +194,8 @@ bytes game_art(const manifest_member& m) {
             // Scaled 50 by 40 from (-50, -50), 16 texels cover the frame.
             t.width = t.height = t.original_width = t.original_height = 16;
         } else if (fight_hud_texture(row, &t) || effect_2d_texture(row, &t)) {
+        } else if (row >= kLadderTextureRow) {
+            t = plain_texture("ladder_pad", row); // the ladder's textures replace it below
         } else if (row >= 155) {
             char name[16];
             std::snprintf(name, sizeof name, "font%02u", row - 155 < 5 ? row - 155 : row - 154);
@@ -207,13 +212,13 @@ bytes game_art(const manifest_member& m) {
         e.push_back(texture_entry(t));
     }
     for (u32 row = kGoreFirstEntry; row <= kGoreLastEntry; ++row) gore_model_entry(row, &e[row]);
-    // The ladder backdrop: its model at 9 (no longer a texture row), its textures from row 120,
-    // below the fade box.
+    // The ladder backdrop: its model at 9 (no longer a texture row), its textures from row 167,
+    // the last rows.
     arena_art ladder;
     std::string error;
     const s32 first = static_cast<s32>(textures_before(e, kLadderTextureRow)) - 1;
     if (!build_arena_art("ladder", first, &ladder, &error) ||
-        kLadderTextureRow + ladder.textures.size() > kFadeBoxRow) {
+        kLadderTextureRow + ladder.textures.size() > kGameArtRows) {
         std::fprintf(stderr, "game art: %s\n", error.empty() ? "too many ladder textures" : error.c_str());
         return {};
     }
@@ -319,6 +324,7 @@ u32 named_rows_end(u32 section_id) {
         if (a.section_id == section_id) end = std::max(end, a.entry + 1);
     for (const effect_sheet& s : effect_sheets())
         if (s.art_id >> 16 == section_id) end = std::max(end, (s.art_id & 0xFFFF) + 1);
+    end = std::max(end, keldross_art_rows_end(section_id));
     return end;
 }
 
@@ -346,6 +352,7 @@ bytes arena_art_section(const manifest_member& m) {
     place_hall_camera_rig(id, &e);
     place_journey_banner_art(id, &e);
     place_hagvorn_art(id, &e);
+    place_keldross_art(id, &e);
     return write_section(id, e);
 }
 
@@ -410,10 +417,18 @@ bytes build_member(const manifest_member& m) {
         return continue_art_section(m);
     case recipe_kind::script:
         return build_script(m.name);
-    case recipe_kind::data:
-        return name_tag(m.name, 64);
+    case recipe_kind::data: {
+        // The only data files are the vault's, one per language.
+        bytes data;
+        std::string error;
+        if (!keldross_data_file(keldross_cells, kKeldrossCells, m.recipe.language, &data, &error))
+            std::fprintf(stderr, "%s: %s\n", m.name.c_str(), error.c_str());
+        return data;
+    }
     case recipe_kind::picture:
         return card_icon_tpl();
+    case recipe_kind::keldross_prize:
+        return keldross_prize_section(m.recipe.section_id);
     }
     return {};
 }

@@ -464,7 +464,8 @@ std::vector<manifest_container> build() {
     for (u32 i = 1; i <= kKeldrossPrizes; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "keldross_prize_%03u", i);
-        b.art(name);
+        // Member 5 + i: the section of picture p is p + 1002.
+        b.art(name, recipe_kind::keldross_prize, 1002 + 5 + i);
     }
     b.container("endings");
     for (const fighter_files& f : kFighters)

@@ -478,4 +478,8 @@ bytes pselect_art_section(const manifest_member& m) {
     }
 }
 
+texture_desc fighter_bust_texture(const fighter_look& look, const std::string& name) {
+    return whole(name, bust(look), 256, 480);
+}
+
 } // namespace content

@@ -27,4 +27,8 @@ extern const psel_cell_art psel_cells[21];
 
 bytes pselect_art_section(const manifest_member& m);
 
+struct fighter_look;
+// The portraits' bust of a look: 128 x 240 texels, rows top first.
+texture_desc fighter_bust_texture(const fighter_look& look, const std::string& name);
+
 } // namespace content

@@ -6,6 +6,7 @@
 #include "frontend/hagvornek_shared.h"
 #include "kernel/qx_proc.h"
 #include "platform/os/OSTypes.h"
+#include "sound/snd_req.h"
 
 struct qxobj;
 struct qxa_hdr;

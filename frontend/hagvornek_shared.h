@@ -1,9 +1,8 @@
 #pragma once
-// What the two mini-games share: the game timer shown at the bottom of the screen and the coin
+// What the two mini-games share: the game timer shown above the fighters and the coin
 // award process.
 #include "kernel/qx_proc.h"
 #include "platform/os/OSTypes.h"
-#include "sound/snd_req.h"
 
 inline constexpr u32 OID_HGV_TIMER = 0x3052;
 inline constexpr s32 HGV_TIMER_FONT = 12;

@@ -19,7 +19,7 @@
 #include "persist/plyrprofile_art.h"
 #include "persist/plyrprofile_menu.h"
 #include "persist/plyrprofile_nameentry.h"
-#include "persist/zentharo_least.h"
+#include "persist/zentharo_vault.h"
 #include "render/display.h"
 #include "render/fonts.h"
 #include "render/image.h"

@@ -19,12 +19,6 @@
 extern const ssf_dir_entry ssf_dir_dukralaward[];
 extern const qx_file_info sec_dukralaward;
 
-u32 keldross_data_loaded = 0;
-
-void unload_keldross_data() {
-    keldross_data_loaded = 0;
-}
-
 namespace {
 
 constexpr u32 award_art(u32 entry) {

@@ -1,17 +1,14 @@
 #pragma once
 // The coins: their six kinds, the award panel that shows an award on screen, the vault's two
 // operations that change a balance and save it at once (undone when the save fails), the
-// counting tick of a changing balance, and the vault's price warning. Also the vault's data,
-// as far as the screen change frees it.
+// counting tick of a changing balance, and the vault's price warning.
 #include "kernel/qx_struct.h"
+#include "persist/zentharo_data.h"
 #include "platform/os/OSTypes.h"
 
 struct plyr_profile;
 struct lang_string_row;
 
-// 1 while the vault's prize descriptions and records are loaded.
-extern u32 keldross_data_loaded;
-void unload_keldross_data();
 
 inline constexpr s32 COIN_KINDS = 6;
 inline constexpr u32 DUKRALAWARD_SECTION = 0x179;

@@ -117,7 +117,6 @@ TEST_F(QxFileInfo, StyleSectionInSeveralFightersContainersOpensInEach) {
 TEST_F(QxFileInfo, ThirtySeventhFileIsReadButNotCounted) {
     load_ssf(dir("keldross_art.ssf"));
     u32 bytes = 0;
-    char tag[32];
     for (u32 i = 1; i <= 37; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "keldross_prize_%03u.sec", i);
@@ -126,10 +125,10 @@ TEST_F(QxFileInfo, ThirtySeventhFileIsReadButNotCounted) {
         std::vector<u8> data(qx_file_length(h));
         ASSERT_EQ(qx_file_read(data.data(), 1, static_cast<u32>(data.size()), h), data.size());
         bytes += static_cast<u32>(data.size());
-        const u32 tag_at = u32(data[28]) << 24 | data[29] << 16 | data[30] << 8 | data[31];
-        std::memcpy(tag, data.data() + tag_at, sizeof tag); // entry 0: the file's name
+        // The vault's picture p = 5 + i has the section identifier p + 1002.
+        const u32 section_id = u32(data[12]) << 24 | data[13] << 16 | data[14] << 8 | data[15];
         qx_file_close(h);
-        EXPECT_STREQ(tag, name);
+        EXPECT_EQ(section_id, 1002u + 5u + i) << name;
         EXPECT_EQ(num_files_loaded, i < 36 ? i : 36u);
     }
     EXPECT_EQ(size_files_loaded, bytes);

@@ -324,9 +324,9 @@ TEST_F(Section, GameArtLoadsInItsLanguage) {
     const section_table_entry& ste = section_slots[0].ste;
     ASSERT_EQ(ste.processed, 1u);
     EXPECT_STREQ(section_slots[0].file->name, "gameart_ger.sec");
-    EXPECT_STREQ(reinterpret_cast<const char*>(get_cdf_data(0, 0x10077)), "gameart_ger.sec");
+    EXPECT_STREQ(reinterpret_cast<const char*>(get_cdf_data(0, 0x100A6)), "gameart_ger.sec");
     EXPECT_EQ(ste.id, 1u);
-    EXPECT_EQ(ste.count, 186u); // with the wall crack's 21 frames after the last row
+    EXPECT_EQ(ste.count, 190u); // with the wall crack's 21 frames after the last row
     EXPECT_EQ(ste.size % SSF_BLOCK_SIZE, 0u);
     EXPECT_STREQ(load_tga(0, 0x10086)->name, "fadebox");
     EXPECT_STREQ(load_tga(0, 0x10008)->name, "SHADOWBOX");
@@ -473,7 +473,7 @@ TEST_F(Section, UnloadingASlotCancelsItsPendingRead) {
 
     load_section(15, rec("gameart.sec"));
     EXPECT_EQ(section_slots[15].ste.processed, 1u);
-    EXPECT_EQ(section_slots[15].ste.count, 186u);
+    EXPECT_EQ(section_slots[15].ste.count, 190u);
 }
 
 // Loads waited for inside processes: a process with a stack sleeps one tick per poll while the

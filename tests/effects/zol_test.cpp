@@ -256,6 +256,31 @@ TEST_F(Zol, StartingStepsOfAMember) {
     EXPECT_EQ(e->instance.capacity, 360);
 }
 
+// Binding to an object never makes the effect its owner, and an effect's own frame object is
+// destroyed through its weak reference: ending the effect afterwards finds it gone.
+TEST_F(Zol, BoundObjectsOutliveTheirEffectsAndOwnObjectsDieOnce) {
+    qxobj* o = fighter(1);
+    pfx* e = zol_create(0xA025, idle_run, 51);
+    ASSERT_NE(e, nullptr);
+    zol_bind_to_obj(e, o);
+    EXPECT_FALSE(e->flags & PFX_OWNS_EMITTER_OBJ);
+    qxitem held = {};
+    qxitem_set(&held, &o->header);
+    qxhdr_destroy(qxitem_get(&e->proc));
+    tick(4);
+    EXPECT_TRUE(alive(held)) << "the fighter did not die with the effect";
+
+    pfx* own = zol_create(0xA002, idle_run, IZK_FATMAN_BARF_SPLAT); // flag 1: a frame object
+    ASSERT_NE(own, nullptr);
+    qxitem frame = own->emitter_obj;
+    ASSERT_TRUE(alive(frame));
+    zol_destroy_own_obj(own);
+    EXPECT_FALSE(alive(frame));
+    qxhdr_destroy(qxitem_get(&own->proc)); // the engine's destroy finds nothing left to end
+    tick(4);
+    EXPECT_EQ(zol_find(0xA002), nullptr);
+}
+
 TEST_F(Zol, IdsOutsideTheTableDoNothing) {
     plyr_obj = fighter(1);
     fighter(2);

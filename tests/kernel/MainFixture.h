@@ -15,6 +15,7 @@
 #include "pfx/qx_particle.h"
 #include "kernel/switch.h"
 #include "persist/gcmcard.h"
+#include "persist/zentharo_data.h"
 #include "platform/dvd/DVD.h"
 #include "platform/dvd/DvdDisc.h"
 #include "platform/dvd/DvdDrive.h"
@@ -98,6 +99,8 @@ class MainStartup : public ::testing::Test {
             destroy_cmo_pool(&reactions_pool);
             // So do the loaded arena's side records.
             terminate_bgnd_collisions();
+            // And the vault's data.
+            unload_keldross_data();
             // The next start-up's clean-up destroys whatever charsets it finds: none may outlive
             // the kit that made them.
             destroy_charsets();

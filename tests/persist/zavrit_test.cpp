@@ -15,7 +15,7 @@
 #include "persist/memcard.h"
 #include "persist/plyrprofile_menu.h"
 #include "persist/plyrprofile_nameentry.h"
-#include "persist/zentharo_least.h"
+#include "persist/zentharo_vault.h"
 #include "render/fonts.h"
 #include "render/image.h"
 #include "sound/snd_req.h"
