@@ -221,12 +221,6 @@ void start_zogmar_acid_explode_steam(qxobj* proj, qxobj*, qxobj*) {
 void start_irbeth_kiss() {
     record("start_irbeth_kiss", nullptr, 0);
 }
-void start_vamp_f_blood_ball_trail(qxobj* proj, qxpdata_plyr*) {
-    trail("start_vamp_f_blood_ball_trail", proj, 0x80D90005, 0.2f);
-}
-void start_vamp_f_blood_ball_explode(qxobj* proj, qxobj*) {
-    burst("start_vamp_f_blood_ball_explode", proj, 0x80D90005);
-}
 
 // The hat's trail is a short streak: the hat flies until it is back on its holder's head.
 void start_zehnupavro_hat_trail(qxobj* hat) {

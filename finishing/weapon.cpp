@@ -5,6 +5,7 @@
 #include "assets/section.h"
 #include "effects/blood.h"
 #include "effects/projectile_fx_least.h"
+#include "effects/zol_blood_ball.h"
 #include "effects/zol_smoke.h"
 #include "fight/moves.h"
 #include "fight/collision.h"
@@ -1151,7 +1152,8 @@ f32 p_hit_blood_ball() {
     return hold_hit(p_hit_blood_ball_lp);
 }
 f32 p_hit_blood_ball_lp() {
-    start_vamp_f_blood_ball_explode(tra_projectile_obj, tra_projectile->victim.obj);
+    start_vamp_f_blood_ball_explode(tra_projectile_obj, tra_projectile->victim.obj,
+                                    tra_projectile->owner_pdata);
     qxpdata_plyr* victim = tra_projectile->victim.pdata;
     if (victim) plyr_bleed_large_ext(victim, 9, victim);
     return then(p_die_blood_ball, 1.0f);

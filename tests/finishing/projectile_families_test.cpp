@@ -4,6 +4,7 @@
 #include "effects/blood.h"
 #include "effects/yzu.h"
 #include "effects/zol.h"
+#include "effects/zol_blood_ball.h"
 #include "kernel/qx_sobj.h"
 #include "pfx/qx_particle.h"
 #include "render/ani_texture.h"
@@ -221,16 +222,18 @@ TEST_F(Families, TheLobOfFighter14) {
 TEST_F(Families, TheBloodBallMakesTheVictimBleed) {
     fight(4, 19);
     ASSERT_TRUE(in_p1([] { start_vamp_f_blood_ball(); }));
-    bool spat = false; // the launch's spit drops (effect 0xA02D)
+    bool spat = false, trailed = false, burst = false; // spit drops (effect 0xA02D), trail, burst
     for (s32 i = 0; i < 200 && live(PID_TRA_PROJECTILE); ++i) {
         run(1);
         spat |= zol_find(0xA02D) != nullptr;
+        trailed |= zol_find(BLOOD_BALL_TRAIL_ID) != nullptr;
+        burst |= zol_find(BLOOD_BALL_BURST_ID) != nullptr;
     }
     ASSERT_FALSE(live(PID_TRA_PROJECTILE));
     EXPECT_TRUE(spat);
-    EXPECT_EQ(projectile_fx_count("start_vamp_f_blood_ball_trail"), 1u);
+    EXPECT_TRUE(trailed);
     EXPECT_EQ(fighttest::count_of(336), 1);
-    EXPECT_EQ(projectile_fx_count("start_vamp_f_blood_ball_explode"), 1u);
+    EXPECT_TRUE(burst || zol_find(BLOOD_BALL_BURST_ID));
     bool bleeds_at_9 = false;
     for (const bleed_record* b : fxtest::bleed_records()) bleeds_at_9 |= b->hit_bone == 9;
     EXPECT_TRUE(bleeds_at_9) << "the victim bleeds at region 9";
