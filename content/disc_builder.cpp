@@ -55,6 +55,7 @@
 #include "content/font_sheets.h"
 #include "content/hall_camera.h"
 #include "content/modeselect_art.h"
+#include "content/journey_map_art.h"
 #include "content/lava_shrine_model.h"
 #include "content/message_window_art.h"
 #include "content/projectile_models.h"
@@ -342,6 +343,7 @@ bytes arena_art_section(const manifest_member& m) {
     place_arena_props(id, &e);
     place_sky_arena_props(id, &e);
     place_hall_camera_rig(id, &e);
+    place_journey_map_art(id, &e);
     return write_section(id, e);
 }
 

@@ -10,7 +10,7 @@
 #include "fight/move_primitives.h"
 #include "fight/moves_victory.h"
 #include "frontend/attract.h"
-#include "frontend/journey_map_least.h"
+#include "frontend/journey_map.h"
 #include "frontend/journey_texts_least.h"
 #include "frontend/kata.h"
 #include "frontend/pselect.h"
@@ -30,6 +30,7 @@
 #include "rig/qx_anim.h"
 #include "sound/snd_req.h"
 #include "sound/sound.h"
+#include "stage/bgnd.h"
 #include "stage/cam.h"
 
 #include <cstdio>
@@ -247,6 +248,8 @@ f32 p_init_journey_mode() {
     turn_camera_on();
     journey_display_load_meter();
     force_bgnd_num = kQuestArena;
+    current_bgnd = kQuestArena;
+    load_background(kQuestArena);
     setup_sound_banks(kQuestSoundBanks);
     init_collision_system();
     init_cmdscript_system();
@@ -271,6 +274,7 @@ void cleanup_journey_mode() {
     j.map_script = {};
     j.next_map_script = {};
     journey_remove_trial_texts();
+    journey_map_cleanup();
     pad_disabled[0] = pad_disabled[1] = 0;
     trial_state = {};
 }
@@ -293,6 +297,12 @@ void journey_load_trial_script() {
         std::fprintf(stderr, "quest: no room for the trial script\n");
         return;
     }
+    journey_load_trial_script_file();
+}
+
+void journey_load_trial_script_file() {
+    journey_state& j = journey_data;
+    j.trial_script = {};
     j.trial_script.pool = &j.script_pool;
     if (journey_trial_image) {
         cmdscript_load_image(&j.trial_script, "trial.cmo", journey_trial_image, journey_trial_image_size);
