@@ -396,9 +396,14 @@ const figure_look kVillager2 = {{170, 120, 90, 255}, {80, 110, 150, 255}, {70, 6
 const figure_look kDrummer = {{150, 100, 70, 255}, {210, 190, 150, 255}, {60, 40, 30, 255}, {0, 0, 0, 255}, 1.2f, true, false};
 const figure_look kFarmHand = {{210, 160, 125, 255}, {120, 140, 70, 255}, {80, 65, 45, 255}, {190, 170, 100, 255}, 1.1f, false, true};
 const figure_look kOarsman = {{150, 120, 95, 255}, {60, 70, 90, 255}, {50, 45, 40, 255}, {0, 0, 0, 255}, 1.15f, true, false};
+const figure_look kMonk = {{205, 150, 110, 255}, {225, 125, 30, 255}, {200, 105, 25, 255}, {0, 0, 0, 255}, 1.05f, true, false};
 const figure_look kTavernGuest = {{190, 140, 110, 255}, {130, 50, 60, 255}, {50, 45, 60, 255}, {0, 0, 0, 255}, 0.95f, false, false};
 
 } // namespace
+
+model_desc journey_monk_model() {
+    return crowd_figure(kMonk, true);
+}
 
 void place_arena_props(u32 section_id, std::vector<section_entry>* e) {
     switch (section_id) {
@@ -439,7 +444,8 @@ void place_arena_props(u32 section_id, std::vector<section_entry>* e) {
 }
 
 bool is_crowd_anim_section(const std::string& file_name) {
-    for (const char* s : {"drum_arena_anims", "hagvorn_anims", "lirvask_anims", "seabeast_anims"})
+    for (const char* s : {"drum_arena_anims", "hagvorn_anims", "lirvask_anims", "seabeast_anims",
+                          "journey_map_anims"})
         if (file_name.rfind(s, 0) == 0) return true;
     return false;
 }
@@ -620,9 +626,51 @@ anim_desc oarsman_anim(u32 i) {
     return a;
 }
 
+// The monk: 0 and 1 his idle pair (breathing with hands joined, a bow), 2 his walk. The root
+// (bone 0, the 0x11 node) carries the walk's motion along z: two strides over the first
+// kMonkWalkFrames - 20 frames, then the feet come together and he stands still.
+anim_desc monk_anim(u32 i) {
+    crowd_pose rest = with(standing(), {{L_ARM, {-35, 0, 20}}, {R_ARM, {-35, 0, -20}}, {L_FORE, {-80, 0, -30}}, {R_FORE, {-80, 0, 30}}});
+    anim_desc a;
+    if (i == 0) {
+        crowd_pose breath = with(rest, {{CHEST, {-4, 0, 0}}, {HEAD, {-6, 0, 0}}});
+        breath.root_y = 0.94f;
+        a = there_and_back(i, "monk idle", 60, rest, breath);
+    } else if (i == 1) {
+        const crowd_pose bow = with(rest, {{SPINE, {30, 0, 0}}, {HEAD, {20, 0, 0}}});
+        a = crowd_record(i, "monk bow", 70, {{0, rest}, {25, bow}, {45, bow}, {70, rest}});
+    } else {
+        const u16 stride = (kMonkWalkFrames - 20) / 2;
+        const crowd_pose l = with(rest, {{L_THIGH, {-22, 0, 0}}, {R_THIGH, {16, 0, 0}}, {R_SHIN, {26, 0, 0}}});
+        const crowd_pose r = with(rest, {{R_THIGH, {-22, 0, 0}}, {L_THIGH, {16, 0, 0}}, {L_SHIN, {26, 0, 0}}});
+        a = crowd_record(i, "monk walk", kMonkWalkFrames, {{0, rest}, {u16(stride / 2), l}, {stride, rest}, {u16(stride + stride / 2), r}, {u16(2 * stride), rest}, {u16(kMonkWalkFrames), rest}});
+        for (anim_channel_desc& ch : a.channels) ++ch.bone;
+        anim_channel_desc root;
+        root.kind = QXA_KIND_POSITION;
+        root.bone = 0;
+        for (const auto& [f, z] : {std::pair<u16, f32>{0, 0.0f}, {u16(2 * stride), kMonkWalkPerCycle}, {u16(kMonkWalkFrames), kMonkWalkPerCycle}}) {
+            anim_key_desc k;
+            k.frame = f;
+            k.v = {0, 0, z, 0};
+            root.keys.push_back(k);
+        }
+        a.channels.insert(a.channels.begin(), root);
+        a.total_movement = {0, 0, kMonkWalkPerCycle};
+        return a;
+    }
+    for (anim_channel_desc& ch : a.channels) ++ch.bone;
+    return a;
+}
+
 } // namespace
 
 std::vector<anim_desc> crowd_anims(const std::string& file_name, u32 count) {
+    if (file_name.rfind("journey_map_anims", 0) == 0) {
+        std::vector<anim_desc> v;
+        for (u32 i = 0; i < count; ++i) v.push_back(monk_anim(i < 3 ? i : 2));
+        for (u32 i = 0; i < count; ++i) v[i].index = i;
+        return v;
+    }
     if (file_name.rfind("seabeast_anims", 0) == 0) {
         std::vector<anim_desc> v;
         for (u32 i = 0; i < count; ++i) v.push_back(oarsman_anim(i));

@@ -18,6 +18,14 @@ inline constexpr s32 kOarsmanRootTag = 0x11;
 inline constexpr u32 kOarsmanStroke = 33;
 inline constexpr u32 kOarsmanAnims = 34;
 
+// The quest map's monk: the crowd skeleton under a root node tagged 0x11 (as the oarsman's), in
+// a saffron robe. His section "journey_map_anims" holds the idle pair (0, 1) and the walk (2),
+// whose root carries him 54.975 units at the map's scale 30 per two cycles, each cycle's last
+// 20 frames at rest, so that a walk stopped 20 frames before its end stands on its mark.
+model_desc journey_monk_model();
+inline constexpr f32 kMonkWalkPerCycle = 54.975f / 2.0f / 30.0f;
+inline constexpr u32 kMonkWalkFrames = 56;
+
 // The props of the section with that identifier at their entries; animated-texture frames are
 // appended after the section's last entry. Other sections are left alone.
 void place_arena_props(u32 section_id, std::vector<section_entry>* entries);

@@ -59,6 +59,7 @@
 #include "content/keldross_art.h"
 #include "content/keldross_data.h"
 #include "content/modeselect_art.h"
+#include "content/journey_map_art.h"
 #include "content/lava_shrine_model.h"
 #include "content/message_window_art.h"
 #include "content/projectile_models.h"
@@ -353,6 +354,7 @@ bytes arena_art_section(const manifest_member& m) {
     place_journey_banner_art(id, &e);
     place_hagvorn_art(id, &e);
     place_keldross_art(id, &e);
+    place_journey_map_art(id, &e);
     return write_section(id, e);
 }
 

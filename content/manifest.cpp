@@ -165,6 +165,7 @@ const arena_files kArenas[] = {
     {"DerureDoru", nullptr, 0x127},     {"studio", nullptr, 0x129},
     {"Ship", nullptr, 0x12A},           {"uzgrathlair", nullptr, 0x12B}};
 constexpr u32 kJourneyId = 0x2BD;
+constexpr u32 kJourneyIntroId = 0x2C8;
 constexpr u32 kHallId = 0x128;
 constexpr u32 kModeSelArtId = 0x24F;
 constexpr u32 kGalleryArtId = 0x385;
@@ -429,10 +430,12 @@ std::vector<manifest_container> build() {
     b.anims("journey_map_anims", 16);
     b.container("JourneyTrialAnims");
     b.anims("journey_trial_anims", 16);
-    for (const char* s : kJourneyScenes) {
+    // The intro flight's scene is section 0x2C8 and map tile n section 0x2C9 + n.
+    for (u32 n = 0; n < std::size(kJourneyScenes); ++n) {
+        const char* s = kJourneyScenes[n];
         b.container(s);
-        b.art(s);
-        if (std::string(s) != "JourneyIntro") b.art("jny_loading");
+        b.art(s, recipe_kind::arena_section, kJourneyIntroId + n);
+        if (n > 0) b.art("jny_loading");
     }
 
     for (const char* k : kKatas) {

@@ -4,6 +4,7 @@
 #include "content/scripts_attract.h"
 #include "content/scripts_camera.h"
 #include "content/scripts_journey.h"
+#include "content/scripts_journey_map.h"
 #include "content/scripts_moves.h"
 #include "content/scripts_styles.h"
 #include "content/scripts_reactions.h"
@@ -21,6 +22,7 @@ std::string script_source(const std::string& name) {
     if (std::string text = attract_script_source(name); !text.empty()) return text;
     if (std::string list = moves_script_source(name); !list.empty()) return list;
     if (std::string trial = journey_trial_script_source(name); !trial.empty()) return trial;
+    if (std::string map = journey_map_script_source(name); !map.empty()) return map;
     return "; " + name + "\n";
 }
 

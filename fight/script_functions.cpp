@@ -16,6 +16,7 @@
 #include "opponent/ai_hit_fx.h"
 #include "fight/script_primitives_least.h"
 #include "frontend/attract.h"
+#include "frontend/journey_map.h"
 #include "frontend/journey_mode.h"
 #include "frontend/textwindow.h"
 #include "frontend/movelist.h"
@@ -322,10 +323,18 @@ OWN_SLOT(_fight_set_round_timer) {
     journey_data.round_seconds = as_i(w, 0);
     return CMDSCRIPT_RUNNING;
 }
+OWN_SLOT(_add_journey_trial_node) {
+    (void)s;
+    RwV3d v[4];
+    for (u32 i = 0; i < 4; ++i) v[i] = {as_f(w, 3 + 3 * i), as_f(w, 4 + 3 * i), as_f(w, 5 + 3 * i)};
+    add_journey_trial_node(as_i(w, 0), as_i(w, 1), as_i(w, 2), &v[0], &v[1], &v[2], &v[3],
+                           as_i(w, 15));
+    return CMDSCRIPT_RUNNING;
+}
 OWN_SLOT(_journey_init_region) {
-    least_primitive_call c = {154, 3, {double(as_i(w, 0)), double(as_i(w, 1))},
-                              {nullptr, nullptr, cmdscript_text(s, as_u(w, 2))}};
-    least_primitive_record(c);
+    journey_load_tileset(as_i(w, 0));
+    journey_set_weather_effect(as_i(w, 1));
+    journey_set_region_name(cmdscript_text(s, as_u(w, 2)));
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_journey_start_countdown) {

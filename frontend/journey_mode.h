@@ -320,6 +320,8 @@ void prewake_journey_mode(qxproc* proc);
 void postsleep_journey_mode(qxproc* proc);
 // Loads the current trial's script into the quest pool (empty when it has no file).
 void journey_load_trial_script();
+// The same into the quest pool as it stands (the map's, which the map scripts share).
+void journey_load_trial_script_file();
 void init_journey_trial();
 // Runs the trial script's function n with the quest interpreter (nothing outside its table).
 void journey_run_setup_script(s32 n);

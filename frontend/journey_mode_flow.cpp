@@ -10,7 +10,7 @@
 #include "fight/move_primitives.h"
 #include "fight/moves_victory.h"
 #include "frontend/attract.h"
-#include "frontend/journey_map_least.h"
+#include "frontend/journey_map.h"
 #include "frontend/kata.h"
 #include "frontend/pselect.h"
 #include "frontend/textwindow.h"
@@ -276,6 +276,7 @@ void cleanup_journey_mode() {
     j.trial_script = {};
     j.map_script = {};
     j.next_map_script = {};
+    journey_map_cleanup();
     pad_disabled[0] = pad_disabled[1] = 0;
     trial_state = {};
 }
@@ -305,6 +306,12 @@ void journey_load_trial_script() {
         std::fprintf(stderr, "quest: no room for the trial script\n");
         return;
     }
+    journey_load_trial_script_file();
+}
+
+void journey_load_trial_script_file() {
+    journey_state& j = journey_data;
+    j.trial_script = {};
     j.trial_script.pool = &j.script_pool;
     if (journey_trial_image) {
         cmdscript_load_image(&j.trial_script, "trial.cmo", journey_trial_image, journey_trial_image_size);

@@ -10,8 +10,3 @@ s32 journey_first_time() {
 s32 journey_current_trial() {
     return journey_trial_number;
 }
-
-s32 journey_get_background_tune() {
-    const s32 t = journey_trial_number < 0 ? 0 : journey_trial_number;
-    return 1190 + t % 9;
-}

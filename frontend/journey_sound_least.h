@@ -10,5 +10,3 @@ extern s32 journey_trial_number;
 
 s32 journey_first_time();
 s32 journey_current_trial();
-// The current trial's background tune, one of 1190..1198.
-s32 journey_get_background_tune();

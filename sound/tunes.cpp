@@ -4,6 +4,7 @@
 
 #include "fight/game.h"
 #include "frontend/attract.h"
+#include "frontend/journey_map.h"
 #include "frontend/journey_sound_least.h"
 #include "frontend/kata.h"
 #include "sound/snd_req.h"

@@ -6,7 +6,7 @@
 #include "content/cmo_asm.h"
 #include "fight/game.h"
 #include "frontend/attract.h"
-#include "frontend/journey_map_least.h"
+#include "frontend/journey_map.h"
 #include "frontend/kata.h"
 #include "frontend/pselect.h"
 #include "kernel/main.h"
@@ -267,8 +267,9 @@ TEST_F(QuestFlow, AnEmptyBriefingNeverHoldsTheTrialBack) {
     journey_data.fight_opponent = JOURNEY_NO_FIGHTER;
     journey_data.opponent_level = JOURNEY_PASSIVE_LEVEL;
     journey_data.trial_result = 2;
+    journey_data.first_visit = 0; // a retry is never the first visit: no flight
     gamelogic_jump(0, p_journey_mode_map);
-    EXPECT_TRUE(run_until([] { return top_routine() == p_gamelogic; }, 120));
+    EXPECT_TRUE(run_until([] { return top_routine() == p_gamelogic; }, 300));
     EXPECT_EQ(p2_char, 5) << "the quest fighter as its own opponent";
     EXPECT_EQ(p2_state, 4u) << "passive";
     EXPECT_EQ(journey_data.trial_result, 0);

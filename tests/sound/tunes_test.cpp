@@ -2,6 +2,7 @@
 #include "DiscBankFixture.h"
 #include "fight/game.h"
 #include "frontend/attract.h"
+#include "frontend/journey_map.h"
 #include "frontend/journey_sound_least.h"
 #include "frontend/kata.h"
 #include "persist/settings.h"
