@@ -109,12 +109,12 @@ TEST_F(QuestMap, TheSecondRegionsWeatherAppliesOnlyWhenItHoldsTheCurrentTrial) {
         journey_data.current_trial = c.current;
         journey_data.tilesets_loaded = c.tiles;
         map_weather = 0;
-        destroy_qxprocs_pid(PID_WEATHER_FALL);
+        destroy_qxprocs_pid(PID_WEATHER_SNOW);
         journey_set_weather_effect(2);
         journey_set_region_name("THE HIGH PASS");
         EXPECT_EQ(map_weather == 2, c.applies) << c.current << " " << c.tiles;
-        EXPECT_EQ(find_qxproc_pid(PID_WEATHER_FALL) != nullptr, c.applies) << "the snow falls";
-        destroy_qxprocs_pid(PID_WEATHER_FALL);
+        EXPECT_EQ(find_qxproc_pid(PID_WEATHER_SNOW) != nullptr, c.applies) << "the snow falls";
+        destroy_qxprocs_pid(PID_WEATHER_SNOW);
         journey_data.region_name[0] = 0;
     }
 }
