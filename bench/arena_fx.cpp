@@ -176,11 +176,7 @@ constexpr arena_kind kSeaBeast = {start_sea_beast, keep_nothing, 1};
 // One program holds one scene: the first benchmark run picks it.
 Scene& scene(const arena_kind& kind = kLavaAndShip) {
     static Scene s(kind);
-    static bool ops = [] {
-        transl_ops.effect = benchkit::render_cpu_side;
-        return true;
-    }();
-    (void)ops;
+    [[maybe_unused]] static const bool ops = benchkit::draw_effects_cpu_side();
     return s;
 }
 

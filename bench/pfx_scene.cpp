@@ -127,11 +127,7 @@ struct Scene {
 
 Scene& scene() {
     static Scene s;
-    static bool ops = [] {
-        transl_ops.effect = benchkit::render_cpu_side;
-        return true;
-    }();
-    (void)ops;
+    [[maybe_unused]] static const bool ops = benchkit::draw_effects_cpu_side();
     return s;
 }
 

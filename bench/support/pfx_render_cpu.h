@@ -2,6 +2,7 @@
 // What render_pfx does for an effect besides drawing: its drawing binding's render-time callback,
 // the camera matrix, the particle counter. The effect benchmarks time it with their ticks.
 #include "pfx/qx_particle.h"
+#include "render/qx_transl.h"
 
 namespace benchkit {
 
@@ -19,6 +20,12 @@ inline void render_cpu_side(pfx* e) {
         c[r][3] = r == 3 ? 1.0f : 0.0f;
     }
     pfx_count_add(&e->instance);
+}
+
+// Effects from now on run their CPU side in place of drawing; true, for a static's initialiser.
+inline bool draw_effects_cpu_side() {
+    transl_ops.effect = render_cpu_side;
+    return true;
 }
 
 } // namespace benchkit

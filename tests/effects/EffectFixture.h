@@ -62,12 +62,7 @@ inline std::vector<particle_view> particles_of(u32 pid) {
     return out;
 }
 
-inline s32 live_of(u32 pid) {
-    s32 n = 0;
-    for (const pfx* e : effects_of(pid))
-        n += e->instance.live_count;
-    return n;
-}
+using fxtest::live_of;
 
 class FighterEffects : public fxtest::EffectsFixture {
   protected:

@@ -64,6 +64,13 @@ inline std::vector<pfx*> effects_of(u32 pid) {
     return out;
 }
 
+// The live particles of those effects.
+inline s32 live_of(u32 pid) {
+    s32 n = 0;
+    for (const pfx* e : effects_of(pid)) n += e->instance.live_count;
+    return n;
+}
+
 inline f32& age_of(pfx* e, s32 i) {
     return *pfx_f32_at(pfx_get_field(&e->instance, -2, PFXPP_AGE), e->instance.prop_stride, i);
 }

@@ -4,6 +4,7 @@
 // dusts (4) and the academy's floor dust (1), with scripted steps raising the dust. Two runs give
 // the same frames. With GAME_TEST_DUMP the frames are written as ambient_<arena>_<pass>.tga.
 #include "AmbientStatics.h"
+#include "EffectsFixture.h"
 #include "effects/zyp.h"
 #include "effects/zyp_arena.h"
 #include "effects/zyp_dust.h"
@@ -33,16 +34,7 @@ void seed() {
     restart_ambient_statics();
 }
 
-s32 live(u32 pid) {
-    s32 n = 0;
-    for (qxptr* p = first_qxptr(&pfx_render_list); p; p = next_qxptr(p)) {
-        if (!p->object || !p->object->instance) continue;
-        pfx* e = reinterpret_cast<pfx*>(p->object);
-        const qxhdr* proc = qxitem_get(&e->proc);
-        if (proc && reinterpret_cast<const qxproc*>(proc)->pid == pid) n += e->instance.live_count;
-    }
-    return n;
-}
+s32 live(u32 pid) { return fxtest::live_of(pid); }
 
 struct scene {
     s32 arena;

@@ -7,6 +7,7 @@
 // a part. Two runs give the same frames. With GAME_TEST_DUMP the frames are written as
 // arena_fx_<arena>_<pass>.tga.
 #include "AmbientStatics.h"
+#include "EffectsFixture.h"
 #include "effects/zyp.h"
 #include "effects/zyp_arena.h"
 #include "effects/zyp_lava.h"
@@ -52,11 +53,7 @@ std::vector<pfx*> effects_of(u32 pid) {
     return out;
 }
 
-s32 live(u32 pid) {
-    s32 n = 0;
-    for (pfx* e : effects_of(pid)) n += e->instance.live_count;
-    return n;
-}
+s32 live(u32 pid) { return fxtest::live_of(pid); }
 
 std::vector<u32>& heard() {
     static std::vector<u32> s;

@@ -65,11 +65,7 @@ class BreakingScene : public fxtest::EffectsFixture {
         });
     }
     static bool drawn(u32 id) { return drawn_bgnd_piece(id) != nullptr; }
-    static s32 live_of(u32 pid) {
-        s32 n = 0;
-        for (pfx* e : fxtest::effects_of(pid)) n += e->instance.live_count;
-        return n;
-    }
+    static s32 live_of(u32 pid) { return fxtest::live_of(pid); }
     s32 shots_ = 0;
 };
 

@@ -30,12 +30,7 @@ std::vector<pfx*> effects_of(u32 pid) {
     return out;
 }
 
-s32 live_of(u32 pid) {
-    s32 n = 0;
-    for (pfx* e : effects_of(pid))
-        n += e->instance.live_count;
-    return n;
-}
+using fxtest::live_of;
 
 void reseed() {
     crt_srand(7);

@@ -31,16 +31,7 @@ s32 live_of(const qxitem& h) {
 }
 
 // The live particles of the effects with this process id.
-s32 live_with_pid(u32 pid) {
-    s32 n = 0;
-    for (qxptr* p = first_qxptr(&pfx_render_list); p; p = next_qxptr(p)) {
-        if (!p->object || !p->object->instance) continue;
-        pfx* e = reinterpret_cast<pfx*>(p->object);
-        const qxhdr* proc = qxitem_get(&e->proc);
-        if (proc && reinterpret_cast<const qxproc*>(proc)->pid == pid) n += e->instance.live_count;
-    }
-    return n;
-}
+s32 live_with_pid(u32 pid) { return fxtest::live_of(pid); }
 
 struct scene_result {
     std::vector<std::vector<u8>> frames;

@@ -74,13 +74,21 @@ class MoveFixture : public FightFixture {
         qxproc_trace_enable(true);
         p1_pdata->joy_disabled_until = game_tick_ctr + 1000;
         xfer_proc(p1_proc, p_test_move);
-        run_until([] { return idle(p1_proc->code); }, max);
-        qxproc_trace_enable(false);
+        // Read tick by tick: the arena's and the effects' processes fill the trace's ring too.
         std::vector<qxproc_code> jumps;
-        for (u32 i = 0; i < qxproc_trace_count(); ++i) {
-            const qxtrace_entry* e = qxproc_trace_entry(i);
-            if (e->pid == PID_PLYR1 && e->event == QXTRACE_JUMPED) jumps.push_back(e->routine);
-        }
+        const auto collect = [&] {
+            for (u32 i = 0; i < qxproc_trace_count(); ++i) {
+                const qxtrace_entry* e = qxproc_trace_entry(i);
+                if (e->pid == PID_PLYR1 && e->event == QXTRACE_JUMPED) jumps.push_back(e->routine);
+            }
+            qxproc_trace_clear();
+        };
+        run_until([&] {
+            collect();
+            return idle(p1_proc->code);
+        }, max);
+        qxproc_trace_enable(false);
+        collect();
         return jumps;
     }
     // The move animation held at frame hi - before_end at the given rate.

@@ -90,7 +90,7 @@ TEST_F(ScriptFight, AMoveScriptRunsInTheFightersProcessAndEndsInTheIdleLoop) {
 TEST_F(ScriptFight, AStyleCallThatWouldRepeatInTheSameTickEndsAtJExit) {
     start_fight({});
     ASSERT_TRUE(run_until_fighting());
-    load_into_p1(".function again go\ngo: _vordask_function 1\nend\n");
+    load_into_p1(".function again go\ngo: _vyk_release_other_player 1\nend\n");
     p1_pdata->interpreter.jump_target = j_call_script_function;
     p1_pdata->pending_script_function = 0;
     least_primitive_calls_clear();
