@@ -109,8 +109,8 @@ class ModeSelect : public maintest::MainStartup {
     static qxsobj* part(qxobj* obj, u32 id) { return obj ? obj_find_sobj_by_id(obj, id) : nullptr; }
 };
 
-// Each row reaches its screen; the screens that are not built go back to mode select on B (the
-// quest is built: it goes on to its trial).
+// Each row reaches its screen; the profile menu goes back to mode select on B (the quest goes on
+// to its trial, and the vault's own road test leaves it through its exit dialog).
 TEST_F(ModeSelect, EveryModeRowReachesItsScreenAndTheLeastScreensComeBack) {
     struct row_case {
         const char* name;
@@ -125,7 +125,7 @@ TEST_F(ModeSelect, EveryModeRowReachesItsScreenAndTheLeastScreensComeBack) {
         {"ARCADE", 0, false, p_pselect, MODE_ARCADE, false, 0},
         {"PRACTICE", 2, false, p_pselect, MODE_PRACTICE, false, 0},
         {"OSTVARIN", 3, true, p_player_zavrit_check, MODE_QUEST, false, 0},
-        {"THE KELDROSS", 4, true, p_player_zavrit_check, MODE_VAULT, true, 90},
+        {"THE KELDROSS", 4, true, p_player_zavrit_check, MODE_VAULT, false, 0},
         // The profile menu: its section, the fire, the fade in and 20 ticks first.
         {"PLAYER PROFILE", 5, false, p_player_name_entry_point, MODE_PROFILE, true, 200},
     };
