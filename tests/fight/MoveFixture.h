@@ -74,11 +74,14 @@ class MoveFixture : public FightFixture {
         qxproc_trace_enable(true);
         p1_pdata->joy_disabled_until = game_tick_ctr + 1000;
         xfer_proc(p1_proc, p_test_move);
-        // Read tick by tick: the arena's and the effects' processes fill the trace's ring too.
+        // Read tick by tick into kept_trace_: the arena's and the effects' processes fill the
+        // trace's ring too.
+        kept_trace_.clear();
         std::vector<qxproc_code> jumps;
         const auto collect = [&] {
             for (u32 i = 0; i < qxproc_trace_count(); ++i) {
                 const qxtrace_entry* e = qxproc_trace_entry(i);
+                kept_trace_.push_back(*e);
                 if (e->pid == PID_PLYR1 && e->event == QXTRACE_JUMPED) jumps.push_back(e->routine);
             }
             qxproc_trace_clear();
@@ -100,6 +103,7 @@ class MoveFixture : public FightFixture {
         p->cur.rate = rate;
     }
     const qxa_hdr* move_anim = nullptr;
+    std::vector<qxtrace_entry> kept_trace_; // the last run_exit's whole trace
 };
 
 } // namespace fighttest

@@ -38,19 +38,19 @@ class Forces : public fighttest::MoveFixture {
         MoveFixture::TearDown();
     }
     // Whether the kept trace shows the process pid with the event (any routine).
-    static bool traced(u32 pid, qxtrace_event event) {
-        for (u32 i = 0; i < qxproc_trace_count(); ++i) {
-            const qxtrace_entry* e = qxproc_trace_entry(i);
-            if (e->pid == pid && e->event == event) return true;
-        }
+    // The last run_exit's trace, then what the trace holds since.
+    template <class F> bool any_traced(F match) const {
+        for (const qxtrace_entry& e : kept_trace_)
+            if (match(e)) return true;
+        for (u32 i = 0; i < qxproc_trace_count(); ++i)
+            if (match(*qxproc_trace_entry(i))) return true;
         return false;
     }
-    static bool routine_ran(u32 pid, qxproc_code routine) {
-        for (u32 i = 0; i < qxproc_trace_count(); ++i) {
-            const qxtrace_entry* e = qxproc_trace_entry(i);
-            if (e->pid == pid && e->routine == routine) return true;
-        }
-        return false;
+    bool traced(u32 pid, qxtrace_event event) const {
+        return any_traced([&](const qxtrace_entry& e) { return e.pid == pid && e.event == event; });
+    }
+    bool routine_ran(u32 pid, qxproc_code routine) const {
+        return any_traced([&](const qxtrace_entry& e) { return e.pid == pid && e.routine == routine; });
     }
     static f32 xz_speed(const qxobj* o) {
         return std::sqrt(o->vel.x * o->vel.x + o->vel.z * o->vel.z);

@@ -11,6 +11,7 @@
 #include "fight/pwrbar.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
+#include "platform/os/CRand.h"
 #include "render/fonts.h"
 #include "render/image.h"
 #include "rig/qx_anim.h"
@@ -92,11 +93,12 @@ class WholeMatch : public fighttest::FightFixture {
         bool select = false;
     };
 
+    // Both runs draw the frame: drawing takes random draws of its own, so the second run must
+    // draw where the first did to stay in step (its frames are named "again_...").
     void dump(const char* name, bool frames) {
-        if (!frames) return;
         std::vector<u8> rgb;
         int w = 0, h = 0;
-        grab_frame(name, &rgb, &w, &h);
+        grab_frame(frames ? std::string(name) : "again_" + std::string(name), &rgb, &w, &h);
     }
 
     seen play(bool frames) {
@@ -122,7 +124,9 @@ class WholeMatch : public fighttest::FightFixture {
             // From the first round on: the loading screen's length follows the host's reads.
             if (fight_on && !recording) {
                 recording = true;
+                crt_srand(4321);
                 sgenrand(4321);
+                reseed_rnd_tbl = 0;
                 EXPECT_TRUE(pad_test_set_script(pads));
             }
             if (recording) s.hashes.push_back(records_hash());
