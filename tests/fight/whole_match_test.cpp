@@ -210,6 +210,11 @@ TEST_F(WholeMatch, BestOfThreeFromAnnouncementToPlayerSelect) {
     EXPECT_TRUE(a.select);
     EXPECT_EQ(count_of(11) + count_of(12), 1) << "the prompt's call";
 
+    // The second match from a fresh start-up too: what the first left loaded would shorten its
+    // loading, and the fighters' and the arena's processes would meet the first round at other
+    // phases, with other random draws.
+    TearDown();
+    SetUp();
     const seen b = play(false);
     ASSERT_EQ(a.hashes.size(), b.hashes.size());
     for (size_t i = 0; i < a.hashes.size(); ++i)
