@@ -43,7 +43,6 @@ namespace {
 constexpr u32 art(u32 entry) {
     return LVK_SECTION << 16 | entry;
 }
-constexpr s32 SLOT_ARENA_ART = 14;
 constexpr s32 ANY_SLOT = 18;
 constexpr f32 kPi = 3.14159265f;
 constexpr u8 LVK_CLEARED_PLACEMENT = FOBJ_FACE_OPPONENT | FOBJ_REPEL | FOBJ_TIGHTROPE;
@@ -151,9 +150,7 @@ void show_result(u32 artid) {
 }
 
 [[noreturn]] void leave_for_fight_flow() {
-    if (mode_of_play == MODE_QUEST) gamelogic_jump(21, journey_fight_over);
-    gamelogic_jump(21, p_gamelogic);
-    for (;;) qxproc_sleep(1.0f);
+    minigame_leave(21);
 }
 
 f32 picked_routine(s32 player);
@@ -269,14 +266,7 @@ s32 lvk_coin_shell() {
 
 f32 p_lirvask_gamelogic() {
     lirvask_game = 1;
-    turn_camera_off();
-    create_empty_world();
-    init_camera();
-    display_load_meter_a_b(lvk_loading_pic_tbl, LVK_LOADING_PICS, ssf_dir_lirvask, 30.0f);
-    turn_camera_on();
-    unload_section(SLOT_ARENA_ART);
-    current_bgnd = LVK_ARENA;
-    load_background(LVK_ARENA);
+    minigame_load_arena(lvk_loading_pic_tbl, LVK_LOADING_PICS, ssf_dir_lirvask, 30.0f, LVK_ARENA);
     for (s32 f : {4, 1, 9, 6})
         load_font(f);
 
@@ -312,15 +302,7 @@ f32 p_lirvask_gamelogic() {
             qxproc_sleep(1.0f);
     }
 
-    f_load_finished = 1;
-    qxproc_sleep(6.0f);
-    start_first_pass_render();
-    qxproc_sleep(3.0f);
-    end_first_pass_render();
-    turn_camera_off();
-    qxproc_sleep(1.0f);
-    setup_sound_banks(GAME_STATE_LIRVASK);
-    qxproc_sleep(1.0f);
+    minigame_end_loading(GAME_STATE_LIRVASK);
 
     init_lirvask();
     if (screen_obj* sign = load_2d_pfxobj_xy(ANY_SLOT, OID_LVK_SIGN, ART_TITLE, 0, 0, 0)) {
@@ -420,12 +402,7 @@ void init_lirvask() {
                 move_player(o, &at, &none);
             }
     }
-    if (mode_of_play == MODE_QUEST && aproc) {
-        load_journey_fonts(0);
-        init_journey_trial();
-        prewake_journey_mode(aproc);
-        journey_run_setup_script(journey_data.setup_function);
-    }
+    minigame_quest_start();
     turn_controllers_on();
 }
 
@@ -551,13 +528,7 @@ f32 p_lirvask_sequence() {
 
     // 11. The quest hears of the end.
     sound_row().music = -1;
-    if (mode_of_play == MODE_QUEST && aproc) {
-        qxproc_sleep(5.0f);
-        aproc->prewake = prewake_journey_mode;
-        aproc->postsleep = postsleep_journey_mode;
-        prewake_journey_mode(aproc);
-        do_journey_trial_success();
-    }
+    minigame_quest_report();
 
     // 12. The awards.
     qxitem awards[2] = {};

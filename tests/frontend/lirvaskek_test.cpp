@@ -2,6 +2,8 @@
 // and whole games on the built-in disc with picks made by scripted pads.
 #include "frontend/lirvaskek.h"
 
+#include "frontend/journey_mode.h"
+
 #include "content/fighter_anims.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_sobj.h"
@@ -309,6 +311,48 @@ TEST_F(LirvaskGame, NoPickInFiveSecondsLoses) {
     EXPECT_EQ(p1_profile.shell_level, 8);
     EXPECT_EQ(coins(p1_profile), before);
     EXPECT_GE(fighttest::count_of(LVK_MUSIC_LOST), 1);
+}
+
+// One player with no fighter in play: no game, back to the fight flow rather than a dead screen.
+TEST_F(LirvaskGame, OnePlayerWithoutAFighterInPlayGoesBackToTheFight) {
+    num_plyrs = 1;
+    p1_state = p2_state = 0;
+    set_mode_of_play(MODE_ARCADE);
+    gamelogic_jump(0, p_lirvask_gamelogic);
+    ASSERT_TRUE(run_until([] { return top_routine() == p_gamelogic; }, 400));
+    EXPECT_EQ(lirvask_game, 0u);
+}
+
+// A quest trial flagged as the shell game goes straight in from the fight flow; nobody picks
+// in time, so the loss puts the trial's failure function in place of its success function before the
+// end is reported, and the flow goes on to the quest's fight-over routine.
+TEST_F(LirvaskGame, AQuestShellTrialReportsItsFailureAndReturnsToTheQuest) {
+    log_in(&p1_profile, &p1_profile_status, "QUESTER");
+    p1_profile.shell_level = 0;
+    journey_data.quest_profile = &p1_profile;
+    journey_data.quest_side = journey_data.quest_port = 0;
+    journey_data.quest_fighter = 0;
+    journey_data.trial_flags = JOURNEY_SHELL_GAME;
+    fighttest::fight_setup s;
+    s.humans = 1;
+    s.mode = MODE_QUEST;
+    start_fight(s);
+    ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_LIRVASK; }, 1500));
+    EXPECT_EQ(lvk_shell_game, 0);
+    ASSERT_TRUE(run_until(picking, 4000));
+    ASSERT_TRUE(run_until([] { return !picking(); }, 400));
+    // The quest's report waits for its answer: A from here on.
+    std::string pads;
+    for (u32 f = 0; f < 4000; f += 2) pads += std::to_string(f) + " 0 A\n" + std::to_string(f + 1) + " 0 -\n";
+    ASSERT_TRUE(pad_test_set_script(pads));
+    // The loser's ending puts the failure function in the success function's place.
+    ASSERT_TRUE(run_until([] { return lvk.p[0].finished != 0; }, 400));
+    EXPECT_EQ(lvk.p[0].choice, LVK_NO_CHOICE);
+    EXPECT_EQ(journey_data.success_function, journey_data.failure_function);
+    ASSERT_TRUE(run_until([] { return lirvask_game == 0u; }, 4000));
+    EXPECT_EQ(p1_profile.shell_level, 0);
+    EXPECT_TRUE(run_until([] { return top_routine() != p_lirvask_sequence && top_routine() != p_gamelogic; }, 100));
+    EXPECT_NE(top_routine(), p_gamelogic);
 }
 
 } // namespace
