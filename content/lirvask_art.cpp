@@ -83,6 +83,17 @@ struct mesh {
     }
 };
 
+// The lights take a material's colour: each part's own.
+model_material coloured(colour c, f32 shininess = 0.0f) {
+    model_material mat;
+    mat.r = c[0];
+    mat.g = c[1];
+    mat.b = c[2];
+    mat.a = c[3];
+    mat.shininess = shininess;
+    return mat;
+}
+
 // The cup upside down on the table: a flared mouth at the bottom, a brass band, a rounded top
 // with a knob.
 model_geometry cup() {
@@ -96,12 +107,7 @@ model_geometry cup() {
     m.band(0.046f, 0.158f, 0.018f, 0.17f, dark);
     m.band(0.02f, 0.17f, 0.018f, 0.185f, brass);
     m.disc(0.018f, 0.185f, brass);
-    model_material mat; // the lights take the material's colour: oak
-    mat.r = 150;
-    mat.g = 92;
-    mat.b = 48;
-    mat.shininess = 0.15f;
-    m.g.materials.push_back(mat);
+    m.g.materials.push_back(coloured({150, 92, 48, 255}, 0.15f));
     return m.g;
 }
 
@@ -109,35 +115,21 @@ model_geometry coin_disc() {
     mesh m;
     m.disc(0.045f, 0.26f, {236, 196, 70, 255}, true, 0.001f);
     m.ring(0.036f, 0.045f, 0.26f, {255, 232, 140, 255});
-    model_material mat;
-    mat.r = 236;
-    mat.g = 196;
-    mat.b = 70;
-    mat.shininess = 0.8f;
-    m.g.materials.push_back(mat);
+    m.g.materials.push_back(coloured({236, 196, 70, 255}, 0.8f));
     return m.g;
 }
 
 model_geometry empty_marker() {
     mesh m;
     m.ring(0.03f, 0.042f, 0.26f, {200, 40, 30, 255});
-    model_material mat;
-    mat.r = 200;
-    mat.g = 40;
-    mat.b = 30;
-    m.g.materials.push_back(mat);
+    m.g.materials.push_back(coloured({200, 40, 30, 255}));
     return m.g;
 }
 
 model_geometry shadow() {
     mesh m;
     m.disc(0.1f, 0.002f, {10, 6, 4, 120});
-    model_material mat;
-    mat.r = 10;
-    mat.g = 6;
-    mat.b = 4;
-    mat.a = 120;
-    m.g.materials.push_back(mat);
+    m.g.materials.push_back(coloured({10, 6, 4, 120}));
     return m.g;
 }
 
