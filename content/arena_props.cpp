@@ -4,6 +4,7 @@
 // guests, and the drummers with their red sashes. Ghosts are pale translucent wisps; banners
 // and tarpaulins are cloth grids whose second morph target is the same cloth blown by the wind.
 #include "content/arena_props.h"
+#include "content/fighter_anims.h"
 
 #include <algorithm>
 #include <cmath>
@@ -677,10 +678,12 @@ std::vector<anim_desc> crowd_anims(const std::string& file_name, u32 count) {
         return v;
     }
     const bool drum = file_name.rfind("drum_arena_anims", 0) == 0;
+    const bool shells = file_name.rfind("lirvask_anims", 0) == 0;
     g_root_lift = file_name.rfind("hagvorn_anims", 0) == 0 ? 0.99f : 0.0f;
     std::vector<anim_desc> v;
     for (u32 i = 0; i < count; ++i) {
-        anim_desc a = crowd_anim(i, drum);
+        // The shell game's fighters play the section's entries from 3 on.
+        anim_desc a = shells && i >= kShellGameFirstAnim ? shell_game_anim(i) : crowd_anim(i, drum);
         a.index = i;
         v.push_back(a);
     }

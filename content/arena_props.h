@@ -33,7 +33,8 @@ void place_arena_props(u32 section_id, std::vector<section_entry>* entries);
 // True for the animation sections of the crowd skeleton ("drum_arena_anims", "hagvorn_anims",
 // "lirvask_anims", and the oarsmen's "seabeast_anims").
 bool is_crowd_anim_section(const std::string& file_name);
-// Their records: seated, standing and walking idles, the drummers' loops and strikes.
+// Their records: seated, standing and walking idles, the drummers' loops and strikes; in
+// "lirvask_anims" from entry 3 on the shell game's fighter animations.
 std::vector<anim_desc> crowd_anims(const std::string& file_name, u32 count);
 
 } // namespace content

@@ -55,6 +55,7 @@
 #include "content/fighter_textures.h"
 #include "content/font_sheets.h"
 #include "content/hagvorn_art.h"
+#include "content/lirvask_art.h"
 #include "content/hall_camera.h"
 #include "content/keldross_art.h"
 #include "content/keldross_data.h"
@@ -353,6 +354,7 @@ bytes arena_art_section(const manifest_member& m) {
     place_hall_camera_rig(id, &e);
     place_journey_banner_art(id, &e);
     place_hagvorn_art(id, &e);
+    place_lirvask_art(id, &e);
     place_keldross_art(id, &e);
     place_journey_map_art(id, &e);
     return write_section(id, e);

@@ -858,7 +858,84 @@ std::vector<anim_desc> strength_test_anims(u32 count, const std::string& file_na
     return v;
 }
 
+// ---- the shell game's animations (arena 17's section, entries 3 to 23) ----
+
+// Standing at ease: arms down, weight on both feet; b breathes.
+pose at_ease(f32 b = 0) {
+    pose p;
+    p.root_y = 0.97f + 0.005f * b;
+    p.bones[SPINE] = {2 + 2 * b, 0, 0};
+    p.bones[L_UPPER] = {0, -8, -72};
+    p.bones[R_UPPER] = {0, 8, 72};
+    p.bones[L_FORE] = {0, -15, 0};
+    p.bones[R_FORE] = {0, 15, 0};
+    return p;
+}
+
+anim_desc between(u32 index, const std::string& name, u32 frames, const std::vector<pose>& poses) {
+    std::vector<keyframe> keys;
+    const u32 n = u32(poses.size());
+    for (u32 i = 0; i < n; ++i) keys.push_back({u16(frames * i / n), poses[i]});
+    keys.push_back({u16(frames), poses[0]});
+    return record(index, name, frames, {}, keys);
+}
+
+anim_desc shell_anim(u32 i) {
+    const pose ease = at_ease(), ease_b = at_ease(1);
+    const pose lean = with(moved(ease, 0, -0.06f, 0.04f),
+                           {{SPINE, {25, 0, 0}}, {CHEST, {10, 0, 0}}, {HEAD, {-10, 0, 0}},
+                            {L_THIGH, {-20, 0, 0}}, {R_THIGH, {-20, 0, 0}}, {L_SHIN, {30, 0, 0}},
+                            {R_SHIN, {30, 0, 0}}, {L_UPPER, {0, -30, -40}}, {R_UPPER, {0, 30, 40}},
+                            {L_FORE, {0, -40, 0}}, {R_FORE, {0, 40, 0}}});
+    const pose hands_on_hips = with(ease, {{L_UPPER, {0, 30, -60}}, {R_UPPER, {0, -30, 60}},
+                                           {L_FORE, {0, -110, 0}}, {R_FORE, {0, 110, 0}}});
+    const pose arms_folded = with(ease, {{L_UPPER, {0, -60, -65}}, {R_UPPER, {0, 60, 65}},
+                                         {L_FORE, {0, -120, 0}}, {R_FORE, {0, 120, 0}}});
+    switch (i) {
+    case 3: // stretch both arms overhead, then at ease
+        return record(i, "stretch", 80, {}, {{0, ease}, {30, arms_up()}, {50, with(arms_up(1), {{SPINE, {-10, 0, 0}}})}, {80, ease}});
+    case 5: // roll the shoulders and the neck
+        return record(i, "shoulder roll", 72, {}, {{0, ease}, {18, with(ease, {{CHEST, {0, 0, 12}}, {HEAD, {0, 0, 20}}})}, {36, with(ease, {{CHEST, {-8, 0, 0}}, {HEAD, {-20, 0, 0}}})}, {54, with(ease, {{CHEST, {0, 0, -12}}, {HEAD, {0, 0, -20}}})}, {72, ease}});
+    case 7: // crack the knuckles in front of the chest
+        return record(i, "knuckles", 64, {}, {{0, ease}, {20, with(ease, {{L_UPPER, {0, -70, -20}}, {R_UPPER, {0, 70, 20}}, {L_FORE, {0, -90, 0}}, {R_FORE, {0, 90, 0}}})}, {32, with(ease, {{L_UPPER, {0, -75, -15}}, {R_UPPER, {0, 75, 15}}, {L_FORE, {0, -100, 0}}, {R_FORE, {0, 100, 0}}, {HEAD, {10, 0, 0}}})}, {64, ease}});
+    case 9: // a short bow to the table
+        return record(i, "bow", 70, {}, {{0, ease}, {25, with(ease, {{SPINE, {35, 0, 0}}, {HEAD, {15, 0, 0}}})}, {45, with(ease, {{SPINE, {35, 0, 0}}, {HEAD, {15, 0, 0}}})}, {70, ease}});
+    case 4: return between(i, "at ease", 90, {ease, ease_b});
+    case 6: return between(i, "hands on hips", 96, {hands_on_hips, with(hands_on_hips, {{HEAD, {0, 12, 0}}}), hands_on_hips, with(hands_on_hips, {{HEAD, {0, -12, 0}}})});
+    case 8: return between(i, "arms folded", 100, {arms_folded, with(arms_folded, {{HEAD, {8, 0, 0}}, {SPINE, {4, 0, 0}}})});
+    case 10: return between(i, "weight shift", 110, {with(ease, {{PELVIS, {0, 0, 4}}}), with(ease_b, {{PELVIS, {0, 0, -4}}})});
+    case 11: // watching: the head follows the table from side to side
+        return between(i, "watch", 120, {with(ease, {{HEAD, {10, 25, 0}}, {CHEST, {0, 8, 0}}}), with(ease, {{HEAD, {10, -25, 0}}, {CHEST, {0, -8, 0}}})});
+    case 12: // leaning in, following the swaps closely
+        return between(i, "lean in", 60, {with(lean, {{HEAD, {-5, 20, 0}}}), with(lean, {{HEAD, {-5, -20, 0}}})});
+    case 13: // hand on the chin, thinking
+        return between(i, "ponder", 100, {with(ease, {{R_UPPER, {0, 60, 40}}, {R_FORE, {0, 140, 0}}, {HEAD, {12, 0, 0}}}), with(ease_b, {{R_UPPER, {0, 60, 40}}, {R_FORE, {0, 140, 0}}, {HEAD, {15, 10, 0}}})});
+    case 14: // fist pumps
+        return record(i, "fist pump", 80, {}, {{0, ease}, {12, with(ease, {{R_UPPER, {0, 0, -80}}, {R_FORE, {0, 60, 0}}})}, {24, with(ease, {{R_UPPER, {0, 20, 30}}, {R_FORE, {0, 130, 0}}})}, {36, with(ease, {{R_UPPER, {0, 0, -85}}, {R_FORE, {0, 40, 0}}, {HEAD, {-20, 0, 0}}})}, {60, with(arms_up(), {{HEAD, {-20, 0, 0}}})}, {80, arms_up(1)}});
+    case 15:
+    case 17:
+    case 18: // a bow to the crowd with one arm out
+        return record(i, "flourish", 80, {}, {{0, ease}, {25, with(ease, {{SPINE, {40, 0, 0}}, {R_UPPER, {0, -40, 0}}})}, {55, with(ease, {{SPINE, {40, 0, 0}}, {R_UPPER, {0, -40, 0}}})}, {80, ease}});
+    case 16: // both arms up, a hop
+        return record(i, "arms up", 90, {}, {{0, ease}, {14, moved(with(ease, {{L_THIGH, {-30, 0, 0}}, {R_THIGH, {-30, 0, 0}}, {L_SHIN, {50, 0, 0}}, {R_SHIN, {50, 0, 0}}}), 0, -0.1f, 0)}, {26, moved(arms_up(), 0, 0.18f, 0)}, {40, arms_up()}, {65, arms_up(1)}, {90, arms_up()}});
+    case 19: // points at the loser at frame 30 and laughs
+        return record(i, "point and laugh", 110, {}, {{0, ease}, {18, with(ease, {{CHEST, {0, -20, 0}}})}, {30, with(ease, {{CHEST, {0, -25, 0}}, {R_UPPER, {0, -60, 0}}, {R_FORE, {0, 0, 0}}, {HEAD, {0, -25, 0}}})}, {50, with(ease, {{CHEST, {-15, -25, 0}}, {R_UPPER, {0, -60, 0}}, {HEAD, {-20, -25, 0}}})}, {70, with(ease, {{SPINE, {20, 0, 0}}, {L_UPPER, {0, 40, -40}}, {R_UPPER, {0, -40, 40}}, {L_FORE, {0, -100, 0}}, {R_FORE, {0, 100, 0}}})}, {90, with(ease, {{SPINE, {-10, 0, 0}}, {HEAD, {-25, 0, 0}}})}, {110, ease}});
+    case 20: // head in the hands
+        return record(i, "head in hands", 90, {}, {{0, ease}, {25, with(ease, {{SPINE, {25, 0, 0}}, {HEAD, {30, 0, 0}}, {L_UPPER, {0, -70, -30}}, {R_UPPER, {0, 70, 30}}, {L_FORE, {0, -130, 0}}, {R_FORE, {0, 130, 0}}})}, {90, with(ease, {{SPINE, {30, 0, 0}}, {HEAD, {35, 0, 0}}, {L_UPPER, {0, -70, -30}}, {R_UPPER, {0, 70, 30}}, {L_FORE, {0, -130, 0}}, {R_FORE, {0, 130, 0}}})}});
+    case 21: // shaking the head
+        return between(i, "head shake", 60, {with(ease, {{HEAD, {20, 20, 0}}, {SPINE, {10, 0, 0}}}), with(ease, {{HEAD, {20, -20, 0}}, {SPINE, {10, 0, 0}}})});
+    case 22: // throws the arms down
+        return record(i, "arms down", 70, {}, {{0, ease}, {15, with(ease, {{L_UPPER, {0, 0, 20}}, {R_UPPER, {0, 0, -20}}, {HEAD, {-25, 0, 0}}})}, {30, with(moved(ease, 0, -0.05f, 0), {{L_UPPER, {0, 0, -80}}, {R_UPPER, {0, 0, 80}}, {SPINE, {25, 0, 0}}, {HEAD, {30, 0, 0}}})}, {70, with(ease, {{SPINE, {15, 0, 0}}, {HEAD, {30, 0, 0}}})}});
+    default: // 23: sulks, scuffing the floor
+        return between(i, "sulk", 80, {with(ease, {{SPINE, {15, 0, 0}}, {HEAD, {30, 0, 0}}}), with(ease, {{SPINE, {15, 0, 0}}, {HEAD, {30, 0, 0}}, {R_THIGH, {-20, 0, 0}}, {R_FOOT, {20, 0, 0}}})});
+    }
+}
+
 } // namespace
+
+anim_desc shell_game_anim(u32 index) {
+    return shell_anim(index);
+}
 
 u32 strength_failure_kind(u32 frames) {
     switch (frames) {

@@ -32,6 +32,14 @@ u32 strength_failure_kind(u32 frames);
 // (5, 6) and the failure strikes (7 to 12) only the counts that name a strike kind.
 bool strength_test_count_ok(u32 entry, u32 frames);
 
+// The shell game's fighter animations on the fighter's skeleton, arena 17's entries 3 to 23:
+// 3 to 10 the four warm-up pairs (a gesture and an idle; 6, 8 and 10 also the rest after a
+// pick), 11 to 13 watching, 14 to 19 victories (19 points at the loser at frame 30), 20 to 23
+// failures.
+inline constexpr u32 kShellGameFirstAnim = 3;
+inline constexpr u32 kShellGameAnims = 24;
+anim_desc shell_game_anim(u32 index);
+
 anim_set anim_set_of(const std::string& file_name, u32 count);
 
 // The records of one animation section, row i holding record index i in its first word.

@@ -346,7 +346,10 @@ std::vector<manifest_container> build() {
         } else {
             b.art(a.name);
         }
-        if (a.anims) b.anims(a.anims, std::string(a.anims) == "seabeast_anims" ? kOarsmanAnims : 16);
+        if (a.anims)
+            b.anims(a.anims, std::string(a.anims) == "seabeast_anims"  ? kOarsmanAnims
+                             : std::string(a.anims) == "lirvask_anims" ? kShellGameAnims
+                                                                       : 16);
         // The mini-games' loading pictures lie in their arena's container.
         const bool strength = std::string(a.name) == "hagvorn", shells = std::string(a.name) == "lirvask";
         for (u32 i = 1; (strength && i <= 4) || (shells && i <= 6); ++i)

@@ -102,7 +102,6 @@ s32 f_load_meter_active = 0;
 s32 force_bgnd_num = -1;
 u32 attract_loops = 0;
 u32 hagvorn_game = 0;
-u32 lirvask_game = 0;
 
 u32 fight_on = 0;
 u32 f_round_over = 0;

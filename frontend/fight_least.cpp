@@ -21,11 +21,3 @@ namespace {
 f32 p_champion_screen() {
     sleep_in_state(GAME_STATE_CHAMPION);
 }
-
-// The shell game ends at once; a quest trial that is one counts as played.
-f32 p_lirvask_gamelogic() {
-    journey_data.trial_flags &= ~(JOURNEY_STRENGTH_TEST | JOURNEY_SHELL_GAME);
-    gamelogic_jump(0, p_gamelogic);
-    return 1.0f;
-}
-

@@ -249,9 +249,7 @@ void place_part(qxsobj* s, f32 x, f32 y) {
 }
 
 [[noreturn]] void leave_for_fight_flow() {
-    if (mode_of_play == MODE_QUEST) gamelogic_jump(8, journey_fight_over);
-    gamelogic_jump(8, p_gamelogic);
-    for (;;) qxproc_sleep(1.0f);
+    minigame_leave(8);
 }
 
 } // namespace
@@ -465,16 +463,8 @@ const qxa_hdr* hgv_determine_fail_type(const qxpdata_plyr* r, s32 level) {
 
 f32 p_hagvorn_gamelogic() {
     hagvorn_game = 1;
-    turn_camera_off();
-    create_empty_world();
-    init_camera();
     turn_controllers_off();
-    display_load_meter_a_b(hgv_loading_pic_tbl, HGV_LOADING_PICS, ssf_dir_hagvorn, 15.0f);
-    turn_camera_on();
-
-    unload_section(SLOT_ARENA_ART);
-    current_bgnd = HGV_ARENA;
-    load_background(HGV_ARENA);
+    minigame_load_arena(hgv_loading_pic_tbl, HGV_LOADING_PICS, ssf_dir_hagvorn, 15.0f, HGV_ARENA);
     load_font(6);
     load_font(1);
 
@@ -521,15 +511,7 @@ f32 p_hagvorn_gamelogic() {
     for (qxobj* o : {p1_obj, p2_obj})
         if (o) obj_zero_cloth(o);
 
-    f_load_finished = 1;
-    qxproc_sleep(6.0f);
-    start_first_pass_render();
-    qxproc_sleep(3.0f);
-    end_first_pass_render();
-    turn_camera_off();
-    qxproc_sleep(1.0f);
-    setup_sound_banks(2);
-    qxproc_sleep(1.0f);
+    minigame_end_loading(2);
 
     for (qxproc* p : {p1_proc, p2_proc})
         if (p && p->header.instance) xfer_player_proc(p, p_hagvorn_sequence);
@@ -577,12 +559,7 @@ void init_hagvorn() {
     special_light_list = nullptr;
     load_lights(hgv_breakable_obj_lights, &special_light_list);
 
-    if (quest && aproc) {
-        load_journey_fonts(0);
-        init_journey_trial();
-        prewake_journey_mode(aproc);
-        journey_run_setup_script(journey_data.setup_function);
-    }
+    minigame_quest_start();
 }
 
 f32 p_hagvorn_game_loop() {
@@ -643,13 +620,7 @@ f32 p_hagvorn_game_loop() {
     while (find_qxproc_pid(PID_HGV_AWARD))
         qxproc_sleep(1.0f);
 
-    if (mode_of_play == MODE_QUEST && aproc) {
-        qxproc_sleep(5.0f);
-        aproc->prewake = prewake_journey_mode;
-        aproc->postsleep = postsleep_journey_mode;
-        prewake_journey_mode(aproc);
-        do_journey_trial_success();
-    }
+    minigame_quest_report();
     qxproc_sleep(30.0f);
     fade_to_black(10);
     end_hagvorn();

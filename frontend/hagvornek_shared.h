@@ -27,6 +27,23 @@ void turn_hgv_timer_on();
 s32 hgv_update_game_timer();
 void hgv_shutdown_game_timer();
 
+struct loadscreen_pic_row;
+struct ssf_dir_entry;
+
+// A mini-game's screen start: camera off, an empty world, the camera, the loading screen of the
+// table's pictures, camera on, the arena loaded in place of slot 14's art.
+void minigame_load_arena(const loadscreen_pic_row* table, s32 rows, const ssf_dir_entry* container,
+                         f32 expected_files, s32 arena);
+// Once the fighters are in: the loading screen ends, the textures are made resident, the camera
+// goes off and the game state's sound banks are set up.
+void minigame_end_loading(s32 sound_state);
+// In the quest mode: the trial's fonts, state and set-up script, run by the calling process.
+void minigame_quest_start();
+// In the quest mode: the quest hooks on the calling process and the trial's end reported.
+void minigame_quest_report();
+// Back to the fight flow (the quest's fight-over routine in the quest mode).
+[[noreturn]] void minigame_leave(u32 caller);
+
 // Starts p_hgv_give_dukral_award for the player (0 or 1); the process, or 0 when none was made.
 qxproc* start_dukral_award_proc(s32 player, s32 amount, s32 coin_kind);
 f32 p_hgv_give_dukral_award();

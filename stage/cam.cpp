@@ -5,7 +5,7 @@
 #include "fight/collision.h"
 #include "fight/constrain.h"
 #include "fight/game.h"
-#include "frontend/lirvask_least.h"
+#include "frontend/lirvaskek.h"
 #include "kernel/gxMath.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"

@@ -2,7 +2,7 @@
 // poses and the quest and vault screens put them in: intros with forced draws, the victory,
 // boss, kick and killing-blow shots, and the quest-map and vault travel.
 #include "fight/game.h"
-#include "frontend/lirvask_least.h"
+#include "frontend/lirvaskek.h"
 #include "kernel/mtRand2.h"
 #include "platform/os/CRand.h"
 #include "tests/stage/CamFixture.h"
