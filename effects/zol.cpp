@@ -2,6 +2,8 @@
 
 #include "effects/zol_smoke.h"
 #include "effects/zol_eye.h"
+#include "effects/zol_bolts.h"
+#include "effects/zol_kick_acid.h"
 #include "effects/blood.h"
 #include "finishing/weapon.h"
 #include "kernel/main.h"
@@ -91,6 +93,15 @@ void zol_particles::colour_forward(s32 i) const {
 void zol_particles::set_colour(s32 i, u8 r, u8 g, u8 b, u8 a) const {
     u8* c = colour(i);
     c[0] = r, c[1] = g, c[2] = b, c[3] = a;
+}
+
+void zol_particles::born(s32 i, const RwV3d& p, const RwV3d& v, const u8* rgba, f32 s) const {
+    set_at(i, p);
+    f32* to = velocity(i);
+    to[0] = v.x, to[1] = v.y, to[2] = v.z;
+    set_colour(i, rgba[0], rgba[1], rgba[2], rgba[3]);
+    size_of(i) = s;
+    age_of(i) = 0.0f;
 }
 
 void zol_particles::copy_into(s32 i, s32 last) const {
@@ -220,6 +231,41 @@ void zol_destroy_own_obj(pfx* e) {
     e->flags &= static_cast<u8>(~PFX_OWNS_EMITTER_OBJ);
 }
 
+qxobj* zol_emitter_obj(pfx* e) {
+    qxhdr* h = qxitem_get(&e->emitter_obj);
+    return h && h->vtbl == &vtbl_qxobj ? reinterpret_cast<qxobj*>(h) : nullptr;
+}
+
+f32 zol_result_own(pfx* e, bool go_on) {
+    if (go_on) return 1.0f;
+    zol_destroy_own_obj(e);
+    return -1.0f;
+}
+
+void zol_place_own_obj(pfx* e, const RwV3d& at) {
+    if (qxobj* o = zol_emitter_obj(e)) {
+        o->pos = at;
+        update_qxobj(o);
+    }
+}
+
+RwV3d zol_strike_point(const qxobj* struck, const qxobj* proj) {
+    const RwV3d s = struck ? struck->pos : proj ? proj->pos : RwV3d{0.0f, 0.0f, 0.0f};
+    return {s.x, proj ? proj->pos.y : s.y, s.z};
+}
+
+bool zol_life_while_live(pfx* e, f32& life) {
+    if (!(life > 0.0f)) return false;
+    life -= game_speed;
+    return e->instance.live_count > 0;
+}
+
+bool zol_life_unless_empty(pfx* e, f32& life) {
+    if (e->instance.live_count == 0 || !(life > 0.0f)) return false;
+    life -= game_speed;
+    return true;
+}
+
 pfx* zol_find(u32 pid) {
     qxproc* p = find_qxproc_pid(pid);
     qxhdr* d = p ? first_qxhdr(&p->data_list) : nullptr;
@@ -254,6 +300,9 @@ void id19_body_smoke() { start_body_smoke(plyr_obj, 50.0f); }
 void id24_body_smoke() { start_body_smoke(zol_other_fighter(), 90.0f); }
 void id29_body_smoke() { start_body_smoke(plyr_obj, 40.0f); }
 void id33_body_smoke() { start_body_smoke(plyr_obj, 20.0f); }
+void id9_body_bursts() { vordask_body_burst_both(60.0f); }
+void id11_body_burst() { vordask_body_burst_self(20.0f); }
+void id12_body_bursts() { vordask_body_burst_both(70.0f); }
 
 // One entry per id; 0 does nothing until its effect is built.
 constexpr void (*kById[VORDASK_IDS])() = {
@@ -266,13 +315,13 @@ constexpr void (*kById[VORDASK_IDS])() = {
     /*  6 */ nullptr,
     /*  7 */ nullptr,
     /*  8 */ id8_trails,
-    /*  9 */ nullptr,
+    /*  9 */ id9_body_bursts,
     /* 10 */ start_okthar_zap,
-    /* 11 */ nullptr,
-    /* 12 */ nullptr,
+    /* 11 */ id11_body_burst,
+    /* 12 */ id12_body_bursts,
     /* 13 */ start_duskelvehra_skull,
     /* 14 */ start_zehnupavro_hat_throw,
-    /* 15 */ nullptr,
+    /* 15 */ start_ulvent_shadowkick,
     /* 16 */ id16_trail,
     /* 17 */ nullptr,
     /* 18 */ nullptr,

@@ -114,6 +114,8 @@ struct zol_particles {
     void colour_forward(s32 i) const;
     void size_forward(s32 i) const { size_of(i) = size0_of(i); }
     void set_colour(s32 i, u8 r, u8 g, u8 b, u8 a) const;
+    // A newborn at slot i: position, velocity, colour (4 bytes), size, AGE 0.
+    void born(s32 i, const RwV3d& at, const RwV3d& v, const u8* rgba, f32 size) const;
 
     // Slot i takes particle last's previous render record and its property record.
     void copy_into(s32 i, s32 last) const;
@@ -197,6 +199,22 @@ void zol_set_rates(pfx* e, s32 births, s32 capacity);
 void zol_bind_to_obj(pfx* e, qxobj* obj);
 // Ends a row-1 effect's own frame object through its weak reference.
 void zol_destroy_own_obj(pfx* e);
+// The emitter's object: a row-1 effect's own frame object or the object the emitter is bound
+// to; 0 when there is none or it has gone.
+qxobj* zol_emitter_obj(pfx* e);
+// A routine's result for a row-1 member: 1.0 to go on, else -1.0 with its own frame object
+// destroyed.
+f32 zol_result_own(pfx* e, bool go_on);
+// Puts the own frame object (if any) at the point, once.
+void zol_place_own_obj(pfx* e, const RwV3d& at);
+// The point at the struck fighter's x and z and the projectile's height (either may be 0).
+RwV3d zol_strike_point(const qxobj* struck, const qxobj* proj);
+
+// The two ends by life: `zol_life_while_live` counts a live timer down and goes on while a
+// particle lives; `zol_life_unless_empty` ends at once with no particle left, else counts down
+// and goes on. Both end (false) once the life is at or below 0.
+bool zol_life_while_live(pfx* e, f32& life);
+bool zol_life_unless_empty(pfx* e, f32& life);
 
 // The effect process with that id, its record, or 0.
 pfx* zol_find(u32 pid);
