@@ -7,7 +7,11 @@
 #include "effects/blood.h"
 #include "finishing/weapon.h"
 #include "kernel/main.h"
+#include "kernel/mtRand2.h"
+#include "kernel/utils.h"
 #include "kernel/qx_obj.h"
+#include "platform/kit3d/RwFrame.h"
+#include "kernel/qx_math.h"
 #include "kernel/qx_proc.h"
 #include "pfx/texture_anim.h"
 #include "platform/os/OSReport.h"
@@ -15,6 +19,7 @@
 #include "rig/bone_hierarchy.h"
 #include "rig/plyr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -264,6 +269,108 @@ bool zol_life_unless_empty(pfx* e, f32& life) {
     if (e->instance.live_count == 0 || !(life > 0.0f)) return false;
     life -= game_speed;
     return true;
+}
+
+f32 zol_run_drip_trail(const zol_drip_trail& k, qxobj* source) {
+    constexpr s32 kDrop = 1;
+    pfx* e = apfx;
+    f32& delay = user_float<2>(e);
+    if (delay > 0.0f) {
+        delay -= game_speed;
+        return 1.0f;
+    }
+    const zol_particles w(&e->instance, PFXRM_POSITION | PFXRM_COLOR | PFXRM_SIZE,
+                          PFXPM_VELOCITY | PFXPM_AGE | PFXPM_INT7);
+    if (!w.ok) return -1.0f;
+    pfx_instance* inst = &e->instance;
+    const s32 fade = zol_step(20.0f);
+    zol_walk(
+        w, ZOL_MOVED_RETESTED,
+        [&](s32 i) {
+            const bool drop = w.i7_of(i) == kDrop;
+            if (!drop && zol_fade(w.colour0(i)[3], fade, 29)) return true;
+            if (drop && w.at0(i)[1] < 0.0f) {
+                k.splat(e, w, i);
+                return true;
+            }
+            return w.age_of(i) > 120.0f;
+        },
+        [&](s32 i) {
+            w.colour_forward(i);
+            w.size_of(i) = std::min(w.size0_of(i) + 0.01f * game_speed, k.size_cap);
+            if (w.i7_of(i) == kDrop)
+                w.velocity(i)[1] -= 0.005f * game_speed;
+            else
+                for (s32 n = 0; n < k.ages; ++n)
+                    w.age_of(i) += game_speed;
+            w.advance(i, game_speed);
+        });
+    const s32 births = inst->spawn.birth_rate;
+    if (source && zol_room(inst, ZOL_ROOM_AFTER_PLUS1, 0, births)) {
+        const RwV3d c = {source->pos.x - source->vel.x * k.behind,
+                         source->pos.y - source->vel.y * k.behind,
+                         source->pos.z - source->vel.z * k.behind};
+        const s32 first = zol_births(inst, births);
+        for (s32 j = 0; first >= 0 && j < births; ++j) {
+            const s32 i = first + j;
+            RwV3d at;
+            generate_sphere_table(1, &c, 1, &at, 0.1f, 0.14f);
+            const RwV3d in = zol_unit({c.x - at.x, c.y - at.y, c.z - at.z});
+            RwV3d v = {in.x * 0.01f, in.y * 0.01f, in.z * 0.01f};
+            s32 kind = 0;
+            if (randu0(100) < 2) {
+                v.y = -0.01f;
+                kind = kDrop;
+            }
+            w.born(i, at, v, k.colour, k.size);
+            w.i7_of(i) = kind;
+        }
+    }
+    return zol_life_unless_empty(e, user_float<0>(e)) ? 1.0f : -1.0f;
+}
+
+f32 zol_run_splash(const zol_splash& k) {
+    constexpr f32 kSplatMark = 1.0f;
+    pfx* e = apfx;
+    const zol_particles w(&e->instance, PFXRM_POSITION | PFXRM_COLOR | PFXRM_SIZE,
+                          PFXPM_VELOCITY | PFXPM_AGE);
+    if (!w.ok) return zol_result_own(e, false);
+    pfx_instance* inst = &e->instance;
+    const s32 n0 = inst->live_count;
+    zol_walk(
+        w, ZOL_MOVED_RETESTED,
+        [&](s32 i) {
+            if (!(w.at0(i)[1] <= 0.0f)) return false;
+            if (w.age_of(i) == kSplatMark)
+                k.splat(e, w, i);
+            else
+                pfx_f32_at(w.pos0, w.rs, i)[1] = 0.01f;
+            return true;
+        },
+        [&](s32 i) {
+            w.colour_forward(i);
+            w.size_forward(i);
+            w.velocity(i)[1] -= 0.008f * game_speed;
+            w.advance(i, game_speed);
+        });
+    qxobj* own = zol_emitter_obj(e);
+    const s32 births = inst->spawn.birth_rate;
+    if (own && zol_room(inst, k.room, n0, births)) {
+        const RwMatrix* m = RwFrameGetMatrix(own->frame);
+        const s32 first = zol_births(inst, births);
+        for (s32 j = 0; first >= 0 && j < births; ++j) {
+            const s32 i = first + j;
+            RwV3d local;
+            local.x = sfrand(0.1f);
+            local.y = 0.05f + sfrand(0.15f);
+            local.z = sfrand(0.1f);
+            RwV3d v;
+            v3_x_mat(&v, &local, m);
+            w.born(i, own->pos, v, k.colour, 0.15f);
+            w.age_of(i) = randu0(100) < 10 ? kSplatMark : 0.0f;
+        }
+    }
+    return zol_result_own(e, zol_life_unless_empty(e, user_float<0>(e)));
 }
 
 pfx* zol_find(u32 pid) {

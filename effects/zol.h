@@ -216,6 +216,36 @@ RwV3d zol_strike_point(const qxobj* struck, const qxobj* proj);
 bool zol_life_while_live(pfx* e, f32& life);
 bool zol_life_unless_empty(pfx* e, f32& life);
 
+// ---- a shared member shape ----
+
+// A trail of puffs converging on a flying object, of which about 2 in 100 are drops that fall
+// off and lay a splat where they pass below the floor (the blood ball's and the acid spit's).
+// Nothing happens while the delay user_float[2] lasts; then puffs fade by 20 a tick (removal
+// below 30), anything past AGE 120 goes, and the trail ends with its last particle or its life
+// user_float[0]. Kinds are in the integer field: 0 a puff, 1 a drop.
+struct zol_drip_trail {
+    f32 behind;   // the birth sphere's centre: the object's position - behind x its velocity
+    s32 ages;     // a puff's AGE grows by game_speed this many times a tick
+    f32 size_cap; // sizes grow by 0.01 x game_speed up to it
+    u8 colour[4];
+    f32 size;
+    // A drop under the floor: it rests at y 0.01 and lays its splat.
+    void (*splat)(pfx* e, const zol_particles& w, s32 i);
+};
+// The routine's body for the running effect; births at the source while it lives.
+f32 zol_run_drip_trail(const zol_drip_trail& k, qxobj* source);
+
+// A splash of drops thrown up from the own frame object in the first tick (turned by its
+// matrix) that fall; a drop whose AGE is the mark 1.0 (1 in 10) lays a splat where it reaches
+// the floor, the others vanish there. AGE is never advanced. It ends with its last drop or its
+// life user_float[0], its own frame object with it.
+struct zol_splash {
+    zol_room_form room; // against the live count at the tick's start, so births come once
+    u8 colour[4];
+    void (*splat)(pfx* e, const zol_particles& w, s32 i);
+};
+f32 zol_run_splash(const zol_splash& k);
+
 // The effect process with that id, its record, or 0.
 pfx* zol_find(u32 pid);
 // The record a handle names while it is live, else 0.

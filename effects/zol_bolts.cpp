@@ -82,6 +82,50 @@ RwV3d on_segment(qxobj* body, s32 set, s32 s) {
     return p;
 }
 
+// The explosions of fighters 10 and 4: sparks from the own frame object flying apart, fading by
+// 10 a tick once the hold (user_float[3]) is over; births while the emission lasts.
+struct burst_kind {
+    s32 emission, life; // their user_float words
+    f32 offset;         // birth at the object plus random in [0, offset] on each axis
+    f32 spread;         // velocity random in [-spread, spread] on each axis
+    const u8* colour;
+    f32 size;
+};
+constexpr burst_kind kOktharBurst = {0, 2, 0.1f, 0.1f, kWhite, 0.25f};
+constexpr burst_kind kWeskagholanBurst = {1, 0, 0.0f, 0.13f, kPink, 0.3f};
+
+f32 run_burst(const burst_kind& k) {
+    pfx* e = apfx;
+    const zol_particles w(&e->instance, kPosColSize, kVelAge);
+    if (!w.ok) return zol_result_own(e, false);
+    pfx_instance* inst = &e->instance;
+    const s32 n0 = inst->live_count;
+    const bool fading = !(user_float<3>(e) > 0.0f);
+    const s32 fade = zol_step(10.0f);
+    zol_walk(
+        w, ZOL_MOVED_RETESTED,
+        [&](s32 i) { return fading && zol_fade(w.colour0(i)[3], fade, 20); },
+        [&](s32 i) { carry_and_move(w, i); });
+    f32& emission = e->user[PFX_USER_FLOAT + k.emission].f;
+    qxobj* own = zol_emitter_obj(e);
+    const s32 births = inst->spawn.birth_rate;
+    if (own && emission > 0.0f && zol_room(inst, ZOL_ROOM_START_PLUS1, n0, births)) {
+        const s32 first = zol_births(inst, births);
+        for (s32 j = 0; first >= 0 && j < births; ++j) {
+            RwV3d at = own->pos;
+            if (k.offset > 0.0f) {
+                at.x += frand(k.offset);
+                at.y += frand(k.offset);
+                at.z += frand(k.offset);
+            }
+            w.born(first + j, at, spread(k.spread), k.colour, k.size);
+        }
+    }
+    zol_count_down(emission);
+    zol_count_down(user_float<3>(e));
+    return zol_result_own(e, zol_life_while_live(e, e->user[PFX_USER_FLOAT + k.life].f));
+}
+
 } // namespace
 
 // ---- fighter 10 ----
@@ -128,29 +172,7 @@ void start_okthar_zap_explode(qxobj* bolt, qxobj* owner) {
 }
 
 f32 pfx_okthar_zap_explode() {
-    pfx* e = apfx;
-    const zol_particles w(&e->instance, kPosColSize, kVelAge);
-    if (!w.ok) return zol_result_own(e, false);
-    pfx_instance* inst = &e->instance;
-    const s32 n0 = inst->live_count;
-    const s32 fade = zol_step(10.0f);
-    zol_walk(
-        w, ZOL_MOVED_RETESTED, [&](s32 i) { return zol_fade(w.colour0(i)[3], fade, 20); },
-        [&](s32 i) { carry_and_move(w, i); });
-    qxobj* own = zol_emitter_obj(e);
-    const s32 births = inst->spawn.birth_rate;
-    if (own && user_float<0>(e) > 0.0f && zol_room(inst, ZOL_ROOM_START_PLUS1, n0, births)) {
-        const s32 first = zol_births(inst, births);
-        for (s32 j = 0; first >= 0 && j < births; ++j) {
-            RwV3d at = own->pos;
-            at.x += frand(0.1f);
-            at.y += frand(0.1f);
-            at.z += frand(0.1f);
-            w.born(first + j, at, spread(0.1f), kWhite, 0.25f);
-        }
-    }
-    zol_count_down(user_float<0>(e));
-    return zol_result_own(e, zol_life_while_live(e, user_float<2>(e)));
+    return run_burst(kOktharBurst);
 }
 
 void start_okthar_body_explode(qxobj* body, f32 hold) {
@@ -278,27 +300,7 @@ void start_weskagholan_zap_explode(qxobj* bolt, qxobj* victim) {
 }
 
 f32 pfx_weskagholan_zap_explode() {
-    pfx* e = apfx;
-    const zol_particles w(&e->instance, kPosColSize, kVelAge);
-    if (!w.ok) return zol_result_own(e, false);
-    pfx_instance* inst = &e->instance;
-    const s32 n0 = inst->live_count;
-    const bool fading = !(user_float<3>(e) > 0.0f);
-    const s32 fade = zol_step(10.0f);
-    zol_walk(
-        w, ZOL_MOVED_RETESTED,
-        [&](s32 i) { return fading && zol_fade(w.colour0(i)[3], fade, 20); },
-        [&](s32 i) { carry_and_move(w, i); });
-    qxobj* own = zol_emitter_obj(e);
-    const s32 births = inst->spawn.birth_rate;
-    if (own && user_float<1>(e) > 0.0f && zol_room(inst, ZOL_ROOM_START_PLUS1, n0, births)) {
-        const s32 first = zol_births(inst, births);
-        for (s32 j = 0; first >= 0 && j < births; ++j)
-            w.born(first + j, own->pos, spread(0.13f), kPink, 0.3f);
-    }
-    zol_count_down(user_float<1>(e));
-    zol_count_down(user_float<3>(e));
-    return zol_result_own(e, zol_life_while_live(e, user_float<0>(e)));
+    return run_burst(kWeskagholanBurst);
 }
 
 // ---- fighter 14 ----

@@ -10,7 +10,6 @@
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
 #include "kernel/utils.h"
-#include "platform/kit3d/RwFrame.h"
 #include "rig/plyr.h"
 
 #include <algorithm>
@@ -33,11 +32,6 @@ constexpr zol_flipbook kImpactSteamBook = {64, 16, 16, 16, 3.0f};
 constexpr u32 kPosColSize = PFXRM_POSITION | PFXRM_COLOR | PFXRM_SIZE;
 constexpr u32 kVelAge = PFXPM_VELOCITY | PFXPM_AGE;
 
-// The acid trail's particle kinds in the integer field.
-constexpr s32 kPuff = 0;
-constexpr s32 kDrop = 1;
-// The splash's AGE is a mark, never a clock.
-constexpr f32 kSplatMark = 1.0f;
 constexpr s32 kKickSegments = 6;
 
 constexpr u8 kAcidGrey[4] = {150, 150, 150, 255};
@@ -152,61 +146,9 @@ void start_zogmar_acid_spit_trail(qxobj* spit, qxobj* owner, qxpdata_plyr* recor
 }
 
 f32 pfx_zogmar_acid_spit_trail() {
-    pfx* e = apfx;
-    f32& delay = user_float<2>(e);
-    if (delay > 0.0f) {
-        delay -= game_speed;
-        return 1.0f;
-    }
-    const zol_particles w(&e->instance, kPosColSize, kVelAge | PFXPM_INT7);
-    if (!w.ok) return -1.0f;
-    pfx_instance* inst = &e->instance;
-    const s32 fade = zol_step(20.0f);
-    zol_walk(
-        w, ZOL_MOVED_RETESTED,
-        [&](s32 i) {
-            const bool drop = w.i7_of(i) == kDrop;
-            // Only a puff fades; removal is below 30.
-            if (!drop && zol_fade(w.colour0(i)[3], fade, 29)) return true;
-            if (drop && w.at0(i)[1] < 0.0f) {
-                lay_splat(e, w, i);
-                return true;
-            }
-            return w.age_of(i) > 120.0f;
-        },
-        [&](s32 i) {
-            const bool drop = w.i7_of(i) == kDrop;
-            w.colour_forward(i);
-            if (!drop) {
-                w.age_of(i) += game_speed;
-                w.age_of(i) += game_speed;
-            }
-            const f32 s = w.size0_of(i);
-            w.size_of(i) = s < 0.2f ? std::min(s + 0.01f * game_speed, 0.2f) : 0.2f;
-            if (drop) w.velocity(i)[1] -= 0.005f * game_speed;
-            w.advance(i, game_speed);
-        });
-    qxobj* spit = zol_emitter_obj(e); // followed, not owned
-    const s32 births = inst->spawn.birth_rate;
-    if (spit && zol_room(inst, ZOL_ROOM_AFTER_PLUS1, 0, births)) {
-        const RwV3d c = spit->pos;
-        const s32 first = zol_births(inst, births);
-        for (s32 j = 0; first >= 0 && j < births; ++j) {
-            const s32 i = first + j;
-            RwV3d at;
-            generate_sphere_table(1, &c, 1, &at, 0.1f, 0.14f);
-            const RwV3d in = zol_unit({c.x - at.x, c.y - at.y, c.z - at.z});
-            RwV3d v = {in.x * 0.01f, in.y * 0.01f, in.z * 0.01f};
-            s32 kind = kPuff;
-            if (randu0(100) < 2) {
-                v.y = -0.01f;
-                kind = kDrop;
-            }
-            w.born(i, at, v, kAcidGrey, 0.1f);
-            w.i7_of(i) = kind;
-        }
-    }
-    return zol_life_unless_empty(e, user_float<0>(e)) ? 1.0f : -1.0f;
+    // Births at the spit it follows (not owns).
+    constexpr zol_drip_trail kAcid = {0.0f, 2, 0.2f, {150, 150, 150, 255}, 0.1f, lay_splat};
+    return zol_run_drip_trail(kAcid, zol_emitter_obj(apfx));
 }
 
 // ---- the spit's steam ----
@@ -256,46 +198,8 @@ void start_zogmar_acid_spit_explode(qxobj* spit, qxobj* owner, qxobj* struck,
 }
 
 f32 pfx_zogmar_acid_spit_explode() {
-    pfx* e = apfx;
-    const zol_particles w(&e->instance, kPosColSize, kVelAge);
-    if (!w.ok) return zol_result_own(e, false);
-    pfx_instance* inst = &e->instance;
-    const s32 n0 = inst->live_count;
-    zol_walk(
-        w, ZOL_MOVED_RETESTED,
-        [&](s32 i) {
-            if (!(w.at0(i)[1] <= 0.0f)) return false;
-            if (w.age_of(i) == kSplatMark)
-                lay_splat(e, w, i);
-            else
-                pfx_f32_at(w.pos0, w.rs, i)[1] = 0.01f;
-            return true;
-        },
-        [&](s32 i) {
-            w.colour_forward(i);
-            w.size_forward(i);
-            w.velocity(i)[1] -= 0.008f * game_speed;
-            w.advance(i, game_speed);
-        });
-    qxobj* own = zol_emitter_obj(e);
-    const s32 births = inst->spawn.birth_rate;
-    // Room only while nothing is left of the first tick's 150: once.
-    if (own && zol_room(inst, ZOL_ROOM_START_PLUS1, n0, births)) {
-        const RwMatrix* m = RwFrameGetMatrix(own->frame);
-        const s32 first = zol_births(inst, births);
-        for (s32 j = 0; first >= 0 && j < births; ++j) {
-            const s32 i = first + j;
-            RwV3d local;
-            local.x = sfrand(0.1f);
-            local.y = 0.05f + sfrand(0.15f);
-            local.z = sfrand(0.1f);
-            RwV3d v;
-            v3_x_mat(&v, &local, m);
-            w.born(i, own->pos, v, kAcidGrey, 0.15f);
-            w.age_of(i) = randu0(100) < 10 ? kSplatMark : 0.0f;
-        }
-    }
-    return zol_result_own(e, zol_life_unless_empty(e, user_float<0>(e)));
+    constexpr zol_splash kAcid = {ZOL_ROOM_START_PLUS1, {150, 150, 150, 255}, lay_splat};
+    return zol_run_splash(kAcid);
 }
 
 // ---- impact steam ----
