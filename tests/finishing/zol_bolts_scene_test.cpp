@@ -1,7 +1,7 @@
 // Headless fights on the built-in disc: fighters 10, 4, 14 and 16 fire their bolts and spit at a
-// standing fighter 19, and fighter 14 shadow-kicks. Frames are grabbed at fixed ticks of each
-// trail, explosion and after-image (GAME_TEST_DUMP writes them as zol_bolts_<tag><tick>.tga);
-// the whole set played twice from one seed gives the same frames.
+// standing fighter 19, and fighter 14 shadow-kicks, one test each. Frames are grabbed at fixed
+// ticks of each trail, explosion and after-image (GAME_TEST_DUMP writes them as
+// zol_bolts_<run>_<thrower>_<tick>.tga); the scene played twice from one seed draws the same.
 #include "effects/blood.h"
 #include "effects/blood_drops.h"
 #include "effects/zol.h"
