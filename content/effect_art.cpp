@@ -10,7 +10,7 @@ namespace {
 
 using namespace paint;
 
-enum class motif { PUFF, GLOW, STREAK };
+enum class motif { PUFF, GLOW, STREAK, SPARK };
 
 struct art_row {
     u32 section, entry, sheet, cell, cells;
@@ -72,11 +72,48 @@ texture_desc streak_sheet(const art_row& r) {
     });
 }
 
+f32 to_segment(f32 px, f32 py, f32 ax, f32 ay, f32 bx, f32 by) {
+    const f32 dx = bx - ax, dy = by - ay;
+    const f32 l2 = dx * dx + dy * dy;
+    const f32 t = l2 > 0.0f ? clamp01(((px - ax) * dx + (py - ay) * dy) / l2) : 0.0f;
+    return std::hypot(px - ax - t * dx, py - ay - t * dy);
+}
+
+// An electric spark: a white-hot heart throwing three jagged forks of the edge colour, new forks
+// in every cell; over the cells the heart shrinks and the forks reach out and thin.
+texture_desc spark_sheet(const art_row& r) {
+    const f32 half = static_cast<f32>(r.cell) * 0.5f;
+    const f32 last = r.cells > 1 ? static_cast<f32>(r.cells - 1) : 1.0f;
+    return sheet(r.name, r.sheet, r.cell, r.cell, r.cells, [r, half, last](u32 k, f32 x, f32 y) {
+        const f32 t = static_cast<f32>(k) / last;
+        f32 d = 99.0f;
+        for (s32 fork = 0; fork < 3; ++fork) {
+            f32 a = 2.0f * kPi * (static_cast<f32>(fork) / 3.0f + 0.3f * lattice(fork, s32(k), r.seed));
+            f32 ax = half, ay = half;
+            const f32 reach = (half - 1.5f) * (0.55f + 0.45f * t) / 3.0f;
+            for (s32 j = 1; j <= 3; ++j) {
+                a += 1.1f * (lattice(fork * 7 + j, s32(k), r.seed + 1) - 0.5f);
+                const f32 bx = ax + reach * std::cos(a), by = ay + reach * std::sin(a);
+                d = std::min(d, to_segment(x, y, ax, ay, bx, by));
+                ax = bx, ay = by;
+            }
+        }
+        const f32 heart = smooth(1.0f - std::hypot(x - half, y - half) / (half * (0.5f - 0.25f * t)));
+        const f32 fork = smooth(1.0f - d / (0.9f - 0.3f * t));
+        const f32 glow = std::exp(-d * d / 3.0f) * 0.5f * (1.0f - 0.5f * t);
+        const rgba c = mix(r.edge, r.core, std::max(heart, 0.6f * fork));
+        const f32 border = std::min(std::min(x, 2.0f * half - x), std::min(y, 2.0f * half - y));
+        return rgba{c.r, c.g, c.b,
+                    std::max({heart, fork * r.edge.a, glow}) * smooth((border - 0.5f) / 1.5f)};
+    });
+}
+
 texture_desc paint_row(const art_row& r) {
     switch (r.kind) {
     case motif::PUFF: return puff_sheet(r);
     case motif::GLOW: return glow_sheet(r);
     case motif::STREAK: return streak_sheet(r);
+    case motif::SPARK: return spark_sheet(r);
     }
     return glow_sheet(r);
 }

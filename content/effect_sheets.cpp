@@ -17,7 +17,8 @@
 //   arcs that turn from cell to cell; fighter 10's ball, four 32-pixel frames of blue arcs
 //   0x80B10014 to 0x80B10017 (the first named "electricball", the name its model's material
 //   gives); 32-pixel balls for fighter 14's green bolt 0x80C00014, the blood ball 0x80D90005
-//   and the acid 0x80E30017, with the acid's droplet spray 0x80E30013 and mist 0x80E30016;
+//   and the acid 0x80E30017, with the acid's mist 0x80E30016 and its drops 0x80E30013 (64:
+//   sixteen 16 x 16 cells, a glossy bead thinning into a green haze);
 //   fighter 18's fly ball 0x80CA000E, a clot of black flies; fighter 11's ice ray 0x80CF0011, a
 //   six-pointed frost spark in a cold haze;
 //   fighter 19's ice mist 0x80DE0013, glint 0x80DE0015 and frost burst 0x80DE0016 (64: sixteen
@@ -294,17 +295,27 @@ texture_desc electric_frame(const char* name, u32 k) {
     });
 }
 
-// Droplets flung from a point, or a soft puff.
-texture_desc spray(const char* name, const rgba& colour, u32 seed) {
-    return sheet(name, 32, 32, 32, 1, [colour, seed](u32, f32 x, f32 y) {
-        f32 v = 0.0f;
-        for (int i = 0; i < 9; ++i) {
-            const f32 a = 2.0f * kPi * lattice(i, 1, seed);
-            const f32 reach = 3.0f + 11.0f * lattice(i, 2, seed);
-            const f32 px = 16.0f + reach * std::cos(a), py = 16.0f + reach * std::sin(a);
-            v = std::max(v, smooth(1.0f - std::hypot(x - px, y - py) / (2.6f - reach * 0.1f)));
+// Fighter 16's acid, a flip-book of sixteen cells: a glossy bead with a bright highlight in the
+// first, thinning over the cells into a loose green haze with a few droplets left in it.
+texture_desc acid_drops() {
+    return sheet("fx_acid_drops", 64, 16, 16, 16, [](u32 k, f32 x, f32 y) {
+        const f32 t = static_cast<f32>(k) / 15.0f;
+        const f32 bead = smooth((4.2f - 2.2f * t - std::hypot(x - 8.0f, y - 8.0f)) / 1.2f);
+        f32 drops = 0.0f;
+        for (int i = 0; i < 4; ++i) {
+            const f32 a = 2.0f * kPi * lattice(i, s32(k), 43);
+            const f32 reach = (1.5f + 4.0f * lattice(i, 2, 43)) * t;
+            drops = std::max(drops, smooth(1.0f - std::hypot(x - 8.0f - reach * std::cos(a),
+                                                             y - 8.0f - reach * std::sin(a)) / 1.3f));
         }
-        return rgba{colour.r, colour.g, colour.b, v * colour.a};
+        const f32 n = noise(x * 2.0f + 9.0f * static_cast<f32>(k), y * 2.0f, 4.0f, 43);
+        const f32 haze = t * smooth((6.5f - std::hypot(x - 8.0f, y - 8.0f)) / 3.0f) * (0.3f + 0.4f * n);
+        const f32 body = std::max(bead, drops * (1.0f - 0.5f * t));
+        const f32 shine = smooth(1.0f - std::hypot(x - 6.6f, y - 6.4f) / 1.6f) * bead;
+        rgba c = mix({0.55f, 0.95f, 0.2f, 1}, {0.85f, 1.0f, 0.45f, 1}, body);
+        c = mix(c, {1, 1, 1, 1}, shine);
+        const f32 edge = smooth(std::min(std::min(x, 16.0f - x), std::min(y, 16.0f - y)) - 0.5f);
+        return rgba{c.r, c.g, c.b, std::max(body, haze) * edge};
     });
 }
 // Fighter 18's fly ball: a clot of two dozen black flies, thicker at the middle, their wings
@@ -428,7 +439,7 @@ const std::vector<effect_sheet>& effect_sheets() {
         {0x80DE0013, mist("fx_ice_mist", {0.85f, 0.93f, 1.0f, 0.8f}, 71)},
         {0x80DE0015, ice_glint()},
         {0x80DE0016, ice_burst()},
-        {0x80E30013, spray("fx_acid_spray", {0.6f, 0.85f, 0.15f, 1}, 43)},
+        {0x80E30013, acid_drops()},
         {0x80E30016, mist("fx_acid_mist", {0.7f, 0.85f, 0.35f, 0.7f}, 47)},
         {0x80E30017, orb("fx_acid_ball", {0.85f, 1, 0.5f, 1}, {0.35f, 0.6f, 0.05f, 1}, 11, 53)},
         {0x80EA000D, fire_sheet("fx_torch_fire", kTorchRamp, 91)},

@@ -26,7 +26,7 @@ struct sheet_cut {
 constexpr sheet_cut kCuts[] = {
     {kGameFireSheet, 64, 16, 16, 16, 1.5f}, {0x808C0013, 64, 16, 16, 16, 1.5f},
     {0x80EA000D, 64, 16, 16, 16, 1.5f},     {0x80ED000D, 64, 16, 16, 16, 1.5f},
-    {0x80960005, 128, 64, 64, 4, 3.0f},     {0x80DE0016, 64, 16, 16, 16, 2.0f},
+    {0x80DE0016, 64, 16, 16, 16, 2.0f},
 };
 constexpr s32 kSpriteSize = 32; // every other projectile art is one 32-pixel sprite
 // Ticks a trail still sheds sprites; 0: while its object lives.
@@ -184,39 +184,6 @@ void start_yrvan_fire_ball_trail(qxobj* proj, u32 art) {
 }
 void start_yrvan_fire_ball_explode(qxobj* proj, u32 art) {
     burst("start_yrvan_fire_ball_explode", proj, art);
-}
-void start_okthar_zap_tail(qxobj* bolt) {
-    trail("start_okthar_zap_tail", bolt, 0x80B1000A, 0.3f);
-}
-void start_okthar_zap_explode(qxobj* bolt, qxobj*) {
-    burst("start_okthar_zap_explode", bolt, 0x80B1000A);
-}
-void start_okthar_body_explode(qxobj* victim, f32) {
-    record("start_okthar_body_explode", victim, 0);
-}
-void start_weskagholan_zap_trail(qxobj* proj) {
-    trail("start_weskagholan_zap_trail", proj, 0x80960005, 0.4f);
-}
-void start_weskagholan_zap_explode(qxobj* proj, qxobj*) {
-    burst("start_weskagholan_zap_explode", proj, 0x80960005);
-}
-void start_ulvent_zap_trail(qxobj* proj) {
-    trail("start_ulvent_zap_trail", proj, 0x80C00014, 0.3f);
-}
-void start_ulvent_zap_explode(qxobj* proj, qxobj*) {
-    burst("start_ulvent_zap_explode", proj, 0x80C00014);
-}
-void start_zogmar_acid_spit_trail(qxobj* proj, qxobj*, qxpdata_plyr*) {
-    trail("start_zogmar_acid_spit_trail", proj, 0x80E30017, 0.2f);
-}
-void start_zogmar_acid_spit_steam(qxobj* proj, qxobj*) {
-    record("start_zogmar_acid_spit_steam", proj, 0);
-}
-void start_zogmar_acid_spit_explode(qxobj* proj, qxobj*, qxobj*) {
-    burst("start_zogmar_acid_spit_explode", proj, 0x80E30017);
-}
-void start_zogmar_acid_explode_steam(qxobj* proj, qxobj*, qxobj*) {
-    record("start_zogmar_acid_explode_steam", proj, 0);
 }
 void start_irbeth_kiss() {
     record("start_irbeth_kiss", nullptr, 0);

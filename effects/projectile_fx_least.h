@@ -27,17 +27,6 @@ u32 projectile_fx_count(const char* name);
 
 void start_yrvan_fire_ball_trail(qxobj* proj, u32 art);
 void start_yrvan_fire_ball_explode(qxobj* proj, u32 art);
-void start_okthar_zap_tail(qxobj* bolt);
-void start_okthar_zap_explode(qxobj* bolt, qxobj* thrower);
-void start_okthar_body_explode(qxobj* victim, f32 amount);
-void start_weskagholan_zap_trail(qxobj* proj);
-void start_weskagholan_zap_explode(qxobj* proj, qxobj* victim);
-void start_ulvent_zap_trail(qxobj* proj);
-void start_ulvent_zap_explode(qxobj* proj, qxobj* thrower);
-void start_zogmar_acid_spit_trail(qxobj* proj, qxobj* thrower, qxpdata_plyr* record);
-void start_zogmar_acid_spit_steam(qxobj* proj, qxobj* thrower);
-void start_zogmar_acid_spit_explode(qxobj* proj, qxobj* thrower, qxobj* victim);
-void start_zogmar_acid_explode_steam(qxobj* proj, qxobj* thrower, qxobj* victim);
 void start_irbeth_kiss();
 void start_zehnupavro_hat_trail(qxobj* hat);
 void start_zehnupavro_hat_trail_explode(qxobj* hat);

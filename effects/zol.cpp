@@ -2,10 +2,16 @@
 
 #include "effects/zol_smoke.h"
 #include "effects/zol_eye.h"
+#include "effects/zol_bolts.h"
+#include "effects/zol_kick_acid.h"
 #include "effects/blood.h"
 #include "finishing/weapon.h"
 #include "kernel/main.h"
+#include "kernel/mtRand2.h"
+#include "kernel/utils.h"
 #include "kernel/qx_obj.h"
+#include "platform/kit3d/RwFrame.h"
+#include "kernel/qx_math.h"
 #include "kernel/qx_proc.h"
 #include "pfx/texture_anim.h"
 #include "platform/os/OSReport.h"
@@ -13,6 +19,7 @@
 #include "rig/bone_hierarchy.h"
 #include "rig/plyr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -91,6 +98,15 @@ void zol_particles::colour_forward(s32 i) const {
 void zol_particles::set_colour(s32 i, u8 r, u8 g, u8 b, u8 a) const {
     u8* c = colour(i);
     c[0] = r, c[1] = g, c[2] = b, c[3] = a;
+}
+
+void zol_particles::born(s32 i, const RwV3d& p, const RwV3d& v, const u8* rgba, f32 s) const {
+    set_at(i, p);
+    f32* to = velocity(i);
+    to[0] = v.x, to[1] = v.y, to[2] = v.z;
+    set_colour(i, rgba[0], rgba[1], rgba[2], rgba[3]);
+    size_of(i) = s;
+    age_of(i) = 0.0f;
 }
 
 void zol_particles::copy_into(s32 i, s32 last) const {
@@ -220,6 +236,143 @@ void zol_destroy_own_obj(pfx* e) {
     e->flags &= static_cast<u8>(~PFX_OWNS_EMITTER_OBJ);
 }
 
+qxobj* zol_emitter_obj(pfx* e) {
+    qxhdr* h = qxitem_get(&e->emitter_obj);
+    return h && h->vtbl == &vtbl_qxobj ? reinterpret_cast<qxobj*>(h) : nullptr;
+}
+
+f32 zol_result_own(pfx* e, bool go_on) {
+    if (go_on) return 1.0f;
+    zol_destroy_own_obj(e);
+    return -1.0f;
+}
+
+void zol_place_own_obj(pfx* e, const RwV3d& at) {
+    if (qxobj* o = zol_emitter_obj(e)) {
+        o->pos = at;
+        update_qxobj(o);
+    }
+}
+
+RwV3d zol_strike_point(const qxobj* struck, const qxobj* proj) {
+    const RwV3d s = struck ? struck->pos : proj ? proj->pos : RwV3d{0.0f, 0.0f, 0.0f};
+    return {s.x, proj ? proj->pos.y : s.y, s.z};
+}
+
+bool zol_life_while_live(pfx* e, f32& life) {
+    if (!(life > 0.0f)) return false;
+    life -= game_speed;
+    return e->instance.live_count > 0;
+}
+
+bool zol_life_unless_empty(pfx* e, f32& life) {
+    if (e->instance.live_count == 0 || !(life > 0.0f)) return false;
+    life -= game_speed;
+    return true;
+}
+
+f32 zol_run_drip_trail(const zol_drip_trail& k, qxobj* source) {
+    constexpr s32 kDrop = 1;
+    pfx* e = apfx;
+    f32& delay = user_float<2>(e);
+    if (delay > 0.0f) {
+        delay -= game_speed;
+        return 1.0f;
+    }
+    const zol_particles w(&e->instance, PFXRM_POSITION | PFXRM_COLOR | PFXRM_SIZE,
+                          PFXPM_VELOCITY | PFXPM_AGE | PFXPM_INT7);
+    if (!w.ok) return -1.0f;
+    pfx_instance* inst = &e->instance;
+    const s32 fade = zol_step(20.0f);
+    zol_walk(
+        w, ZOL_MOVED_RETESTED,
+        [&](s32 i) {
+            const bool drop = w.i7_of(i) == kDrop;
+            if (!drop && zol_fade(w.colour0(i)[3], fade, 29)) return true;
+            if (drop && w.at0(i)[1] < 0.0f) {
+                k.splat(e, w, i);
+                return true;
+            }
+            return w.age_of(i) > 120.0f;
+        },
+        [&](s32 i) {
+            w.colour_forward(i);
+            w.size_of(i) = std::min(w.size0_of(i) + 0.01f * game_speed, k.size_cap);
+            if (w.i7_of(i) == kDrop)
+                w.velocity(i)[1] -= 0.005f * game_speed;
+            else
+                for (s32 n = 0; n < k.ages; ++n)
+                    w.age_of(i) += game_speed;
+            w.advance(i, game_speed);
+        });
+    const s32 births = inst->spawn.birth_rate;
+    if (source && zol_room(inst, ZOL_ROOM_AFTER_PLUS1, 0, births)) {
+        const RwV3d c = {source->pos.x - source->vel.x * k.behind,
+                         source->pos.y - source->vel.y * k.behind,
+                         source->pos.z - source->vel.z * k.behind};
+        const s32 first = zol_births(inst, births);
+        for (s32 j = 0; first >= 0 && j < births; ++j) {
+            const s32 i = first + j;
+            RwV3d at;
+            generate_sphere_table(1, &c, 1, &at, 0.1f, 0.14f);
+            const RwV3d in = zol_unit({c.x - at.x, c.y - at.y, c.z - at.z});
+            RwV3d v = {in.x * 0.01f, in.y * 0.01f, in.z * 0.01f};
+            s32 kind = 0;
+            if (randu0(100) < 2) {
+                v.y = -0.01f;
+                kind = kDrop;
+            }
+            w.born(i, at, v, k.colour, k.size);
+            w.i7_of(i) = kind;
+        }
+    }
+    return zol_life_unless_empty(e, user_float<0>(e)) ? 1.0f : -1.0f;
+}
+
+f32 zol_run_splash(const zol_splash& k) {
+    constexpr f32 kSplatMark = 1.0f;
+    pfx* e = apfx;
+    const zol_particles w(&e->instance, PFXRM_POSITION | PFXRM_COLOR | PFXRM_SIZE,
+                          PFXPM_VELOCITY | PFXPM_AGE);
+    if (!w.ok) return zol_result_own(e, false);
+    pfx_instance* inst = &e->instance;
+    const s32 n0 = inst->live_count;
+    zol_walk(
+        w, ZOL_MOVED_RETESTED,
+        [&](s32 i) {
+            if (!(w.at0(i)[1] <= 0.0f)) return false;
+            if (w.age_of(i) == kSplatMark)
+                k.splat(e, w, i);
+            else
+                pfx_f32_at(w.pos0, w.rs, i)[1] = 0.01f;
+            return true;
+        },
+        [&](s32 i) {
+            w.colour_forward(i);
+            w.size_forward(i);
+            w.velocity(i)[1] -= 0.008f * game_speed;
+            w.advance(i, game_speed);
+        });
+    qxobj* own = zol_emitter_obj(e);
+    const s32 births = inst->spawn.birth_rate;
+    if (own && zol_room(inst, k.room, n0, births)) {
+        const RwMatrix* m = RwFrameGetMatrix(own->frame);
+        const s32 first = zol_births(inst, births);
+        for (s32 j = 0; first >= 0 && j < births; ++j) {
+            const s32 i = first + j;
+            RwV3d local;
+            local.x = sfrand(0.1f);
+            local.y = 0.05f + sfrand(0.15f);
+            local.z = sfrand(0.1f);
+            RwV3d v;
+            v3_x_mat(&v, &local, m);
+            w.born(i, own->pos, v, k.colour, 0.15f);
+            w.age_of(i) = randu0(100) < 10 ? kSplatMark : 0.0f;
+        }
+    }
+    return zol_result_own(e, zol_life_unless_empty(e, user_float<0>(e)));
+}
+
 pfx* zol_find(u32 pid) {
     qxproc* p = find_qxproc_pid(pid);
     qxhdr* d = p ? first_qxhdr(&p->data_list) : nullptr;
@@ -254,6 +407,9 @@ void id19_body_smoke() { start_body_smoke(plyr_obj, 50.0f); }
 void id24_body_smoke() { start_body_smoke(zol_other_fighter(), 90.0f); }
 void id29_body_smoke() { start_body_smoke(plyr_obj, 40.0f); }
 void id33_body_smoke() { start_body_smoke(plyr_obj, 20.0f); }
+void id9_body_bursts() { vordask_body_burst_both(60.0f); }
+void id11_body_burst() { vordask_body_burst_self(20.0f); }
+void id12_body_bursts() { vordask_body_burst_both(70.0f); }
 
 // One entry per id; 0 does nothing until its effect is built.
 constexpr void (*kById[VORDASK_IDS])() = {
@@ -266,13 +422,13 @@ constexpr void (*kById[VORDASK_IDS])() = {
     /*  6 */ nullptr,
     /*  7 */ nullptr,
     /*  8 */ id8_trails,
-    /*  9 */ nullptr,
+    /*  9 */ id9_body_bursts,
     /* 10 */ start_okthar_zap,
-    /* 11 */ nullptr,
-    /* 12 */ nullptr,
+    /* 11 */ id11_body_burst,
+    /* 12 */ id12_body_bursts,
     /* 13 */ start_duskelvehra_skull,
     /* 14 */ start_zehnupavro_hat_throw,
-    /* 15 */ nullptr,
+    /* 15 */ start_ulvent_shadowkick,
     /* 16 */ id16_trail,
     /* 17 */ nullptr,
     /* 18 */ nullptr,

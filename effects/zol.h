@@ -114,6 +114,8 @@ struct zol_particles {
     void colour_forward(s32 i) const;
     void size_forward(s32 i) const { size_of(i) = size0_of(i); }
     void set_colour(s32 i, u8 r, u8 g, u8 b, u8 a) const;
+    // A newborn at slot i: position, velocity, colour (4 bytes), size, AGE 0.
+    void born(s32 i, const RwV3d& at, const RwV3d& v, const u8* rgba, f32 size) const;
 
     // Slot i takes particle last's previous render record and its property record.
     void copy_into(s32 i, s32 last) const;
@@ -197,6 +199,52 @@ void zol_set_rates(pfx* e, s32 births, s32 capacity);
 void zol_bind_to_obj(pfx* e, qxobj* obj);
 // Ends a row-1 effect's own frame object through its weak reference.
 void zol_destroy_own_obj(pfx* e);
+// The emitter's object: a row-1 effect's own frame object or the object the emitter is bound
+// to; 0 when there is none or it has gone.
+qxobj* zol_emitter_obj(pfx* e);
+// A routine's result for a row-1 member: 1.0 to go on, else -1.0 with its own frame object
+// destroyed.
+f32 zol_result_own(pfx* e, bool go_on);
+// Puts the own frame object (if any) at the point, once.
+void zol_place_own_obj(pfx* e, const RwV3d& at);
+// The point at the struck fighter's x and z and the projectile's height (either may be 0).
+RwV3d zol_strike_point(const qxobj* struck, const qxobj* proj);
+
+// The two ends by life: `zol_life_while_live` counts a live timer down and goes on while a
+// particle lives; `zol_life_unless_empty` ends at once with no particle left, else counts down
+// and goes on. Both end (false) once the life is at or below 0.
+bool zol_life_while_live(pfx* e, f32& life);
+bool zol_life_unless_empty(pfx* e, f32& life);
+
+// ---- a shared member shape ----
+
+// A trail of puffs converging on a flying object, of which about 2 in 100 are drops that fall
+// off and lay a splat where they pass below the floor (the blood ball's and the acid spit's).
+// Nothing happens while the delay user_float[2] lasts; then puffs fade by 20 a tick (removal
+// below 30), anything past AGE 120 goes, and the trail ends with its last particle or its life
+// user_float[0]. Kinds are in the integer field: 0 a puff, 1 a drop.
+struct zol_drip_trail {
+    f32 behind;   // the birth sphere's centre: the object's position - behind x its velocity
+    s32 ages;     // a puff's AGE grows by game_speed this many times a tick
+    f32 size_cap; // sizes grow by 0.01 x game_speed up to it
+    u8 colour[4];
+    f32 size;
+    // A drop under the floor: it rests at y 0.01 and lays its splat.
+    void (*splat)(pfx* e, const zol_particles& w, s32 i);
+};
+// The routine's body for the running effect; births at the source while it lives.
+f32 zol_run_drip_trail(const zol_drip_trail& k, qxobj* source);
+
+// A splash of drops thrown up from the own frame object in the first tick (turned by its
+// matrix) that fall; a drop whose AGE is the mark 1.0 (1 in 10) lays a splat where it reaches
+// the floor, the others vanish there. AGE is never advanced. It ends with its last drop or its
+// life user_float[0], its own frame object with it.
+struct zol_splash {
+    zol_room_form room; // against the live count at the tick's start, so births come once
+    u8 colour[4];
+    void (*splat)(pfx* e, const zol_particles& w, s32 i);
+};
+f32 zol_run_splash(const zol_splash& k);
 
 // The effect process with that id, its record, or 0.
 pfx* zol_find(u32 pid);

@@ -6,6 +6,8 @@
 #include "effects/blood.h"
 #include "effects/projectile_fx_least.h"
 #include "effects/zol_blood_ball.h"
+#include "effects/zol_bolts.h"
+#include "effects/zol_kick_acid.h"
 #include "effects/zol_smoke.h"
 #include "fight/moves.h"
 #include "fight/collision.h"
@@ -1054,7 +1056,7 @@ f32 p_launch_ulvent_zap() {
     set_flight(0.09f, true);
     tra_projectile_obj->gravity = -0.007f;
     tra_projectile_obj->motion_flags |= QXOBJ_GRAVITY;
-    start_ulvent_zap_trail(tra_projectile_obj);
+    start_ulvent_zap_trail(tra_projectile_obj, owner_object());
     return then(p_fly_ulvent_zap_lp, 0.0f);
 }
 f32 p_fly_ulvent_zap_lp() {
@@ -1111,7 +1113,8 @@ f32 p_hit_zogmar_acid_spit() {
 }
 f32 p_hit_zogmar_acid_spit_lp() {
     qxobj* thrower = owner_object();
-    start_zogmar_acid_spit_explode(tra_projectile_obj, thrower, tra_projectile->victim.obj);
+    start_zogmar_acid_spit_explode(tra_projectile_obj, thrower, tra_projectile->victim.obj,
+                                   tra_projectile->owner_pdata);
     start_zogmar_acid_explode_steam(tra_projectile_obj, thrower, tra_projectile->victim.obj);
     return then(p_die_zogmar_acid_spit, 1.0f);
 }

@@ -3,6 +3,8 @@
 // idle routine, player 1 in a body the test gives), the projectile's effects and quest calls
 // recorded, and a few arena obstacles whose knocks are counted.
 #include "effects/projectile_fx_least.h"
+#include "effects/zol_bolts.h"
+#include "effects/zol_kick_acid.h"
 #include "fight/constrain.h"
 #include "fight/move_primitives.h"
 #include "finishing/projectile3d.h"
@@ -134,6 +136,13 @@ class ProjectileFixture : public fighttest::FightFixture {
         s32 n = 0;
         for (qxptr* p = first_qxptr(&active_proc_list); p; p = next_qxptr(p))
             if (reinterpret_cast<qxproc*>(p->object)->pid == pid) ++n;
+        return n;
+    }
+    // The live effects run by the routine.
+    static s32 running(f32 (*routine)()) {
+        s32 n = 0;
+        for (qxptr* p = first_qxptr(&active_proc_list); p; p = next_qxptr(p))
+            if (reinterpret_cast<qxproc*>(p->object)->code == routine) ++n;
         return n;
     }
     // The newest projectile of player 1, or null.

@@ -103,7 +103,7 @@ TEST_F(Families, TheBoltOfFighter4FromHandToHit) {
     }));
     ASSERT_NE(t, nullptr);
     ASSERT_TRUE(run_until([&] { return t->state == TRA_FLYING; }, 5));
-    EXPECT_EQ(projectile_fx_count("start_weskagholan_zap_trail"), 1u);
+    EXPECT_EQ(running(pfx_weskagholan_zap_trail), 1);
     EXPECT_EQ(fighttest::count_of(320), 1);
     pfx* e = reinterpret_cast<pfx*>(qxitem_get(&t->pfx));
     ASSERT_NE(e, nullptr);
@@ -117,7 +117,7 @@ TEST_F(Families, TheBoltOfFighter4FromHandToHit) {
     const s32 took = until_gone(PID_TRA_PROJECTILE);
     ASSERT_GT(took, 0);
     EXPECT_LT(p2_life, 1.0f);
-    EXPECT_EQ(projectile_fx_count("start_weskagholan_zap_explode"), 1u);
+    EXPECT_EQ(running(pfx_weskagholan_zap_explode), 1);
     EXPECT_EQ(p1_pdata->projectile_in_flight, 0u);
 }
 
@@ -130,7 +130,7 @@ TEST_F(Families, TheThrowerGoneAtTheHand) {
         qxitem_clear(&newest()->owner_obj);
     }));
     EXPECT_GT(until_gone(PID_TRA_PROJECTILE, 5), 0);
-    EXPECT_EQ(projectile_fx_count("start_weskagholan_zap_trail"), 0u);
+    EXPECT_EQ(running(pfx_weskagholan_zap_trail), 0);
     EXPECT_EQ(fighttest::count_of(320), 0);
 }
 
@@ -197,9 +197,9 @@ TEST_F(Families, TheLobOfFighter14) {
     EXPECT_EQ(o->gravity, -0.007f);
     EXPECT_TRUE(o->motion_flags & QXOBJ_GRAVITY);
     ASSERT_GT(until_gone(PID_TRA_PROJECTILE, 100), 0);
-    EXPECT_EQ(projectile_fx_count("start_ulvent_zap_explode"), 1u);
+    EXPECT_EQ(running(pfx_ulvent_zap_explode), 1);
     EXPECT_EQ(p2_life, 1.0f);
-    EXPECT_LT(least_projectile_fx.call[least_projectile_fx.count - 1].tick, exec_tick_ctr);
+    destroy_qxprocs_pid(ULVENT_ZAP_EXPLODE_ID);
 
     hold_still();
     u32 hit_tick = 0, burst_tick = 0;
@@ -210,7 +210,7 @@ TEST_F(Families, TheLobOfFighter14) {
     for (s32 i = 0; i < 100 && live(PID_TRA_PROJECTILE); ++i) {
         run(1);
         if (!hit_tick && p2_life < 1.0f) hit_tick = exec_tick_ctr;
-        if (!burst_tick && projectile_fx_count("start_ulvent_zap_explode"))
+        if (!burst_tick && running(pfx_ulvent_zap_explode))
             burst_tick = exec_tick_ctr;
     }
     ASSERT_NE(hit_tick, 0u);
@@ -256,9 +256,14 @@ class BoltOfFighter10 : public Families {
         Families::SetUp();
         fight(10, 19);
     }
-    qxpdata_okthar_zap* companion() {
-        qxproc* p = find_qxproc_pid(PID_OKTHAR_ZAP);
-        return p ? reinterpret_cast<qxpdata_okthar_zap*>(pdata_of_proc(p)) : nullptr;
+    // The bolt's companion (its tail effect shares the process id).
+    static qxpdata_okthar_zap* companion() {
+        for (qxptr* n = first_qxptr(&active_proc_list); n; n = next_qxptr(n)) {
+            qxproc* p = reinterpret_cast<qxproc*>(n->object);
+            if (p->pid == PID_OKTHAR_ZAP && p->code == pfx_okthar_zap)
+                return reinterpret_cast<qxpdata_okthar_zap*>(pdata_of_proc(p));
+        }
+        return nullptr;
     }
 };
 
@@ -285,11 +290,11 @@ TEST_F(BoltOfFighter10, TheModelAndABlockedHit) {
     ASSERT_NE(control, nullptr) << "the electricball materials animated";
     EXPECT_EQ(control->rate, 0.8f);
     EXPECT_EQ(control->frame_count, 4);
-    EXPECT_EQ(projectile_fx_count("start_okthar_zap_tail"), 1u);
+    EXPECT_EQ(running(pfx_okthar_zap_tail), 1);
     ASSERT_GT(until_gone(PID_TRA_PROJECTILE, 100), 0);
     EXPECT_EQ(p1_pdata->contact_result, 2u) << "blocked";
-    EXPECT_EQ(projectile_fx_count("start_okthar_zap_explode"), 1u);
-    EXPECT_EQ(projectile_fx_count("start_okthar_body_explode"), 0u);
+    EXPECT_EQ(running(pfx_okthar_zap_explode), 1);
+    EXPECT_EQ(running(pfx_okthar_body_explode), 0);
     run(2);
     EXPECT_EQ(companion(), nullptr) << "ended by the hit flag";
     EXPECT_EQ(qxitem_get(&z->model), nullptr);
@@ -297,7 +302,7 @@ TEST_F(BoltOfFighter10, TheModelAndABlockedHit) {
     hold_still();
     ASSERT_TRUE(in_p1([] { start_okthar_zap(); }));
     ASSERT_GT(until_gone(PID_TRA_PROJECTILE, 100), 0);
-    EXPECT_EQ(projectile_fx_count("start_okthar_body_explode"), 1u);
+    EXPECT_EQ(running(pfx_okthar_body_explode), 1);
 }
 
 // The companion holds the projectile weakly: the projectile's object destroyed by anyone, it
@@ -324,7 +329,11 @@ TEST_F(BoltOfFighter10, TheCompanionEndsOnItsOwn) {
     run(2);
     t->life = 1000.0f;
     ASSERT_NE(companion(), nullptr);
-    const s32 took = until_gone(PID_OKTHAR_ZAP, 300);
+    s32 took = 0;
+    while (companion() && took < 300) {
+        run(1);
+        ++took;
+    }
     EXPECT_GE(took, 195);
     EXPECT_LE(took, 200);
     EXPECT_EQ(live(PID_TRA_PROJECTILE), 1) << "the projectile flies on";

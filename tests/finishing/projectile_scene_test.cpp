@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ class ProjectileScene : public ProjectileFixture {
             run(1);
             if (live(PID_3D_PROJECTILE)) s.ice_ball_flew = true;
             if (p2_life < 1.0f) s.bolt_hit = true;
+            s.explosions_seen = std::max(s.explosions_seen, running(pfx_weskagholan_zap_explode));
             if (p1_life < 1.0f || p1_proc->code != projtest::p_test_body) s.ball_hit = true;
             if (tick == 6 || tick == 14 || tick == 22 || tick == 30) {
                 std::vector<u8> rgb;
@@ -67,7 +69,6 @@ class ProjectileScene : public ProjectileFixture {
                 s.frames.push_back(std::move(rgb));
             }
         }
-        s.explosions_seen = s32(projectile_fx_count("start_weskagholan_zap_explode"));
         return s;
     }
 };
