@@ -29,32 +29,8 @@ constexpr s32 kDrop = 1;
 // The burst's AGE is a mark, never a clock.
 constexpr f32 kSplatMark = 1.0f;
 
-// A drop that reached the floor: rests at 0.01 and lays one splat of the thrower's blood.
-void land(pfx* e, const zol_particles& w, s32 i) {
-    f32* p = pfx_f32_at(w.pos0, w.rs, i);
-    p[1] = 0.01f;
-    const RwV3d at = {p[0], p[1], p[2]};
-    qxpdata_plyr* thrower = user_rec(e);
-    spawn_bld_splat(get_art_id_by_blood_type(thrower, 8), thrower, &at, w.colour0(i), 150, 0.1f,
-                    0.5f, 0.1f);
-}
-
-// No particle left ends; otherwise the life runs down and ends when it has run out.
-bool life_left(pfx* e) {
-    if (e->instance.live_count == 0) return false;
-    f32& life = user_float<0>(e);
-    if (!(life > 0.0f)) return false;
-    life -= game_speed;
-    return true;
-}
-
 void dress(pfx* e, qxpdata_plyr* thrower, const zol_flipbook& fb) {
     zol_texture(e, get_shared_art_section_for_plyr_pdata(thrower), BLOOD_BALL_ART, &fb);
-}
-
-qxobj* own_obj(pfx* e) {
-    qxhdr* h = qxitem_get(&e->emitter_obj);
-    return h && h->vtbl == &vtbl_qxobj ? reinterpret_cast<qxobj*>(h) : nullptr;
 }
 
 } // namespace
@@ -92,7 +68,7 @@ f32 pfx_vamp_f_blood_ball_trail_proc() {
             if (!drop && zol_fade(w.colour0(i)[3], fade, 29)) return true;
             if (w.age_of(i) > kMaxAge) return true;
             if (drop && w.at0(i)[1] < 0.0f) {
-                land(e, w, i);
+                zol_land_blood_drop(e, w, i);
                 return true;
             }
             return false;
@@ -130,7 +106,7 @@ f32 pfx_vamp_f_blood_ball_trail_proc() {
         }
     }
     zol_count_down(user_float<1>(e));
-    return life_left(e) ? 1.0f : -1.0f;
+    return zol_life_runs(e) ? 1.0f : -1.0f;
 }
 
 // ---- impact burst ----
@@ -142,7 +118,7 @@ void start_vamp_f_blood_ball_explode(qxobj* ball, qxobj* victim, qxpdata_plyr* t
     user_float<0>(e) = kLife;
     set_user_rec(e, thrower);
     set_user_obj(e, ball);
-    if (qxobj* o = own_obj(e)) {
+    if (qxobj* o = zol_emitter_obj(e)) {
         const RwV3d at = victim ? victim->pos : ball ? ball->pos : o->pos;
         o->pos = {at.x, ball ? ball->pos.y : at.y, at.z};
         update_qxobj(o);
@@ -164,7 +140,7 @@ f32 pfx_vamp_f_blood_ball_explode() {
             if (!(w.at0(i)[1] <= 0.0f) && !(w.age_of(i) > kMaxAge)) return false;
             const bool marked = w.age_of(i) == kSplatMark;
             if (marked)
-                land(e, w, i);
+                zol_land_blood_drop(e, w, i);
             else
                 pfx_f32_at(w.pos0, w.rs, i)[1] = 0.01f;
             return true;
@@ -176,7 +152,7 @@ f32 pfx_vamp_f_blood_ball_explode() {
             w.advance(i, game_speed);
         });
     const s32 births = inst->spawn.birth_rate;
-    qxobj* o = own_obj(e);
+    qxobj* o = zol_emitter_obj(e);
     if (o && zol_room(inst, ZOL_ROOM_START, n0, births)) {
         const RwMatrix* m = RwFrameGetMatrix(o->frame);
         const s32 first = zol_births(inst, births);
@@ -196,7 +172,7 @@ f32 pfx_vamp_f_blood_ball_explode() {
             w.age_of(i) = randu0(100) < 10 ? kSplatMark : 0.0f;
         }
     }
-    if (life_left(e)) return 1.0f;
+    if (zol_life_runs(e)) return 1.0f;
     zol_destroy_own_obj(e);
     return -1.0f;
 }

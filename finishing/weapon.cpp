@@ -6,6 +6,7 @@
 #include "effects/blood.h"
 #include "effects/projectile_fx_least.h"
 #include "effects/zol_blood_ball.h"
+#include "effects/zol_soul_fireball.h"
 #include "effects/zol_smoke.h"
 #include "fight/moves.h"
 #include "fight/collision.h"
