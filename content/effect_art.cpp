@@ -10,7 +10,7 @@ namespace {
 
 using namespace paint;
 
-enum class motif { PUFF, GLOW, STREAK, SPARK };
+enum class motif { PUFF, GLOW, STREAK, SPARK, FLAME, BURST };
 
 struct art_row {
     u32 section, entry, sheet, cell, cells;
@@ -72,6 +72,55 @@ texture_desc streak_sheet(const art_row& r) {
     });
 }
 
+// A tongue of flame rising from the cell's foot: a white-hot core under edge-coloured licks that
+// flicker upward from cell to cell; over the cells it sinks, narrows and reddens into embers.
+texture_desc flame_sheet(const art_row& r) {
+    const f32 size = static_cast<f32>(r.cell);
+    const f32 last = r.cells > 1 ? static_cast<f32>(r.cells - 1) : 1.0f;
+    return sheet(r.name, r.sheet, r.cell, r.cell, r.cells, [r, size, last](u32 k, f32 x, f32 y) {
+        const f32 t = static_cast<f32>(k) / last;
+        const f32 base = size * 0.9f;
+        const f32 height = size * (0.78f - 0.38f * t);
+        const f32 h = (base - y) / height; // 0 at the foot, 1 at the tip
+        const f32 lick = noise(x * 1.3f, y + 9.0f * static_cast<f32>(k), size * 0.16f, r.seed);
+        const f32 sway = (noise(y * 0.7f, 5.0f * static_cast<f32>(k), size * 0.3f, r.seed + 7) -
+                          0.5f) * size * 0.18f * clamp01(h);
+        const f32 half = size * (0.3f - 0.1f * t) * std::sqrt(clamp01(1.0f - h)) *
+                         (0.75f + 0.5f * lick);
+        const f32 dx = std::fabs(x - size * 0.5f - sway) / std::max(half, 0.5f);
+        const f32 below = smooth((size * 0.97f - y) / (size * 0.08f));
+        const f32 body = smooth((1.0f - dx) * 2.2f) * smooth((1.0f - h) * 3.0f + 0.6f * (lick - 0.5f)) *
+                         below * (h > -0.15f ? 1.0f : 0.0f);
+        const f32 heat = clamp01((1.0f - dx) * (1.0f - clamp01(h)) * 1.6f) * (1.0f - 0.7f * t);
+        const rgba ember = {r.edge.r * 0.55f, r.edge.g * 0.12f, r.edge.b * 0.05f, 1.0f};
+        const rgba outer = mix(r.edge, ember, clamp01(0.5f * clamp01(h) + 0.6f * t));
+        const rgba c = mix(outer, r.core, smooth(heat * 1.4f - 0.2f));
+        return rgba{c.r, c.g, c.b, clamp01(body * (1.0f - 0.55f * t * t)) * r.core.a};
+    });
+}
+
+// A fiery burst: a white-hot flash that swells into a ragged ring of edge-coloured fire and
+// cools to thin dark smoke over the cells.
+texture_desc burst_sheet(const art_row& r) {
+    const f32 half = static_cast<f32>(r.cell) * 0.5f;
+    const f32 last = r.cells > 1 ? static_cast<f32>(r.cells - 1) : 1.0f;
+    return sheet(r.name, r.sheet, r.cell, r.cell, r.cells, [r, half, last](u32 k, f32 x, f32 y) {
+        const f32 t = static_cast<f32>(k) / last;
+        const f32 ang = std::atan2(y - half, x - half);
+        const f32 rag = noise(ang * 6.0f + 40.0f, 3.0f * static_cast<f32>(k), 2.0f, r.seed);
+        const f32 radius = (half - 1.0f) * (0.3f + 0.7f * std::sqrt(t)) * (0.8f + 0.35f * rag);
+        const f32 d = std::hypot(x - half, y - half) / std::max(radius, 0.5f);
+        const f32 n = noise(x * 1.5f + 23.0f * static_cast<f32>(k), y * 1.5f, half * 0.35f, r.seed + 3);
+        const f32 ring = smooth((1.0f - std::fabs(d - (0.35f + 0.5f * t)) / (0.65f - 0.2f * t)) * 1.5f);
+        const f32 core = smooth((1.0f - d / (0.8f - 0.7f * t)) * 2.0f) * (1.0f - t);
+        const f32 body = std::max(ring * (0.6f + 0.5f * n), core) * smooth((1.0f - d) * 3.0f);
+        const rgba smoke = {0.22f, 0.2f, 0.19f, 0.7f};
+        const rgba fire = mix(r.edge, smoke, smooth((t - 0.45f) * 2.2f));
+        const rgba c = mix(fire, r.core, clamp01(core * 1.3f + 0.3f * (1.0f - t) * n));
+        return rgba{c.r, c.g, c.b, clamp01(body * c.a * (1.0f - 0.5f * t))};
+    });
+}
+
 f32 to_segment(f32 px, f32 py, f32 ax, f32 ay, f32 bx, f32 by) {
     const f32 dx = bx - ax, dy = by - ay;
     const f32 l2 = dx * dx + dy * dy;
@@ -114,6 +163,8 @@ texture_desc paint_row(const art_row& r) {
     case motif::GLOW: return glow_sheet(r);
     case motif::STREAK: return streak_sheet(r);
     case motif::SPARK: return spark_sheet(r);
+    case motif::FLAME: return flame_sheet(r);
+    case motif::BURST: return burst_sheet(r);
     }
     return glow_sheet(r);
 }

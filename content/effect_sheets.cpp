@@ -11,7 +11,7 @@
 //   flares and fades while it turns, its alpha in the sheet itself (row 0x16 is the strength
 //   test's item bar);
 // - the projectiles', in their fighters' shared art: flame flip-books like the fireball's (64:
-//   sixteen 16 x 16 cells) in orange 0x808C0013, hot yellow 0x80EA000D and spirit violet
+//   sixteen 16 x 16 cells) in orange 0x808C0013, hot yellow 0x80EA000D and spirit green
 //   0x80ED000D, with a matching 32-pixel ball each (0x808C0014, 0x80EA000E, 0x80ED000E);
 //   fighter 4's crackling bolt 0x80960005, 128: four 64 x 64 cells of a violet ball throwing
 //   arcs that turn from cell to cell; fighter 10's ball, four 32-pixel frames of blue arcs
@@ -407,10 +407,10 @@ const fire_ramp kTorchRamp = {{{1.0f, 1.0f, 0.9f, 1},
                                {1.0f, 0.88f, 0.3f, 1},
                                {0.95f, 0.45f, 0.08f, 1},
                                {0.3f, 0.12f, 0.05f, 1}}};
-const fire_ramp kSpiritRamp = {{{0.92f, 0.95f, 1.0f, 1},
-                                {0.55f, 0.6f, 1.0f, 1},
-                                {0.4f, 0.18f, 0.85f, 1},
-                                {0.12f, 0.05f, 0.25f, 1}}};
+const fire_ramp kSpiritRamp = {{{0.92f, 1.0f, 0.9f, 1},
+                                {0.55f, 1.0f, 0.5f, 1},
+                                {0.15f, 0.75f, 0.2f, 1},
+                                {0.04f, 0.22f, 0.08f, 1}}};
 } // namespace
 
 const std::vector<effect_sheet>& effect_sheets() {
@@ -445,7 +445,7 @@ const std::vector<effect_sheet>& effect_sheets() {
         {0x80EA000D, fire_sheet("fx_torch_fire", kTorchRamp, 91)},
         {0x80EA000E, orb("fx_torch_fire_ball", {1, 1, 0.85f, 1}, {1, 0.6f, 0.1f, 1}, 11, 7)},
         {0x80ED000D, fire_sheet("fx_spirit_fire", kSpiritRamp, 97)},
-        {0x80ED000E, orb("fx_spirit_fire_ball", {0.9f, 0.92f, 1, 1}, {0.45f, 0.3f, 1, 1}, 11, 9)},
+        {0x80ED000E, orb("fx_spirit_fire_ball", {0.9f, 1, 0.88f, 1}, {0.25f, 0.85f, 0.3f, 1}, 11, 9)},
     };
     static const std::vector<effect_sheet> all =
         with_effect_art(with_yzu_sheets(with_zyp_sheets(sheets)));

@@ -24,8 +24,7 @@ struct sheet_cut {
     f32 ticks;
 };
 constexpr sheet_cut kCuts[] = {
-    {kGameFireSheet, 64, 16, 16, 16, 1.5f}, {0x808C0013, 64, 16, 16, 16, 1.5f},
-    {0x80EA000D, 64, 16, 16, 16, 1.5f},     {0x80ED000D, 64, 16, 16, 16, 1.5f},
+    {kGameFireSheet, 64, 16, 16, 16, 1.5f},
     {0x80DE0016, 64, 16, 16, 16, 2.0f},
 };
 constexpr s32 kSpriteSize = 32; // every other projectile art is one 32-pixel sprite
@@ -179,38 +178,8 @@ u32 projectile_fx_count(const char* name) {
     return n;
 }
 
-void start_yrvan_fire_ball_trail(qxobj* proj, u32 art) {
-    trail("start_yrvan_fire_ball_trail", proj, art, 0.35f);
-}
-void start_yrvan_fire_ball_explode(qxobj* proj, u32 art) {
-    burst("start_yrvan_fire_ball_explode", proj, art);
-}
 void start_irbeth_kiss() {
     record("start_irbeth_kiss", nullptr, 0);
-}
-
-// The hat's trail is a short streak: the hat flies until it is back on its holder's head.
-void start_zehnupavro_hat_trail(qxobj* hat) {
-    if (pfx* e = trail("start_zehnupavro_hat_trail", hat, 0, 0.25f))
-        e->user[kEmitTicksWord].f = 40.0f;
-}
-void start_zehnupavro_hat_trail_explode(qxobj* hat) {
-    burst("start_zehnupavro_hat_trail_explode", hat, 0);
-}
-void start_zehnupavro_hat_explode(qxobj* victim) {
-    record("start_zehnupavro_hat_explode", victim, 0);
-}
-void start_duskelvehra_skull_flames(qxobj* skull, qxobj*) {
-    trail("start_duskelvehra_skull_flames", skull, 0, 0.3f);
-}
-void start_duskelvehra_skull_smoke(qxobj* skull, qxobj*) {
-    record("start_duskelvehra_skull_smoke", skull, 0);
-}
-void start_duskelvehra_skull_explode(qxobj* skull, qxobj*) {
-    burst("start_duskelvehra_skull_explode", skull, 0);
-}
-void start_duskelvehra_skull_blood(qxobj* victim, qxpdata_plyr*) {
-    record("start_duskelvehra_skull_blood", victim, 0);
 }
 
 void start_keshult_flyball_explode(qxpdata_plyr*, qxobj* proj) {

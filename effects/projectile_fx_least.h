@@ -25,14 +25,5 @@ void clear_projectile_fx_calls();
 // The calls of that name since the clear (among the kept ones).
 u32 projectile_fx_count(const char* name);
 
-void start_yrvan_fire_ball_trail(qxobj* proj, u32 art);
-void start_yrvan_fire_ball_explode(qxobj* proj, u32 art);
 void start_irbeth_kiss();
-void start_zehnupavro_hat_trail(qxobj* hat);
-void start_zehnupavro_hat_trail_explode(qxobj* hat);
-void start_zehnupavro_hat_explode(qxobj* victim);
-void start_duskelvehra_skull_flames(qxobj* skull, qxobj* thrower);
-void start_duskelvehra_skull_smoke(qxobj* skull, qxobj* thrower);
-void start_duskelvehra_skull_explode(qxobj* skull, qxobj* victim);
-void start_duskelvehra_skull_blood(qxobj* victim, qxpdata_plyr* record);
 void start_keshult_flyball_explode(qxpdata_plyr* thrower, qxobj* proj);

@@ -4,7 +4,9 @@
 #include "effects/zol_eye.h"
 #include "effects/zol_bolts.h"
 #include "effects/zol_kick_acid.h"
+#include "effects/zol_soul_fireball.h"
 #include "effects/blood.h"
+#include "effects/blood_drops.h"
 #include "finishing/weapon.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
@@ -179,6 +181,23 @@ void zol_count_down(f32& timer) {
         timer = 0.0f;
 }
 
+bool zol_life_runs(pfx* e) {
+    if (e->instance.live_count == 0) return false;
+    f32& life = user_float<0>(e);
+    if (!(life > 0.0f)) return false;
+    life -= game_speed;
+    return true;
+}
+
+void zol_land_blood_drop(pfx* e, const zol_particles& w, s32 i) {
+    f32* p = pfx_f32_at(w.pos0, w.rs, i);
+    p[1] = 0.01f;
+    const RwV3d at = {p[0], p[1], p[2]};
+    qxpdata_plyr* rec = user_rec(e);
+    spawn_bld_splat(get_art_id_by_blood_type(rec, 8), rec, &at, w.colour0(i), 150, 0.1f, 0.5f,
+                    0.1f);
+}
+
 // ---- starting steps ----
 
 pfx* zol_create(u32 id, f32 (*routine)(), s32 row) {
@@ -228,6 +247,11 @@ void zol_set_rates(pfx* e, s32 births, s32 capacity) {
 
 void zol_bind_to_obj(pfx* e, qxobj* obj) {
     pfx_bind_emitter_to_obj(e, obj, 0);
+}
+
+qxobj* zol_emitter_obj(const pfx* e) {
+    qxhdr* h = qxitem_get(&e->emitter_obj);
+    return h && h->vtbl == &vtbl_qxobj ? reinterpret_cast<qxobj*>(h) : nullptr;
 }
 
 void zol_destroy_own_obj(pfx* e) {
@@ -444,7 +468,7 @@ constexpr void (*kById[VORDASK_IDS])() = {
     /* 28 */ nullptr,
     /* 29 */ id29_body_smoke,
     /* 30 */ start_torch_fire_ball,
-    /* 31 */ nullptr,
+    /* 31 */ start_yrvan_soul_steal,
     /* 32 */ nullptr,
     /* 33 */ id33_body_smoke,
 };

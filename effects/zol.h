@@ -158,6 +158,13 @@ bool zol_room(const pfx_instance* inst, zol_room_form form, s32 n0, s32 births);
 // (they follow the survivors); -1 with nothing changed when they do not all fit.
 s32 zol_births(pfx_instance* inst, s32 n);
 
+// n births at once (zol_births), each set up by born(i); nothing when they do not all fit.
+template <class Born> void zol_each_birth(pfx_instance* inst, s32 n, Born born) {
+    const s32 first = zol_births(inst, n);
+    for (s32 j = 0; first >= 0 && j < n; ++j)
+        born(first + j);
+}
+
 // trunc(k x game_speed), in single precision.
 s32 zol_step(f32 k);
 // alpha - step in signed arithmetic; true (nothing stored) when the result is at or below floor,
@@ -166,6 +173,10 @@ bool zol_fade(u8& alpha, s32 step, s32 floor);
 // A named byte addition: wraps as a byte does.
 inline u8 zol_byte_add(u8 v, s32 d) {
     return static_cast<u8>(v + d);
+}
+// The fade that waits for a hold: nothing while hold is above 0, else zol_fade.
+inline bool zol_fade_after(f32 hold, u8& alpha, s32 step, s32 floor) {
+    return !(hold > 0.0f) && zol_fade(alpha, step, floor);
 }
 // The unit vector; that of the zero vector is zero.
 RwV3d zol_unit(const RwV3d& v);
@@ -176,6 +187,13 @@ const RwMatrix* zol_bone_matrix(qxobj* obj, s32 bone);
 
 // Lowers every positive timer by game_speed; one that is not above 0 becomes 0.
 void zol_count_down(f32& timer);
+
+// The family's usual end of a tick: while the life user_float[0] is above 0 it runs down and the
+// effect goes on as long as a particle lives; a spent life or no particle ends it.
+bool zol_life_runs(pfx* e);
+// A blood drop that reached the floor: it rests at 0.01 and lays one splat there with the blood
+// art of kind 8 of user_rec (the blood system decides whether it shows).
+void zol_land_blood_drop(pfx* e, const zol_particles& w, s32 i);
 
 // ---- starting steps ----
 
@@ -197,6 +215,8 @@ void zol_set_rates(pfx* e, s32 births, s32 capacity);
 // Binds the emitter to the object's frame without ownership: the object never dies with the
 // effect.
 void zol_bind_to_obj(pfx* e, qxobj* obj);
+// The object the emitter is bound to (a row-1 effect's own frame object), or 0 when gone.
+qxobj* zol_emitter_obj(const pfx* e);
 // Ends a row-1 effect's own frame object through its weak reference.
 void zol_destroy_own_obj(pfx* e);
 // The emitter's object: a row-1 effect's own frame object or the object the emitter is bound

@@ -21,16 +21,6 @@ constexpr zol_flipbook kBurstBook = {64, 16, 16, 16, 4.0f};
 constexpr f32 kLife = 300.0f;
 constexpr f32 kStartDelay = 5.0f;
 
-// A drop that reached the floor: rests at 0.01 and lays one splat of the thrower's blood.
-void land(pfx* e, const zol_particles& w, s32 i) {
-    f32* p = pfx_f32_at(w.pos0, w.rs, i);
-    p[1] = 0.01f;
-    const RwV3d at = {p[0], p[1], p[2]};
-    qxpdata_plyr* thrower = user_rec(e);
-    spawn_bld_splat(get_art_id_by_blood_type(thrower, 8), thrower, &at, w.colour0(i), 150, 0.1f,
-                    0.5f, 0.1f);
-}
-
 void dress(pfx* e, qxpdata_plyr* thrower, const zol_flipbook& fb) {
     zol_texture(e, get_shared_art_section_for_plyr_pdata(thrower), BLOOD_BALL_ART, &fb);
 }
@@ -52,7 +42,7 @@ void start_vamp_f_blood_ball_trail(qxobj* ball, qxpdata_plyr* thrower) {
 }
 
 f32 pfx_vamp_f_blood_ball_trail_proc() {
-    constexpr zol_drip_trail kBlood = {1.5f, 1, 0.1f, {255, 255, 255, 255}, 0.09f, land};
+    constexpr zol_drip_trail kBlood = {1.5f, 1, 0.1f, {255, 255, 255, 255}, 0.09f, zol_land_blood_drop};
     return zol_run_drip_trail(kBlood, user_obj(apfx));
 }
 
@@ -69,6 +59,6 @@ void start_vamp_f_blood_ball_explode(qxobj* ball, qxobj* victim, qxpdata_plyr* t
 }
 
 f32 pfx_vamp_f_blood_ball_explode() {
-    constexpr zol_splash kBlood = {ZOL_ROOM_START, {255, 255, 255, 255}, land};
+    constexpr zol_splash kBlood = {ZOL_ROOM_START, {255, 255, 255, 255}, zol_land_blood_drop};
     return zol_run_splash(kBlood);
 }

@@ -8,6 +8,7 @@
 #include "effects/zol_blood_ball.h"
 #include "effects/zol_bolts.h"
 #include "effects/zol_kick_acid.h"
+#include "effects/zol_soul_fireball.h"
 #include "effects/zol_smoke.h"
 #include "fight/moves.h"
 #include "fight/collision.h"

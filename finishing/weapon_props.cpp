@@ -3,7 +3,7 @@
 #include "assets/section.h"
 #include "effects/blood.h"
 #include "effects/blood_drops.h"
-#include "effects/projectile_fx_least.h"
+#include "effects/zol_hat_skull.h"
 #include "fight/move_primitives.h"
 #include "fight/moves.h"
 #include "finishing/weapon.h"
@@ -518,7 +518,7 @@ f32 p_hit_zehnupavro_hat() {
     if (!d) return die_now();
     d->fly_request = 1;
     if (victim_takes_hit()) {
-        start_zehnupavro_hat_explode(tra_projectile->victim.obj);
+        start_zehnupavro_hat_explode(tra_projectile->victim.obj, tra_projectile->victim.pdata);
         d->hit = 1;
         restart_companion(pfx_zehnupavro_hat_fly_setup);
     } else {

@@ -1,6 +1,6 @@
 // The blood ball's trail and burst on hand-placed objects run by the kernel's process walk: the
 // start delay, the drops that splat once, the single burst of 100, and the gore gate.
-#include "ZypFixture.h"
+#include "ZolFixture.h"
 
 #include "effects/blood.h"
 #include "effects/blood_drops.h"
@@ -12,10 +12,10 @@
 
 namespace {
 
-class BloodBall : public ZypTest {
+class BloodBall : public ZolTest {
   protected:
     void SetUp() override {
-        ZypTest::SetUp();
+        ZolTest::SetUp();
         current_bgnd = -1; // no arena floor test: every point is on the floor
         bleed_splat_pfx_list = nullptr; // an earlier test's splats went with its heaps
         saved_gore_ = blood_type_level;
@@ -24,7 +24,7 @@ class BloodBall : public ZypTest {
     }
     void TearDown() override {
         blood_type_level = saved_gore_;
-        ZypTest::TearDown();
+        ZolTest::TearDown();
         bleed_splat_pfx_list = nullptr;
     }
     qxobj* ball(RwV3d at, RwV3d vel) {
@@ -33,25 +33,9 @@ class BloodBall : public ZypTest {
         o->vel = vel;
         return o;
     }
-    static s32 splats() {
-        s32 n = 0;
-        for (qxptr* p = first_qxptr(&bleed_splat_pfx_list); p; p = next_qxptr(p))
-            if (p->object && p->object->vtbl == &vtbl_pfx)
-                n += reinterpret_cast<pfx*>(p->object)->instance.live_count;
-        return n;
-    }
-    static RwV3d pos(pfx* e, s32 i) {
-        const f32* p = field(e, PFXRF_POSITION, i);
-        return {p[0], p[1], p[2]};
-    }
     static s32 kind_of(pfx* e, s32 i) {
         return *pfx_s32_at(pfx_get_field(&e->instance, -2, PFXPP_INT7),
                            pfx_get_struct_size(&e->instance, PFXPP_VELOCITY), i);
-    }
-    static bool run_until_gone(u32 pid, s32 max) {
-        for (s32 t = 0; t < max && zol_find(pid); ++t)
-            tick();
-        return !zol_find(pid);
     }
     qxpdata_plyr thrower_;
     s32 saved_gore_ = 4;
@@ -103,7 +87,7 @@ TEST_F(BloodBall, EveryTrailDropSplatsOnceAndPuffsNever) {
         start_vamp_f_blood_ball_trail(b, &thrower_);
         pfx* e = zol_find(BLOOD_BALL_TRAIL_ID);
         ASSERT_NE(e, nullptr);
-        const s32 before = splats();
+        const s32 before = floor_splats();
         s32 drops = 0;
         tick(5);
         for (s32 t = 0; t < 60; ++t) {
@@ -116,7 +100,7 @@ TEST_F(BloodBall, EveryTrailDropSplatsOnceAndPuffsNever) {
         ASSERT_TRUE(run_until_gone(BLOOD_BALL_TRAIL_ID, 400));
         EXPECT_GT(drops, 0);
         EXPECT_LT(drops, 60); // about 2 in 100 of 900 births
-        EXPECT_EQ(splats() - before, drops);
+        EXPECT_EQ(floor_splats() - before, drops);
     }
 }
 
@@ -143,13 +127,13 @@ TEST_F(BloodBall, BurstIsOneHundredDropsAtTheVictimAndItsMarkedDropsSplat) {
     }
     EXPECT_GT(marked, 0);
     EXPECT_LT(marked, 30);
-    const s32 before = splats();
+    const s32 before = floor_splats();
     for (s32 t = 0; t < 10; ++t) {
         tick();
         EXPECT_LE(e->instance.live_count, 100) << "births after the first tick";
     }
     ASSERT_TRUE(run_until_gone(BLOOD_BALL_BURST_ID, 400));
-    EXPECT_EQ(splats() - before, marked);
+    EXPECT_EQ(floor_splats() - before, marked);
     EXPECT_FALSE(alive(own)) << "its frame object is destroyed at the end";
 }
 
@@ -167,9 +151,9 @@ TEST_F(BloodBall, NoSplatsBelowTheSplatsGoreGate) {
         qxobj* b = ball({0, 0.6f, 0}, {0, 0, 0});
         qxobj* victim = frame_object({0, 0, 0});
         start_vamp_f_blood_ball_explode(b, victim, &thrower_);
-        const s32 before = splats();
+        const s32 before = floor_splats();
         ASSERT_TRUE(run_until_gone(BLOOD_BALL_BURST_ID, 400));
-        EXPECT_EQ(splats() > before, r.splats);
+        EXPECT_EQ(floor_splats() > before, r.splats);
     }
 }
 

@@ -5,6 +5,8 @@
 #include "effects/yzu.h"
 #include "effects/zol.h"
 #include "effects/zol_blood_ball.h"
+#include "effects/zol_soul_fireball.h"
+#include "assets/section.h"
 #include "kernel/qx_sobj.h"
 #include "pfx/qx_particle.h"
 #include "render/ani_texture.h"
@@ -141,9 +143,9 @@ TEST_F(Families, TheTorchFireBallByAnotherThrowerAndTwoInARow) {
     duck();
     ASSERT_TRUE(in_p1([] { start_torch_fire_ball(); }));
     run(3);
-    ASSERT_EQ(least_projectile_fx.count, 1u);
-    EXPECT_STREQ(least_projectile_fx.call[0].name, "start_yrvan_fire_ball_trail");
-    EXPECT_EQ(least_projectile_fx.call[0].art, 0x80ED000Du);
+    const pfx* trail = zol_find(FIRE_BALL_TRAIL_ID);
+    ASSERT_NE(trail, nullptr);
+    EXPECT_EQ(trail->instance.texture, load_tga(zol_shared_slot(p1_obj), 0x80ED000D));
     EXPECT_EQ(fighttest::count_of(309), 1);
     ASSERT_TRUE(in_p1([] { start_torch_fire_ball(); }));
     run(3);

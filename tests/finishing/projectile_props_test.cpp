@@ -3,6 +3,7 @@
 // impalement, return and bite, and a projectile that ends before its prop leaves the hand.
 #include "effects/blood.h"
 #include "effects/blood_drops.h"
+#include "effects/zol_hat_skull.h"
 #include "fight/move_primitives.h"
 #include "kernel/mtRand2.h"
 #include "rig/anim_proc.h"
@@ -263,13 +264,12 @@ TEST_F(Hat, ReleasedAtFrame18AndRisingAfterAHit) {
     run(2);
     EXPECT_EQ(slot(p1_pdata->aux_weapon), nullptr);
     EXPECT_EQ(fighttest::count_of(245), 1);
-    EXPECT_EQ(projectile_fx_count("start_zehnupavro_hat_trail"), 1u);
+    EXPECT_EQ(live(HAT_TRAIL_ID), 1);
     EXPECT_EQ(t->hit_radius_sq, 0.3f);
     ASSERT_TRUE(run_until([] { return p2_life < 1.0f; }, 200));
     run(2);
     EXPECT_EQ(hat_->vel.y, 0.05f);
-    EXPECT_EQ(projectile_fx_count("start_zehnupavro_hat_trail_explode"), 1u);
-    EXPECT_EQ(projectile_fx_count("start_zehnupavro_hat_explode"), 1u);
+    EXPECT_EQ(live(HAT_BURST_ID), 2) << "the trail's burst and the blood from the head";
     EXPECT_FALSE(back_on_his_head()) << "flies on while the lock holds";
     unlock_hat();
     run(2);
@@ -364,19 +364,20 @@ TEST_P(SkullBite, FollowsTheVictimThenBleedsHim) {
         const f32 dx = skull->pos.x - at.x, dz = skull->pos.z - at.z;
         ASSERT_LT(std::sqrt(dx * dx + dz * dz), 0.05f) << "tick " << i << " of the bite";
     }
-    EXPECT_EQ(projectile_fx_count("start_duskelvehra_skull_blood"), c.skull_blood ? 1u : 0u);
+    EXPECT_EQ(live(SKULL_BLOOD_ID), c.skull_blood ? 1 : 0);
     run(15);
     RwV3d at;
     get_bone_offset_world_pos(p2_obj, 9, &bite, &at);
     EXPECT_GT(std::fabs(skull->pos.x - at.x) + std::fabs(skull->pos.z - at.z), 0.3f) << "flown off";
-    if (c.gore > 1) {
+    if (c.gore >= blood_type_list[BLOOD_GATE_BLEEDING]) { // the heavy bleed's own gate
         bool bleeds_at_9 = false;
         for (const bleed_record* b : fxtest::bleed_records()) bleeds_at_9 |= b->hit_bone == 9;
         EXPECT_TRUE(bleeds_at_9);
     }
     EXPECT_TRUE(run_until([] { return live(PID_DUSKELVEHRA_SKULL) == 0; }, 600)) << "out of the arena";
 }
-INSTANTIATE_TEST_SUITE_P(Gore, SkullBite, ::testing::Values(bite_case{1, false}, bite_case{3, true}),
+INSTANTIATE_TEST_SUITE_P(Gore, SkullBite, ::testing::Values(bite_case{0, false}, bite_case{1, false},
+                                           bite_case{2, true}, bite_case{3, true}),
                          [](const auto& i) { return "gore" + std::to_string(i.param.gore); });
 
 } // namespace
