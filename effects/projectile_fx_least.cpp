@@ -218,10 +218,6 @@ void start_zogmar_acid_spit_explode(qxobj* proj, qxobj*, qxobj*) {
 void start_zogmar_acid_explode_steam(qxobj* proj, qxobj*, qxobj*) {
     record("start_zogmar_acid_explode_steam", proj, 0);
 }
-void start_irbeth_kiss() {
-    record("start_irbeth_kiss", nullptr, 0);
-}
-
 // The hat's trail is a short streak: the hat flies until it is back on its holder's head.
 void start_zehnupavro_hat_trail(qxobj* hat) {
     if (pfx* e = trail("start_zehnupavro_hat_trail", hat, 0, 0.25f))

@@ -38,7 +38,6 @@ void start_zogmar_acid_spit_trail(qxobj* proj, qxobj* thrower, qxpdata_plyr* rec
 void start_zogmar_acid_spit_steam(qxobj* proj, qxobj* thrower);
 void start_zogmar_acid_spit_explode(qxobj* proj, qxobj* thrower, qxobj* victim);
 void start_zogmar_acid_explode_steam(qxobj* proj, qxobj* thrower, qxobj* victim);
-void start_irbeth_kiss();
 void start_zehnupavro_hat_trail(qxobj* hat);
 void start_zehnupavro_hat_trail_explode(qxobj* hat);
 void start_zehnupavro_hat_explode(qxobj* victim);
