@@ -79,7 +79,7 @@ texture_desc star_sheet(const art_row& r) {
     const f32 last = r.cells > 1 ? static_cast<f32>(r.cells - 1) : 1.0f;
     return sheet(r.name, r.sheet, r.cell, r.cell, r.cells, [r, half, last](u32 k, f32 x, f32 y) {
         const f32 t = static_cast<f32>(k) / last;
-        const f32 fade = r.cells > 1 ? 1.0f - 0.8f * t * t : 1.0f;
+        const f32 fade = r.cells > 1 ? 1.0f - 0.5f * t * t : 1.0f;
         const f32 dx = (x - half) / (half - 1.0f), dy = (y - half) / (half - 1.0f);
         const f32 d = std::hypot(dx, dy);
         const f32 a = std::atan2(dy, dx);

@@ -95,10 +95,8 @@ f32 pfx_vostik_clap() {
     if (!w.ok) return -1.0f;
     pfx_instance* inst = &e->instance;
     const s32 n0 = inst->live_count;
-    const bool fading = !(user_float<3>(e) > 0.0f);
-    const s32 fade = zol_step(2.0f);
-    zol_walk(
-        w, ZOL_MOVED_RETESTED, [&](s32 i) { return fading && zol_fade(w.colour0(i)[3], fade, 12); },
+    zol_hold_fade_walk(
+        w, user_float<3>(e), 2.0f, 12,
         wave_step(w));
     qxobj* me = user_obj(e);
     const s32 births = inst->spawn.birth_rate;
@@ -131,10 +129,8 @@ f32 pfx_vostik_clap_flash() {
     if (!w.ok) return -1.0f;
     pfx_instance* inst = &e->instance;
     const s32 n0 = inst->live_count;
-    const bool fading = !(user_float<3>(e) > 0.0f);
-    const s32 fade = zol_step(15.0f);
-    zol_walk(
-        w, ZOL_MOVED_RETESTED, [&](s32 i) { return fading && zol_fade(w.colour0(i)[3], fade, 25); },
+    zol_hold_fade_walk(
+        w, user_float<3>(e), 15.0f, 25,
         [&](s32 i) {
             w.colour_forward(i);
             w.size_forward(i);
@@ -160,10 +156,8 @@ f32 pfx_vostik_clap_debris() {
     if (!w.ok) return -1.0f;
     pfx_instance* inst = &e->instance;
     const s32 n0 = inst->live_count;
-    const bool fading = !(user_float<3>(e) > 0.0f);
-    const s32 fade = zol_step(10.0f);
-    zol_walk(
-        w, ZOL_MOVED_RETESTED, [&](s32 i) { return fading && zol_fade(w.colour0(i)[3], fade, 20); },
+    zol_hold_fade_walk(
+        w, user_float<3>(e), 10.0f, 20,
         [&](s32 i) {
             w.colour_forward(i);
             w.size_forward(i);

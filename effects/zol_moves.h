@@ -24,6 +24,18 @@ inline RwV3d zol_flat_unit(const RwV3d& v) {
     return zol_unit({v.x, 0.0f, v.z});
 }
 
+// The walk of a member whose particles fade once its hold has run out: alpha falls by
+// trunc(step x game_speed) and a particle left at or below floor dies; the particle moved into
+// its slot is tested in turn. keep(i) updates a survivor.
+template <class Keep>
+void zol_hold_fade_walk(const zol_particles& w, f32 hold, f32 step, s32 floor, Keep keep) {
+    const bool fading = !(hold > 0.0f);
+    const s32 fade = zol_step(step);
+    zol_walk(
+        w, ZOL_MOVED_RETESTED, [&](s32 i) { return fading && zol_fade(w.colour0(i)[3], fade, floor); },
+        keep);
+}
+
 // p plus random in [-r, r] on each axis.
 RwV3d zol_jitter(const RwV3d& p, f32 r);
 // One newborn: position, colour, size (when the row has one) and AGE 0.

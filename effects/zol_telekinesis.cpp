@@ -141,9 +141,8 @@ f32 pfx_orbelth_supermove_reaction() {
     if (!w.ok) return -1.0f;
     pfx_instance* inst = &e->instance;
     qxobj* held = user_obj(e);
-    const s32 fade = zol_step(10.0f);
-    zol_walk(
-        w, ZOL_MOVED_RETESTED, [&](s32 i) { return glow_dies(e, w, i, fade); },
+    zol_hold_fade_walk(
+        w, user_float<3>(e), 10.0f, 20,
         [&](s32 i) {
             w.colour_forward(i);
             w.size_forward(i);
@@ -191,10 +190,8 @@ f32 pfx_orbelth_lift_smoke() {
     const zol_particles w(&e->instance, kPosColSize, PFXPM_VELOCITY | PFXPM_AGE);
     if (!w.ok) return -1.0f;
     pfx_instance* inst = &e->instance;
-    const bool fading = !(user_float<2>(e) > 0.0f);
-    const s32 fade = zol_step(5.0f);
-    zol_walk(
-        w, ZOL_MOVED_RETESTED, [&](s32 i) { return fading && zol_fade(w.colour0(i)[3], fade, 15); },
+    zol_hold_fade_walk(
+        w, user_float<2>(e), 5.0f, 15,
         [&](s32 i) {
             w.colour_forward(i);
             w.age_of(i) += game_speed;
@@ -258,11 +255,9 @@ f32 pfx_irbeth_kiss() {
     const zol_particles w(&e->instance, kPosColSize, PFXPM_VELOCITY | PFXPM_AGE);
     if (!w.ok) return -1.0f;
     pfx_instance* inst = &e->instance;
-    const bool fading = !(user_float<2>(e) > 0.0f);
-    const s32 fade = zol_step(4.0f);
     const f32 drag = std::pow(0.925f, game_speed);
-    zol_walk(
-        w, ZOL_MOVED_RETESTED, [&](s32 i) { return fading && zol_fade(w.colour0(i)[3], fade, 14); },
+    zol_hold_fade_walk(
+        w, user_float<2>(e), 4.0f, 14,
         [&](s32 i) {
             w.colour_forward(i);
             w.age_of(i) += game_speed;

@@ -99,12 +99,9 @@ f32 run_spark(const spark_kind& k) {
     const f32 life = user_float<0>(e);
     const bool carried = placed && life > k.carry_life;
     const RwV3d moved = carried ? minus(here, *k.old_pos) : RwV3d{0.0f, 0.0f, 0.0f};
-    const bool fading = !(user_float<3>(e) > 0.0f);
-    const s32 fade = zol_step(k.fade);
     const f32 radius = bgnd_table_global ? bgnd_table_global->radius : 0.0f;
-    zol_walk(
-        w, ZOL_MOVED_RETESTED,
-        [&](s32 i) { return fading && zol_fade(w.colour0(i)[3], fade, k.floor); },
+    zol_hold_fade_walk(
+        w, user_float<3>(e), k.fade, k.floor,
         [&](s32 i) {
             w.colour_forward(i);
             w.size_forward(i);

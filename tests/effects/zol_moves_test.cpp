@@ -359,6 +359,37 @@ TEST_F(ZolMoves, HeldFighterIsCoveredInTwoTicksOfTwelveGlows) {
     EXPECT_EQ(e->instance.live_count, 24);
 }
 
+// Ids 20 and 26 emit for 7 ticks, id 27 for up to 20 and holds 10 first: 24 puffs a tick on the
+// ground under the body, sliding outward and rising, as far as the capacity of 168 allows.
+TEST_F(ZolMoves, LiftSmokeRingsTheGroundUnderTheBody) {
+    struct row {
+        u32 id;
+        f32 emission, hold;
+    } const rows[] = {{20, 7.0f, 0.0f}, {26, 7.0f, 0.0f}, {27, 20.0f, 10.0f}};
+    for (const row& r : rows) {
+        qxobj* me = fighter(1);
+        for (s32 b = 0; b < 40; ++b) me->bones[b].pos = {0.0f, 1.0f, 0.0f};
+        plyr_obj = me;
+        vordask_function(r.id);
+        pfx* e = of(ORBELTH_SUPERMOVE_ID).at(0);
+        EXPECT_EQ(e->instance.capacity, 168) << r.id;
+        EXPECT_EQ(user_float<1>(e), r.emission);
+        EXPECT_EQ(user_float<2>(e), r.hold);
+        tick();
+        ASSERT_EQ(e->instance.live_count, 24) << r.id;
+        for (s32 i = 0; i < 24; ++i) {
+            const RwV3d p = pos(e, i);
+            EXPECT_GE(p.y, 0.0f);
+            EXPECT_LE(p.y, 0.2f); // on the ground, not at the bones
+            EXPECT_FLOAT_EQ(velocity(e, i)[1], 0.005f);
+        }
+        tick(10);
+        EXPECT_EQ(e->instance.live_count, 168) << r.id; // the capacity, not 7 x 24
+        qxhdr_destroy(qxitem_get(&e->proc));
+        tick();
+    }
+}
+
 TEST_F(ZolMoves, KissSparklesGrowAndDriftUnscaledAt50Hz) {
     qxobj* me = fighter(1);
     me->bones[24].pos = {0.3f, 1.4f, 0.2f};
