@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <ctime>
 
 #include "effects/zol.h"
 #include "effects/zol_clap.h"
@@ -26,27 +25,15 @@
 #include "render/qx_transl.h"
 #include "rig/bones.h"
 #include "rig/plyr.h"
+#include "support/effect_sides.h"
 #include "support/heaps.h"
 #include "support/pfx_render_cpu.h"
 
 namespace {
 
-constexpr u32 kPlainPid = 0x2036;
 constexpr s32 kBones = 40;
 constexpr u32 kClapRender = 0x232;
 constexpr u32 kClapProps = PFXPM_VELOCITY | PFXPM_AGE;
-
-bool is_plain(const pfx* e) {
-    const auto* p = reinterpret_cast<const qxproc*>(qxitem_get(&e->proc));
-    return p && p->pid == kPlainPid;
-}
-
-bool g_plain_side = false;
-s32 offer(qxhdr* h, u32) {
-    auto* e = reinterpret_cast<pfx*>(h);
-    if (is_plain(e) == g_plain_side) InsertPFXInTranslTree(e);
-    return 0;
-}
 
 void build_plain(pfx_instance* i) {
     pfxvm_spawn_box(&i->spawn, PFXRF_POSITION, -1, 0, -1, 2, 2, 2);
@@ -115,8 +102,8 @@ struct Scene {
         for (int t = 0; t < 50; ++t) tick();
         particles = live(false);
         pfx* e = nullptr;
-        pfx_create_raw_userdata(0, 0, particles, kClapRender, kClapProps, build_plain, kPlainPid,
-                                pfx_generic_run, &e);
+        pfx_create_raw_userdata(0, 0, particles, kClapRender, kClapProps, build_plain,
+                                benchkit::PLAIN_EFFECT_PID, pfx_generic_run, &e);
         if (e) {
             pfxvm_compile(&e->instance);
             e->instance.spawn.birth_rate = particles;
@@ -140,31 +127,9 @@ struct Scene {
     }
     void tick() {
         hold();
-        qxproc_dispatch();
-        inverse_camera_matrix = &camera;
-        pfx_count_begin();
-        init_transl_system();
-        apply_to_qxlist(offer, &pfx_render_list);
-        render_transl_atomics();
-        pfx_count_end();
-        ++exec_tick_ctr;
+        benchkit::tick_and_draw_effects(&camera);
     }
-    static void set_side(bool plain) {
-        g_plain_side = plain;
-        for (qxptr* n = pfx_render_list; n; n = n->next) {
-            auto* e = reinterpret_cast<pfx*>(n->object);
-            if (auto* p = reinterpret_cast<qxproc*>(qxitem_get(&e->proc)))
-                p->timer = is_plain(e) == plain ? 0.0f : 1e9f;
-        }
-    }
-    static s32 live(bool plain) {
-        s32 n = 0;
-        for (qxptr* p = pfx_render_list; p; p = p->next) {
-            auto* e = reinterpret_cast<pfx*>(p->object);
-            if (is_plain(e) == plain) n += e->instance.live_count;
-        }
-        return n;
-    }
+    static s32 live(bool plain) { return benchkit::live_on_side(plain); }
 };
 
 Scene& scene() {
@@ -175,14 +140,8 @@ Scene& scene() {
 
 void run_side(bool plain) {
     Scene& s = scene();
-    Scene::set_side(plain);
+    benchkit::set_effect_side(plain);
     s.tick();
-}
-
-double thread_us() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
 }
 
 void BM_ClapAtPeakTick(benchmark::State& state) {
@@ -205,11 +164,11 @@ void BM_ClapRatioInTurns(benchmark::State& state) {
     for (auto _ : state) {
         double ta = 0.0, tb = 0.0;
         for (int i = 0; i < 400; ++i) {
-            const double t0 = thread_us();
+            const double t0 = benchkit::thread_us();
             run_side(false);
-            const double t1 = thread_us();
+            const double t1 = benchkit::thread_us();
             run_side(true);
-            const double t2 = thread_us();
+            const double t2 = benchkit::thread_us();
             ta += t1 - t0;
             tb += t2 - t1;
         }
