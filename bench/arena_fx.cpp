@@ -30,28 +30,17 @@
 #include "pfx/vm_update.h"
 #include "platform/os/CRand.h"
 #include "render/qx_transl.h"
+#include "support/effect_sides.h"
 #include "support/heaps.h"
 #include "support/pfx_render_cpu.h"
 
 namespace {
 
-constexpr u32 kPlainPid = 0x2036;
+using benchkit::is_plain_effect;
 
-bool is_plain(const pfx* e) {
-    const auto* p = reinterpret_cast<const qxproc*>(qxitem_get(&e->proc));
-    return p && p->pid == kPlainPid;
-}
-
-// The side being timed: only its effects run and are drawn.
-bool g_plain_side = false;
-s32 offer(qxhdr* h, u32) {
-    auto* e = reinterpret_cast<pfx*>(h);
-    if (is_plain(e) == g_plain_side) InsertPFXInTranslTree(e);
-    return 0;
-}
 s32 offer_clone(qxhdr* h, u32) {
     auto* c = reinterpret_cast<pfx_clone*>(h);
-    if (!g_plain_side) InsertPFXCloneInTranslTree(c);
+    if (!benchkit::g_plain_side) InsertPFXCloneInTranslTree(c);
     return 0;
 }
 
@@ -130,7 +119,7 @@ struct Scene {
         // The baseline: all its particles born at once, none dying.
         pfx* e = nullptr;
         pfx_create_raw_userdata(0, 0, particles, 0x12, PFXPM_VELOCITY | PFXPM_AGE, build_plain,
-                                kPlainPid, pfx_generic_run, &e);
+                                benchkit::PLAIN_EFFECT_PID, pfx_generic_run, &e);
         if (e) {
             pfxvm_compile(&e->instance);
             e->instance.spawn.birth_rate = particles;
@@ -144,29 +133,14 @@ struct Scene {
         inverse_camera_matrix = &camera;
         pfx_count_begin();
         init_transl_system();
-        apply_to_qxlist(offer, &pfx_render_list);
+        apply_to_qxlist(benchkit::offer_side_effect, &pfx_render_list);
         apply_to_qxlist(offer_clone, &pfx_clone_render_list);
         render_transl_atomics();
         pfx_count_end();
         ++exec_tick_ctr;
     }
-    // Puts the other side's processes to sleep, so that only this side's run.
-    static void set_side(bool plain) {
-        g_plain_side = plain;
-        for (qxptr* n = pfx_render_list; n; n = n->next) {
-            auto* e = reinterpret_cast<pfx*>(n->object);
-            if (auto* p = reinterpret_cast<qxproc*>(qxitem_get(&e->proc)))
-                p->timer = is_plain(e) == plain ? 0.0f : 1e9f;
-        }
-    }
-    static s32 live(bool plain) {
-        s32 n = 0;
-        for (qxptr* p = pfx_render_list; p; p = p->next) {
-            auto* e = reinterpret_cast<pfx*>(p->object);
-            if (is_plain(e) == plain) n += e->instance.live_count;
-        }
-        return n;
-    }
+    static void set_side(bool plain) { benchkit::set_effect_side(plain); }
+    static s32 live(bool plain) { return benchkit::live_on_side(plain); }
 };
 
 constexpr arena_kind kLavaAndShip = {start_lava_and_ship, keep_ship, 400};
@@ -190,7 +164,7 @@ void run_side(bool plain) {
 void sea_beast_anew() {
     for (qxptr* n = pfx_render_list; n; n = n->next) {
         auto* e = reinterpret_cast<pfx*>(n->object);
-        if (is_plain(e)) continue;
+        if (is_plain_effect(e)) continue;
         if (qxhdr* p = qxitem_get(&e->proc)) qxhdr_destroy(p);
     }
     destroy_qxptrs(pfx_clone_render_list);
@@ -216,12 +190,7 @@ BENCHMARK(BM_ArenaFxPlainEngineTick)->Unit(benchmark::kMicrosecond);
 // side(plain) runs one side's tick; before(plain), untimed, readies it.
 double g_side_us = 0.0, g_plain_us = 0.0; // the last turns' mean ticks
 
-// The thread's own CPU time: the machine's other load does not count against either side.
-double thread_us() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
-}
+using benchkit::thread_us;
 
 // before(plain), untimed, readies a side; then its tick is timed. The two sides take turns.
 template <class Before>

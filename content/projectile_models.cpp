@@ -13,7 +13,11 @@
 //   and translucent with a whiter core; one atomic, which the ice's pebble draws 23 times;
 // - fighter 1's ground-punch ring (0x8087/7): a flat band of sandy dust lying on the floor,
 //   radius 0.5 at scale 1, its outer edge a sharp shock front, thinning inward to nothing; the
-//   blast widens it by scale and fades it by its material colours.
+//   blast widens it by scale and fades it by its material colours;
+// - fighter 15's fan wave (0x80C5/3): part 1 (on a frame of its own under the root) a
+//   translucent rolling wave, a ribbon 0.9 wide along x that rises from the floor side behind
+//   it (+z, toward the fan) and curls over forward (-z) in a foaming crest, sea-blue in its body
+//   and white at the crest, fading out at its two ends and its lip; seen from both sides.
 #include "content/projectile_models.h"
 
 #include "content/iceman_model.h"
@@ -32,6 +36,7 @@ constexpr u32 kIceBallArt = 0x80DE0005;
 constexpr u32 kHookArt = 0x80BB0005;
 constexpr u32 kIceSpikeArt = 0x80CF0005;
 constexpr u32 kBlastRingArt = 0x80870007;
+constexpr u32 kFanWaveArt = 0x80C50003;
 constexpr u32 kBoltFramesEntry = 20; // the four "electricball" frames, effect sheets (after the blood kinds)
 constexpr u32 kTranslucent = 0x80000000u;
 
@@ -298,6 +303,56 @@ model_desc blast_ring_model() {
     return m;
 }
 
+// The fan wave: loops of the curl profile across the width. The profile sweeps a circle of
+// radius 0.22 from its foot behind the centre, up the back and over the top, and down in front
+// where the lip thins out.
+model_desc fan_wave_model() {
+    constexpr s32 kAcross = 16;
+    constexpr s32 kAlong = 20;
+    constexpr f32 kHalfWidth = 0.45f;
+    constexpr f32 kRadius = 0.22f;
+    constexpr f32 kSweep = 1.4f * kPi;
+    model_desc m;
+    m.frames.resize(2);
+    m.frames[1].parent = 0;
+    model_geometry g;
+    g.materials.push_back(material(0xFFFFFF, 255, "", 0.0f));
+    for (s32 i = 0; i <= kAcross; ++i) {
+        const f32 u = f32(i) / f32(kAcross);
+        const f32 x = (2.0f * u - 1.0f) * kHalfWidth;
+        const f32 ends = std::sin(kPi * u); // thin at both ends of the ribbon
+        for (s32 j = 0; j <= kAlong; ++j) {
+            const f32 v = f32(j) / f32(kAlong);
+            const f32 phi = kSweep * v;
+            // The curl tightens a little toward the lip and rolls further forward mid-width.
+            const f32 r = kRadius * (1.0f - 0.25f * v) * (0.8f + 0.2f * ends);
+            const f32 y = -r * std::cos(phi);
+            const f32 z = r * std::sin(phi) - 0.06f * ends * v;
+            g.positions.push_back({x, y, z});
+            g.normals.push_back({0.0f, -std::cos(phi), std::sin(phi)});
+            g.uvs.push_back({u, v});
+            const f32 crest = std::exp(-std::pow((v - 0.55f) / 0.16f, 2.0f));
+            const f32 foam = 0.5f + 0.5f * std::sin(23.0f * u + 9.0f * v);
+            const f32 white = std::min(1.0f, crest * (0.7f + 0.3f * foam) + 0.15f * v);
+            const f32 body = std::min(1.0f, v * 5.0f) * (1.0f - std::pow(v, 5.0f));
+            g.colours.push_back({u8(60 + 195 * white), u8(150 + 105 * white), u8(210 + 45 * white),
+                                 u8(210.0f * body * std::pow(ends, 0.6f))});
+        }
+    }
+    const u16 row = u16(kAlong + 1);
+    for (s32 i = 0; i < kAcross; ++i)
+        for (s32 j = 0; j < kAlong; ++j) {
+            const u16 a = u16(i * row + j), b = u16(a + row);
+            g.triangles.push_back({a, b, u16(a + 1), 0});
+            g.triangles.push_back({u16(a + 1), b, u16(b + 1), 0});
+            g.triangles.push_back({a, u16(a + 1), b, 0});
+            g.triangles.push_back({u16(a + 1), u16(b + 1), b, 0});
+        }
+    m.geometries.push_back(std::move(g));
+    m.atomics.push_back({1, 0, 0x05, kTranslucent | 1});
+    return m;
+}
+
 } // namespace
 
 bool projectile_model_entry(u32 section_id, u32 entry, section_entry* out) {
@@ -323,6 +378,10 @@ bool projectile_model_entry(u32 section_id, u32 entry, section_entry* out) {
         *out = stream_model_entry(blast_ring_model(), 0, -1);
         return true;
     }
+    if (art == kFanWaveArt) {
+        *out = stream_model_entry(fan_wave_model(), 0, -1);
+        return true;
+    }
     if (art == kIceManArt) {
         *out = stream_model_entry(iceman_model(), 0, -1);
         return true;
@@ -332,7 +391,8 @@ bool projectile_model_entry(u32 section_id, u32 entry, section_entry* out) {
 
 u32 projectile_model_last_entry(u32 section_id) {
     u32 last = 0;
-    for (u32 art : {kBoltArt, kIceBallArt, kHookArt, kIceSpikeArt, kIceManArt, kBlastRingArt})
+    for (u32 art : {kBoltArt, kIceBallArt, kHookArt, kIceSpikeArt, kIceManArt, kBlastRingArt,
+                    kFanWaveArt})
         if (art >> 16 == section_id) last = std::max(last, art & 0xFFFF);
     return last;
 }

@@ -178,9 +178,6 @@ u32 projectile_fx_count(const char* name) {
     return n;
 }
 
-void start_irbeth_kiss() {
-    record("start_irbeth_kiss", nullptr, 0);
-}
 
 void start_keshult_flyball_explode(qxpdata_plyr*, qxobj* proj) {
     burst("start_keshult_flyball_explode", proj, 0x80CA000E);

@@ -25,5 +25,4 @@ void clear_projectile_fx_calls();
 // The calls of that name since the clear (among the kept ones).
 u32 projectile_fx_count(const char* name);
 
-void start_irbeth_kiss();
 void start_keshult_flyball_explode(qxpdata_plyr* thrower, qxobj* proj);

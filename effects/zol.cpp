@@ -5,6 +5,7 @@
 #include "effects/zol_bolts.h"
 #include "effects/zol_kick_acid.h"
 #include "effects/zol_soul_fireball.h"
+#include "effects/zol_telekinesis.h"
 #include "effects/blood.h"
 #include "effects/blood_drops.h"
 #include "finishing/weapon.h"
@@ -434,6 +435,11 @@ void id33_body_smoke() { start_body_smoke(plyr_obj, 20.0f); }
 void id9_body_bursts() { vordask_body_burst_both(60.0f); }
 void id11_body_burst() { vordask_body_burst_self(20.0f); }
 void id12_body_bursts() { vordask_body_burst_both(70.0f); }
+void id17_supermove() { start_orbelth_supermove(2, plyr_obj, 60.0f); }
+void id18_supermove_reaction() { start_orbelth_supermove_reaction(plyr_obj, 20.0f); }
+void id20_lift_smoke() { start_orbelth_lift_smoke(20); }
+void id26_lift_smoke() { start_orbelth_lift_smoke(26); }
+void id27_lift_smoke() { start_orbelth_lift_smoke(27); }
 
 // One entry per id; 0 does nothing until its effect is built.
 constexpr void (*kById[VORDASK_IDS])() = {
@@ -454,17 +460,17 @@ constexpr void (*kById[VORDASK_IDS])() = {
     /* 14 */ start_zehnupavro_hat_throw,
     /* 15 */ start_ulvent_shadowkick,
     /* 16 */ id16_trail,
-    /* 17 */ nullptr,
-    /* 18 */ nullptr,
+    /* 17 */ id17_supermove,
+    /* 18 */ id18_supermove_reaction,
     /* 19 */ id19_body_smoke,
-    /* 20 */ nullptr,
+    /* 20 */ id20_lift_smoke,
     /* 21 */ id21_trail,
     /* 22 */ nullptr,
     /* 23 */ id23_trail,
     /* 24 */ id24_body_smoke,
     /* 25 */ nullptr,
-    /* 26 */ nullptr,
-    /* 27 */ nullptr,
+    /* 26 */ id26_lift_smoke,
+    /* 27 */ id27_lift_smoke,
     /* 28 */ nullptr,
     /* 29 */ id29_body_smoke,
     /* 30 */ start_torch_fire_ball,

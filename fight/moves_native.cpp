@@ -2,7 +2,7 @@
 
 #include "effects/hit_fx_least.h"
 #include "effects/yzu_moves.h"
-#include "effects/move_fx_least.h"
+#include "effects/zol_telekinesis.h"
 #include "effects/zol.h"
 #include "fight/chores.h"
 #include "fight/forces.h"
@@ -435,7 +435,7 @@ f32 blind_esp_throw() {
     count_height(7, 0);
     set_my_secondary_state(SEC_GRAPPLE_SPECIAL);
     register_my_special(51);
-    start_orbelth_supermove(3, plyr_obj, 100);
+    start_orbelth_supermove(3, plyr_obj, 100.0f);
     play_sound_1(176);
     blend_to_ani(own(6), 3, 0.1f);
     set_ani_speed(1.5f);
@@ -461,8 +461,7 @@ f32 blind_esp_throw() {
         return exit_plain();
     }
     trial_miss_mine();
-    if (orbelth_supermove_pdata* fx = orbelth_supermove_of(plyr_obj))
-        fx->remaining = std::min(fx->remaining, 40.0f);
+    if (pfx* fx = orbelth_supermove_of(plyr_obj)) user_float<3>(fx) = std::min(user_float<3>(fx), 40.0f);
     set_my_secondary_state(0);
     set_my_state(ST_SPECIAL_MOVE);
     ani_to_end();
@@ -482,7 +481,7 @@ f32 blind_esp_push() {
     blend_to_ani(own(0), 3, 0.1f);
     ani_to_end();
     blend_to_ani(own(1), 3, 0.1f);
-    start_orbelth_supermove(2, plyr_obj, 20);
+    start_orbelth_supermove(2, plyr_obj, 20.0f);
     bool touched = false;
     for (s32 t = 0; t < 20 && !touched; ++t) {
         if (player_area_collision_check(0.2f, 3.5f)) {

@@ -7,7 +7,7 @@
 #include "assets/qx_fileinfo.h"
 #include "effects/hit_fx_least.h"
 #include "effects/yzu_moves.h"
-#include "effects/reaction_fx_least.h"
+#include "effects/zol_telekinesis.h"
 #include "effects/zol.h"
 #include "effects/zyp.h"
 #include "fight/chores.h"
@@ -945,7 +945,7 @@ f32 r_soul_steal() {
 }
 
 f32 r_hulvoth_slam() {
-    start_orbelth_supermove_reaction(plyr_obj, 60);
+    start_orbelth_supermove_reaction(plyr_obj, 60.0f);
     fx(2, 5, 4, 0, 0, 2, 0.0f);
     snd_req(174);
     init_air_move();
@@ -1001,7 +1001,7 @@ f32 r_fan_lift() {
 f32 r_esp1_A() {
     face_opponent_now();
     play_sound_1(174);
-    start_orbelth_supermove_reaction(plyr_obj, 100);
+    start_orbelth_supermove_reaction(plyr_obj, 100.0f);
     fx(2, 4, 4, 0, 0, 2, 0.0f);
     blend(his_own(24), 0.1f);
     gravity(-0.0075f);

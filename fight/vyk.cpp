@@ -1,6 +1,7 @@
 #include "fight/vyk.h"
 
-#include "effects/move_fx_least.h"
+#include "effects/zol_clap.h"
+#include "effects/zol_fan.h"
 #include "effects/yzu_ice.h"
 #include "effects/zol.h"
 #include "fight/chores.h"
@@ -329,7 +330,7 @@ void fan_lift_collision() {
     qxpdata_plyr* r = me();
     if (!r) return;
     r->contact_result = 0;
-    start_seluvra_fan_waves(r, my_side());
+    start_seluvra_fan_waves();
     for (r->exit_param_1 = 8; me()->exit_param_1 > 0; --me()->exit_param_1) {
         if (me()->contact_result == 0 && cylinder_ahead_touches(0.2f, 2.7f)) {
             trial_hit_mine();

@@ -6,8 +6,7 @@
 #include "effects/yzu_ice.h"
 #include "effects/yzu_moves.h"
 #include "effects/zyp_gore.h"
-#include "effects/move_fx_least.h"
-#include "effects/reaction_fx_least.h"
+#include "effects/zol_telekinesis.h"
 #include "effects/yzu.h"
 #include "effects/zyp_beam.h"
 #include "fight/game.h"
@@ -266,8 +265,8 @@ f32 orbelth_galdreth_his_left_leg() {
 
 void orbelth_galdreth_runtime() {
     position_players_and_run_camera_script(2);
-    start_orbelth_supermove(1, plyr_obj, 850);
-    start_orbelth_supermove_reaction(him(), 850);
+    start_orbelth_supermove(1, plyr_obj, 850.0f);
+    start_orbelth_supermove_reaction(him(), 850.0f);
 
     ani_to_frame_x(15.0f);
     const vorqSoundHandle hum = snd_req(179);

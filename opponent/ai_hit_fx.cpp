@@ -2,6 +2,7 @@
 
 #include "assets/qx_fileinfo.h"
 #include "effects/hit_fx_least.h"
+#include "effects/zol_weapon.h"
 #include "effects/zol_smoke.h"
 #include "effects/yzu_moves.h"
 #include "effects/yzu.h"
@@ -216,7 +217,7 @@ void got_hit_fx(s32 impact, s32 voice, s32 shake_level, s32 blood, s32 sweat, u3
     shake(p.shake_count, p.shake_amplitude);
     if (p.face_spray >= 0) pelm_function(p.face_spray);
     if (p.face_bleed) face_bleed_me(p.face_bleed);
-    if (p.smear_bone >= 0 && victim) start_weapon_blood_swipe(plyr_obj, p.smear_bone);
+    if (p.smear_bone >= 0 && victim) start_weapon_blood_swipe(his_obj, plyr_obj, p.smear_bone);
     for (const blood_particles& b : p.particles)
         if (b.mask) start_blood_particles(b.mask, b.bone);
     if (p.body_bleed) gut_bleed_me(p.body_bleed);
@@ -261,8 +262,8 @@ std::uintptr_t random_block_hit(s32 a, s32 d, s32 heavy) {
     const bool weapons = (a == 0 || a == 1 || a == 2 || a == 7) && (d == 0 || d == 1 || d == 2);
     if (weapons) {
         start_weapon_flash();
-        start_weapon_spark();
-        start_weapon_bouncy_spark();
+        start_weapon_spark(plyr_obj);
+        start_weapon_bouncy_spark(plyr_obj);
     }
     const f32 pitch = weapons ? 0.95f + frand(0.11f) : 0.85f + frand(0.21f);
     vorqSoundHandle h = pan_vol_pitch_snd_req(s32(s), 0.0f, 1.0f, pitch);

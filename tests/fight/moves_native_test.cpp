@@ -1,7 +1,7 @@
 // The native special moves and the per-fighter callbacks against a standing opponent in a real
 // fight: each move's own collision rules, its props (spear, arm, beam) and its exits, and the
 // callbacks' rules that a script cannot see.
-#include "effects/move_fx_least.h"
+#include "effects/zol_telekinesis.h"
 #include "effects/yzu_moves.h"
 #include "fight/arm_blade.h"
 #include "fight/game.h"

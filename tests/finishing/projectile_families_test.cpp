@@ -7,6 +7,7 @@
 #include "effects/zol_blood_ball.h"
 #include "effects/zol_soul_fireball.h"
 #include "assets/section.h"
+#include "effects/zol_telekinesis.h"
 #include "kernel/qx_sobj.h"
 #include "pfx/qx_particle.h"
 #include "render/ani_texture.h"
@@ -162,7 +163,7 @@ TEST_F(Families, TheKissSparesFighter5AndGlidesToAStop) {
     fight(4, 19);
     p2_pdata->fighter_id = 5;
     ASSERT_TRUE(in_p1([] { irbeth_kiss_collision(); }));
-    EXPECT_EQ(projectile_fx_count("start_irbeth_kiss"), 1u);
+    EXPECT_EQ(fxtest::effects_of(IRBETH_KISS_ID).size(), 1u);
     EXPECT_EQ(live(PID_TRA_PROJECTILE), 0);
     p2_pdata->fighter_id = 19;
     duck();
