@@ -2,6 +2,7 @@
 
 #include "effects/zol_smoke.h"
 #include "effects/zol_eye.h"
+#include "effects/zol_boss.h"
 #include "effects/blood.h"
 #include "finishing/weapon.h"
 #include "kernel/main.h"
@@ -279,13 +280,13 @@ constexpr void (*kById[VORDASK_IDS])() = {
     /* 19 */ id19_body_smoke,
     /* 20 */ nullptr,
     /* 21 */ id21_trail,
-    /* 22 */ nullptr,
+    /* 22 */ start_uzgrath_ground_pound,
     /* 23 */ id23_trail,
     /* 24 */ id24_body_smoke,
-    /* 25 */ nullptr,
+    /* 25 */ start_uzgrath_throw_bleed,
     /* 26 */ nullptr,
     /* 27 */ nullptr,
-    /* 28 */ nullptr,
+    /* 28 */ start_uzgrath_ball_smoke,
     /* 29 */ id29_body_smoke,
     /* 30 */ start_torch_fire_ball,
     /* 31 */ nullptr,
