@@ -131,7 +131,7 @@ TEST_F(ZolBossScene, EyesCracksFlamesAndTheLaserInTwoFights) {
         EXPECT_TRUE(first.frames[i] == again.frames[i]) << "frame " << i;
 }
 
-TEST_F(ZolBossScene, FighterZeroInHisFirstCostumeHasNoHeadFlamesAndTheBossHasHisBloodArt) {
+TEST_F(ZolBossScene, FirstCostumeHasNoHeadFlamesTheBossHasHisBloodArtAndTheThrowBleedBleedsTwice) {
     start_effects_fight({.arena = 0, .p1_fighter = 8, .p2_fighter = 0, .seed = 9});
     run(5);
     EXPECT_TRUE(zoltest::effects_of(VEZHRAK_HEAD_FLAMES_ID).empty());
@@ -144,6 +144,21 @@ TEST_F(ZolBossScene, FighterZeroInHisFirstCostumeHasNoHeadFlamesAndTheBossHasHis
         EXPECT_NE(art, 0u) << kind;
         EXPECT_NE(load_tga(slot, art), nullptr) << std::hex << art;
     }
+    // The throw bleed: fighter 0 bleeds as the drops start and again as they end.
+    as_fighter(p1_pdata, [] { vordask_function(25); });
+    EXPECT_FALSE(fxtest::bleed_records().empty()) << "bleeding as the drops start";
+    bool was_live = !zoltest::effects_of(UZGRATH_THROW_BLEED_ID).empty(), grew_at_end = false;
+    size_t before = fxtest::bleed_records().size();
+    EXPECT_TRUE(was_live);
+    run(150, [&](s32) {
+        const bool live = !zoltest::effects_of(UZGRATH_THROW_BLEED_ID).empty();
+        const size_t n = fxtest::bleed_records().size();
+        if (was_live && !live) grew_at_end = n > before;
+        before = n, was_live = live;
+        return true;
+    });
+    EXPECT_FALSE(was_live);
+    EXPECT_TRUE(grew_at_end) << "bleeding again as they end";
 }
 
 } // namespace
