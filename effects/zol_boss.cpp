@@ -63,6 +63,19 @@ u8 clamp_byte(s32 v) {
     return static_cast<u8>(std::clamp(v, 0, 255));
 }
 
+// Particle i born round p, sfrand(spread) off in x and z at height y, moving away from p at
+// speed in x and z (the unit vector over all three axes) and upward at frand(rise).
+void born_round(const zol_particles& w, s32 i, const RwV3d& p, f32 spread, f32 y, f32 speed,
+                f32 rise) {
+    RwV3d at;
+    at.x = p.x + sfrand(spread);
+    at.y = y;
+    at.z = p.z + sfrand(spread);
+    w.set_at(i, at);
+    const RwV3d u = zol_unit(sub(at, p));
+    set_velocity(w, i, {u.x * speed, frand(rise), u.z * speed});
+}
+
 // ---- dust and smoke under the foot: the ground pound's and the ball's ----
 
 // user_float: [0] life, [1] hold before the fade, [2] emission time.
@@ -127,15 +140,7 @@ f32 run_puffs(const puff_kind& k) {
         const s32 first = zol_births(inst, births);
         for (s32 j = 0; first >= 0 && j < births; ++j) {
             const s32 i = first + j;
-            RwV3d at;
-            at.x = p.x + sfrand(k.spread);
-            at.y = k.ground ? 0.01f : p.y;
-            at.z = p.z + sfrand(k.spread);
-            w.set_at(i, at);
-            RwV3d v = zol_unit(sub(at, p));
-            v = {v.x * 0.05f, 0.0f, v.z * 0.05f};
-            v.y = frand(0.005f);
-            set_velocity(w, i, v);
+            born_round(w, i, p, k.spread, k.ground ? 0.01f : p.y, 0.05f, 0.005f);
             w.set_colour(i, 200, 200, 200, 255);
             w.size_of(i) = 0.5f;
             w.age_of(i) = 0.0f;
@@ -372,15 +377,7 @@ f32 pfx_uzgrath_ground_pound_debris() {
         const s32 first = zol_births(inst, births);
         for (s32 j = 0; first >= 0 && j < births; ++j) {
             const s32 i = first + j;
-            RwV3d at;
-            at.x = p.x + sfrand(0.7f);
-            at.y = 0.01f;
-            at.z = p.z + sfrand(0.7f);
-            w.set_at(i, at);
-            RwV3d v = zol_unit(sub(at, p));
-            v = {v.x * 0.08f, 0.0f, v.z * 0.08f};
-            v.y = frand(0.1f);
-            set_velocity(w, i, v);
+            born_round(w, i, p, 0.7f, 0.01f, 0.08f, 0.1f);
             w.set_colour(i, 120, 120, 100, 255);
             w.size_of(i) = 0.1f + frand(0.1f);
             w.age_of(i) = frand(30.0f);
