@@ -10,10 +10,10 @@ namespace {
 
 using namespace paint;
 
-enum class motif { PUFF, GLOW, STREAK, SPARK, FLAME, BURST, STAR, CHUNKS };
+enum class motif { PUFF, GLOW, STREAK, SPARK, FLAME, BURST, STAR, CHUNKS, ROCKS, CRACKS };
 
 struct art_row {
-    u32 section, entry, sheet, cell, cells;
+    u32 section, entry, sheet, cell, cell_h, cells; // cell: the width, and the height of a square
     motif kind;
     const char* name;
     rgba core, edge;
@@ -21,11 +21,15 @@ struct art_row {
 };
 
 const art_row kRows[] = {
-#define EFFECT_ART(section, entry, sheet, cell, cells, kind, name, r0, g0, b0, a0, r1, g1, b1, a1, \
-                   seed)                                                                          \
-    {section, entry, sheet, cell, cells, motif::kind, name, {r0, g0, b0, a0}, {r1, g1, b1, a1}, seed},
+#define EFFECT_ART_WH(section, entry, sheet, cell_w, cell_h, cells, kind, name, r0, g0, b0, a0, r1, \
+                      g1, b1, a1, seed)                                                           \
+    {section, entry, sheet, cell_w, cell_h, cells, motif::kind, name, {r0, g0, b0, a0},           \
+     {r1, g1, b1, a1}, seed},
+#define EFFECT_ART(section, entry, sheet, cell, cells, ...) \
+    EFFECT_ART_WH(section, entry, sheet, cell, cell, cells, __VA_ARGS__)
 #include "content/effect_art.def"
 #undef EFFECT_ART
+#undef EFFECT_ART_WH
 };
 
 // A puff over the cells: small and dense in the first, billowing wider and thinner to the last;
@@ -201,6 +205,67 @@ texture_desc chunks_sheet(const art_row& r) {
     });
 }
 
+// A rock turning over the cells: a lumpy outline lit from the top left, with darker pits.
+texture_desc rock_sheet(const art_row& r) {
+    const f32 cx = static_cast<f32>(r.cell) * 0.5f, cy = static_cast<f32>(r.cell_h) * 0.5f;
+    const f32 size = std::min(cx, cy) - 2.0f;
+    const f32 turn = 2.0f * kPi / static_cast<f32>(r.cells > 0 ? r.cells : 1);
+    return sheet(r.name, r.sheet, r.cell, r.cell_h, r.cells, [r, cx, cy, size, turn](u32 k, f32 x, f32 y) {
+        const f32 a = turn * static_cast<f32>(k);
+        const f32 ca = std::cos(a), sa = std::sin(a);
+        // The rock's own frame: the outline and surface turn with it.
+        const f32 u = ((x - cx) * ca + (y - cy) * sa) / size;
+        const f32 v = (-(x - cx) * sa + (y - cy) * ca) / (size * 0.8f);
+        const f32 ang = std::atan2(v, u);
+        const f32 edge = 0.78f + 0.1f * std::sin(ang * 3.0f + 0.6f) + 0.07f * std::sin(ang * 5.0f + 2.1f);
+        const f32 d = std::sqrt(u * u + v * v);
+        const f32 inside = smooth((edge - d) * 6.0f);
+        const f32 n = noise(u * 9.0f + 20.0f, v * 9.0f + 20.0f, 2.5f, r.seed);
+        // Light from the top left of the screen, whichever way the rock has turned.
+        const f32 lx = (x - cx) / size, ly = (y - cy) / size;
+        const f32 lit = clamp01(0.75f - 0.45f * (lx + ly) - 0.6f * d * d + 0.35f * (n - 0.5f));
+        const rgba c = mix(r.edge, r.core, lit);
+        return rgba{c.r, c.g, c.b, inside * c.a};
+    });
+}
+
+// Cracks across a floor tile: jagged lines branching out from the centre, dark in their middle,
+// opaque only along the cracks, with a faint bruise round the point of impact.
+texture_desc crack_sheet(const art_row& r) {
+    const f32 half = static_cast<f32>(r.cell) * 0.5f;
+    return sheet(r.name, r.sheet, r.cell, r.cell, r.cells, [r, half](u32, f32 x, f32 y) {
+        const f32 dx = x - half, dy = y - half;
+        const f32 d = std::hypot(dx, dy) / (half - 2.0f);
+        if (d >= 1.0f) return rgba{r.edge.r, r.edge.g, r.edge.b, 0.0f};
+        const f32 ang = std::atan2(dy, dx);
+        f32 crack = 0.0f;
+        // Seven main cracks, each wandering round its own angle and thinning outward.
+        constexpr s32 kMain = 7;
+        for (s32 c = 0; c < kMain; ++c) {
+            const f32 base = 2.0f * kPi * (static_cast<f32>(c) + 0.35f * noise(static_cast<f32>(c) * 13.0f, 3.0f, 1.0f, r.seed)) /
+                             static_cast<f32>(kMain);
+            const f32 wander = 0.35f * (noise(d * 6.0f, static_cast<f32>(c) * 7.0f, 1.0f, r.seed + 1) - 0.5f);
+            f32 off = std::remainder(ang - base - wander, 2.0f * kPi);
+            const f32 px = std::fabs(off) * d * half; // pixels off the crack's line
+            const f32 width = 1.6f * (1.0f - 0.75f * d) + 0.4f;
+            crack = std::max(crack, smooth((width - px) / 0.8f) * smooth((0.95f - d) * 8.0f));
+            // A side branch from the middle of every other crack.
+            if (c % 2 == 0 && d > 0.35f) {
+                off = std::remainder(ang - base - 0.45f * (d - 0.35f) - wander, 2.0f * kPi);
+                const f32 bx = std::fabs(off) * d * half;
+                crack = std::max(crack, smooth((width * 0.7f - bx) / 0.8f) * smooth((0.8f - d) * 8.0f));
+            }
+        }
+        // The crushed centre and a ring fracture round it.
+        const f32 ring = smooth((1.2f - std::fabs(d * half - 0.3f * half)) / 0.8f) *
+                         (noise(ang * 6.0f, 1.0f, 1.0f, r.seed + 2) > 0.45f ? 1.0f : 0.0f);
+        const f32 centre = smooth((0.12f - d) * 12.0f);
+        const f32 a = std::max({crack, ring * 0.9f, centre});
+        const rgba c = mix(r.edge, r.core, a);
+        return rgba{c.r, c.g, c.b, a * c.a};
+    });
+}
+
 texture_desc paint_row(const art_row& r) {
     switch (r.kind) {
     case motif::PUFF: return puff_sheet(r);
@@ -211,6 +276,8 @@ texture_desc paint_row(const art_row& r) {
     case motif::BURST: return burst_sheet(r);
     case motif::STAR: return star_sheet(r);
     case motif::CHUNKS: return chunks_sheet(r);
+    case motif::ROCKS: return rock_sheet(r);
+    case motif::CRACKS: return crack_sheet(r);
     }
     return glow_sheet(r);
 }

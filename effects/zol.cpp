@@ -6,6 +6,7 @@
 #include "effects/zol_kick_acid.h"
 #include "effects/zol_soul_fireball.h"
 #include "effects/zol_telekinesis.h"
+#include "effects/zol_boss.h"
 #include "effects/blood.h"
 #include "effects/blood_drops.h"
 #include "finishing/weapon.h"
@@ -465,13 +466,13 @@ constexpr void (*kById[VORDASK_IDS])() = {
     /* 19 */ id19_body_smoke,
     /* 20 */ id20_lift_smoke,
     /* 21 */ id21_trail,
-    /* 22 */ nullptr,
+    /* 22 */ start_uzgrath_ground_pound,
     /* 23 */ id23_trail,
     /* 24 */ id24_body_smoke,
-    /* 25 */ nullptr,
+    /* 25 */ start_uzgrath_throw_bleed,
     /* 26 */ id26_lift_smoke,
     /* 27 */ id27_lift_smoke,
-    /* 28 */ nullptr,
+    /* 28 */ start_uzgrath_ball_smoke,
     /* 29 */ id29_body_smoke,
     /* 30 */ start_torch_fire_ball,
     /* 31 */ start_yrvan_soul_steal,

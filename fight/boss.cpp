@@ -1,7 +1,7 @@
 #include "fight/boss.h"
 
 #include "effects/blood.h"
-#include "effects/uzgrath_fx_least.h"
+#include "effects/zol_boss.h"
 #include "effects/zol.h"
 #include "fight/vyk.h"
 #include "fight/forces.h"
@@ -98,7 +98,7 @@ void play_random_chain_sound(s32) {
 }
 
 void uzgrath_red_eye(s32 ticks) {
-    if (i_am_the_boss()) change_uzgrath_eye_color(kEyeRed, f32(ticks), 0);
+    if (i_am_the_boss()) change_uzgrath_eye_color(kEyeRed, 0, f32(ticks));
 }
 
 void zero_his_pos_vel(s32) {
@@ -393,7 +393,7 @@ void do_event(const death_step& e) {
         snd_req(e.n);
         break;
     case death_event::eyes_black:
-        change_uzgrath_eye_color(kEyeBlack, 1000.0f, 1);
+        change_uzgrath_eye_color(kEyeBlack, 1, 1000.0f);
         break;
     case death_event::air:
         init_air_move();
@@ -557,7 +557,7 @@ f32 uzgrath_block_reaction() {
 f32 uzgrath_bad_breath() {
     set_block_requirement(0);
     set_my_secondary_state(SEC_GRAPPLE_SPECIAL);
-    change_uzgrath_eye_color(kEyeRed, 90.0f, 0);
+    change_uzgrath_eye_color(kEyeRed, 0, 90.0f);
     snd_req(344);
     blend_to_ani(my_style_anim(kAniBreath), ANIM_MODE_HOLD, 0.1f);
     ani_to_frame_x(20.0f);

@@ -3,7 +3,7 @@
 #include "assets/qx_catalogue.h"
 #include "assets/section.h"
 #include "effects/blood.h"
-#include "effects/fighter_start_least.h"
+#include "effects/zol_boss.h"
 #include "fight/fighter_start_least.h"
 #include "fight/move_primitives.h"
 #include "fight/game.h"

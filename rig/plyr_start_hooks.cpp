@@ -1,7 +1,7 @@
 #include "rig/plyr_start_hooks.h"
 
 #include "assets/section.h"
-#include "effects/hook_pfx_least.h"
+#include "effects/zol_flames.h"
 #include "effects/zol_eye.h"
 #include "effects/zyp_sine.h"
 #include "effects/yzu_moves.h"

@@ -1,5 +1,5 @@
 // Fighter 21's eye glow and eye laser on hand-placed fighters run by the kernel's process walk.
-#include "ZypFixture.h"
+#include "ZolFixture.h"
 
 #include "effects/zol.h"
 #include "effects/zol_eye.h"
@@ -11,32 +11,8 @@
 
 namespace {
 
-class ZolEye : public ZypTest {
+class ZolEye : public ZolTest {
   protected:
-    void SetUp() override {
-        ZypTest::SetUp();
-        saved_p1_ = p1_obj, saved_p2_ = p2_obj, saved_his_ = his_obj;
-        saved_r1_ = p1_pdata, saved_r2_ = p2_pdata;
-        p1_pdata = p2_pdata = nullptr; // no records: the firing fighter is his_obj
-        current_bgnd = -1;
-        game_speed = 1.0f;
-    }
-    void TearDown() override {
-        record_sounds(false);
-        game_speed = 1.0f;
-        p1_obj = saved_p1_, p2_obj = saved_p2_, his_obj = saved_his_;
-        p1_pdata = saved_r1_, p2_pdata = saved_r2_;
-        ZypTest::TearDown();
-    }
-    // A fighter-like object at the origin: 40 bones, the id of player n.
-    qxobj* fighter(s32 n) {
-        qxobj* o = boned_object(40);
-        for (s32 b = 0; b < 40; ++b)
-            o->bones[b].objmat = &node_[n - 1][b]; // a bone in the hierarchy
-        o->oid = n == 1 ? 0x1001 : 0x1002;
-        (n == 1 ? p1_obj : p2_obj) = o;
-        return o;
-    }
     // Fighter 2 fires at fighter 1: the laser starts in the struck fighter's context.
     void fire(qxobj* struck, qxobj* shooter) {
         plyr_obj = struck;
@@ -48,11 +24,6 @@ class ZolEye : public ZypTest {
         user_float<1>(e) = 0.0f;
         e->instance.live_count = 0;
     }
-    static RwV3d pos(pfx* e, s32 i) {
-        const f32* p = field(e, PFXRF_POSITION, i);
-        return {p[0], p[1], p[2]};
-    }
-    static u8* rgba(pfx* e, s32 i) { return reinterpret_cast<u8*>(field(e, PFXRF_COLOR, i)); }
     static s32 count(u32 pid) {
         s32 n = 0;
         for (pfx* e : effects()) {
@@ -61,9 +32,6 @@ class ZolEye : public ZypTest {
         }
         return n;
     }
-    RwMatrix node_[2][40] = {};
-    qxobj *saved_p1_ = nullptr, *saved_p2_ = nullptr, *saved_his_ = nullptr;
-    qxpdata_plyr *saved_r1_ = nullptr, *saved_r2_ = nullptr;
 };
 
 TEST_F(ZolEye, GlowSitsAtTheEyeOnBone16sAxesFadesAndShrinks) {

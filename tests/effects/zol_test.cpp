@@ -148,7 +148,7 @@ TEST(ZolLoop, AdjustColorsNeverPassesTheEnd) {
 }
 
 TEST(ZolVordask, OnlyTheBuiltIdsStartAnything) {
-    const u32 bound[] = {4, 5, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24, 26, 27, 29, 30, 31, 33};
+    const u32 bound[] = {4, 5, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 33};
     for (u32 id = 0; id < 40; ++id) {
         const bool want = std::find(std::begin(bound), std::end(bound), id) != std::end(bound);
         EXPECT_EQ(vordask_id_bound(id), want) << id;

@@ -2,7 +2,8 @@
 // sounds, the match-loss test, the camera programs' arithmetic, and in fights against fighter 8
 // itself the round-1 taunt (tapped out and run out), its blocked hits, the lost-round roar, the
 // death sequence of a lost match and the breath's reach.
-#include "effects/uzgrath_fx_least.h"
+#include "effects/zol.h"
+#include "effects/zol_boss.h"
 #include "fight/boss.h"
 #include "fight/game.h"
 #include "fight/reactions.h"
@@ -235,11 +236,13 @@ TEST_F(BossFight, KuvCallRunsTheBossesCallbacksInRange) {
     ASSERT_EQ(fighttest::sounds().size(), 1u);
     EXPECT_GE(fighttest::sounds()[0], 346u);
     EXPECT_LE(fighttest::sounds()[0], 350u);
-    const u32 eyes = least_uzgrath_eye.changes;
+    pfx* eyes = zol_find(UZGRATH_EYE_GLOW_ID);
+    ASSERT_NE(eyes, nullptr) << "the boss's start runs his eye glow";
     kuv_call(1, 45);
-    EXPECT_EQ(least_uzgrath_eye.changes, eyes + 1);
-    EXPECT_EQ(least_uzgrath_eye.blend_ticks, 45.0f);
-    EXPECT_EQ(least_uzgrath_eye.colour.red, 255);
+    EXPECT_EQ(user_float<0>(eyes), 45.0f);
+    EXPECT_EQ(user_float<1>(eyes), 0.0f);
+    EXPECT_EQ(user_int<0>(eyes), 255);
+    EXPECT_EQ(user_int<1>(eyes), 0);
     p1_obj->vel = {0.3f, 0.2f, 0.1f};
     kuv_call(2, 0);
     EXPECT_EQ(p1_obj->vel.x, 0.0f);
