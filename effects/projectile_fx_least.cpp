@@ -245,7 +245,3 @@ void start_duskelvehra_skull_explode(qxobj* skull, qxobj*) {
 void start_duskelvehra_skull_blood(qxobj* victim, qxpdata_plyr*) {
     record("start_duskelvehra_skull_blood", victim, 0);
 }
-
-void start_keshult_flyball_explode(qxpdata_plyr*, qxobj* proj) {
-    burst("start_keshult_flyball_explode", proj, 0x80CA000E);
-}

@@ -46,4 +46,3 @@ void start_duskelvehra_skull_flames(qxobj* skull, qxobj* thrower);
 void start_duskelvehra_skull_smoke(qxobj* skull, qxobj* thrower);
 void start_duskelvehra_skull_explode(qxobj* skull, qxobj* victim);
 void start_duskelvehra_skull_blood(qxobj* victim, qxpdata_plyr* record);
-void start_keshult_flyball_explode(qxpdata_plyr* thrower, qxobj* proj);

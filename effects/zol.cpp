@@ -1,7 +1,10 @@
 #include "effects/zol.h"
 
 #include "effects/zol_smoke.h"
+#include "effects/zol_bomb.h"
 #include "effects/zol_eye.h"
+#include "effects/zol_surf.h"
+#include "effects/zol_vomit.h"
 #include "effects/blood.h"
 #include "finishing/weapon.h"
 #include "kernel/main.h"
@@ -12,7 +15,9 @@
 #include "rig/bones.h"
 #include "rig/bone_hierarchy.h"
 #include "rig/plyr.h"
+#include "stage/bgnd.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -91,6 +96,11 @@ void zol_particles::colour_forward(s32 i) const {
 void zol_particles::set_colour(s32 i, u8 r, u8 g, u8 b, u8 a) const {
     u8* c = colour(i);
     c[0] = r, c[1] = g, c[2] = b, c[3] = a;
+}
+
+void zol_particles::set_velocity(s32 i, const RwV3d& v) const {
+    f32* p = velocity(i);
+    p[0] = v.x, p[1] = v.y, p[2] = v.z;
 }
 
 void zol_particles::copy_into(s32 i, s32 last) const {
@@ -220,6 +230,40 @@ void zol_destroy_own_obj(pfx* e) {
     e->flags &= static_cast<u8>(~PFX_OWNS_EMITTER_OBJ);
 }
 
+qxobj* zol_own_obj(const pfx* e) {
+    qxhdr* h = qxitem_get(&e->emitter_obj);
+    return h && h->vtbl == &vtbl_qxobj ? reinterpret_cast<qxobj*>(h) : nullptr;
+}
+
+bool zol_life_left(pfx* e) {
+    if (e->instance.live_count == 0) return false;
+    f32& life = user_float<0>(e);
+    if (!(life > 0.0f)) return false;
+    life -= game_speed;
+    return true;
+}
+
+f32 zol_grow_to(f32 size, f32 rate, f32 cap) {
+    if (size < cap) size = std::min(size + rate * game_speed, cap);
+    return size;
+}
+
+bool zol_inside_arena(const f32* p) {
+    return p[0] * p[0] + p[2] * p[2] < arena_radius * arena_radius;
+}
+
+f32 zol_end_own(pfx* e) {
+    if (zol_life_left(e)) return 1.0f;
+    zol_destroy_own_obj(e);
+    return -1.0f;
+}
+
+RwV3d zol_turned(const RwMatrix& m, const RwV3d& v) {
+    return {m.right.x * v.x + m.up.x * v.y + m.at.x * v.z,
+            m.right.y * v.x + m.up.y * v.y + m.at.y * v.z,
+            m.right.z * v.x + m.up.z * v.y + m.at.z * v.z};
+}
+
 pfx* zol_find(u32 pid) {
     qxproc* p = find_qxproc_pid(pid);
     qxhdr* d = p ? first_qxhdr(&p->data_list) : nullptr;
@@ -243,6 +287,8 @@ void id5_blood_ball() {
     start_vamp_f_blood_ball();
     if (plyr_pdata) plyr_bleed_mouth(plyr_pdata);
 }
+void id6_long_bomb() { start_pelskor_bomb(PELSKOR_LONG_THROW); }
+void id7_short_bomb() { start_pelskor_bomb(PELSKOR_SHORT_THROW); }
 void id8_trails() {
     start_bone_smoke_trail(0);
     start_bone_smoke_trail(1);
@@ -257,14 +303,14 @@ void id33_body_smoke() { start_body_smoke(plyr_obj, 20.0f); }
 
 // One entry per id; 0 does nothing until its effect is built.
 constexpr void (*kById[VORDASK_IDS])() = {
-    /*  0 */ nullptr,
-    /*  1 */ nullptr,
-    /*  2 */ nullptr,
-    /*  3 */ nullptr,
+    /*  0 */ make_fatman_barf,
+    /*  1 */ start_pfx_fatman_belly_slam,
+    /*  2 */ start_volkrash_charge_mist,
+    /*  3 */ start_volkrash_surf,
     /*  4 */ start_vrego_eye_laser,
     /*  5 */ id5_blood_ball,
-    /*  6 */ nullptr,
-    /*  7 */ nullptr,
+    /*  6 */ id6_long_bomb,
+    /*  7 */ id7_short_bomb,
     /*  8 */ id8_trails,
     /*  9 */ nullptr,
     /* 10 */ start_okthar_zap,

@@ -114,6 +114,7 @@ struct zol_particles {
     void colour_forward(s32 i) const;
     void size_forward(s32 i) const { size_of(i) = size0_of(i); }
     void set_colour(s32 i, u8 r, u8 g, u8 b, u8 a) const;
+    void set_velocity(s32 i, const RwV3d& v) const;
 
     // Slot i takes particle last's previous render record and its property record.
     void copy_into(s32 i, s32 last) const;
@@ -197,6 +198,19 @@ void zol_set_rates(pfx* e, s32 births, s32 capacity);
 void zol_bind_to_obj(pfx* e, qxobj* obj);
 // Ends a row-1 effect's own frame object through its weak reference.
 void zol_destroy_own_obj(pfx* e);
+// A row-1 effect's own frame object, or 0.
+qxobj* zol_own_obj(const pfx* e);
+// The common end: false (end) when no particle is left or the life (user_float[0]) has run out;
+// otherwise the life falls by game_speed.
+bool zol_life_left(pfx* e);
+// A size below cap grows by rate x game_speed, at most to cap.
+f32 zol_grow_to(f32 size, f32 rate, f32 cap);
+// Whether the point lies within the arena radius of the world origin (on the floor plane).
+bool zol_inside_arena(const f32* p);
+// zol_life_left's end for an effect with its own object, which dies with it: 1.0 or -1.0.
+f32 zol_end_own(pfx* e);
+// A local vector turned by the matrix's axes (no translation).
+RwV3d zol_turned(const RwMatrix& m, const RwV3d& v);
 
 // The effect process with that id, its record, or 0.
 pfx* zol_find(u32 pid);
