@@ -5,6 +5,8 @@
 
 #include "effects/zol_bomb.h"
 #include "effects/zyp_breakables.h"
+#include "fight/qx_cmdscript.h"
+#include "fight/game.h"
 #include "frontend/journey_mode.h"
 #include "kernel/mtRand2.h"
 #include "opponent/ai.h"
@@ -43,6 +45,11 @@ class ZolBomb : public zoltest::FighterEffects {
         b->pos = {p.x - v.x, p.y - v.y, p.z - v.z};
         b->vel = v;
         update_qxobj(b);
+    }
+    static s32 count_pid_all() {
+        s32 n = 0;
+        for (qxptr* q = first_qxptr(&active_proc_list); q; q = next_qxptr(q)) n += q->object != nullptr;
+        return n;
     }
     static s32 count_pid(u32 pid) {
         s32 n = 0;
@@ -270,5 +277,47 @@ INSTANTIATE_TEST_SUITE_P(TombAndLair, ZolBombShock,
                                            shock_case{9, 3.0f, PID_BREAKABLE_WOBBLE},
                                            shock_case{24, 2.0f, PID_BREAKABLE_BREAK},
                                            shock_case{24, 3.0f, 0}));
+
+} // namespace
+
+namespace {
+
+// Every effect id through the script function of slot 135 in a running fight, as a command
+// script reaches them: each bound id starts something (an effect, a projectile or the bomb), the
+// ids outside the table nothing.
+TEST_F(ZolBomb, EveryIdThroughSlot135StartsItsEffectsAndTheOthersNothing) {
+    start_effects_fight({.p1_fighter = 6, .p2_fighter = 20, .seed = 5});
+    ASSERT_NE(script_callable_function_table[135], nullptr);
+    // Ids whose starters other parts of the effect library bind.
+    const std::vector<u32> elsewhere = {9, 11, 12, 15, 17, 18, 20, 22, 25, 26, 27, 28, 31};
+    auto started_by = [&](u32 id) {
+        const s32 before = count_pid_all();
+        as_fighter(p1_pdata, [id] {
+            const u32 word = id;
+            script_callable_function_table[135](&global_script_interpreter, &word, 1);
+        });
+        return count_pid_all() - before;
+    };
+    std::vector<u32> waiting;
+    for (u32 id = 0; id < VORDASK_IDS; ++id) {
+        SCOPED_TRACE(id);
+        if (!vordask_id_bound(id)) {
+            waiting.push_back(id);
+            EXPECT_EQ(started_by(id), 0);
+            continue;
+        }
+        if (id == 32) continue;
+        EXPECT_GT(started_by(id), 0);
+        p1_pdata->projectile_in_flight = 0; // the next projectile may leave at once
+        run(3);
+    }
+    for (u32 id : waiting)
+        EXPECT_TRUE(id == 32 || std::find(elsewhere.begin(), elsewhere.end(), id) != elsewhere.end())
+            << id << " is left unbound";
+    for (u32 id : {32u, 34u, 0xFFFFFFFFu}) EXPECT_EQ(started_by(id), 0) << id;
+    // The fight goes on with all of it running.
+    run(60);
+    EXPECT_EQ(fight_on, 1);
+}
 
 } // namespace
