@@ -39,22 +39,8 @@ void land(pfx* e, const zol_particles& w, s32 i) {
                     0.5f, 0.1f);
 }
 
-// No particle left ends; otherwise the life runs down and ends when it has run out.
-bool life_left(pfx* e) {
-    if (e->instance.live_count == 0) return false;
-    f32& life = user_float<0>(e);
-    if (!(life > 0.0f)) return false;
-    life -= game_speed;
-    return true;
-}
-
 void dress(pfx* e, qxpdata_plyr* thrower, const zol_flipbook& fb) {
     zol_texture(e, get_shared_art_section_for_plyr_pdata(thrower), BLOOD_BALL_ART, &fb);
-}
-
-qxobj* own_obj(pfx* e) {
-    qxhdr* h = qxitem_get(&e->emitter_obj);
-    return h && h->vtbl == &vtbl_qxobj ? reinterpret_cast<qxobj*>(h) : nullptr;
 }
 
 } // namespace
@@ -130,7 +116,7 @@ f32 pfx_vamp_f_blood_ball_trail_proc() {
         }
     }
     zol_count_down(user_float<1>(e));
-    return life_left(e) ? 1.0f : -1.0f;
+    return zol_life_left(e) ? 1.0f : -1.0f;
 }
 
 // ---- impact burst ----
@@ -142,7 +128,7 @@ void start_vamp_f_blood_ball_explode(qxobj* ball, qxobj* victim, qxpdata_plyr* t
     user_float<0>(e) = kLife;
     set_user_rec(e, thrower);
     set_user_obj(e, ball);
-    if (qxobj* o = own_obj(e)) {
+    if (qxobj* o = zol_own_obj(e)) {
         const RwV3d at = victim ? victim->pos : ball ? ball->pos : o->pos;
         o->pos = {at.x, ball ? ball->pos.y : at.y, at.z};
         update_qxobj(o);
@@ -176,7 +162,7 @@ f32 pfx_vamp_f_blood_ball_explode() {
             w.advance(i, game_speed);
         });
     const s32 births = inst->spawn.birth_rate;
-    qxobj* o = own_obj(e);
+    qxobj* o = zol_own_obj(e);
     if (o && zol_room(inst, ZOL_ROOM_START, n0, births)) {
         const RwMatrix* m = RwFrameGetMatrix(o->frame);
         const s32 first = zol_births(inst, births);
@@ -196,7 +182,7 @@ f32 pfx_vamp_f_blood_ball_explode() {
             w.age_of(i) = randu0(100) < 10 ? kSplatMark : 0.0f;
         }
     }
-    if (life_left(e)) return 1.0f;
+    if (zol_life_left(e)) return 1.0f;
     zol_destroy_own_obj(e);
     return -1.0f;
 }
