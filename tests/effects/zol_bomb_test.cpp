@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -276,7 +277,11 @@ INSTANTIATE_TEST_SUITE_P(TombAndLair, ZolBombShock,
                          ::testing::Values(shock_case{9, 2.0f, PID_BREAKABLE_BREAK},
                                            shock_case{9, 3.0f, PID_BREAKABLE_WOBBLE},
                                            shock_case{24, 2.0f, PID_BREAKABLE_BREAK},
-                                           shock_case{24, 3.0f, 0}));
+                                           shock_case{24, 3.0f, 0}),
+                         [](const ::testing::TestParamInfo<shock_case>& i) {
+                             return std::string(i.param.arena == 9 ? "Tomb" : "Lair") + "At" +
+                                    std::to_string(s32(i.param.d));
+                         });
 
 } // namespace
 
