@@ -192,13 +192,30 @@ f32 run_blast_part(pfx* e, u32 props, bool emitting, Dies dies, Keep keep, Born 
     return 0.0f;
 }
 
-RwV3d scatter(const RwV3d& c, f32 x, f32 y, f32 z) {
+// A blast particle's birth: at c + (+-spread x, 0..spread y, +-spread z), flying out with
+// x, z = +-a +- b and y = y0 + 0..ya + 0..yb, white, of the size.
+struct blast_birth {
+    RwV3d spread;
+    f32 a, b, y0, ya, yb, size;
+};
+void born(const zol_particles& w, s32 i, const RwV3d& c, const blast_birth& k) {
     RwV3d p;
-    p.x = c.x + sfrand(x);
-    p.y = c.y + frand(y);
-    p.z = c.z + sfrand(z);
-    return p;
+    p.x = c.x + sfrand(k.spread.x);
+    p.y = c.y + frand(k.spread.y);
+    p.z = c.z + sfrand(k.spread.z);
+    w.set_at(i, p);
+    RwV3d v;
+    v.x = sfrand(k.a) + sfrand(k.b);
+    v.z = sfrand(k.a) + sfrand(k.b);
+    v.y = k.y0 + frand(k.ya);
+    if (k.yb > 0.0f) v.y += frand(k.yb);
+    w.set_velocity(i, v);
+    w.set_colour(i, 255, 255, 255, 255);
+    w.size_of(i) = k.size;
 }
+constexpr blast_birth kFlameBirth = {{0.1f, 0.3f, 0.1f}, 0.0595f, 0.255f, 0.03f, 0.187f, 0.0f, 0.2f};
+constexpr blast_birth kCloudBirth = {{0.2f, 0.3f, 0.3f}, 0.02f, 0.015f, 0.0f, 0.02f, 0.015f, 0.4f};
+constexpr blast_birth kShrapnelBirth = {{0.2f, 0.3f, 0.3f}, 0.05f, 0.1f, 0.1f, 0.05f, 0.0f, 0.3f};
 
 } // namespace
 
@@ -335,16 +352,8 @@ f32 pfx_pelskor_bomb_explosion_flames() {
                 }
                 w.advance(i, game_speed);
             },
-            [](const zol_particles& w, s32 i, const RwV3d& c) {
-                w.set_at(i, scatter(c, 0.1f, 0.3f, 0.1f));
-                RwV3d v;
-                v.x = sfrand(0.0595f) + sfrand(0.255f);
-                v.z = sfrand(0.0595f) + sfrand(0.255f);
-                v.y = 0.03f + frand(0.187f);
-                w.set_velocity(i, v);
-                w.set_colour(i, 255, 255, 255, 255);
-                w.size_of(i) = 0.2f;
-            }) < 0.0f)
+            [](const zol_particles& w, s32 i, const RwV3d& c) { born(w, i, c, kFlameBirth); }) <
+        0.0f)
         return -1.0f;
     zol_count_down(user_float<1>(e));
     return zol_end_own(e);
@@ -364,16 +373,8 @@ f32 pfx_pelskor_bomb_explode() {
                 if (w.age_of(i) < 31.0f) w.age_of(i) += game_speed;
                 w.advance(i, game_speed);
             },
-            [](const zol_particles& w, s32 i, const RwV3d& c) {
-                w.set_at(i, scatter(c, 0.2f, 0.3f, 0.3f));
-                RwV3d v;
-                v.x = sfrand(0.02f) + sfrand(0.015f);
-                v.z = sfrand(0.02f) + sfrand(0.015f);
-                v.y = frand(0.02f) + frand(0.015f);
-                w.set_velocity(i, v);
-                w.set_colour(i, 255, 255, 255, 255);
-                w.size_of(i) = 0.4f;
-            }) < 0.0f)
+            [](const zol_particles& w, s32 i, const RwV3d& c) { born(w, i, c, kCloudBirth); }) <
+        0.0f)
         return -1.0f;
     zol_count_down(user_float<1>(e));
     zol_count_down(user_float<2>(e));
@@ -458,14 +459,8 @@ f32 pfx_pelskor_bomb_shrapnel() {
                 w.advance(i, game_speed);
             },
             [](const zol_particles& w, s32 i, const RwV3d& c) {
-                w.set_at(i, scatter(c, 0.2f, 0.3f, 0.3f));
-                RwV3d v;
-                v.x = sfrand(0.05f) + sfrand(0.1f);
-                v.z = sfrand(0.05f) + sfrand(0.1f);
-                v.y = 0.1f + frand(0.05f);
-                w.set_velocity(i, v);
-                w.set_colour(i, 255, 255, 255, 255);
-                w.size_of(i) = 0.3f + sfrand(0.1f);
+                born(w, i, c, kShrapnelBirth);
+                w.size_of(i) += sfrand(0.1f);
                 w.i7_of(i) = 0;
             }) < 0.0f)
         return -1.0f;
