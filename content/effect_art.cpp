@@ -10,7 +10,7 @@ namespace {
 
 using namespace paint;
 
-enum class motif { PUFF, GLOW, STREAK, SPARK, FLAME, BURST, STAR, CHUNKS, ROCKS, CRACKS };
+enum class motif { PUFF, GLOW, STREAK, SPARK, FLAME, BURST, STAR, CHUNKS, ROCKS, CRACKS, SWARM, SPLAT };
 
 struct art_row {
     u32 section, entry, sheet, cell, cell_h, cells; // cell: the width, and the height of a square
@@ -266,6 +266,47 @@ texture_desc crack_sheet(const art_row& r) {
     });
 }
 
+// A swarm of specks over a faint haze of the edge colour; the specks shift from cell to cell, so
+// a looping flip-book makes them buzz about.
+texture_desc swarm_sheet(const art_row& r) {
+    const f32 size = static_cast<f32>(r.cell);
+    return sheet(r.name, r.sheet, r.cell, r.cell, r.cells, [r, size](u32 k, f32 x, f32 y) {
+        const f32 half = size * 0.5f;
+        const f32 haze = 0.25f * smooth(1.0f - std::hypot(x - half, y - half) / half);
+        f32 speck = 0.0f;
+        for (u32 n = 0; n < 7; ++n) {
+            const f32 sx = 1.0f + (size - 2.0f) * lattice(s32(n), s32(k), r.seed);
+            const f32 sy = 1.0f + (size - 2.0f) * lattice(s32(n) + 31, s32(k), r.seed + 7u);
+            speck = std::max(speck, std::exp(-((x - sx) * (x - sx) + (y - sy) * (y - sy)) * 1.8f));
+        }
+        const rgba c = mix(r.edge, r.core, speck);
+        return rgba{c.r, c.g, c.b, std::max(haze * r.edge.a, speck * r.core.a)};
+    });
+}
+
+// A wet splat seen from above: a lumpy pool of the core colour with a darker rim and droplets
+// thrown round it.
+texture_desc splat_sheet(const art_row& r) {
+    const f32 half = static_cast<f32>(r.cell) * 0.5f;
+    return sheet(r.name, r.sheet, r.cell, r.cell, r.cells, [r, half](u32, f32 x, f32 y) {
+        const f32 dx = x - half, dy = y - half;
+        const f32 a = std::atan2(dy, dx);
+        const f32 lumps = 0.55f + 0.12f * std::sin(5.0f * a + 1.3f) + 0.08f * std::sin(9.0f * a) +
+                          0.15f * (noise(x, y, half * 0.4f, r.seed) - 0.5f);
+        const f32 d = std::hypot(dx, dy) / (half - 1.0f);
+        f32 body = smooth((lumps - d) * 8.0f);
+        for (u32 n = 0; n < 6; ++n) {
+            const f32 t = 6.2832f * lattice(s32(n), 3, r.seed);
+            const f32 rr = (0.72f + 0.2f * lattice(s32(n), 5, r.seed)) * (half - 1.0f);
+            const f32 px = half + rr * std::cos(t), py = half + rr * std::sin(t);
+            body = std::max(body, smooth(1.0f - std::hypot(x - px, y - py) / 1.6f));
+        }
+        const f32 inside = smooth((half - 0.5f - std::hypot(dx, dy)) / 1.0f);
+        const rgba c = mix(r.core, r.edge, clamp01(d * d * 1.4f));
+        return rgba{c.r, c.g, c.b, body * inside * c.a};
+    });
+}
+
 texture_desc paint_row(const art_row& r) {
     switch (r.kind) {
     case motif::PUFF: return puff_sheet(r);
@@ -278,6 +319,8 @@ texture_desc paint_row(const art_row& r) {
     case motif::CHUNKS: return chunks_sheet(r);
     case motif::ROCKS: return rock_sheet(r);
     case motif::CRACKS: return crack_sheet(r);
+    case motif::SWARM: return swarm_sheet(r);
+    case motif::SPLAT: return splat_sheet(r);
     }
     return glow_sheet(r);
 }

@@ -18,6 +18,8 @@
 //   translucent rolling wave, a ribbon 0.9 wide along x that rises from the floor side behind
 //   it (+z, toward the fan) and curls over forward (-z) in a foaming crest, sea-blue in its body
 //   and white at the crest, fading out at its two ends and its lip; seen from both sides.
+// - fighter 6's bomb (0x80A0/5): a black iron ball with a riveted collar on top, a short
+//   twisted fuse bending out of it and the fuse's glowing tip, which the bomb tumbles with.
 #include "content/projectile_models.h"
 
 #include "content/iceman_model.h"
@@ -37,6 +39,7 @@ constexpr u32 kHookArt = 0x80BB0005;
 constexpr u32 kIceSpikeArt = 0x80CF0005;
 constexpr u32 kBlastRingArt = 0x80870007;
 constexpr u32 kFanWaveArt = 0x80C50003;
+constexpr u32 kBombArt = 0x80A00005;
 constexpr u32 kBoltFramesEntry = 20; // the four "electricball" frames, effect sheets (after the blood kinds)
 constexpr u32 kTranslucent = 0x80000000u;
 
@@ -353,6 +356,32 @@ model_desc fan_wave_model() {
     return m;
 }
 
+// The bomb: iron ball, collar, fuse and its glowing tip, each an atomic of its own.
+model_desc bomb_model() {
+    model_desc m;
+    m.frames.resize(1);
+    model_geometry ball, collar, fuse, tip;
+    ball.materials.push_back(material(0x26282C, 255, "", 40.0f));
+    sphere(ball, {0, 0, 0}, 0.09f, 1.0f, 10, 16, 0);
+    collar.materials.push_back(material(0x5A5246, 255, "", 24.0f));
+    bar(collar, {-0.03f, 0.078f, -0.03f}, {0.03f, 0.105f, 0.03f}, 0.0f, 0);
+    bar(collar, {-0.03f, 0.078f, -0.03f}, {0.03f, 0.105f, 0.03f}, kPi / 4.0f, 0);
+    fuse.materials.push_back(material(0x8A6A3C, 255, "", 0.0f));
+    bar(fuse, {-0.007f, 0.1f, -0.007f}, {0.007f, 0.15f, 0.007f}, 0.0f, 0);
+    bar(fuse, {-0.006f, 0.145f, -0.006f}, {0.03f, 0.158f, 0.006f}, -0.5f, 0);
+    tip.materials.push_back(material(0xFFC850, 230, "", 0.0f));
+    sphere(tip, {0.035f, 0.165f, 0.0f}, 0.016f, 1.0f, 5, 8, 0);
+    m.geometries.push_back(std::move(ball));
+    m.geometries.push_back(std::move(collar));
+    m.geometries.push_back(std::move(fuse));
+    m.geometries.push_back(std::move(tip));
+    m.atomics.push_back({0, 0, 0x05, 1});
+    m.atomics.push_back({0, 1, 0x05, 2});
+    m.atomics.push_back({0, 2, 0x05, 3});
+    m.atomics.push_back({0, 3, 0x05, kTranslucent | 4});
+    return m;
+}
+
 } // namespace
 
 bool projectile_model_entry(u32 section_id, u32 entry, section_entry* out) {
@@ -382,6 +411,10 @@ bool projectile_model_entry(u32 section_id, u32 entry, section_entry* out) {
         *out = stream_model_entry(fan_wave_model(), 0, -1);
         return true;
     }
+    if (art == kBombArt) {
+        *out = stream_model_entry(bomb_model(), 0, -1);
+        return true;
+    }
     if (art == kIceManArt) {
         *out = stream_model_entry(iceman_model(), 0, -1);
         return true;
@@ -393,6 +426,7 @@ u32 projectile_model_last_entry(u32 section_id) {
     u32 last = 0;
     for (u32 art : {kBoltArt, kIceBallArt, kHookArt, kIceSpikeArt, kIceManArt, kBlastRingArt,
                     kFanWaveArt})
+    for (u32 art : {kBoltArt, kIceBallArt, kHookArt, kIceSpikeArt, kIceManArt, kBlastRingArt, kBombArt})
         if (art >> 16 == section_id) last = std::max(last, art & 0xFFFF);
     return last;
 }

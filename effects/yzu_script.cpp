@@ -5,7 +5,6 @@
 
 #include "effects/blood_drops.h"
 #include "effects/yzu_ice.h"
-#include "effects/projectile_fx_least.h"
 #include "finishing/projectile3d.h"
 #include "finishing/spear.h"
 #include "frontend/journey_mode.h"

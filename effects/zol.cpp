@@ -1,12 +1,15 @@
 #include "effects/zol.h"
 
 #include "effects/zol_smoke.h"
+#include "effects/zol_bomb.h"
 #include "effects/zol_eye.h"
 #include "effects/zol_bolts.h"
 #include "effects/zol_kick_acid.h"
 #include "effects/zol_soul_fireball.h"
 #include "effects/zol_telekinesis.h"
 #include "effects/zol_boss.h"
+#include "effects/zol_surf.h"
+#include "effects/zol_vomit.h"
 #include "effects/blood.h"
 #include "effects/blood_drops.h"
 #include "finishing/weapon.h"
@@ -22,6 +25,7 @@
 #include "rig/bones.h"
 #include "rig/bone_hierarchy.h"
 #include "rig/plyr.h"
+#include "stage/bgnd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,6 +115,11 @@ void zol_particles::born(s32 i, const RwV3d& p, const RwV3d& v, const u8* rgba, 
     set_colour(i, rgba[0], rgba[1], rgba[2], rgba[3]);
     size_of(i) = s;
     age_of(i) = 0.0f;
+}
+
+void zol_particles::set_velocity(s32 i, const RwV3d& v) const {
+    f32* p = velocity(i);
+    p[0] = v.x, p[1] = v.y, p[2] = v.z;
 }
 
 void zol_particles::copy_into(s32 i, s32 last) const {
@@ -262,11 +271,6 @@ void zol_destroy_own_obj(pfx* e) {
     e->flags &= static_cast<u8>(~PFX_OWNS_EMITTER_OBJ);
 }
 
-qxobj* zol_emitter_obj(pfx* e) {
-    qxhdr* h = qxitem_get(&e->emitter_obj);
-    return h && h->vtbl == &vtbl_qxobj ? reinterpret_cast<qxobj*>(h) : nullptr;
-}
-
 f32 zol_result_own(pfx* e, bool go_on) {
     if (go_on) return 1.0f;
     zol_destroy_own_obj(e);
@@ -399,6 +403,29 @@ f32 zol_run_splash(const zol_splash& k) {
     return zol_result_own(e, zol_life_unless_empty(e, user_float<0>(e)));
 }
 
+bool zol_life_left(pfx* e) {
+    return zol_life_unless_empty(e, user_float<0>(e));
+}
+
+f32 zol_grow_to(f32 size, f32 rate, f32 cap) {
+    if (size < cap) size = std::min(size + rate * game_speed, cap);
+    return size;
+}
+
+bool zol_inside_arena(const f32* p) {
+    return p[0] * p[0] + p[2] * p[2] < arena_radius * arena_radius;
+}
+
+f32 zol_end_own(pfx* e) {
+    return zol_result_own(e, zol_life_left(e));
+}
+
+RwV3d zol_turned(const RwMatrix& m, const RwV3d& v) {
+    return {m.right.x * v.x + m.up.x * v.y + m.at.x * v.z,
+            m.right.y * v.x + m.up.y * v.y + m.at.y * v.z,
+            m.right.z * v.x + m.up.z * v.y + m.at.z * v.z};
+}
+
 pfx* zol_find(u32 pid) {
     qxproc* p = find_qxproc_pid(pid);
     qxhdr* d = p ? first_qxhdr(&p->data_list) : nullptr;
@@ -422,6 +449,8 @@ void id5_blood_ball() {
     start_vamp_f_blood_ball();
     if (plyr_pdata) plyr_bleed_mouth(plyr_pdata);
 }
+void id6_long_bomb() { start_pelskor_bomb(PELSKOR_LONG_THROW); }
+void id7_short_bomb() { start_pelskor_bomb(PELSKOR_SHORT_THROW); }
 void id8_trails() {
     start_bone_smoke_trail(0);
     start_bone_smoke_trail(1);
@@ -444,14 +473,14 @@ void id27_lift_smoke() { start_orbelth_lift_smoke(27); }
 
 // One entry per id; 0 does nothing until its effect is built.
 constexpr void (*kById[VORDASK_IDS])() = {
-    /*  0 */ nullptr,
-    /*  1 */ nullptr,
-    /*  2 */ nullptr,
-    /*  3 */ nullptr,
+    /*  0 */ make_fatman_barf,
+    /*  1 */ start_pfx_fatman_belly_slam,
+    /*  2 */ start_volkrash_charge_mist,
+    /*  3 */ start_volkrash_surf,
     /*  4 */ start_vrego_eye_laser,
     /*  5 */ id5_blood_ball,
-    /*  6 */ nullptr,
-    /*  7 */ nullptr,
+    /*  6 */ id6_long_bomb,
+    /*  7 */ id7_short_bomb,
     /*  8 */ id8_trails,
     /*  9 */ id9_body_bursts,
     /* 10 */ start_okthar_zap,

@@ -116,6 +116,7 @@ struct zol_particles {
     void set_colour(s32 i, u8 r, u8 g, u8 b, u8 a) const;
     // A newborn at slot i: position, velocity, colour (4 bytes), size, AGE 0.
     void born(s32 i, const RwV3d& at, const RwV3d& v, const u8* rgba, f32 size) const;
+    void set_velocity(s32 i, const RwV3d& v) const;
 
     // Slot i takes particle last's previous render record and its property record.
     void copy_into(s32 i, s32 last) const;
@@ -219,9 +220,6 @@ void zol_bind_to_obj(pfx* e, qxobj* obj);
 qxobj* zol_emitter_obj(const pfx* e);
 // Ends a row-1 effect's own frame object through its weak reference.
 void zol_destroy_own_obj(pfx* e);
-// The emitter's object: a row-1 effect's own frame object or the object the emitter is bound
-// to; 0 when there is none or it has gone.
-qxobj* zol_emitter_obj(pfx* e);
 // A routine's result for a row-1 member: 1.0 to go on, else -1.0 with its own frame object
 // destroyed.
 f32 zol_result_own(pfx* e, bool go_on);
@@ -265,6 +263,17 @@ struct zol_splash {
     void (*splat)(pfx* e, const zol_particles& w, s32 i);
 };
 f32 zol_run_splash(const zol_splash& k);
+// The common end: false (end) when no particle is left or the life (user_float[0]) has run out;
+// otherwise the life falls by game_speed.
+bool zol_life_left(pfx* e);
+// A size below cap grows by rate x game_speed, at most to cap.
+f32 zol_grow_to(f32 size, f32 rate, f32 cap);
+// Whether the point lies within the arena radius of the world origin (on the floor plane).
+bool zol_inside_arena(const f32* p);
+// zol_life_left's end for an effect with its own object, which dies with it: 1.0 or -1.0.
+f32 zol_end_own(pfx* e);
+// A local vector turned by the matrix's axes (no translation).
+RwV3d zol_turned(const RwMatrix& m, const RwV3d& v);
 
 // The effect process with that id, its record, or 0.
 pfx* zol_find(u32 pid);

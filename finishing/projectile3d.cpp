@@ -1,7 +1,6 @@
 #include "finishing/projectile3d.h"
 
 #include "assets/section.h"
-#include "effects/projectile_fx_least.h"
 #include "effects/yzu.h"
 #include "effects/yzu_ice.h"
 #include "fight/collision.h"

@@ -4,7 +4,6 @@
 
 #include "assets/section.h"
 #include "effects/blood.h"
-#include "effects/projectile_fx_least.h"
 #include "effects/zol_telekinesis.h"
 #include "effects/zol_blood_ball.h"
 #include "effects/zol_bolts.h"

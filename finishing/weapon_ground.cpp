@@ -1,7 +1,7 @@
 // The projectiles that do not fly straight from the hand: fighter 20's vomit, a puddle that
 // lands ahead of him and lies there as a hazard, and fighter 18's fly ball, aimed where the
 // opponent stood and bursting into a swarm.
-#include "effects/projectile_fx_least.h"
+#include "effects/zol_surf.h"
 #include "fight/collision.h"
 #include "finishing/projectile3d.h"
 #include "finishing/weapon.h"

@@ -75,6 +75,8 @@ class FighterEffects : public fxtest::EffectsFixture {
         qxpdata_anim* const anim_data = plyr_anim_pdata;
         qxpdata_plyr* const him = his_pdata;
         qxobj* const his = his_obj;
+        qxhdr* const data = apdata;
+        apdata = &r->header; // the fighter process's data, which context swaps start from
         plyr_pdata = r;
         plyr_obj = reinterpret_cast<qxobj*>(qxitem_get(&r->obj));
         plyr_anim_proc = reinterpret_cast<qxproc*>(qxitem_get(&r->body_anim));
@@ -90,6 +92,7 @@ class FighterEffects : public fxtest::EffectsFixture {
         plyr_anim_pdata = anim_data;
         his_pdata = him;
         his_obj = his;
+        apdata = data;
     }
 };
 

@@ -148,7 +148,8 @@ TEST(ZolLoop, AdjustColorsNeverPassesTheEnd) {
 }
 
 TEST(ZolVordask, OnlyTheBuiltIdsStartAnything) {
-    const u32 bound[] = {4, 5, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 33};
+    const u32 bound[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+                         24, 25, 26, 27, 28, 29, 30, 31, 33};
     for (u32 id = 0; id < 40; ++id) {
         const bool want = std::find(std::begin(bound), std::end(bound), id) != std::end(bound);
         EXPECT_EQ(vordask_id_bound(id), want) << id;
@@ -284,7 +285,7 @@ TEST_F(Zol, BoundObjectsOutliveTheirEffectsAndOwnObjectsDieOnce) {
 TEST_F(Zol, IdsOutsideTheTableDoNothing) {
     plyr_obj = fighter(1);
     fighter(2);
-    for (u32 id : {32u, 34u, 1000u, 0xFFFFFFFFu, 0u})
+    for (u32 id : {32u, 34u, 1000u, 0xFFFFFFFFu})
         vordask_function(id);
     EXPECT_TRUE(effects().empty());
 }

@@ -2,7 +2,6 @@
 // A fight on the built-in disc for the projectiles: both fighters held still (player 2 in an
 // idle routine, player 1 in a body the test gives), the projectile's effects and quest calls
 // recorded, and a few arena obstacles whose knocks are counted.
-#include "effects/projectile_fx_least.h"
 #include "effects/zol_bolts.h"
 #include "effects/zol_kick_acid.h"
 #include "fight/constrain.h"
@@ -101,7 +100,6 @@ class ProjectileFixture : public fighttest::FightFixture {
         }
         p1_life = p2_life = 1.0f;
         xfer_proc(p2_proc, p_idle);
-        clear_projectile_fx_calls();
         trial_trace.attack = {};
         fighttest::sounds().clear();
         run(2);

@@ -1,6 +1,8 @@
 // Fighter 20's vomit and fighter 18's fly ball on fights of the built-in disc: where the vomit
 // lands, when it starts to hurt, the computer's veto, an early launch, and the fly ball's fixed
 // aim and swarm.
+#include "effects/zol.h"
+#include "effects/zol_surf.h"
 #include "opponent/ai.h"
 #include "pfx/qx_particle.h"
 #include "tests/finishing/ProjectileFixture.h"
@@ -114,7 +116,7 @@ TEST_F(VomitAndFlyBall, TheFlyBallKeepsItsAimAndSwarms) {
     p2_obj->pos.x -= 2.0f;
     update_qxobj(p2_obj);
     ASSERT_TRUE(run_until([] { return p2_life < 1.0f; }, 200));
-    EXPECT_EQ(projectile_fx_count("start_keshult_flyball_explode"), 1u);
+    EXPECT_NE(zol_find(KESHULT_FLYBALL_CLOUD_ID), nullptr) << "the swarm bursts into its cloud";
     run(10);
     const pfx* e = reinterpret_cast<const pfx*>(qxitem_get(&t->pfx));
     ASSERT_NE(e, nullptr);
