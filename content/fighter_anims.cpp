@@ -927,7 +927,8 @@ std::vector<anim_desc> journey_trial_anims(u32 count) {
             v.push_back(record(i, "trial knee fall", 80, {},
                                {{0, stance()}, {12, doubled}, {30, kneeling}, {42, kneeling},
                                 {52, with(moved(kneeling, 0, -0.1f, -0.3f), {{PELVIS, {-50, 0, 0}}, {SPINE, {-5, 0, 0}}})},
-                                {62, trial_lying()}, {66, trial_lying(0.4f)}, {80, trial_lying()}}));
+                                {60, trial_lying()}, {64, trial_lying(0.4f)}, {68, trial_lying()},
+                                {80, trial_lying()}}));
             break;
         case 6:
             v.push_back(record(i, "trial lying", 60, {},
