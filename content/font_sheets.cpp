@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <iterator>
 #include <map>
+#include <utility>
 
 namespace content {
 
@@ -84,17 +85,10 @@ const move_glyph kMoveGlyphs[] = {
     {'w', glyph_shape::arrow, nullptr, 240, 190, 80, -1, 0},
     {'e', glyph_shape::arrow, nullptr, 240, 190, 80, 1, 0},
 };
-// The quest texts' other button glyphs (font 8, beside its A, B and X discs): "}" Y, "<" Z,
-// "|" R, "[" L, "&" toward and "@" away.
-const move_glyph kQuestGlyphs[] = {
-    {'}', glyph_shape::disc, "Y", 222, 186, 40, 0, 0},
-    {'<', glyph_shape::pill, "Z", 112, 84, 160, 0, 0},
-    {'|', glyph_shape::pill, "R", 120, 120, 132, 0, 0},
-    {'[', glyph_shape::pill, "L", 120, 120, 132, 0, 0},
-    {'&', glyph_shape::arrow, nullptr, 245, 245, 245, 1, 0},
-    {'@', glyph_shape::arrow, nullptr, 245, 245, 245, -1, 0},
-};
-
+// The quest texts' other button glyphs (font 8, beside its A, B and X discs), drawn as the move
+// list's: "}" Y, "<" Z, "|" R, "[" L, "&" toward and "@" away.
+const std::pair<u32, u32> kQuestGlyphs[] = {{'}', 'Y'}, {'<', 'r'}, {'|', 'R'},
+                                            {'[', 'l'}, {'&', '/'}, {'@', ':'}};
 
 const record_face kRecords[14] = {
     {"font_wexlingray14_data", "DejaVuSans-Bold.ttf", 20, false, true},
@@ -313,7 +307,13 @@ bool render_sheet(FT_Library lib, const record_face& face_of, const std::vector<
     std::map<u32, std::vector<ink>> labels;
     std::vector<move_glyph> pictures;
     if (face_of.move_glyphs) pictures.assign(std::begin(kMoveGlyphs), std::end(kMoveGlyphs));
-    if (face_of.quest_glyphs) pictures.assign(std::begin(kQuestGlyphs), std::end(kQuestGlyphs));
+    if (face_of.quest_glyphs)
+        for (const auto& [code, as] : kQuestGlyphs)
+            for (const move_glyph& m : kMoveGlyphs)
+                if (m.code == as) {
+                    pictures.push_back(m);
+                    pictures.back().code = code;
+                }
     if (!pictures.empty()) {
         FT_Set_Pixel_Sizes(face, 0, std::max<u32>(6, rows_usable * 11 / 20));
         for (const move_glyph& m : pictures) {
