@@ -22,6 +22,7 @@
 // - the shared animations: 4 turn round, 7 jump landing, 20 and 21 hit reactions to the head and
 //   the body, 22 knock-down, 100 and 101 wall dodges, 117 roll-up, 118 to 121 rolls, 150
 //   turn to face the screen, 190 falling dead, 192 dizzy loop, then the held pose;
+// - the quest's 7 trial animations: 0 and 1 the winner's, 2 to 6 the loser's falls;
 // - the 50 hand poses: the left hand's fingers curled from 0 (open) to 90 degrees (fist), one
 //   frame each;
 // - scene sections: idle sways of different speeds;
@@ -931,6 +932,88 @@ anim_desc shell_anim(u32 i) {
     }
 }
 
+// The quest's trial animations: 0 and 1 the winner's (a bow to the beaten opponent, then the
+// fists raised, held), 2 to 6 the loser's falls. Fall 2 plays on its own and stays down; 3, 4
+// and 5 are cut 10 frames before their ends into 6, which starts from the lying pose they all
+// reach by then (6 is also blended into from the stance as a collapse on the spot).
+pose trial_lying(f32 settle = 0) {
+    pose p;
+    p.root_y = 0.15f + 0.04f * settle;
+    p.root_z = -0.6f;
+    p.bones[PELVIS] = {-85, 0, 3 * settle};
+    p.bones[L_THIGH] = {-25, 0, 6};
+    p.bones[R_THIGH] = {-12, 0, -6};
+    p.bones[L_SHIN] = {20, 0, 0};
+    p.bones[HEAD] = {-10 + 25 * settle, 12, 0};
+    p.bones[L_UPPER] = {0, 0, 80};
+    p.bones[R_UPPER] = {0, 0, -75};
+    p.bones[L_FORE] = {0, -10, 0};
+    p.bones[R_FORE] = {0, 15, 0};
+    return p;
+}
+
+std::vector<anim_desc> journey_trial_anims(u32 count) {
+    const pose lowered = with(stance(), {{L_UPPER, {0, 0, 75}}, {R_UPPER, {0, 0, -75}},
+                                         {L_FORE, {0, -20, 0}}, {R_FORE, {0, 20, 0}}, {HEAD, {0, 0, 0}},
+                                         {CHEST, {0, 0, 0}}});
+    const pose bow = with(moved(lowered, 0, -0.03f, 0), {{SPINE, {35, 0, 0}}, {CHEST, {15, 0, 0}}, {HEAD, {20, 0, 0}}});
+    const pose fist = with(arms_up(), {{L_UPPER, {0, 0, 80}}, {R_UPPER, {0, 0, -150}}, {R_FORE, {0, 40, 0}}});
+    const pose reeling = with(moved(stance(), 0, 0, -0.15f), {{SPINE, {-15, 0, 0}}, {CHEST, {-20, 0, 10}},
+                                                             {HEAD, {-30, 0, 15}}, {L_UPPER, {0, 0, 60}},
+                                                             {R_UPPER, {0, 0, -50}}});
+    const pose sitting_down = with(moved(crouch(), 0, -0.15f, -0.45f), {{PELVIS, {-40, 0, 0}}, {SPINE, {-10, 0, 0}},
+                                                                        {L_UPPER, {30, 0, 40}}, {R_UPPER, {30, 0, -40}}});
+    const pose kneeling = with(moved(stance(), 0, -0.42f, -0.1f),
+                               {{L_THIGH, {-10, 0, 0}}, {L_SHIN, {100, 0, 0}}, {R_THIGH, {-5, 0, 0}},
+                                {R_SHIN, {100, 0, 0}}, {SPINE, {30, 0, 0}}, {CHEST, {20, 0, 0}},
+                                {HEAD, {25, 0, 0}}, {L_UPPER, {-40, 0, 30}}, {R_UPPER, {-40, 0, -30}}});
+    const pose doubled = with(moved(stance(), 0, -0.05f, -0.05f), {{SPINE, {30, 0, 0}}, {CHEST, {25, 0, 0}},
+                                                                  {L_UPPER, {-50, 0, 20}}, {R_UPPER, {-50, 0, -20}},
+                                                                  {L_FORE, {0, -90, 0}}, {R_FORE, {0, 90, 0}}});
+    auto spun = [&](f32 yaw, f32 drop) {
+        return with(moved(reeling, 0, -drop, -0.2f), {{PELVIS, {-10, yaw, 0}}, {HEAD, {-20, yaw / 4, 0}}});
+    };
+    std::vector<anim_desc> v;
+    for (u32 i = 0; i < count; ++i) {
+        switch (i) {
+        case 0:
+            v.push_back(record(i, "trial bow", 80, {}, {{0, stance()}, {16, lowered}, {36, bow}, {52, bow},
+                                                         {68, lowered}, {80, lowered}}));
+            break;
+        case 1:
+            v.push_back(pumping(i, "trial triumph", 120, 30, fist, with(fist, {{R_FORE, {0, 10, 0}}, {HEAD, {-25, 0, 0}}})));
+            break;
+        case 2: v.push_back(fall_dead_anim(i)); break;
+        case 3:
+            v.push_back(record(i, "trial fall back", 66, {},
+                               {{0, stance()}, {10, reeling}, {24, sitting_down}, {40, trial_lying()},
+                                {46, trial_lying(0.6f)}, {52, trial_lying()}, {66, trial_lying()}}));
+            break;
+        case 4:
+            v.push_back(record(i, "trial spin fall", 70, {},
+                               {{0, stance()}, {10, spun(90, 0.05f)}, {20, spun(200, 0.15f)},
+                                {32, with(spun(290, 0.45f), {{PELVIS, {-45, 290, 0}}})},
+                                {44, with(trial_lying(), {{PELVIS, {-85, 360, 0}}})}, {48, trial_lying(0.5f)},
+                                {54, trial_lying()}, {70, trial_lying()}}));
+            break;
+        case 5:
+            v.push_back(record(i, "trial knee fall", 80, {},
+                               {{0, stance()}, {12, doubled}, {30, kneeling}, {42, kneeling},
+                                {52, with(moved(kneeling, 0, -0.1f, -0.3f), {{PELVIS, {-50, 0, 0}}, {SPINE, {-5, 0, 0}}})},
+                                {60, trial_lying()}, {64, trial_lying(0.4f)}, {68, trial_lying()},
+                                {80, trial_lying()}}));
+            break;
+        case 6:
+            v.push_back(record(i, "trial lying", 60, {},
+                               {{0, trial_lying()}, {14, trial_lying(0.8f)}, {30, trial_lying(0.2f)},
+                                {44, trial_lying()}, {60, trial_lying()}}));
+            break;
+        default: v.push_back(held(i)); break;
+        }
+    }
+    return v;
+}
+
 } // namespace
 
 anim_desc shell_game_anim(u32 index) {
@@ -963,6 +1046,7 @@ anim_set anim_set_of(const std::string& file_name, u32 count) {
     if (file_name.rfind("hand_anims", 0) == 0) return anim_set::hand_poses;
     if (file_name.rfind("shared_anims", 0) == 0) return anim_set::shared;
     if (file_name.rfind("hgv_", 0) == 0) return anim_set::strength_test;
+    if (file_name.rfind("journey_trial_anims", 0) == 0) return anim_set::journey_trial;
     if (file_name.find("_kata_anims") != std::string::npos) return anim_set::solo_form;
     if (file_name.rfind("hol_anims", 0) == 0) return anim_set::hall;
     if (file_name.rfind("z_uzgrath_anims", 0) == 0) return anim_set::boss_style;
@@ -1005,6 +1089,9 @@ std::vector<bytes> generated_anims(anim_set set, u32 count, const std::string& f
         }
         break;
     }
+    case anim_set::journey_trial:
+        descs = journey_trial_anims(count);
+        break;
     case anim_set::hand_poses:
         for (u32 i = 0; i < count; ++i)
             descs.push_back(hand_pose(i));

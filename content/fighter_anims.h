@@ -10,6 +10,7 @@ enum class anim_set {
     style,         // a fighting style's animations (100)
     boss_style,    // the boss style's: a style's, its own rows, and the death sequences (116)
     strength_test, // a fighter's strength-test animations ("hgv_" names)
+    journey_trial, // "journey_trial_anims": the quest's winner poses and falls
     hand_poses,    // "hand_anims": 50 one-frame hand poses
     shared,        // "shared_anims": the animations every fighter shares
     scene,         // arenas and scenes

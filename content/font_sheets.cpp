@@ -11,7 +11,8 @@
 //   around them in code order;
 // - fonts 0 and 8 (the message window's title and body fonts) draw "+", "=" and "{" as the A, B
 //   and X button pictures: a disc of the cell's height in the button's colour with its letter in
-//   white, one texel of room on each side;
+//   white, one texel of room on each side; font 8 (the quest's) also draws "}" as the Y disc,
+//   "<", "|" and "[" as the Z, R and L pills and "&" and "@" as the toward and away arrows;
 // - font 9 (the move list's buttons) draws the move-list glyph key's characters as pictures:
 //   "A", "B", "X", "Y" the face buttons, "l", "r", "R" the L, Z and R buttons, "/" and
 //   ":" toward and away, "u" and "d" up and down, "." the stick at rest, and "n", "s", "w", "e"
@@ -24,7 +25,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
+#include <utility>
 
 namespace content {
 
@@ -40,6 +43,7 @@ struct record_face {
     bool digits_only;
     bool buttons = false;
     bool move_glyphs = false;
+    bool quest_glyphs = false;
 };
 
 struct button_picture {
@@ -81,6 +85,10 @@ const move_glyph kMoveGlyphs[] = {
     {'w', glyph_shape::arrow, nullptr, 240, 190, 80, -1, 0},
     {'e', glyph_shape::arrow, nullptr, 240, 190, 80, 1, 0},
 };
+// The quest texts' other button glyphs (font 8, beside its A, B and X discs), drawn as the move
+// list's: "}" Y, "<" Z, "|" R, "[" L, "&" toward and "@" away.
+const std::pair<u32, u32> kQuestGlyphs[] = {{'}', 'Y'}, {'<', 'r'}, {'|', 'R'},
+                                            {'[', 'l'}, {'&', '/'}, {'@', ':'}};
 
 const record_face kRecords[14] = {
     {"font_wexlingray14_data", "DejaVuSans-Bold.ttf", 20, false, true},
@@ -91,7 +99,7 @@ const record_face kRecords[14] = {
     {"font_morviksilver44_data", "DejaVuSerif-Bold.ttf", 37, false},
     {"bar_numberfont_data", "DejaVuSans-Bold.ttf", 31, true},
     {"bar_plyrnamefont_data", "DejaVuSans-Bold.ttf", 15, false},
-    {"font_journey", "DejaVuSerif.ttf", 24, false, true},
+    {"font_journey", "DejaVuSerif.ttf", 24, false, true, false, true},
     {"font_movelist", "DejaVuSans.ttf", 29, false, false, true},
     {"font_tempus22", "DejaVuSerif.ttf", 31, false},
     {"font_wexlingray20", "DejaVuSans-Bold.ttf", 26, false},
@@ -297,9 +305,18 @@ bool render_sheet(FT_Library lib, const record_face& face_of, const std::vector<
         }
     }
     std::map<u32, std::vector<ink>> labels;
-    if (face_of.move_glyphs) {
+    std::vector<move_glyph> pictures;
+    if (face_of.move_glyphs) pictures.assign(std::begin(kMoveGlyphs), std::end(kMoveGlyphs));
+    if (face_of.quest_glyphs)
+        for (const auto& [code, as] : kQuestGlyphs)
+            for (const move_glyph& m : kMoveGlyphs)
+                if (m.code == as) {
+                    pictures.push_back(m);
+                    pictures.back().code = code;
+                }
+    if (!pictures.empty()) {
         FT_Set_Pixel_Sizes(face, 0, std::max<u32>(6, rows_usable * 11 / 20));
-        for (const move_glyph& m : kMoveGlyphs) {
+        for (const move_glyph& m : pictures) {
             for (const char* c = m.label; c && *c; ++c) labels[m.code].push_back(load_ink(face, FT_ULong(*c)));
             inks[m.code].advance = m.shape == glyph_shape::pill ? rows_usable * 3 / 2 + 1 : rows_usable + 1;
             inks[m.code].coverage.clear();
@@ -345,9 +362,8 @@ bool render_sheet(FT_Library lib, const record_face& face_of, const std::vector<
     if (face_of.buttons)
         for (const button_picture& b : kButtons)
             draw_button(out, out->glyphs[b.code - 32], face_of.h, b, letters[b.code]);
-    if (face_of.move_glyphs)
-        for (const move_glyph& m : kMoveGlyphs)
-            draw_move_glyph(out, out->glyphs[m.code - 32], face_of.h, m, labels[m.code]);
+    for (const move_glyph& m : pictures)
+        draw_move_glyph(out, out->glyphs[m.code - 32], face_of.h, m, labels[m.code]);
     return true;
 }
 

@@ -432,7 +432,7 @@ std::vector<manifest_container> build() {
     b.container("JourneyMapAnims");
     b.anims("journey_map_anims", 16);
     b.container("JourneyTrialAnims");
-    b.anims("journey_trial_anims", 16);
+    b.anims("journey_trial_anims", 7);
     // The intro flight's scene is section 0x2C8 and map tile n section 0x2C9 + n.
     for (u32 n = 0; n < std::size(kJourneyScenes); ++n) {
         const char* s = kJourneyScenes[n];

@@ -15,7 +15,7 @@ namespace content {
 
 namespace {
 
-enum trial_kind { PRESS, HITS, BLOCK, STEPS, DASH, STYLES, THROW, SPECIAL, MOVE, CHAIN, COMBO, BATCH, FIGHT };
+enum trial_kind { PRESS, HITS, BLOCK, STEPS, DASH, STYLES, THROW, SPECIAL, MOVE, CHAIN, COMBO, BATCH, FIGHT, STRENGTH };
 
 struct trial_row {
     int number;
@@ -132,6 +132,22 @@ text5 kFightRounds = {"Win {rounds} rounds against your opponent!",
                       "Gewinne {rounds} Runden gegen deinen Gegner!",
                       "Remporte {rounds} manches contre ton adversaire!",
                       "Vinci {rounds} round contro l'avversario!"};
+text5 kStrength = {"A test of strength! Press + as fast as you can to build your might, then break the {object}.",
+                   "Prueba de fuerza! Pulsa + lo m\xE1s r\xE1pido que puedas para ganar fuerza y rompe {object}.",
+                   "Kraftprobe! Dr\xFC" "cke + so schnell du kannst, um Kraft zu sammeln, und zerschlage {object}.",
+                   "\xC9preuve de force! Appuie sur + le plus vite possible pour gagner en force, puis brise {object}.",
+                   "Prova di forza! Premi + pi\xF9 veloce che puoi per caricare la forza, poi spezza {object}."};
+// The strength test's objects by level, as the briefings name them.
+const char* const kStrengthObject[8][5] = {
+    {"bamboo", "el bamb\xFA", "den Bambus", "le bambou", "il bamb\xF9"},
+    {"coal", "el carb\xF3n", "die Kohle", "le charbon", "il carbone"},
+    {"board", "la tabla", "das Brett", "la planche", "l'asse"},
+    {"block", "el bloque", "den Block", "le bloc", "il blocco"},
+    {"lumber", "el tronco", "den Stamm", "la b\xFB" "che", "il tronco"},
+    {"marble", "el m\xE1rmol", "den Marmor", "le marbre", "il marmo"},
+    {"iron", "el hierro", "das Eisen", "le fer", "il ferro"},
+    {"diamond", "el diamante", "den Diamanten", "le diamant", "il diamante"},
+};
 text5 kNoBlock = {" Blocking a single blow fails this trial.", " Si bloqueas un solo golpe, fallas.",
                   " Ein einziger Block l\xE4sst die Pr\xFC" "fung scheitern.",
                   " Bloquer un seul coup fait \xE9" "chouer l'\xE9preuve.",
@@ -214,6 +230,7 @@ std::string briefing_text(const trial_context& c) {
     case COMBO: t = r.a ? kComboDamage[l] : kComboHits[l]; break;
     case BATCH: t = kBatch[l]; break;
     case FIGHT: t = r.rounds > 1 ? kFightRounds[l] : kFight[l]; break;
+    case STRENGTH: t = replace_all(kStrength[l], "{object}", kStrengthObject[r.level & 7][l]); break;
     }
     if (r.fail == 19) t += kNoBlock[l];
     if (r.fail == 24) t += kNoRetreat[l];
@@ -335,11 +352,12 @@ std::string setup_text(const trial_context& c) {
         s += call("_trial_start_new_batch", {});
         break;
     case FIGHT:
+    case STRENGTH:
         type(2);
         progress = false;
         break;
     }
-    const bool message_shown = r.kind != COMBO && r.kind != FIGHT;
+    const bool message_shown = r.kind != COMBO && r.kind != FIGHT && r.kind != STRENGTH;
     s += call("_journey_setup_onscreen_display_items",
               {message_shown ? "1" : "0", progress ? "1" : "0", quoted("%d/%d")});
     if (r.fail) s += call("_trial_set_instant_fail_condition", {num(r.fail)});

@@ -34,9 +34,9 @@ const char* const kPrefix[5] = {"", "spa_", "ger_", "fre_", "ita_"};
 
 // The introduction flight's subtitles, in the five languages.
 const char* const kIntroLines[][5] = {
-    {"The old roads still lead to the temple.", "Los viejos caminos aun llevan al templo.", "Die alten Wege fuehren noch zum Tempel.", "Les vieilles routes menent encore au temple.", "Le antiche strade portano ancora al tempio."},
-    {"Each mission on the way will test you.", "Cada mision del camino te pondra a prueba.", "Jeder Auftrag auf dem Weg prueft dich.", "Chaque mission du chemin vous eprouvera.", "Ogni missione lungo la via ti mettera alla prova."},
-    {"Follow the monk. He knows the way.", "Sigue al monje. El conoce el camino.", "Folge dem Moench. Er kennt den Weg.", "Suivez le moine. Il connait le chemin.", "Segui il monaco. Conosce la strada."},
+    {"The old roads still lead to the temple.", "Los viejos caminos a\xFAn llevan al templo.", "Die alten Wege f\xFChren noch zum Tempel.", "Les vieilles routes m\xE8nent encore au temple.", "Le antiche strade portano ancora al tempio."},
+    {"Each mission on the way will test you.", "Cada misi\xF3n del camino te pondr\xE1 a prueba.", "Jeder Auftrag auf dem Weg pr\xFC" "ft dich.", "Chaque mission du chemin vous \xE9prouvera.", "Ogni missione lungo la via ti metter\xE0 alla prova."},
+    {"Follow the monk. He knows the way.", "Sigue al monje. \xC9l conoce el camino.", "Folge dem M\xF6nch. Er kennt den Weg.", "Suivez le moine. Il conna\xEEt le chemin.", "Segui il monaco. Conosce la strada."},
 };
 
 const region_row& region_of(int group) {
@@ -77,6 +77,31 @@ struct scatter {
 std::string object(int part, int flags, float x, float y, float z) {
     return "_add_journey_map_object " + std::to_string(part) + " " + std::to_string(flags) + " " +
            num(x) + " " + num(y) + " " + num(z) + "\n";
+}
+
+// The mini-map pieces of the map arena's model (section 0x2BD entry 1): far peaks with their
+// snow caps along both sides of a region, a pagoda on the hillside and two lanterns by its
+// last marker.
+std::string mini_map(scatter* s, int node, float z) {
+    auto piece = [](int part, float x, float y, float pz) {
+        return "_add_journey_mini_map " + std::to_string(part) + " 0 " + num(x) + " " + num(y) + " " +
+               num(pz) + "\n";
+    };
+    std::string t;
+    if (node == 0 || node == 3) {
+        for (int side = -1; side <= 1; side += 2) {
+            const float x = float(side) * s->next(1100.0f, 1500.0f);
+            const float pz = z + s->next(0.0f, 2.0f * kNodeSpacing);
+            t += piece(kMiniPeak, x, kGround - 20.0f, pz);
+            t += piece(kMiniPeakSnow, x, kGround + 360.0f, pz);
+        }
+    }
+    if (node == 4) {
+        t += piece(kMiniPagoda, s->pick(2) ? -420.0f : 420.0f, kGround, z + 60.0f);
+        t += piece(kMiniLantern, 22.0f, kGround, z - 40.0f);
+        t += piece(kMiniLantern, 82.0f, kGround, z - 40.0f);
+    }
+    return t;
 }
 
 // Pieces 20 to 27 of every tile: 20 tall growth, 21 low growth, 22 a large rock, 23 and 24 a
@@ -137,6 +162,7 @@ std::string region_source(int group, int lang) {
              "  " + num(mx - 10.0f) + " " + num(kGround + kNumberLift) + " " + num(z) + "  0 " +
              num(kMonkStop) + " " + num(z) + " " + std::to_string(kJourneyWalkSteps) + "\n";
         t += landscape_near(&s, k, z, k == water_node && k < 4);
+        t += mini_map(&s, k, z);
     }
     t += "_journey_add_tile_z_offset " + num(kTileLength) + "\nend\n";
     if (group == 0) {
@@ -144,8 +170,8 @@ std::string region_source(int group, int lang) {
         const int n = int(std::size(kIntroLines));
         for (int i = 0; i < n; ++i) {
             t += "_cmdscript_sleep " + std::to_string(i == 0 ? 120 : 60) + "\n";
-            t += "_attract_show_text 0.1 0.8 0.8 " + quoted(kIntroLines[i][lang]) + " 0 200\n";
-            t += "_cmdscript_sleep 200\n";
+            // Faded in and out (0x180), on screen for 200 ticks; the script waits in the window.
+            t += "_attract_show_text 0.1 0.8 0.8 " + quoted(kIntroLines[i][lang]) + " 384 200\n";
         }
         t += "end\n";
     }

@@ -20,6 +20,11 @@ inline constexpr int kTileFirstPiece = 20; // landscape pieces 20 to 27
 inline constexpr int kTilePieces = 8;
 // Walk steps of every node and the road's length per group.
 inline constexpr int kJourneyWalkSteps = 2;
+// The mini-map pieces: parts of the map arena's model (content/arenas/journey.arena, model 1).
+inline constexpr int kMiniPeak = 40;
+inline constexpr int kMiniPeakSnow = 41;
+inline constexpr int kMiniPagoda = 42;
+inline constexpr int kMiniLantern = 43;
 
 // The text of a map script by file name; "" for other names.
 std::string journey_map_script_source(const std::string& name);

@@ -402,14 +402,14 @@ OWN_SLOT(_camera_set_angle) {
     set_camera_angle(&angles);
     return CMDSCRIPT_RUNNING;
 }
+// A timed caption in font 10 (the attract mode's and the quest flight's subtitles); the script
+// waits in it until the window has gone.
 OWN_SLOT(_attract_show_text) {
-    const s32 flags = as_i(w, 4);
+    const u32 flags = as_u(w, 4);
     s32 ticks = as_i(w, 5);
     if (flags & 0x400) ticks = s32(wait_ticks(ticks));
-    least_primitive_call c = {207, 11, {0, 10, double(flags), double(ticks), -1, 0, 0, 0,
-                                        as_f(w, 0), as_f(w, 1), as_f(w, 2)},
-                              {cmdscript_text(s, as_u(w, 3))}};
-    least_primitive_record(c);
+    show_text_window(cmdscript_text(s, as_u(w, 3)), 10, flags, ticks, 0xFFFFFFFFu, 0, nullptr, 0,
+                     as_f(w, 0), as_f(w, 1), as_f(w, 2));
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_drone_super_combo) {

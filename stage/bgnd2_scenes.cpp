@@ -5,7 +5,7 @@
 #include "assets/qx_fileinfo.h"
 #include "assets/section.h"
 #include "frontend/journey_sound_least.h"
-#include "frontend/journey_stage_least.h"
+#include "frontend/journey_mode.h"
 #include "frontend/modeselect_hall.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_math.h"
@@ -151,9 +151,8 @@ void start_journey_map(const bgnd_data*) {
 
 void start_journey_generic(const bgnd_data*) {
     // An index outside the table is taken as the plain stage.
-    const s32 index = journey_stage_index >= 0 && journey_stage_index < NUM_JOURNEY_SETUPS
-                          ? journey_stage_index
-                          : 0;
+    const s32 variant = journey_data.fight_arena_variant;
+    const s32 index = variant >= 0 && variant < NUM_JOURNEY_SETUPS ? variant : 0;
     const journey_setup_row& row = journey_generic_setup[index];
     if (row.extra_model) {
         if (qxobj* o = load_model(row.extra_model, 0x9018)) {

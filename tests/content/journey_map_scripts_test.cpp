@@ -35,6 +35,23 @@ std::set<int> tile_parts(int tile) {
     return parts;
 }
 
+// The part ids of model 1 of the quest section (the map arena's model, the mini-map's source).
+std::set<int> map_model_parts() {
+    std::ifstream f(std::string(GAME_SOURCE_DIR) + "/content/arenas/journey.arena");
+    std::set<int> parts;
+    bool inside = false;
+    for (std::string line; std::getline(f, line);) {
+        std::istringstream in(line);
+        std::vector<std::string> w;
+        for (std::string s; in >> s;) w.push_back(s);
+        if (w.size() == 2 && w[0] == "model") inside = w[1] == "1";
+        if (!inside || w.size() < 3) continue;
+        if (w[0] == "box" || w[0] == "spire" || w[0] == "pillar" || w[0] == "statue") parts.insert(std::stoi(w[1]));
+    }
+    parts.erase(0);
+    return parts;
+}
+
 std::vector<std::string> lines_starting(const std::string& text, const std::string& head) {
     std::vector<std::string> out;
     std::istringstream in(text);
@@ -46,6 +63,8 @@ std::vector<std::string> lines_starting(const std::string& text, const std::stri
 TEST(JourneyMapScripts, EveryGroupInEveryLanguageBuildsItsRegionAndFiveNodes) {
     const char* const prefix[5] = {"", "spa_", "ger_", "fre_", "ita_"};
     std::set<int> tiles_used;
+    const std::set<int> map_parts = map_model_parts();
+    ASSERT_FALSE(map_parts.empty());
     for (int g = 0; g < content::kJourneyMapGroups; ++g)
         for (int l = 0; l < 5; ++l) {
             char name[40];
@@ -79,6 +98,14 @@ TEST(JourneyMapScripts, EveryGroupInEveryLanguageBuildsItsRegionAndFiveNodes) {
                 int part = 0;
                 ASSERT_EQ(std::sscanf(o.c_str(), "%d", &part), 1);
                 EXPECT_TRUE(parts.count(part)) << "piece " << part;
+            }
+            // Its mini-map pieces are parts of the map arena's model.
+            const auto minis = lines_starting(text, "_add_journey_mini_map");
+            EXPECT_GE(minis.size(), 3u);
+            for (const std::string& o : minis) {
+                int part = 0;
+                ASSERT_EQ(std::sscanf(o.c_str(), "%d", &part), 1);
+                EXPECT_TRUE(map_parts.count(part)) << "mini-map piece " << part;
             }
             // The intro flight's subtitles are the first group's second function.
             EXPECT_EQ(text.find(".function intro") != std::string::npos, g == 0);

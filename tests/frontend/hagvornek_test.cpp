@@ -3,7 +3,10 @@
 #include "frontend/hagvornek.h"
 #include "frontend/loadscreen.h"
 
+#include "content/card_image.h"
 #include "content/fighter_anims.h"
+#include "persist/gcmcard.h"
+#include "platform/card/CardHost.h"
 #include "kernel/mtRand2.h"
 #include "kernel/switch.h"
 #include "rig/anim_record.h"
@@ -15,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <functional>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -412,6 +417,114 @@ TEST_F(HagvornGame, AQuestStrengthTrialPlaysTheDiamondAndReturnsToTheQuest) {
     EXPECT_EQ(p1_profile.strength_level, 6);
     EXPECT_TRUE(run_until([] { return top_routine() != p_hagvorn_game_loop && top_routine() != p_gamelogic; }, 100));
     EXPECT_NE(top_routine(), p_gamelogic);
+}
+
+
+// The quest's strength-test trial from the disc: fighter trial 4's briefing names the game and
+// its object, the fight flow goes straight into it, the masher breaks the coal and the success
+// counts as the fighter's trial while byte 500 follows the result.
+TEST_F(HagvornGame, TheDiscsStrengthTrialIsPlayedFromTheQuestRoad) {
+    log_in(&p1_profile, &p1_profile_status, "QUESTER");
+    p1_profile.quest_training = 8;
+    p1_profile.quest_trials[0] = 3;
+    p1_profile.strength_level = 5;
+    journey_data.quest_profile = &p1_profile;
+    journey_data.quest_side = journey_data.quest_port = 0;
+    journey_data.quest_fighter = 0;
+    journey_data.current_trial = 12;
+    journey_data.trials_done = 11;
+    journey_load_trial_script();
+    ASSERT_GT(journey_data.trial_script.function_count, 1u);
+    journey_run_setup_script(0); // no process to wait in: the briefing's window answers at once
+    EXPECT_EQ(journey_data.trial_flags, JOURNEY_STRENGTH_TEST);
+    EXPECT_EQ(journey_data.opponent_level, 1);
+
+    fighttest::fight_setup s;
+    s.humans = 1;
+    s.mode = MODE_QUEST;
+    s.pads = mashing_pads(6000);
+    start_fight(s);
+    ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_HAGVORN; }, 1500));
+    EXPECT_EQ(p1_pedistal_obj_num, 1);
+    ASSERT_TRUE(run_until([] { return hgv.p[0].result != HGV_OPEN; }, 2500));
+    EXPECT_EQ(hgv.p[0].result, HGV_SUCCESS);
+    ASSERT_TRUE(run_until([] { return hagvorn_game == 0u; }, 3000));
+    EXPECT_EQ(p1_profile.quest_trials[0], 4);
+    EXPECT_EQ(p1_profile.strength_level, 2);
+    EXPECT_TRUE(run_until([] { return top_routine() != p_hagvorn_game_loop && top_routine() != p_gamelogic; }, 100));
+}
+
+// The level a strength test leaves in the profile reaches byte 500 of its record on the card
+// with the save the fight flow owes after the game.
+class HagvornOnCard : public HagvornGame {
+  protected:
+    void SetUp() override {
+        HagvornGame::SetUp();
+        std::string templ = (std::filesystem::temp_directory_path() / "hgvcardXXXXXX").string();
+        root_ = mkdtemp(templ.data());
+        card::test_reset();
+        card::set_root(root_.string());
+    }
+    void TearDown() override {
+        HagvornGame::TearDown();
+        card::test_reset();
+        card::set_root("");
+        std::filesystem::remove_all(root_);
+    }
+    // Runs op in a game process until it returns.
+    void in_process(std::function<void()> op) {
+        op_ = std::move(op);
+        done_ = false;
+        create_qxproc_generic_bigstack(0x303C, 20, [] () -> f32 {
+            op_();
+            done_ = true;
+            qxproc_die();
+        }, 0, nullptr);
+        ASSERT_TRUE(run_until([] { return done_; }, 600));
+    }
+    std::filesystem::path root_;
+    static inline std::function<void()> op_;
+    static inline bool done_ = false;
+};
+
+TEST_F(HagvornOnCard, TheNewLevelReachesByte500OnTheCard) {
+    std::string error;
+    ASSERT_TRUE(content::write_card_image(root_.string(), 0, content::sample_card_image(1), &error)) << error;
+    in_process([] { update_storage_status(); });
+    p1_profile = storage_status[0].image.profile[0];
+    p1_profile_status = 1;
+    p1_profile_device = 0;
+    p1_profile_slot = 0;
+    mark_profile_as_in_use(0, 0);
+    p1_profile.strength_level = 0;
+
+    fighttest::fight_setup s;
+    s.humans = 1;
+    s.mode = MODE_ARCADE;
+    s.pads = mashing_pads(6000);
+    p1_char = s.p1_fighter;
+    p2_char = s.p2_fighter;
+    ASSERT_TRUE(pad_test_set_script(s.pads.c_str()));
+    set_mode_of_play(MODE_ARCADE);
+    num_plyrs = 1;
+    p1_state = 3;
+    p2_state = 0;
+    game_save_loop_count = 0;
+    gamelogic_jump(0, p_hagvorn_gamelogic);
+    ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_HAGVORN; }, 1500));
+    ASSERT_TRUE(run_until([] { return hagvorn_game == 0u; }, 6000));
+    EXPECT_EQ(hgv.p[0].result, HGV_SUCCESS);
+    EXPECT_EQ(p1_profile.strength_level, 1);
+    EXPECT_EQ(game_save_loop_count, 1) << "the fight flow owes a save";
+
+    in_process([] { save_both_profiles(2); });
+    mc_data_image image{};
+    bool checksum_ok = false;
+    ASSERT_TRUE(content::read_card_image(root_.string(), 0, &image, &checksum_ok, &error)) << error;
+    EXPECT_TRUE(checksum_ok);
+    u8 record[PLYR_PROFILE_BYTES];
+    write_plyr_profile(image.profile[0], record);
+    EXPECT_EQ(record[500], 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // nodes with their markers and numbers, the limits of the tables, and headless runs of the
 // screen (the first visit's flight, a later visit's flight between nodes, a retry).
 #include "frontend/journey_map.h"
+#include "frontend/textwindow.h"
 
 #include "content/cmo_asm.h"
 #include "effects/yzu_weather.h"
@@ -206,6 +207,8 @@ class QuestMapScreen : public QuestMap {
   protected:
     void SetUp() override {
         QuestMap::SetUp();
+        // A window still up when the last test ended died with its screen.
+        text_pdata = nullptr;
         // A briefing that waits for its answer keeps the map on screen.
         std::string error;
         ASSERT_TRUE(cmo_asm::assemble(".function brief b\nb: _journey_show_text_window 0xFFFFFFFF "
@@ -256,13 +259,21 @@ TEST_F(QuestMapScreen, AFirstVisitFliesInThenTheMonkWalksToNodeOne) {
     ASSERT_NE(monk(), nullptr);
     EXPECT_GT(monk()->pos.z, n->monk_start.z + 1.0f) << "walking";
     dump("journey_first_node");
+    // The skipping press is not the briefing's answer.
+    ASSERT_TRUE(run_until([] { return text_pdata != nullptr; }, 120));
+    run(180);
+    EXPECT_NE(text_pdata, nullptr) << "the briefing closed by itself";
+    dump("journey_first_briefing");
 }
 
 TEST_F(QuestMapScreen, AfterTheWholeFlightTheMonkStopsOnHisMark) {
     progress(0);
     gamelogic_jump(0, p_init_journey_mode);
     ASSERT_TRUE(run_until(on_map, 600));
-    ASSERT_TRUE(run_until([] { return camera_is_at_destination() != 0; }, 2000));
+    // The camera stands at its start before the flight's destination is set: the briefing, up
+    // once the camera has arrived, marks the flight's end.
+    ASSERT_TRUE(run_until([] { return text_pdata != nullptr; }, 2400));
+    EXPECT_NE(camera_is_at_destination(), 0u);
     const journey_map_node* n = journey_map_node_of(1);
     ASSERT_TRUE(n && monk());
     static f32 mark;
@@ -270,6 +281,10 @@ TEST_F(QuestMapScreen, AfterTheWholeFlightTheMonkStopsOnHisMark) {
     ASSERT_TRUE(run_until([] { return !monk() || std::fabs(monk()->pos.z - mark) < 2.0f; }, 420));
     ASSERT_NE(monk(), nullptr) << "on his mark while the map is up";
     EXPECT_NEAR(monk()->pos.z, mark, 2.0f);
+    // The briefing waits for its answer however long it is up.
+    run(120);
+    EXPECT_NE(text_pdata, nullptr) << "the briefing closed by itself";
+    EXPECT_EQ(game_state, 9u);
 }
 
 TEST_F(QuestMapScreen, ALaterVisitFliesFromTheLastNodeToTheNext) {

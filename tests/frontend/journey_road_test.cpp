@@ -27,7 +27,7 @@ TEST(QuestRoad, ANewProfileWinsItsFirstMissionFromPowerOnAndGoesOnToTheNext) {
     ASSERT_TRUE(content::write_card_image((work / "cards").string(), 0, content::sample_card_image(1), &error))
         << error;
 
-    std::vector<std::string> args = {"--headless", "--cards", (work / "cards").string(), "--frames", "4100",
+    std::vector<std::string> args = {"--headless", "--cards", (work / "cards").string(), "--frames", "4400",
                                      "--input", std::string(GAME_SOURCE_DIR) + "/tests/frontend/data/journey_road.pad",
                                      "--seed", "77"};
     if (const char* dump = std::getenv("GAME_TEST_DUMP")) {

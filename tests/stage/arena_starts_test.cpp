@@ -6,7 +6,7 @@
 #include "fight/collision.h"
 #include "fight/game.h"
 #include "frontend/journey_sound_least.h"
-#include "frontend/journey_stage_least.h"
+#include "frontend/journey_mode.h"
 #include "kernel/main.h"
 #include "kernel/qx_obj.h"
 #include "kernel/qx_sobj.h"
@@ -46,13 +46,13 @@ class ArenaStarts : public BgndScreen {
     void SetUp() override {
         BgndScreen::SetUp();
         demo_fight = 0;
-        journey_stage_index = 0;
+        journey_data.fight_arena_variant = 0;
         journey_first_time_flag = 0;
         f_load_meter_active = 0;
     }
     void TearDown() override {
         demo_fight = 0;
-        journey_stage_index = 0;
+        journey_data.fight_arena_variant = 0;
         f_load_meter_active = 0;
         BgndScreen::TearDown();
     }
@@ -181,7 +181,7 @@ TEST_F(ArenaStarts, QuestStagesDressTheTrialStage) {
     ASSERT_EQ(objects_with_oid(0x9018).size(), 1u);
     EXPECT_EQ(objects_with_oid(0x9018)[0]->light_mask, 1u);
     // Index 1: the gorge and entries 11 and 22.
-    journey_stage_index = 1;
+    journey_data.fight_arena_variant = 1;
     load(20, [&] {
         floor = first_texture(part(1));
         wall = first_texture(part(2));
@@ -190,7 +190,7 @@ TEST_F(ArenaStarts, QuestStagesDressTheTrialStage) {
     EXPECT_EQ(wall, load_tga(static_cast<s32>(BGND_SECTION_SLOT), 0x2BD0016));
     for (s32 index : {9, 10}) {
         SCOPED_TRACE(index);
-        journey_stage_index = index;
+        journey_data.fight_arena_variant = index;
         fog_distance = 0;
         load(20);
         EXPECT_FLOAT_EQ(fog_color_real[0], 0.84f);

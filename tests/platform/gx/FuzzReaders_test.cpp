@@ -89,8 +89,10 @@ TEST(FuzzGXReaders, TexelDecodersSeededFromTheDiscsTextures) {
             continue;
         }
         if (font) { // glyph sheets: white, their alpha the glyphs' coverage, but button pictures
+            // (the quest's font also pictures its other button glyphs)
+            const std::string pictured = name == "font_journey" ? "+={}<|[&@" : "+={";
             auto in_button = [&](u32 x, u32 y) {
-                for (u32 code : {'+', '=', '{'}) {
+                for (u32 code : pictured) {
                     const content::font_glyph& g = font->glyphs[code - 32];
                     const u32 top = g.row * (font->line_height + 1) + 1;
                     if (x >= g.x && x < g.x + g.width && y >= top && y < top + font->line_height) return true;
