@@ -15,6 +15,7 @@
 #include "fight/boss.h"
 #include "frontend/attract.h"
 #include "frontend/controller.h"
+#include "frontend/ending.h"
 #include "frontend/fight_least.h"
 #include "frontend/journey_mode.h"
 #include "frontend/pselect.h"

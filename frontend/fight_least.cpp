@@ -9,19 +9,6 @@
 #include "rig/plyr.h"
 #include "rig/plyr_table.h"
 
-namespace {
-
-[[noreturn]] void sleep_in_state(s32 state) {
-    set_game_state(state);
-    for (;;) qxproc_sleep(60.0f);
-}
-
-} // namespace
-
-f32 p_champion_screen() {
-    sleep_in_state(GAME_STATE_CHAMPION);
-}
-
 // The shell game ends at once; a quest trial that is one counts as played.
 f32 p_lirvask_gamelogic() {
     journey_data.trial_flags &= ~(JOURNEY_STRENGTH_TEST | JOURNEY_SHELL_GAME);

@@ -1,7 +1,6 @@
 #pragma once
-// What the fight needs of the front end before its screens exist, plainly minimal: the screens
-// the fight switches to (each only sleeps in its game state), the mini-games (each returns to
-// the fight). The wager is frontend/pselect_bars.h's.
+// What the fight needs of the front end before its screens exist, plainly minimal: the shell
+// game (it returns to the fight). The wager is frontend/pselect_bars.h's.
 #include "frontend/attract.h"
 #include "frontend/hagvornek.h"
 #include "frontend/journey_mode.h"
@@ -13,8 +12,6 @@
 inline constexpr s32 GAME_STATE_ATTRACT = 1;
 inline constexpr s32 GAME_STATE_PSELECT = 2;
 inline constexpr s32 GAME_STATE_LADDER = 3;
-inline constexpr s32 GAME_STATE_CHAMPION = 14;
 
-f32 p_champion_screen();
 f32 p_lirvask_gamelogic();
 

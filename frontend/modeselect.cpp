@@ -11,7 +11,7 @@
 #include "frontend/pselect_profbar.h"
 #include "frontend/modeselect_hall.h"
 #include "frontend/controller.h"
-#include "frontend/medralt_least.h"
+#include "frontend/medralt.h"
 #include "frontend/modeselect_options.h"
 #include "frontend/pselect.h"
 #include "frontend/text.h"
@@ -702,6 +702,7 @@ f32 p_msel_medralt_menu() {
                                              p_gallery_background_items,
                                              p_gallery_development_items, p_gallery_extra_items};
     if (option_chosen < 5) {
+        start_medralt_item_download(option_chosen);
         set_mode_of_play(MODE_CONTENT);
         leave(pages[option_chosen]);
     }
