@@ -108,6 +108,7 @@ void make_stage_data() {
 
 screen_obj* stage_picture(s32 i, u32 art, s32 x, s32 y, bool hidden) {
     screen_obj* o = load_2d_pfxobj_xy(s32(ENDING_PICTURE_SLOT), OID_ENDING_PICTURE + u32(i), art, 0, x, y);
+    if (o) screen_obj_to_front(o); // the second picture over the first
     qxitem_set(&ending_stage.picture[i], o ? &o->header : nullptr);
     if (o && hidden) hide_screen_obj(o);
     return o;

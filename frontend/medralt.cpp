@@ -80,8 +80,11 @@ void clear_page() {
     for (;;) qxproc_sleep(1.0f);
 }
 
+// In front of everything made before it: the screen stacks up in the order it is made.
 screen_obj* gallery_picture(u32 slot, u32 oid, u32 art_id, s32 x, s32 y) {
-    return load_2d_pfxobj_xy(s32(slot), oid, art_id, 0, x, y);
+    screen_obj* o = load_2d_pfxobj_xy(s32(slot), oid, art_id, 0, x, y);
+    if (o) screen_obj_to_front(o);
+    return o;
 }
 
 void remove_strings(u32 oid) {
@@ -252,18 +255,19 @@ void show_full_screen_image(s32 cell) {
     load_ssf(ssf_dir_keldross_art);
     const u32 picture = load_section_for_fullscreen_pix(s32(GALLERY_PICTURE_SLOT), cell);
     if (picture) {
-        for (s32 half = 0; half < 2; ++half)
-            if (screen_obj* o = gallery_picture(GALLERY_PICTURE_SLOT, OID_GALLERY_PICTURE, picture + u32(half),
-                                                512 * half, 0))
-                screen_obj_to_front(o);
+        screen_obj* left = gallery_picture(GALLERY_PICTURE_SLOT, OID_GALLERY_PICTURE, picture, 0, 0);
+        // A picture in one piece stands in the middle of the screen.
+        if (!gallery_picture(GALLERY_PICTURE_SLOT, OID_GALLERY_PICTURE, picture + 1, 512, 0) && left && left->raster) {
+            left->x = (640 - left->raster->width) / 2;
+            left->y = (480 - left->raster->height) / 2;
+        }
     } else {
         OSReport("gallery: cell %d has no picture\n", cell);
     }
     // 2.
-    if (screen_obj* b = gallery_picture(GALLERY_ART_SLOT, OID_GALLERY_BACK, art(5), 48, 35)) screen_obj_to_front(b);
+    gallery_picture(GALLERY_ART_SLOT, OID_GALLERY_BACK, art(5), 48, 35);
     const bool more = has_long_text(cell);
-    if (more)
-        if (screen_obj* m = gallery_picture(GALLERY_ART_SLOT, OID_GALLERY_MORE, art(6), 459, 35)) screen_obj_to_front(m);
+    if (more) gallery_picture(GALLERY_ART_SLOT, OID_GALLERY_MORE, art(6), 459, 35);
     // 3. and 4.
     start_bio(cell);
     fade_from_black(12);
