@@ -205,12 +205,6 @@ s32 scroll_text_strings() {
     return live;
 }
 
-qxpdata_anim* body_player() {
-    if (!p1_pdata) return nullptr;
-    auto* proc = reinterpret_cast<qxproc*>(qxitem_get(&p1_pdata->body_anim));
-    return proc ? reinterpret_cast<qxpdata_anim*>(first_qxhdr(&proc->data_list)) : nullptr;
-}
-
 } // namespace
 
 // ---- the champion screen ----

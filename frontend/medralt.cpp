@@ -388,6 +388,7 @@ f32 p_medralt_gallery() {
             qxproc_sleep(30.0f);
             fade_to_black(12);
             for (u32 slot : {GALLERY_ART_SLOT, GALLERY_PICTURE_SLOT, GALLERY_THUMBS_SLOT}) unload_section(slot);
+            OSReport("gallery: back to mode select\n");
             leave(p_mode_select);
         }
         s32 moved = cursor_pos;
