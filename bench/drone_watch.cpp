@@ -6,7 +6,7 @@
 // the watchers at most 0.5% of the 16.7 ms frame.
 #include "fight/game.h"
 #include "fight/move_primitives.h"
-#include "frontend/fight_least.h"
+#include "frontend/fight_screens.h"
 #include "kernel/main.h"
 #include "kernel/qx_proc.h"
 #include "opponent/ai.h"

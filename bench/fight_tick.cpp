@@ -4,7 +4,7 @@
 // processes. The baseline is the same tick with the rig's processes alone (every other process
 // parked). The goal: the fight's own share at most 1% of the 16.7 ms frame.
 #include "fight/game.h"
-#include "frontend/fight_least.h"
+#include "frontend/fight_screens.h"
 #include "kernel/main.h"
 #include "kernel/qx_proc.h"
 #include "persist/settings.h"

@@ -57,6 +57,7 @@
 #include "content/hagvorn_art.h"
 #include "content/lirvask_art.h"
 #include "content/hall_camera.h"
+#include "content/ending_art.h"
 #include "content/keldross_art.h"
 #include "content/keldross_data.h"
 #include "content/modeselect_art.h"
@@ -433,6 +434,8 @@ bytes build_member(const manifest_member& m) {
         return card_icon_tpl();
     case recipe_kind::keldross_prize:
         return keldross_prize_section(m.recipe.section_id);
+    case recipe_kind::ending_art:
+        return ending_art_section(m);
     }
     return {};
 }

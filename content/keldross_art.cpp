@@ -283,6 +283,10 @@ void place_keldross_art(u32 section_id, std::vector<section_entry>* e) {
     }
 }
 
+picture keldross_prize_picture(u32 p) {
+    return prize_picture(first_cell_showing(p), p);
+}
+
 bytes keldross_prize_section(u32 section_id) {
     const u32 p = section_id - kKeldrossPictureSectionBase;
     const keldross_cell* c = first_cell_showing(p);

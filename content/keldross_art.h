@@ -3,6 +3,7 @@
 // the player-name and wallet bars, the confirm dialog and its two questions, the black cover,
 // the price warning's pieces, and the label glyphs (coins, digits, 64 letters with the opened
 // style from 32 on) that the coffins' label particles draw.
+#include "content/menu_picture.h"
 #include "content/section_writer.h"
 
 #include <vector>
@@ -23,5 +24,7 @@ void place_keldross_art(u32 section_id, std::vector<section_entry>* entries);
 // an arena view, a movie still, a sketch, a bag of coins).
 inline constexpr u32 kKeldrossPictureSectionBase = 1002;
 bytes keldross_prize_section(u32 section_id);
+// The 128 by 128 picture of vault picture p (the gallery's thumbnails are made of it).
+picture keldross_prize_picture(u32 p);
 
 } // namespace content

@@ -30,8 +30,9 @@
 // - the vault's prize art "keldross_prize_NNN.sec" next to the vault data (the player select
 //   icons and costume portraits took 26 of their places, the mode select's art three more, the
 //   options' art three more, the move-list art one and the quest's load pictures ten), and the
-//   memory-card icon "title.tpl" there; one ending per fighter
-//   "ending_<code>.sec"; the move-list art "movelist_art.sec" and the move-list scripts
+//   memory-card icon "title.tpl" there; one ending per fighter but the boss
+//   "ending_<code>.sec" (section 0x322 + fighter) after the champion's "ending_champion.sec",
+//   then the endings' and the credits' scripts in five languages; the move-list art "movelist_art.sec" and the move-list scripts
 //   "<code>_moves.cmo" in "movelist_data.ssf" (the game's own codes where they differ:
 //   "votsik", "okthar", "zirvela", "f_vamp", "fatman");
 // - the attract mode's files, in place of invented ones that held their places (the gallery's
@@ -50,6 +51,7 @@
 #include "content/arena_props.h"
 #include "content/fighter_anims.h"
 
+#include "content/ending_art.h"
 #include "content/fight_art.h"
 #include "content/pause_art.h"
 
@@ -208,7 +210,9 @@ constexpr u32 kLadderMinis = 17;
 constexpr u32 kLadderMiniFirstId = 0x115;
 // The quest's ten load pictures and the mini-games' ten loading pictures took twenty more.
 constexpr u32 kMiniGameLoadingPictures = 10;
-constexpr u32 kKeldrossPrizes = 512 - (kLadderMinis - 1) - 10 - kMiniGameLoadingPictures; // with the vault data and the icon, 482 members
+// The gallery's two thumbnail sections took two more.
+constexpr u32 kKeldrossPrizes = 512 - (kLadderMinis - 1) - 10 - kMiniGameLoadingPictures - 2; // with the vault data and the icon, 480 members
+constexpr u32 kBossFighter = 8;
 // The quest load screen's pictures in their table's order, sections 0x2C0 up.
 const char* const kJourneyLoadPictures[] = {"mountains", "forest", "icelands", "desert", "lava",
                                             "wetlands", "canyon", "deadlands", "cavehouse", "highlands"};
@@ -420,7 +424,9 @@ std::vector<manifest_container> build() {
             b.art_languages(base);
         // The first fighters' last group gave its place to the attract mode's scripts; the
         // training missions took the last group of the first seven and of the next eight.
-        const u32 groups = kJourneyFighterScriptGroups - (n < 7 ? 2 : n < 15 ? 1 : 0);
+        // The last fighter's two spare groups gave their places to the endings' and the
+        // credits' scripts.
+        const u32 groups = kJourneyFighterScriptGroups - (n < 7 ? 2 : n < 15 ? 1 : n + 1 == std::size(kJourneyFighters) ? 2 : 0);
         for (u32 i = 1; i <= groups; ++i) {
             char name[48];
             std::snprintf(name, sizeof name, "%s_%03u", base.c_str(), i);
@@ -464,6 +470,8 @@ std::vector<manifest_container> build() {
         b.art(std::string("bio_") + code, recipe_kind::attract_art);
     b.script("eng_biotext");
     for (s32 l = 1; l < 5; ++l) b.script(std::string(kLanguagePrefix[l]) + "biotext", l);
+    b.art("keldross_thumbs", recipe_kind::ending_art, kKeldrossThumbsId);
+    b.art("ending_thumbs", recipe_kind::ending_art, kEndingThumbsId);
     b.container("keldross_art", 4 * SSF_BLOCK_SIZE);
     b.data_languages("keldrossdata");
     b.picture("title.tpl");
@@ -473,9 +481,14 @@ std::vector<manifest_container> build() {
         // Member 5 + i: the section of picture p is p + 1002.
         b.art(name, recipe_kind::keldross_prize, 1002 + 5 + i);
     }
+    // The champion's pictures take the place of the boss's ending, which he has none of.
     b.container("endings");
-    for (const fighter_files& f : kFighters)
-        b.art(std::string("ending_") + f.code);
+    b.art("ending_champion", recipe_kind::ending_art, kEndingChampionId);
+    for (u32 n = 0; n < std::size(kFighters); ++n)
+        if (n != kBossFighter)
+            b.art(std::string("ending_") + kFighters[n].code, recipe_kind::ending_art, kEndingFirstId + n);
+    b.script_languages("character_endings");
+    b.script_languages("credits");
     b.container("movie_script");
     b.script("movie_script");
     b.script_languages("movie_subtitles");

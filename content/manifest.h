@@ -30,6 +30,7 @@ enum class recipe_kind {
     journey_loading, // a quest load screen's picture: its left and right halves (entries 0, 1)
     minigame_loading, // a mini-game's loading picture, two halves (content/hagvorn_art.h)
     keldross_prize,  // a vault prize's pictures (content/keldross_art.h)
+    ending_art,      // the endings' and the gallery's thumbnails (content/ending_art.h)
 };
 
 struct member_recipe {

@@ -7,6 +7,7 @@
 #include "content/modeselect_art.h"
 
 #include "content/disc_builder.h"
+#include "content/ending_art.h"
 #include "content/font_sheets.h"
 #include "content/menu_picture.h"
 
@@ -213,13 +214,8 @@ bytes modeselect_art_section(const manifest_member& m) {
     } else if (id >= 0x250 && id <= 0x252) {
         list_art(id, language, &e);
     } else {
-        // The gallery art: plain entries up to the notice, its fonts after it.
-        for (u32 i = 0; i < 9; ++i) {
-            texture_desc t;
-            t.name = "galleryart_" + std::to_string(i);
-            t.r = 60, t.g = 40, t.b = 30;
-            e.push_back(texture_entry(t));
-        }
+        // The gallery art: the gallery screen's pieces, the notice, its fonts after it.
+        gallery_screen_art(language, &e);
         notice_art(&e);
         for (u32 entry : {11u, 12u}) {
             texture_desc t;

@@ -3,6 +3,7 @@
 #include "content/cmo_asm.h"
 #include "content/scripts_attract.h"
 #include "content/scripts_camera.h"
+#include "content/scripts_ending.h"
 #include "content/scripts_journey.h"
 #include "content/scripts_journey_map.h"
 #include "content/scripts_moves.h"
@@ -20,6 +21,7 @@ std::string script_source(const std::string& name) {
         return moves + camera_script_source(name);
     if (name == "reactions.cmo") return reactions_script_source();
     if (std::string text = attract_script_source(name); !text.empty()) return text;
+    if (std::string text = ending_script_source(name); !text.empty()) return text;
     if (std::string list = moves_script_source(name); !list.empty()) return list;
     if (std::string trial = journey_trial_script_source(name); !trial.empty()) return trial;
     if (std::string map = journey_map_script_source(name); !map.empty()) return map;

@@ -170,6 +170,20 @@ std::string kata_text(const std::string& base) {
 
 } // namespace
 
+bool fighter_story_of(int fighter, fighter_story* out) {
+    if (fighter < 0 || fighter >= 24 || !kBios[fighter].name) return false;
+    *out = {kBios[fighter].name, kBios[fighter].style, kBios[fighter].home};
+    return true;
+}
+
+int script_language_of(const std::string& name) {
+    return language_of(name);
+}
+
+std::string script_quoted(const std::string& s) {
+    return quoted(s);
+}
+
 std::string attract_script_source(const std::string& name) {
     const std::string base = name.substr(0, name.rfind('.'));
     const int lang = language_of(base);

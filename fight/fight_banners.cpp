@@ -4,7 +4,7 @@
 #include "fight/game.h"
 #include "frontend/attract.h"
 #include "frontend/attract.h"
-#include "frontend/fight_least.h"
+#include "frontend/fight_screens.h"
 #include "frontend/journey_mode.h"
 #include "frontend/ladder.h"
 #include "frontend/pselect.h"

@@ -16,6 +16,7 @@
 #include "opponent/ai_hit_fx.h"
 #include "fight/script_primitives_least.h"
 #include "frontend/attract.h"
+#include "frontend/ending.h"
 #include "frontend/journey_map.h"
 #include "frontend/journey_mode.h"
 #include "frontend/textwindow.h"
@@ -425,12 +426,7 @@ OWN_SLOT(_check_his_state) {
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_ending_show_text) {
-    s32 ticks = s32(wait_ticks(as_i(w, 1))) - 64;
-    if (ticks < 0) ticks = 0;
-    least_primitive_call c = {223, 11, {0, 10, double(0x180), double(ticks), -1, 0, 0, 0, 0.08f,
-                                        0.797f, 0.84f},
-                              {cmdscript_text(s, as_u(w, 0))}};
-    least_primitive_record(c);
+    ending_show_text(cmdscript_text(s, as_u(w, 0)), as_i(w, 1));
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_true_xfer_him) {

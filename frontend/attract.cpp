@@ -4,7 +4,7 @@
 #include "assets/section.h"
 #include "fight/game.h"
 #include "fight/qx_cmdscript.h"
-#include "frontend/fight_least.h"
+#include "frontend/fight_screens.h"
 #include "frontend/modeselect.h"
 #include "frontend/pselect.h"
 #include "frontend/text.h"

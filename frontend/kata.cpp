@@ -5,7 +5,7 @@
 #include "fight/constrain.h"
 #include "fight/fight_banners.h"
 #include "fight/qx_cmdscript.h"
-#include "frontend/fight_least.h"
+#include "frontend/fight_screens.h"
 #include "kernel/main.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"
@@ -73,10 +73,6 @@ qxpdata_anim* body_player_of(const qxpdata_plyr* r) {
     return proc ? reinterpret_cast<qxpdata_anim*>(first_qxhdr(&proc->data_list)) : nullptr;
 }
 
-qxpdata_anim* body_player() {
-    return body_player_of(p1_pdata);
-}
-
 const kata_row& row_of(s32 n) {
     return kata_data[n >= 0 && n < NUM_KATAS ? n : 0];
 }
@@ -94,6 +90,10 @@ void fire(const kata_event& e) {
 }
 
 } // namespace
+
+qxpdata_anim* body_player() {
+    return body_player_of(p1_pdata);
+}
 
 s32 next_kata_number(s32 number, bool form3_open) {
     ++number;

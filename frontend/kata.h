@@ -8,6 +8,7 @@ struct ssf_dir_entry;
 struct qxa_hdr;
 struct qxobj;
 struct qxproc;
+struct qxpdata_anim;
 
 inline constexpr s32 NUM_KATAS = 6;
 inline constexpr u32 PID_KATA_EVENTS = 0x900E;
@@ -59,6 +60,8 @@ s32 kata_get_music_bank();
 s32 kata_get_music_sound();
 // Moves the fighter back by half the animation's whole movement, turned by its facing.
 void offset_animation_movement(const qxa_hdr* anim, qxobj* fighter);
+// The body animation player of player 1's fighter, or 0.
+qxpdata_anim* body_player();
 void atm_prewake(qxproc* proc);
 void atm_postsleep(qxproc* proc);
 f32 p_kata_events();

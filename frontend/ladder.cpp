@@ -4,7 +4,7 @@
 #include "assets/qx_fileinfo.h"
 #include "assets/section.h"
 #include "fight/game.h"
-#include "frontend/fight_least.h"
+#include "frontend/fight_screens.h"
 #include "frontend/pselect.h"
 #include "frontend/text.h"
 #include "kernel/main.h"

@@ -3,7 +3,7 @@
 #include "assets/section.h"
 #include "fight/game.h"
 #include "frontend/controller.h"
-#include "frontend/fight_least.h"
+#include "frontend/fight_screens.h"
 #include "frontend/journey_mode.h"
 #include "frontend/menu.h"
 #include "frontend/modeselect.h"

@@ -5,13 +5,13 @@
 #include "assets/section.h"
 #include "fight/game.h"
 #include "frontend/attract.h"
-#include "frontend/fight_least.h"
+#include "frontend/fight_screens.h"
 #include "frontend/journey_mode.h"
 #include "frontend/menu.h"
 #include "frontend/pselect_profbar.h"
 #include "frontend/modeselect_hall.h"
 #include "frontend/controller.h"
-#include "frontend/medralt_least.h"
+#include "frontend/medralt.h"
 #include "frontend/modeselect_options.h"
 #include "frontend/pselect.h"
 #include "frontend/text.h"
@@ -702,6 +702,7 @@ f32 p_msel_medralt_menu() {
                                              p_gallery_background_items,
                                              p_gallery_development_items, p_gallery_extra_items};
     if (option_chosen < 5) {
+        start_medralt_item_download(option_chosen);
         set_mode_of_play(MODE_CONTENT);
         leave(pages[option_chosen]);
     }

@@ -11,7 +11,7 @@
 #include "fight/game.h"
 #include "fight/move_primitives.h"
 #include "fight/qx_cmdscript.h"
-#include "frontend/fight_least.h"
+#include "frontend/fight_screens.h"
 #include "frontend/journey_mode.h"
 #include "kernel/game_ticks.h"
 #include "kernel/main.h"

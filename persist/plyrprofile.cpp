@@ -2,7 +2,7 @@
 
 #include "assets/qx_catalogue.h"
 #include "assets/section.h"
-#include "frontend/fight_least.h"
+#include "frontend/fight_screens.h"
 #include "frontend/pselect.h"
 #include "kernel/mtRand2.h"
 #include "persist/gcmcicon.h"

@@ -5,7 +5,7 @@
 #include "fight/game.h"
 #include "frontend/journey_mode.h"
 #include "frontend/journey_mode.h"
-#include "frontend/medralt_least.h"
+#include "frontend/medralt.h"
 #include "frontend/menu.h"
 #include "frontend/modeselect.h"
 #include "frontend/pselect.h"

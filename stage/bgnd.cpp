@@ -7,7 +7,7 @@
 #include "effects/zyp_ice.h"
 #include "fight/constrain.h"
 #include "fight/game.h"
-#include "frontend/fight_least.h"
+#include "frontend/fight_screens.h"
 #include "kernel/main.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_obj.h"

@@ -2,7 +2,7 @@
 // The fight benchmarks' start-up: the built disc headless, a versus round of two fighters with
 // idle pads, run until the fight is on. Aborts when any step fails.
 #include "fight/game.h"
-#include "frontend/fight_least.h"
+#include "frontend/fight_screens.h"
 #include "kernel/main.h"
 #include "persist/settings.h"
 #include "platform/dvd/DvdDisc.h"

@@ -261,8 +261,8 @@ TEST(Disc, ContainersAreLaidOutOnBlockBoundaries) {
         if (name == "keldross_art.ssf") {
             // The vault data, the icon and the prizes that kept their places (content/manifest.cpp;
             // the ladder's miniatures took 16, the quest's load pictures 10, the mini-games' loading
-            // pictures 10).
-            EXPECT_EQ(rows, 482u);
+            // pictures 10, the gallery's thumbnails 2).
+            EXPECT_EQ(rows, 480u);
         }
     }
 }

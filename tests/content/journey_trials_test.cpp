@@ -102,7 +102,8 @@ TEST(QuestTrialScripts, TheContainersHoldEveryPlayedTrialInFiveLanguages) {
 
 TEST(QuestTrialScripts, EveryTrialAssemblesBriefsSetsItsTypeFirstAndFits) {
     const std::vector<trial_file> files = quest_trial_files();
-    ASSERT_EQ(files.size(), 75u + 230u * 5u);
+    // The last fighter's two spare groups hold the endings' and the credits' scripts instead.
+    ASSERT_EQ(files.size(), 75u + 228u * 5u);
     std::map<std::string, std::string> english_glyphs;
     for (const trial_file& f : files) {
         SCOPED_TRACE(f.name);

@@ -19,7 +19,7 @@
 #include "fight/move_primitives.h"
 #include "fight/pwrbar.h"
 #include "finishing/galdreth.h"
-#include "frontend/fight_least.h"
+#include "frontend/fight_screens.h"
 #include "frontend/journey_mode.h"
 #include "frontend/pselect.h"
 #include "kernel/main.h"

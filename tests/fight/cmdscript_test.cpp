@@ -4,6 +4,7 @@
 #include "fight/move_primitives.h"
 #include "fight/game.h"
 #include "fight/qx_cmdscript.h"
+#include "frontend/ending.h"
 #include "fight/script_functions.h"
 #include "fight/script_primitives_least.h"
 #include "frontend/journey_mode.h"
@@ -380,13 +381,13 @@ TEST_F(CmdScript, StyleBranchesOnlyWithTheConditionAndStoreTheFunction) {
     EXPECT_EQ(interp.jump_target, j_call_script_function);
 }
 
+// The caption's time-out: the script's ticks at the game speed, less the window's 64.
 TEST_F(CmdScript, EndingTextTimes) {
-    const cmo* c = load(".function f0 w:0\n_ending_show_text \"a\" 30\n_ending_show_text \"b\" 200\n");
-    cmdscript_execute(c, 0);
-    ASSERT_EQ(calls_of(223).size(), 2u);
-    EXPECT_EQ(calls_of(223)[0][3], 0);
-    EXPECT_EQ(calls_of(223)[1][3], 136);
-    EXPECT_STREQ(static_cast<const char*>(least_primitive_call_at(1)->pointer[0]), "b");
+    EXPECT_EQ(ending_text_timeout(30), 0);
+    EXPECT_EQ(ending_text_timeout(200), 136);
+    set_game_speed(1.2f);
+    EXPECT_EQ(ending_text_timeout(200), 166 - 64);
+    set_game_speed(1.0f);
 }
 
 TEST_F(CmdScript, QuestRowsActForTheQuestPlayersSide) {

@@ -5,6 +5,7 @@
 #include "fight/game.h"
 #include "fight/pwrbar.h"
 #include "frontend/attract.h"
+#include "frontend/ending.h"
 #include "kernel/mtRand2.h"
 #include "kernel/switch.h"
 #include "stage/bgnd.h"

@@ -6,7 +6,7 @@
 #include "fight/joy_attack.h"
 #include "fight/move_primitives.h"
 #include "fight/qx_cmdscript.h"
-#include "frontend/fight_least.h"
+#include "frontend/fight_screens.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
 #include "rig/qx_anim.h"

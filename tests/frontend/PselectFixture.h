@@ -2,7 +2,7 @@
 // Player select over the real main loop: a fresh start with the sound requests recorded, the
 // screen opened in a mode with the players joined, and the pads scripted from the next pass.
 #include "fight/game.h"
-#include "frontend/fight_least.h"
+#include "frontend/fight_screens.h"
 #include "frontend/pselect.h"
 #include "kernel/main.h"
 #include "persist/plyrprofile.h"

@@ -5,7 +5,7 @@
 
 #include "fight/game.h"
 #include "fight/qx_cmdscript.h"
-#include "frontend/fight_least.h"
+#include "frontend/fight_screens.h"
 #include "frontend/modeselect.h"
 #include "kernel/main.h"
 #include "kernel/qx_obj.h"

@@ -9,7 +9,7 @@
 #include "fight/game.h"
 #include "frontend/attract.h"
 #include "frontend/controller.h"
-#include "frontend/fight_least.h"
+#include "frontend/fight_screens.h"
 #include "frontend/menu.h"
 #include "frontend/modeselect_hall.h"
 #include "frontend/modeselect_options.h"

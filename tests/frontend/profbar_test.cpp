@@ -3,7 +3,7 @@
 #include "frontend/pselect_profbar.h"
 
 #include "fight/game.h"
-#include "frontend/fight_least.h"
+#include "frontend/fight_screens.h"
 #include "frontend/modeselect.h"
 #include "frontend/pselect.h"
 #include "kernel/main.h"

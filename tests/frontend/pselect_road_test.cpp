@@ -4,7 +4,7 @@
 #include "assets/section.h"
 #include "fight/game.h"
 #include "frontend/attract.h"
-#include "frontend/fight_least.h"
+#include "frontend/fight_screens.h"
 #include "frontend/ladder.h"
 #include "stage/bgnd.h"
 #include "frontend/modeselect.h"

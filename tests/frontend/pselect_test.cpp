@@ -5,7 +5,7 @@
 #include "assets/qx_catalogue.h"
 #include "assets/section.h"
 #include "fight/game.h"
-#include "frontend/fight_least.h"
+#include "frontend/fight_screens.h"
 #include "frontend/journey_mode.h"
 #include "frontend/modeselect.h"
 #include "frontend/journey_mode.h"

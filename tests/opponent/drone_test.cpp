@@ -6,7 +6,7 @@
 #include "fight/move_primitives.h"
 #include "fight/forces.h"
 #include "fight/moves.h"
-#include "frontend/fight_least.h"
+#include "frontend/fight_screens.h"
 #include "frontend/journey_mode.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"

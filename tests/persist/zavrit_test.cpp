@@ -6,7 +6,7 @@
 #include "assets/section.h"
 #include "fight/game.h"
 #include "frontend/journey_mode.h"
-#include "frontend/medralt_least.h"
+#include "frontend/medralt.h"
 #include "frontend/menu.h"
 #include "frontend/modeselect.h"
 #include "kernel/main.h"

@@ -5,7 +5,7 @@
 #include "assets/qx_catalogue.h"
 #include "content/manifest.h"
 #include "fight/constrain.h"
-#include "frontend/fight_least.h"
+#include "frontend/fight_screens.h"
 #include "platform/kit3d/RpLight.h"
 #include "render/shadow.h"
 #include "stage/bgnd2.h"

@@ -1,7 +1,6 @@
 #pragma once
-// What the fight needs of the front end before its screens exist, plainly minimal: the screens
-// the fight switches to (each only sleeps in its game state). The mini-games are
-// frontend/hagvornek.h's and frontend/lirvaskek.h's, the wager frontend/pselect_bars.h's.
+// The front-end screens the fight switches to and their game states: the attract mode, player
+// select, the ladder, the quest, the mini-games and the wager.
 #include "frontend/attract.h"
 #include "frontend/hagvornek.h"
 #include "frontend/journey_mode.h"
@@ -14,7 +13,3 @@
 inline constexpr s32 GAME_STATE_ATTRACT = 1;
 inline constexpr s32 GAME_STATE_PSELECT = 2;
 inline constexpr s32 GAME_STATE_LADDER = 3;
-inline constexpr s32 GAME_STATE_CHAMPION = 14;
-
-f32 p_champion_screen();
-
