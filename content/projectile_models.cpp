@@ -425,8 +425,7 @@ bool projectile_model_entry(u32 section_id, u32 entry, section_entry* out) {
 u32 projectile_model_last_entry(u32 section_id) {
     u32 last = 0;
     for (u32 art : {kBoltArt, kIceBallArt, kHookArt, kIceSpikeArt, kIceManArt, kBlastRingArt,
-                    kFanWaveArt})
-    for (u32 art : {kBoltArt, kIceBallArt, kHookArt, kIceSpikeArt, kIceManArt, kBlastRingArt, kBombArt})
+                    kFanWaveArt, kBombArt})
         if (art >> 16 == section_id) last = std::max(last, art & 0xFFFF);
     return last;
 }
