@@ -16,7 +16,7 @@
 // frame over its replay, timed in turns.
 //
 // FIGHT_FRAME_ARENA=<row> picks another arena (the survey that chose the default loops over
-// them); FIGHT_FRAME_PPM=<file> writes the last frame's picture.
+// them, with FIGHT_FRAME_COUNT=<frames>); FIGHT_FRAME_PPM=<file> writes the last frame's picture.
 #include "GLBaseline.h"
 #include "effects/blood.h"
 #include "kernel/qx_proc.h"
@@ -40,10 +40,11 @@
 
 namespace {
 
-// The arena with the most draw calls and vertices per fight frame in the survey (see the note on
-// the default in the benchmark's report): reflections and shadows on, with its ambient effects.
-constexpr s32 kBusiestArena = 0;
-constexpr s32 kFrames = 600; // ten seconds of fight
+// Row 6: the most vertices per fight frame of the arenas with floor reflections (about 29,400 in
+// 80 draws), within 3% of the most of all (row 11, without reflections).
+constexpr s32 kBusiestArena = 6;
+// Ten seconds of fight; FIGHT_FRAME_COUNT=<n> for a shorter survey.
+const s32 kFrames = std::getenv("FIGHT_FRAME_COUNT") ? std::atoi(std::getenv("FIGHT_FRAME_COUNT")) : 600;
 constexpr u32 PID_FRAME_CLOCK = 0x7FF1;
 
 using Clock = std::chrono::steady_clock;
@@ -79,8 +80,8 @@ s32 arena() {
 struct Fight {
     s32 ticks = 0;
     Fight() {
-        force_bgnd_num = arena();
-        benchkit::start_versus_fight(0, 1, 0);
+        benchkit::start_versus_fight(0, 1, 0, arena());
+        if (current_bgnd != arena()) std::abort();
         if (!create_qxproc_generic_tinystack(PID_FRAME_CLOCK, INT_MIN + 1, p_clock_first, 0,
                                              nullptr) ||
             !create_qxproc_generic_tinystack(PID_FRAME_CLOCK, INT_MAX - 1, p_clock_last, 0,
