@@ -16,7 +16,8 @@
 // frame over its replay, timed in turns.
 //
 // FIGHT_FRAME_ARENA=<row> picks another arena (the survey that chose the default loops over
-// them, with FIGHT_FRAME_COUNT=<frames>); FIGHT_FRAME_PPM=<file> writes the last frame's picture.
+// them, with FIGHT_FRAME_COUNT=<frames>); FIGHT_FRAME_PPM=<file> writes the last frame's picture,
+// FIGHT_FRAME_REPLAY_PPM=<file> the replay's.
 #include "GLBaseline.h"
 #include "effects/blood.h"
 #include "kernel/qx_proc.h"
@@ -158,6 +159,10 @@ void BM_FightFrame(benchmark::State& state) {
     if (const char* path = std::getenv("FIGHT_FRAME_PPM")) benchkit::write_frame_ppm(path);
     capture(f);
     state.counters["replay_calls"] = double(glreplay::trace().calls.size());
+    if (const char* path = std::getenv("FIGHT_FRAME_REPLAY_PPM")) { // the replay's picture
+        replay_frame();
+        benchkit::write_frame_ppm(path);
+    }
     state.counters["x_replay"] = glbase::ratio_in_turns(
         [&] {
             f.frame();
