@@ -16,8 +16,9 @@
 
 namespace benchkit {
 
-// side_state: 3 for both players on their pads, 0 for both computer-controlled.
-inline void start_versus_fight(s32 fighter1, s32 fighter2, u32 side_state) {
+// side_state: 3 for both players on their pads, 0 for both computer-controlled. arena: a row of
+// the arena table, or -1 for the arena the cycle gives.
+inline void start_versus_fight(s32 fighter1, s32 fighter2, u32 side_state, s32 arena = -1) {
     if (!host::video_open({.headless = true})) std::abort();
     dvd::disc_set_root(host::executable_dir() + "/../disc");
     OSSettingsSetLanguage(OS_LANG_ENGLISH);
@@ -28,6 +29,7 @@ inline void start_versus_fight(s32 fighter1, s32 fighter2, u32 side_state) {
     num_plyrs = 2;
     p1_state = p2_state = side_state;
     game_settings.round_time = 99;
+    force_bgnd_num = arena;
     gamelogic_jump(0, p_gamelogic);
     for (s32 i = 0; i < 4000 && fight_on != 1; ++i)
         main_loop_pass();

@@ -93,15 +93,27 @@ u64 hash_bytes(const u8* p, u32 n) {
     return h;
 }
 
-// Copy destinations are whole tiles of 32 bytes: a word hash is quick enough for every copy.
+// Copy destinations are whole tiles of 32 bytes: a word hash is quick enough for every copy. Four
+// lanes, so that each word's multiply does not wait on the one before.
 u64 hash_words(const void* mem, u32 n) {
-    u64 h = 0x9E3779B97F4A7C15ull;
+    constexpr u64 kMul = 0xFF51AFD7ED558CCDull;
+    u64 lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                   0x27D4EB2F165667C5ull};
     const u8* p = static_cast<const u8*>(mem);
     u32 i = 0;
+    for (; i + 32 <= n; i += 32)
+        for (u32 k = 0; k < 4; ++k) {
+            u64 w;
+            std::memcpy(&w, p + i + 8 * k, 8);
+            lane[k] = (lane[k] ^ w) * kMul;
+            lane[k] ^= lane[k] >> 29;
+        }
+    u64 h = lane[0];
+    for (u32 k = 1; k < 4; ++k) h = (h ^ ((lane[k] << (16 * k)) | (lane[k] >> (64 - 16 * k)))) * kMul;
     for (; i + 8 <= n; i += 8) {
         u64 w;
         std::memcpy(&w, p + i, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h = (h ^ w) * kMul;
         h ^= h >> 29;
     }
     for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;

@@ -6,6 +6,7 @@
 #include "kernel/qx_proc.h"
 #include "kernel/qx_struct.h"
 #include "platform/os/OSArena.h"
+#include "tests/support/HeapTotals.h"
 
 #include <gtest/gtest.h>
 
@@ -30,20 +31,4 @@ inline void start_kernel_lists() {
     init_qxproc();
     pause_procs = 0;
     game_speed = 1.0f;
-}
-
-// The free bytes of every game heap, in one order: the leak checker does not see inside the
-// heaps, so fixtures compare these before and after what they start and shut down.
-inline std::vector<u32> heap_free_totals() {
-    std::vector<u32> v;
-    for (_jqMemHeap* h :
-         {permanent_heap, section_heap, VORQTAZK_HEAP, wave_heap, cpp_heap, movie_heap, qxobj_heap,
-          qxsobj_heap, qxmaterial_heap, qxproc_heap, fixed_block_16_heap, fixed_block_32_heap,
-          fixed_block_64_heap, fixed_block_128_heap, fixed_block_1024_heap, tinystack_heap,
-          bigstack_heap, overflow_heap}) {
-        _jqMemHeapInfo info{};
-        if (h) jqMemHeapGetInfo(h, &info);
-        v.push_back(info.bytesFree);
-    }
-    return v;
 }
