@@ -275,12 +275,15 @@ texture_desc swarm_sheet(const art_row& r) {
         const f32 haze = 0.25f * smooth(1.0f - std::hypot(x - half, y - half) / half);
         f32 speck = 0.0f;
         for (u32 n = 0; n < 7; ++n) {
-            const f32 sx = 1.0f + (size - 2.0f) * lattice(s32(n), s32(k), r.seed);
-            const f32 sy = 1.0f + (size - 2.0f) * lattice(s32(n) + 31, s32(k), r.seed + 7u);
+            const f32 sx = 2.0f + (size - 4.0f) * lattice(s32(n), s32(k), r.seed);
+            const f32 sy = 2.0f + (size - 4.0f) * lattice(s32(n) + 31, s32(k), r.seed + 7u);
             speck = std::max(speck, std::exp(-((x - sx) * (x - sx) + (y - sy) * (y - sy)) * 1.8f));
         }
         const rgba c = mix(r.edge, r.core, speck);
-        return rgba{c.r, c.g, c.b, std::max(haze * r.edge.a, speck * r.core.a)};
+        // Nothing on the cell's border row, so that no speck bleeds into the next cell.
+        const f32 border = std::min(std::min(x, size - x), std::min(y, size - y));
+        return rgba{c.r, c.g, c.b,
+                    std::max(haze * r.edge.a, speck * r.core.a) * smooth((border - 0.5f) / 1.5f)};
     });
 }
 

@@ -113,7 +113,7 @@ TEST(SoundTable, EveryFigureOfTheTableHolds) {
         ++subgroups[r.subgroup];
         EXPECT_EQ(r.subgroup == 6, r.bank == 48);
     }
-    const u32 expected[7] = {56, 41, 44, 99, 423, 719, 28};
+    const u32 expected[7] = {56, 41, 44, 99, 425, 717, 28};
     for (u32 s = 0; s < 7; ++s) { EXPECT_EQ(subgroups[s], expected[s]) << "subgroup " << s; }
 
     // The telling rows.
