@@ -3,9 +3,11 @@
 // and the ship's splash held bursting with its mirrored clone (arena 23); the drum arena's
 // wind-blown dust, drum dust and footstep puffs held emitting (arena 4); and the sea-beast's
 // first tick, whose two effects run their 31 warm-up passes and are drawn twice (arena 11),
-// made afresh before each timed tick. Each effect runs
+// made afresh before each timed tick; the ice palace whole, its fall off the ledge, the mist
+// field and the snow (arena 6); and the sea-beast whole in its steady flow, both falls drawn
+// twice, and the rain with its floor and fighter splashes (arena 11). Each effect runs
 // through the process walk and is offered to the translucency sort and walked through
-// render_pfx's CPU side. The baseline is one plain engine effect of the same particle count (an
+// render_pfx's CPU side (a clone through render_pfx_clone's). The baseline is one plain engine effect of the same particle count (an
 // update program moving position by velocity), ticked and drawn the same way in the same run.
 // x_baseline is the ratio of the two sides timed in turns, in the thread's CPU time. One program
 // run holds one scene: run each ratio benchmark on its own (--benchmark_filter). Goal: at most
@@ -14,6 +16,7 @@
 
 #include <ctime>
 
+#include "effects/yzu_weather.h"
 #include "effects/zyp.h"
 #include "effects/zyp_arena.h"
 #include "effects/zyp_dust.h"
@@ -21,6 +24,7 @@
 #include "effects/zyp_lava.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
+#include "kernel/qx_obj.h"
 #include "kernel/qx_proc.h"
 #include "kernel/qx_sobj.h"
 #include "stage/bgnd.h"
@@ -30,6 +34,8 @@
 #include "pfx/vm_update.h"
 #include "platform/os/CRand.h"
 #include "render/qx_transl.h"
+#include "rig/plyr.h"
+#include "stage/cam.h"
 #include "support/effect_sides.h"
 #include "support/heaps.h"
 #include "support/pfx_render_cpu.h"
@@ -96,6 +102,35 @@ void start_sea_beast() {
 }
 void keep_nothing() {}
 
+// The weather's falls need the camera and both fighters; the rain's splashes land on them.
+void place_camera_and_fighters() {
+    game_state = GAME_STATE_FIGHT;
+    arena_radius = 100.0f;
+    camera_obj = get_qxobj_frame(0x1003, nullptr);
+    camera_obj->pos = {0, 5, -12}; // the scene's camera
+    qxitem_set(&camera_item, &camera_obj->header);
+    p1_obj = get_qxobj_frame(0x2001, nullptr);
+    p2_obj = get_qxobj_frame(0x2001, nullptr);
+    p1_obj->pos = {-0.8f, 1.0f, 0.0f};
+    p2_obj->pos = {0.8f, 1.0f, 0.0f};
+}
+
+// The ice palace whole: its fall off the ledge, the mist field and the snow.
+void start_ice_palace() {
+    current_bgnd = 6;
+    place_camera_and_fighters();
+    start_qxpfx_snow();
+    start_pfx_ice_waterfall();
+}
+
+// The sea-beast whole in its steady flow: both falls drawn on two sides, and the rain.
+void start_sea_beast_rain() {
+    current_bgnd = 11;
+    place_camera_and_fighters();
+    start_sea_beast();
+    start_qxpfx_rain(120.0f, 255.0f);
+}
+
 struct Scene {
     RwMatrix camera{};
     s32 particles = 0;
@@ -146,6 +181,8 @@ struct Scene {
 constexpr arena_kind kLavaAndShip = {start_lava_and_ship, keep_ship, 400};
 constexpr arena_kind kDrumArena = {start_drum_arena, keep_drum_dust, 400};
 constexpr arena_kind kSeaBeast = {start_sea_beast, keep_nothing, 1};
+constexpr arena_kind kIcePalace = {start_ice_palace, keep_nothing, 600};
+constexpr arena_kind kSeaBeastRain = {start_sea_beast_rain, keep_nothing, 600};
 
 // One program holds one scene: the first benchmark run picks it.
 Scene& scene(const arena_kind& kind = kLavaAndShip) {
@@ -241,5 +278,15 @@ void BM_ArenaFxSeaBeastFirstTickRatioInTurns(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_ArenaFxSeaBeastFirstTickRatioInTurns)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ArenaFxIcePalaceRatioInTurns(benchmark::State& state) {
+    report_turns(state, kIcePalace, [](bool) {});
+}
+BENCHMARK(BM_ArenaFxIcePalaceRatioInTurns)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ArenaFxSeaBeastRainRatioInTurns(benchmark::State& state) {
+    report_turns(state, kSeaBeastRain, [](bool) {});
+}
+BENCHMARK(BM_ArenaFxSeaBeastRainRatioInTurns)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -1,8 +1,9 @@
 #pragma once
-// The ambient effects' statics as a new program has them: the torch draught and the cloud
-// bursts carry over from one visit of their arena to the next, so a scene shot twice in one
-// test program puts them back first.
+// The ambient effects' statics as a new program has them: the torch draught, the cloud bursts
+// and the ship's creak pause carry over from one visit of their arena to the next, so a scene
+// shot twice in one test program puts them back first.
 #include "effects/zyp_clouds.h"
+#include "effects/zyp_ship.h"
 #include "effects/zyp_torch.h"
 
 inline void restart_ambient_statics() {
@@ -11,4 +12,5 @@ inline void restart_ambient_statics() {
     lost_tomb_wind_velocity = {0.0f, 0.0f, 0.0f};
     wind_counter = 0;
     wind_change_time = 0;
+    pause_ticks = 0.0f;
 }
