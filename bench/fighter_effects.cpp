@@ -1,5 +1,6 @@
 // One tick of fighter 7's hand clap at its peak with the draw's CPU side: the wave's 750 puffs
-// (all born, none faded yet), the flash and the spray of debris chunks, each run as its effect
+// (all born, none faded yet), the flash and the spray of debris chunks, with fighter 22's limb
+// flames and fighter 0's head flames at their steady state, each run as its effect
 // process through the process walk, offered to the translucency sort and walked through
 // render_pfx's CPU side. The effects' timers are held before each tick so that the clap stays at
 // its peak. The baseline is one plain engine effect of the same particle count and masks (the
@@ -12,6 +13,7 @@
 
 #include "effects/zol.h"
 #include "effects/zol_clap.h"
+#include "effects/zol_flames.h"
 #include "kernel/main.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_mem.h"
@@ -78,7 +80,7 @@ pfx* member(f32 (*routine)()) {
 
 struct Scene {
     RwMatrix camera{};
-    s32 particles = 0;
+    s32 particles = 0, flames = 0;
     pfx *wave = nullptr, *flash = nullptr, *debris = nullptr;
 
     Scene() {
@@ -93,6 +95,13 @@ struct Scene {
         camera.up = {0, 1, 0};
         camera.at = {0, 0, 1};
         camera.pos = {0, 1.5f, -4};
+        // Fighter 22's limb flames and fighter 0's head flames, run to their steady state first.
+        plyr_obj = make_fighter();
+        start_torch_flaming_limbs();
+        plyr_obj = make_fighter();
+        start_vezhrak_head_flames();
+        for (int t = 0; t < 120; ++t) tick();
+        flames = live(false);
         plyr_obj = make_fighter();
         start_vostik_clap();
         wave = member(pfx_vostik_clap);
@@ -179,6 +188,7 @@ void BM_ClapRatioInTurns(benchmark::State& state) {
     state.counters["side_us"] = side;
     state.counters["share_of_frame"] = side / 16700.0;
     state.counters["particles"] = s.particles;
+    state.counters["flames"] = s.flames;
 }
 BENCHMARK(BM_ClapRatioInTurns)->Unit(benchmark::kMillisecond)->Iterations(3);
 
