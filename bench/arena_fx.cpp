@@ -136,17 +136,7 @@ struct Scene {
     s32 particles = 0;
 
     explicit Scene(const arena_kind& kind) {
-        benchkit::start_heaps();
-        benchkit::start_object_tables();
-        benchkit::start_object_kit();
-        start_obj_proc();
-        game_speed = 1.0f;
-        crt_srand(1);
-        sgenrand(1);
-        camera.right = {1, 0, 0};
-        camera.up = {0, 1, 0};
-        camera.at = {0, 0, 1};
-        camera.pos = {0, 5, -12};
+        benchkit::start_effect_scene(&camera, {0, 5, -12});
         keep = kind.keep;
         kind.start();
         for (int t = 0; t < kind.warm_ticks; ++t) tick(); // the effects at their full counts

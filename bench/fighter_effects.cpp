@@ -84,17 +84,7 @@ struct Scene {
     pfx *wave = nullptr, *flash = nullptr, *debris = nullptr;
 
     Scene() {
-        benchkit::start_heaps();
-        benchkit::start_object_tables();
-        benchkit::start_object_kit();
-        start_obj_proc();
-        game_speed = 1.0f;
-        crt_srand(1);
-        sgenrand(1);
-        camera.right = {1, 0, 0};
-        camera.up = {0, 1, 0};
-        camera.at = {0, 0, 1};
-        camera.pos = {0, 1.5f, -4};
+        benchkit::start_effect_scene(&camera, {0, 1.5f, -4});
         // Fighter 22's limb flames and fighter 0's head flames, run to their steady state first.
         plyr_obj = make_fighter();
         start_torch_flaming_limbs();

@@ -3,13 +3,33 @@
 // baseline. Only one side's processes run in a tick (the other's sleep), its effects alone are
 // offered to the translucency sort, and each side's tick is timed in the thread's CPU time.
 #include "kernel/main.h"
+#include "kernel/mtRand2.h"
+#include "kernel/qx_obj.h"
 #include "kernel/qx_proc.h"
 #include "pfx/qx_particle.h"
+#include "platform/os/CRand.h"
 #include "render/qx_transl.h"
+#include "heaps.h"
 
 #include <ctime>
 
 namespace benchkit {
+
+// An effect scene's start: heaps, object tables and kit, the object process, game speed 1, both
+// generators seeded with 1, and the camera looking down +z from `at`.
+inline void start_effect_scene(RwMatrix* camera, const RwV3d& at) {
+    start_heaps();
+    start_object_tables();
+    start_object_kit();
+    start_obj_proc();
+    game_speed = 1.0f;
+    crt_srand(1);
+    sgenrand(1);
+    camera->right = {1, 0, 0};
+    camera->up = {0, 1, 0};
+    camera->at = {0, 0, 1};
+    camera->pos = at;
+}
 
 // The process id the benchmarks give their plain baseline effect.
 inline constexpr u32 PLAIN_EFFECT_PID = 0x2036;
