@@ -363,14 +363,20 @@ TEST_F(MovePrimitives, ThrowsAreNotBlockedByALowOpponent) {
         {ST_BLOCK, 1}, {ST_TO_DUCK_BLOCK, 0}, {ST_DUCK_BLOCK, 0}, {ST_NORMAL, 0}};
     for (const auto& c : cases) {
         s32 r = -1;
-        p2_pdata->computer_controlled = 1;
-        p2_pdata->state = c.state;
-        ASSERT_TRUE(in_p1([&] { r = is_he_blocking_throw(); }));
+        // Player 2 is a computer fighter in the state only while player 1 asks. Left so across
+        // passes, his watcher would drive a drone that was never started (a zeroed record, no
+        // level, free flying kicks), with draws from a generator seeded by the start-up's time.
+        ASSERT_TRUE(in_p1([&] {
+            const u32 keep = p2_pdata->state;
+            p2_pdata->computer_controlled = 1;
+            p2_pdata->state = c.state;
+            r = is_he_blocking_throw();
+            p2_pdata->computer_controlled = 0;
+            p2_pdata->state = keep;
+        }));
         EXPECT_EQ(r, c.blocked) << std::hex << c.state;
         EXPECT_EQ(plyr_pdata, nullptr);
     }
-    p2_pdata->computer_controlled = 0;
-    p2_pdata->state = 0;
 }
 
 TEST_F(MovePrimitives, SidesMirroringAndFighterIds) {
