@@ -59,6 +59,9 @@ inline void make_lit_screen(const u8 (&bg)[3]) {
     qx_insert(&wrapper->header, &master_clean_up_list);
 }
 
+// The seed every test's start-up takes (a test may set its own after SetUp).
+constexpr u32 kTestSeed = 4357;
+
 // The top process most tests run under in place of the boot screens: the world and the camera,
 // a navy background, and nothing else.
 inline f32 p_plain_screen() {
@@ -159,6 +162,9 @@ class MainStartup : public ::testing::Test {
         menu_delay = 0;
         quit = 0;
         in_error_handler = 0;
+        // Start-up seeds the game's generator from its own duration: a fixed seed makes every
+        // run of a test draw the same numbers.
+        main_set_random_seed(kTestSeed);
         gameart_is_loaded = 0;
         // Its nodes lay in the pool the heaps' wipe took: the next start-up must not free them.
         ani_texture_control_list = nullptr;
