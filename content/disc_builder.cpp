@@ -228,7 +228,7 @@ bytes game_art(const manifest_member& m) {
     // rows.
     arena_art ladder;
     std::string error;
-    const s32 first = static_cast<s32>(textures_before(e, kLadderTextureRow)) - 1;
+    const s32 first = static_cast<s32>(textures_before(e, kLadderTextureRow));
     if (!build_arena_art("ladder", first, &ladder, &error) ||
         kLadderTextureRow + ladder.textures.size() > kGameArtRows) {
         std::fprintf(stderr, "game art: %s\n", error.empty() ? "too many ladder textures" : error.c_str());

@@ -433,7 +433,8 @@ namespace {
 // Every model the fighter table names (each fighter, both costumes and both variants, figure
 // and reflection) is a model at that entry of its section on the disc.
 // The game art's model entries the game loads by number: the decal (6), the shadow box (7) with
-// the texture the shadow replaces, the ladder screen's sky (8) and its backdrop (9).
+// the texture the shadow replaces, the ladder screen's sky (8) and its backdrop (9), each
+// material with its texture.
 TEST_F(Models, TheGameArtsModelsLoadWithTheirTextures) {
     load_ssf(dir("gameart.ssf"));
     load_section(0, rec("gameart.sec"));
@@ -442,7 +443,14 @@ TEST_F(Models, TheGameArtsModelsLoadWithTheirTextures) {
         SCOPED_TRACE(entry);
         qxobj* o = keep(load_model_from_slot(0x10000 | entry, 0x700, 0));
         ASSERT_NE(o, nullptr);
-        EXPECT_FALSE(atomics_of(o->clump[0]).empty());
+        const std::vector<RpAtomic*> atomics = atomics_of(o->clump[0]);
+        EXPECT_FALSE(atomics.empty());
+        // Every material finds its texture among the entry's.
+        for (RpAtomic* a : atomics) {
+            const RpGeometry* g = RpAtomicGetGeometry(a);
+            for (RwInt32 m = 0; m < RpGeometryGetNumMaterials(g); ++m)
+                EXPECT_NE(RpMaterialGetTexture(RpGeometryGetMaterial(g, m)), nullptr) << m;
+        }
         if (entry == 7) { EXPECT_NE(obj_find_material_with_texture(o, "SHADOWBOX"), nullptr); }
     }
 }
