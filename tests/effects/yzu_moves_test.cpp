@@ -107,15 +107,20 @@ class YzuMoves : public fxtest::EffectsFixture {
     std::vector<void*> filler_;
 };
 
-// The ground punch's live blasts.
-std::vector<hexmorblast_data*> blasts() {
-    std::vector<hexmorblast_data*> out;
+// The first data record of every live process of the pid.
+template <class T> std::vector<T*> records_of(u32 pid) {
+    std::vector<T*> out;
     for (qxptr* q = first_qxptr(&active_proc_list); q; q = next_qxptr(q)) {
         qxproc* p = reinterpret_cast<qxproc*>(q->object);
-        if (p->pid != PID_HEXMORBLAST) continue;
-        if (qxptr* d = first_qxptr(&p->data_list)) out.push_back(reinterpret_cast<hexmorblast_data*>(d->object));
+        if (p->pid != pid) continue;
+        if (qxptr* d = first_qxptr(&p->data_list)) out.push_back(reinterpret_cast<T*>(d->object));
     }
     return out;
+}
+
+// The ground punch's live blasts.
+std::vector<hexmorblast_data*> blasts() {
+    return records_of<hexmorblast_data>(PID_HEXMORBLAST);
 }
 
 // ---- the laser ----
@@ -732,13 +737,7 @@ TEST_F(YzuMoves, FighterNineteensIceBallByItsInputGathersTheIceMagicFirst) {
 
 // The live projectile records of the fighters' families.
 std::vector<tra_projectile_pdata*> projectiles() {
-    std::vector<tra_projectile_pdata*> out;
-    for (qxptr* q = first_qxptr(&active_proc_list); q; q = next_qxptr(q)) {
-        qxproc* p = reinterpret_cast<qxproc*>(q->object);
-        if (p->pid != PID_TRA_PROJECTILE) continue;
-        if (qxptr* d = first_qxptr(&p->data_list)) out.push_back(reinterpret_cast<tra_projectile_pdata*>(d->object));
-    }
-    return out;
+    return records_of<tra_projectile_pdata>(PID_TRA_PROJECTILE);
 }
 
 // Fighter 11's ground ice by its input (down, away, button 3): the line grows along the floor
