@@ -8,9 +8,10 @@
 // - the game art (section 1, 169 entries): the shared animated fire at 0 (eight flame frames at
 //   rows 100 to 107), models 1 to 5, the floor decal model at 6 (content/decal_model.cpp) with
 //   its texture "DECALBOX" at 165, the tag at 166, the shadow box model at 7
-//   (content/shadow_box_model.cpp), the ladder backdrop model at 9 (content/arenas/ladder.arena,
-//   its textures from row 167 on), the finishing moves' gore models at 10 to 13
-//   (content/weapon_models.cpp), textures elsewhere from 8 on: 8 "SHADOWBOX", 0x54, 0x55 and
+//   (content/shadow_box_model.cpp) with its texture "SHADOWBOX" at 18, the ladder screen's sky
+//   model at 8 and its backdrop model at 9 (content/arenas/ladder.arena, their textures from row
+//   167 on), the finishing moves' gore models at 10 to 16 (content/weapon_models.cpp),
+//   textures elsewhere from 17 on: 0x54, 0x55 and
 //   0x57 the memory-card message window (content/message_window_art.cpp), 74 to 83 the text
 //   window's frame and OK button (content/window_frame_art.cpp), 134 the black fade box, 155
 //   to 164 the fonts (content/font_sheets.cpp), which also go to the font table's entries of
@@ -137,6 +138,10 @@ constexpr u32 kFireRow = 100;
 constexpr u32 kFireFrames = 8;
 constexpr u32 kFadeBoxRow = 134;
 constexpr u32 kDecalModelRow = 6;
+constexpr u32 kShadowBoxModelRow = 7;
+constexpr u32 kLadderSkyRow = 8;
+constexpr u32 kLadderModelRow = 9;
+constexpr u32 kShadowBoxTextureRow = 18;
 // After the fonts: rows 0x70 to 0x84 are the effects' sheets.
 constexpr u32 kDecalBoxRow = 165;
 constexpr u32 kTagRow = 166;
@@ -173,18 +178,22 @@ void place_wall_crack(std::vector<section_entry>* e) {
 
 bytes game_art(const manifest_member& m) {
     std::vector<section_entry> e;
-    e.push_back(anim_texture_entry(kFireFrames, kFireRow - 8, false));
+    e.push_back(empty_model_entry()); // the fire, once the first texture's row is known
     for (u32 i = 1; i <= 5; ++i)
         e.push_back(prop_model_entry(colour_of(i), "", 0, -1));
     e.push_back(empty_model_entry()); // the decal, once its texture's place is known
-    e.push_back(shadow_box_model_entry());
-    for (u32 row = 8; row < kGameArtRows; ++row) {
+    e.push_back(empty_model_entry()); // the shadow box, likewise
+    for (u32 row = kLadderSkyRow; row < kGameArtRows; ++row) {
         if (row == kTagRow) {
             e.push_back(raw_entry(name_tag(m.name, 32)));
             continue;
         }
+        if (row == kLadderSkyRow || row == kLadderModelRow) {
+            e.push_back(empty_model_entry()); // the ladder backdrop's, below
+            continue;
+        }
         texture_desc t;
-        if (row == 8) {
+        if (row == kShadowBoxTextureRow) {
             t = plain_texture("SHADOWBOX", row);
         } else if (row == kDecalBoxRow) {
             t = plain_texture("DECALBOX", row);
@@ -215,11 +224,11 @@ bytes game_art(const manifest_member& m) {
         e.push_back(texture_entry(t));
     }
     for (u32 row = kGoreFirstEntry; row <= kGoreLastEntry; ++row) gore_model_entry(row, &e[row]);
-    // The ladder backdrop: its model at 9 (no longer a texture row), its textures from row 167,
-    // the last rows.
+    // The ladder backdrop: its sky at 8 and its model at 9, its textures from row 167, the last
+    // rows.
     arena_art ladder;
     std::string error;
-    const s32 first = static_cast<s32>(textures_before(e, kLadderTextureRow)) - 1;
+    const s32 first = static_cast<s32>(textures_before(e, kLadderTextureRow));
     if (!build_arena_art("ladder", first, &ladder, &error) ||
         kLadderTextureRow + ladder.textures.size() > kGameArtRows) {
         std::fprintf(stderr, "game art: %s\n", error.empty() ? "too many ladder textures" : error.c_str());
@@ -227,10 +236,21 @@ bytes game_art(const manifest_member& m) {
     }
     for (size_t i = 0; i < ladder.textures.size(); ++i)
         e[kLadderTextureRow + i] = texture_entry(ladder.textures[i]);
-    e[9] = std::move(ladder.entries.front().second);
+    for (auto& [row, entry] : ladder.entries) {
+        if (row != kLadderSkyRow && row != kLadderModelRow) {
+            std::fprintf(stderr, "game art: the ladder describes entry %u\n", row);
+            return {};
+        }
+        e[row] = std::move(entry);
+    }
     place_wall_crack(&e);
-    // Counted once row 9 is no longer a texture.
+    // The fire's frames count from the first texture; models name textures by their count.
+    u32 first_texture = 0;
+    while (first_texture < e.size() && !e[first_texture].is_texture) ++first_texture;
+    e[0] = anim_texture_entry(kFireFrames, kFireRow - first_texture, false);
     e[kDecalModelRow] = decal_model_entry(static_cast<s32>(textures_before(e, kDecalBoxRow)));
+    e[kShadowBoxModelRow] =
+        shadow_box_model_entry(static_cast<s32>(textures_before(e, kShadowBoxTextureRow)));
     place_effect_sheets(m.recipe.section_id, &e);
     return write_section(m.recipe.section_id, e);
 }

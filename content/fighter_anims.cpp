@@ -2,7 +2,7 @@
 // (bone i of the bones table is tag 0x1000 + i, each bone at the joint it turns: 0 pelvis, 3
 // lower spine, 9 chest, 13 neck, 16 head; left and right 1 and 2 hips, 4 and 5 knees, 7 and 8
 // ankles, 15 and 17 shoulders, 18 and 19 elbows, 24 and 25 wrists; the left hand's fingers 26,
-// 28, 30 and their second joints 34, 36, 40). Rotations are kind-4 keys, the root's position a
+// 28, 30 and their second joints 34, 36, 38). Rotations are kind-4 keys, the root's position a
 // kind-1 channel on bone 0; every record has keys at frame 0 and at its frame count n, loops end
 // where they began (plus their total root movement), and the first word of record i is i, then
 // its name. Lengths are in units (the figure is 1.76 tall), angles in degrees. What each section
@@ -101,7 +101,7 @@ enum bone : u32 {
     L_HAND = 24,
     R_HAND = 25,
 };
-constexpr u32 kLeftFingers[6] = {26, 28, 30, 34, 36, 40};
+constexpr u32 kLeftFingers[6] = {26, 28, 30, 34, 36, 38};
 
 anim_desc record(u32 index, const std::string& name, u32 frames, std::array<f32, 3> movement,
                  const std::vector<keyframe>& keys) {

@@ -11,7 +11,9 @@
 //   map swaps, each pair's bind positions mirror images in x, the unpaired ones (0, 3, 6, 9,
 //   13, 16) on x = 0. Bind rotations are the identity: every skin-to-bone matrix is the
 //   translation by minus the bone's bind position. Body bones the skin leaves out (twists,
-//   most finger joints, toe ends) are small nodes near their parents.
+//   most finger joints, toe ends) are small nodes near their parents. Bones 38 and 39 are at
+//   the hands (the ring fingers' second joints), where the rig's ground contacts and the
+//   effects that show at a hand expect them; 24 and 25 the wrists, 36 and 37 the fists.
 // - props: a flat slab (2 x 0.2 x 2) with a unit block on it; the block takes the colour, the
 //   slab a darker shade of it.
 #include "content/fighter_models.h"
@@ -59,8 +61,8 @@ const left_bone kBody[] = {
     {32, 24, {0.70f, 1.43f, 0.045f}},  // thumb
     {34, 26, {0.765f, 1.44f, 0.025f}}, // index, second joint
     {36, 28, {0.77f, 1.44f, 0.005f}},  // middle, second joint
-    {38, 10, {0.1f, 0.04f, 0.17f}},    // toe end
-    {40, 30, {0.76f, 1.44f, -0.02f}},  // ring, second joint
+    {38, 30, {0.76f, 1.44f, -0.02f}},  // ring, second joint (the hand's point effects use)
+    {40, 10, {0.1f, 0.04f, 0.17f}},    // toe end
     {42, 32, {0.72f, 1.43f, 0.06f}},   // thumb, second joint
     {44, 1, {0.1f, 0.74f, 0}},         // thigh twist
     {46, 4, {0.1f, 0.31f, 0}},         // calf twist

@@ -6,7 +6,8 @@
 // the disc's style script makes of that slot (content/scripts_styles.cpp), with the style's name
 // on its signature moves and blades for the strikes of a weapon style. Lists shorter than 15 are
 // filled with the style's chains. The glyphs are the move-list key's: "B", "Y", "A", "X", "r"
-// the buttons, "R" block, "l" style change, "/" toward, ":" away, "u" up, "d" down.
+// the buttons, "R" block, "l" style change, "/" toward, ":" away, "u" up, "d" down. The shared
+// list opens with the fighter's projectile special moves, by their sequence inputs.
 #include "content/scripts_moves.h"
 
 #include "fight/fight_styles.h"
@@ -160,10 +161,25 @@ std::string style_list(int list, unsigned style, bool armed) {
     return s;
 }
 
+// Special moves that throw a projectile, listed first among the fighter's shared moves (their
+// inputs are the fighter's special-move sequences, fight/joy_attack.cpp).
+struct special_move {
+    int fighter;
+    const char* name;
+    const char* buttons;
+};
+const special_move kSpecials[] = {
+    {2, "Twin Fire Balls\n(they meet far ahead)", "d:A"},
+    {2, "Twin Fire Balls\n(they meet close by)", "d:B"},
+    {11, "Ground Ice\n(a low attack)", "d:A"},
+};
+
 // The moves every fighter shares; the finishing move's input is the fighter's own.
 std::string common_list(int fighter) {
     static const char* const kFinishers[6] = {"//:r", ":/dr", "d/:r", "u:/r", "/d/r", "::/r"};
     std::string s;
+    for (const special_move& m : kSpecials)
+        if (m.fighter == fighter) s += add(3, m.name, m.buttons);
     s += add(3, "Block", "R");
     s += add(3, "Crouching Block", "dR");
     s += add(3, "Change Style", "l");

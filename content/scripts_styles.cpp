@@ -24,7 +24,11 @@
 // except the one his finishing move runs as its camera shot (finishing/galdreth_table.h).
 // Two of them start script effects by number (_pelm_function): fighter 1's ground punch (down,
 // toward, button 1) trails his fist and throws a ring of dust from where it lands, and fighter
-// 14's glowing hands (away, toward, button 4) light both hands as he strikes.
+// 14's glowing hands (away, toward, button 4) light both hands as he strikes. Three start
+// projectiles through the fighter callbacks (_vyk_call) and leave the hitting to them: fighter
+// 2's far and close fire balls (down, away, button 3 or button 1), held in his hands through his
+// own animation 0 until the thrust sends them, and fighter 11's ground ice (down, away, button
+// 3), which grows along the floor while her own animation 2 plays.
 #include "content/scripts_styles.h"
 
 #include "content/scripts_camera.h"
@@ -187,17 +191,23 @@ struct tuning {
     u32 sound_base;
 };
 
+// A move's set-up: the state, a voice and its animation at the tuning's rate.
+std::string move_start(const std::string& label, u32 voice, u32 anim_ref, const tuning& t) {
+    std::string s;
+    s += fmt("%s: _init_ground_move\n", label.c_str());
+    s += "_set_my_state 0x1200\n";
+    s += fmt("_random_voice %u\n", voice);
+    s += fmt("_blend_to_ani %u 0 0.2\n", anim_ref);
+    s += fmt("_set_ani_speed %.2f\n", double(t.rate));
+    return s;
+}
+
 // The window and its recovery; shared by every striking template. `opening` runs as the swing
 // starts, `impact` at the swing's frame, as the window opens.
 std::string strike_body(const std::string& label, const move_shape& m, const tuning& t,
                         u32 anim_ref, const std::string& opening = "",
                         const std::string& impact = "") {
-    std::string s;
-    s += fmt("%s: _init_ground_move\n", label.c_str());
-    s += "_set_my_state 0x1200\n";
-    s += fmt("_random_voice %u\n", m.kick ? 2u : 1u);
-    s += fmt("_blend_to_ani %u 0 0.2\n", anim_ref);
-    s += fmt("_set_ani_speed %.2f\n", double(t.rate));
+    std::string s = move_start(label, m.kick ? 2u : 1u, anim_ref, t);
     s += opening;
     s += fmt("_ani_to_frame_sound %.1f %.1f %u\n", double(m.swing_frame), double(m.swing_frame),
              t.sound_base + (m.kick ? 4u : 0u));
@@ -205,6 +215,17 @@ std::string strike_body(const std::string& label, const move_shape& m, const tun
     const u32 region = t.weapon && !m.kick ? 0 : m.region;
     s += fmt("_ani_to_frame_x_col %.1f %u 0.15 0.0 %u %.3f %u\n", double(m.window_end), region,
              m.reaction, double(m.damage * t.damage), m.height);
+    return s;
+}
+
+// A move whose projectile does the hitting: started at the swing's start, sent at `release`
+// (with the swing sound), then the animation plays on to its recovery.
+std::string projectile_body(const std::string& label, f32 release, const tuning& t, u32 anim_ref,
+                            const std::string& opening, const std::string& impact) {
+    std::string s = move_start(label, 1, anim_ref, t);
+    s += opening;
+    s += fmt("_ani_to_frame_sound %.1f %.1f %u\n", double(release), double(release), t.sound_base);
+    s += impact;
     return s;
 }
 
@@ -304,17 +325,27 @@ std::string style_script(u32 style) {
     return s + code;
 }
 
-// The special strikes that start script effects: at the swing's start and at its frame.
+// The special strikes that start script effects or projectiles: at the swing's start and at
+// its frame.
 struct own_effects {
     u32 fighter, function;
     const char* opening;
     const char* impact;
-    bool ground_punch; // the style's low punch driven into the floor, a low hit that floors
+    bool ground_punch = false; // the style's low punch driven into the floor, a low hit that floors
+    s32 own_anim = -1;         // the own animation it plays (the projectile's); -1: its function's
+    f32 release = 0.0f;        // a projectile's: the frame it is sent at, with no strike of its own
 };
 const own_effects kOwnEffects[] = {
     // The fist's blast trail, then the ring where it strikes the ground.
     {1, 1, "_pelm_function 5\n", "_pelm_function 6\n_shake_camera 5 0.3\n", true},
-    {14, 2, "_pelm_function 7\n", "", false},
+    {14, 2, "_pelm_function 7\n", ""},
+    // Fighter 2's fire balls, held in both hands as he draws back and sent on the thrust (the far
+    // pair; the close pair on the other input).
+    {2, 0, "_vyk_call 32\n", "_vyk_call 15\n", false, 0, 16.0f},
+    {2, 2, "_vyk_call 14\n", "_vyk_call 15\n", false, 0, 16.0f},
+    // Fighter 11's ground ice: the rays fall from her wrist as she winds up, then the line grows
+    // along the floor while the move plays.
+    {11, 0, "_vyk_call 26\n", "", false, 2, 8.0f},
 };
 
 const own_effects* effects_of(u32 fighter, u32 function) {
@@ -349,7 +380,11 @@ std::string own_script(u32 fighter) {
             m.damage = 0.08f;
             anim = m.anim;
         }
-        code += strike_body(label, m, t, anim, fx ? fx->opening : "", fx ? fx->impact : "");
+        if (fx && fx->own_anim >= 0) anim = 400 + u32(fx->own_anim);
+        if (fx && fx->release > 0.0f)
+            code += projectile_body(label, fx->release, t, anim, fx->opening, fx->impact);
+        else
+            code += strike_body(label, m, t, anim, fx ? fx->opening : "", fx ? fx->impact : "");
         code += recovery(label);
     }
     return s + code;

@@ -19,8 +19,8 @@ model_desc shadow_box_model() {
     return m;
 }
 
-section_entry shadow_box_model_entry() {
-    return stream_model_entry(shadow_box_model(), 0, 0);
+section_entry shadow_box_model_entry(s32 texture) {
+    return stream_model_entry(shadow_box_model(), texture, texture);
 }
 
 } // namespace content

@@ -9,6 +9,7 @@ namespace content {
 // with u running along +x and v along +z, so that the shadow's scales (x |B - A|, z half of
 // |C - A|) stretch it over the square the shadow camera sees. One translucent atomic, part 1.
 model_desc shadow_box_model();
-section_entry shadow_box_model_entry();
+// The entry, its texture being the section's texture number `texture` ("SHADOWBOX").
+section_entry shadow_box_model_entry(s32 texture);
 
 } // namespace content

@@ -7,6 +7,7 @@
 #include "content/packed_model_writer.h"
 #include "kernel/qx_mem.h"
 #include "kernel/qx_obj.h"
+#include "kernel/qx_sobj.h"
 #include "platform/kit3d/RpHAnim.h"
 #include "platform/kit3d/RpSkin.h"
 #include "render/qx_plugins.h"
@@ -431,6 +432,29 @@ TEST_F(Models, TheDiscsFighterModelIsSkinnedOnTheHumanBones) {
 namespace {
 // Every model the fighter table names (each fighter, both costumes and both variants, figure
 // and reflection) is a model at that entry of its section on the disc.
+// The game art's model entries the game loads by number: the decal (6), the shadow box (7) with
+// the texture the shadow replaces, the ladder screen's sky (8) and its backdrop (9), each
+// material with its texture.
+TEST_F(Models, TheGameArtsModelsLoadWithTheirTextures) {
+    load_ssf(dir("gameart.ssf"));
+    load_section(0, rec("gameart.sec"));
+    ASSERT_EQ(section_slots[0].ste.processed, 1u);
+    for (u32 entry : {6u, 7u, 8u, 9u}) {
+        SCOPED_TRACE(entry);
+        qxobj* o = keep(load_model_from_slot(0x10000 | entry, 0x700, 0));
+        ASSERT_NE(o, nullptr);
+        const std::vector<RpAtomic*> atomics = atomics_of(o->clump[0]);
+        EXPECT_FALSE(atomics.empty());
+        // Every material finds its texture among the entry's.
+        for (RpAtomic* a : atomics) {
+            const RpGeometry* g = RpAtomicGetGeometry(a);
+            for (RwInt32 m = 0; m < RpGeometryGetNumMaterials(g); ++m)
+                EXPECT_NE(RpMaterialGetTexture(RpGeometryGetMaterial(g, m)), nullptr) << m;
+        }
+        if (entry == 7) { EXPECT_NE(obj_find_material_with_texture(o, "SHADOWBOX"), nullptr); }
+    }
+}
+
 TEST_F(Models, EveryModelTheFighterTableNamesLoadsFromTheDisc) {
     for (s32 id = 0; id < s32(NUM_FIGHTERS); ++id) {
         const plyr_table_row& row = plyr_table[id];

@@ -329,7 +329,7 @@ TEST_F(Section, GameArtLoadsInItsLanguage) {
     EXPECT_EQ(ste.count, 190u); // with the wall crack's 21 frames after the last row
     EXPECT_EQ(ste.size % SSF_BLOCK_SIZE, 0u);
     EXPECT_STREQ(load_tga(0, 0x10086)->name, "fadebox");
-    EXPECT_STREQ(load_tga(0, 0x10008)->name, "SHADOWBOX");
+    EXPECT_STREQ(load_tga(0, 0x10012)->name, "SHADOWBOX");
     EXPECT_NE(load_tga(0, 0x10000 | 164), nullptr);
     EXPECT_EQ(is_section_loading_or_loaded_language(0, rec("gameart.sec")), 1);
     EXPECT_EQ(is_section_loading_or_loaded(0, rec("gameart.sec")), 0);

@@ -163,6 +163,45 @@ TEST(FighterBody, BentElbowsAndKneesKeepTheirVolume) {
     }
 }
 
+// The body bones the effects and the rig's tables name by number sit where they expect them:
+// each at its side's hand (within a hand's length of the wrist) or foot, or on the body's axis.
+TEST(FighterSkeleton, TheBonesNamedByNumberAreTheBodyPartsTheirUsersExpect) {
+    const auto& sk = content::fighter_skeleton();
+    auto bind = [&](s32 bone) {
+        const s32 n = node_of(bone == 46 ? 0x1036 : bone == 47 ? 0x1037 : 0x1000 + bone);
+        EXPECT_GE(n, 0) << bone;
+        return n < 0 ? v3{} : sk[std::size_t(n)].bind;
+    };
+    auto dist = [](const v3& a, const v3& b) {
+        return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+    };
+    struct part {
+        s32 bone, near; // near: the bone it must lie by (its side's wrist or ankle)
+        f32 within;
+        const char* user;
+    };
+    const part parts[] = {
+        {38, 24, 0.15f, "the hand clap, the left hand's glow, ground contact"},
+        {39, 25, 0.15f, "the right hand's glow, ground contact"},
+        {36, 24, 0.15f, "fist dust, the first acting hand"},
+        {37, 25, 0.15f, "fist dust, the first acting hand"},
+        {26, 24, 0.15f, "thrown projectiles start at the hands"},
+        {27, 25, 0.15f, "thrown projectiles start at the hands"},
+        {10, 7, 0.2f, "ground contact, the dust at a foot"},
+        {11, 8, 0.2f, "ground contact, the dust at a foot"},
+    };
+    for (const part& p : parts) {
+        SCOPED_TRACE(std::to_string(p.bone) + ": " + p.user);
+        const v3 at = bind(p.bone), by = bind(p.near);
+        EXPECT_LT(dist(at, by), p.within);
+        EXPECT_GT(at[0] * by[0], 0.0f) << "on the same side";
+    }
+    // The head's effects and the chest's throws: on the axis, the head above the chest.
+    EXPECT_EQ(bind(16)[0], 0.0f);
+    EXPECT_EQ(bind(9)[0], 0.0f);
+    EXPECT_GT(bind(16)[1], bind(9)[1]);
+}
+
 TEST(FighterLooks, TheCastIsTwentyFourDistinctFighters) {
     ASSERT_EQ(cast_size(), 24u);
     std::set<std::string> codes;

@@ -1,12 +1,13 @@
 // The fighters' own yzu effects in fights on the built-in disc: the eye laser's row of points,
 // fighter 1's gun and ground-punch ring, the script effects by number, and the fighters'
-// per-game tables refused one by one.
+// per-game tables refused one by one; and the projectile special moves by their inputs.
 #include "effects/yzu_moves.h"
 #include "effects/yzu_ice.h"
 #include "fight/forces.h"
 #include "fight/move_primitives.h"
 #include "fight/moves_native.h"
 #include "finishing/projectile3d.h"
+#include "finishing/weapon.h"
 #include "kernel/qx_math.h"
 #include "kernel/qx_proc.h"
 #include "rig/bone_hierarchy.h"
@@ -106,15 +107,20 @@ class YzuMoves : public fxtest::EffectsFixture {
     std::vector<void*> filler_;
 };
 
-// The ground punch's live blasts.
-std::vector<hexmorblast_data*> blasts() {
-    std::vector<hexmorblast_data*> out;
+// The first data record of every live process of the pid.
+template <class T> std::vector<T*> records_of(u32 pid) {
+    std::vector<T*> out;
     for (qxptr* q = first_qxptr(&active_proc_list); q; q = next_qxptr(q)) {
         qxproc* p = reinterpret_cast<qxproc*>(q->object);
-        if (p->pid != PID_HEXMORBLAST) continue;
-        if (qxptr* d = first_qxptr(&p->data_list)) out.push_back(reinterpret_cast<hexmorblast_data*>(d->object));
+        if (p->pid != pid) continue;
+        if (qxptr* d = first_qxptr(&p->data_list)) out.push_back(reinterpret_cast<T*>(d->object));
     }
     return out;
+}
+
+// The ground punch's live blasts.
+std::vector<hexmorblast_data*> blasts() {
+    return records_of<hexmorblast_data>(PID_HEXMORBLAST);
 }
 
 // ---- the laser ----
@@ -725,4 +731,60 @@ TEST_F(YzuMoves, FighterNineteensIceBallByItsInputGathersTheIceMagicFirst) {
         return false;
     }, 120)) << "the ball thrown after the magic";
     shoot("iceball_0");
+}
+
+// ---- projectile special moves by their inputs ----
+
+// The live projectile records of the fighters' families.
+std::vector<tra_projectile_pdata*> projectiles() {
+    return records_of<tra_projectile_pdata>(PID_TRA_PROJECTILE);
+}
+
+// Fighter 11's ground ice by its input (down, away, button 3): the line grows along the floor
+// from her while her move plays, reaches the opponent and melts.
+TEST_F(YzuMoves, FighterElevensGroundIceByItsInputGrowsIntoTheOpponent) {
+    start_effects_fight({.p1_fighter = 11, .p2_fighter = 19});
+    place(p2_pdata, obj_of(p1_pdata)->pos.x + 3.0f, -1.5708f);
+    fighttest::sounds().clear();
+    ASSERT_TRUE(press("DOWN", "away", "A"));
+    ASSERT_TRUE(run_until([] { return !projectiles().empty(); }, 40)) << "the move by its input";
+    tra_projectile_pdata* ice = projectiles().front();
+    ASSERT_TRUE(run_until([&] { return ice->state != 1; }, 20)) << "after the wind-up";
+    s32 spikes = 0;
+    for (s32 t = 0; t < 40 && !projectiles().empty(); ++t) {
+        spikes = std::max(spikes, freezehill_of(ice)->spike_count);
+        if (t == 12) shoot("ground_ice_0");
+        run(1);
+    }
+    EXPECT_GE(spikes, 8) << "the line grew while the move played";
+    EXPECT_EQ(fighttest::count_of(213), 1) << "it struck him once";
+    EXPECT_TRUE(run_until([] { return projectiles().empty(); }, 120)) << "melted away";
+}
+
+// Fighter 2's fire balls by their inputs (down, away, then button 3 for the far pair, button 1
+// for the close one): held in both hands, sent together on the thrust, and exploding on an
+// opponent where they meet.
+class FireBallMoves : public YzuMoves {
+  protected:
+    void throw_at(const char* button, f32 distance) {
+        start_effects_fight({.p1_fighter = 2, .p2_fighter = 19});
+        place(p2_pdata, obj_of(p1_pdata)->pos.x + distance, -1.5708f);
+        fighttest::sounds().clear();
+        ASSERT_TRUE(press("DOWN", "away", button));
+        ASSERT_TRUE(run_until([] { return projectiles().size() == 2; }, 40)) << "the move by its input";
+        for (tra_projectile_pdata* b : projectiles()) {
+            EXPECT_EQ(b->state, 1) << "held at the hands";
+            EXPECT_EQ(ellipse_fireball_of(b)->ellipse_distance, distance);
+        }
+        ASSERT_TRUE(run_until([] { return fighttest::count_of(309) == 2; }, 40)) << "both sent";
+        shoot(std::string("fire_balls_") + button);
+        EXPECT_TRUE(run_until([] { return p2_life < 1.0f; }, 60)) << "the explosion hit him";
+    }
+};
+
+TEST_F(FireBallMoves, TheFarPairByDownAwayAndButtonThree) {
+    throw_at("A", 5.0f);
+}
+TEST_F(FireBallMoves, TheClosePairByDownAwayAndButtonOne) {
+    throw_at("B", 3.0f);
 }

@@ -361,9 +361,10 @@ TEST_F(Bones, TheRigsTablesNameTheDiscFightersBodyParts) {
     const qxbone* b = o->bones;
     const s32* flip = flipped_human_bones.table;
 
-    // Ground contacts: the pelvis, chest and head on the middle line, rising; every other row a
-    // left or right foot bone whose contact sphere touches the floor the figure stands on (the
-    // high heels' ankles lift it a little), its partner in the same table.
+    // Ground contacts: the pelvis, chest and head on the middle line, rising; the hands (38 and
+    // 39, by the wrists), which carry a body lying on the floor; every other row a left or right
+    // foot bone whose contact sphere touches the floor the figure stands on (the high heels'
+    // ankles lift it a little); each side's row with its partner in the same table.
     EXPECT_EQ(b[0].bind_pos.x, 0.0f);
     EXPECT_GT(b[0].bind_pos.y, 0.8f);
     EXPECT_GT(b[9].bind_pos.y, b[0].bind_pos.y);
@@ -392,8 +393,14 @@ TEST_F(Bones, TheRigsTablesNameTheDiscFightersBodyParts) {
                 continue;
             }
             EXPECT_NE(flip[r->bone], r->bone) << r->bone;
-            EXPECT_LT(at.y, 0.1f) << "bone " << r->bone << " is no foot bone";
-            EXPECT_NEAR(at.y - radius, 0.0f, 0.05f) << r->bone;
+            if (r->bone == 38 || r->bone == 39) {
+                const RwV3d& wrist = b[r->bone == 38 ? 24 : 25].bind_pos;
+                EXPECT_LT(std::hypot(at.x - wrist.x, at.y - wrist.y, at.z - wrist.z), 0.15f)
+                    << "bone " << r->bone << " is no hand bone";
+            } else {
+                EXPECT_LT(at.y, 0.1f) << "bone " << r->bone << " is no foot bone";
+                EXPECT_NEAR(at.y - radius, 0.0f, 0.05f) << r->bone;
+            }
             bool partner = false;
             for (const ground_row* q = g.rows; q->bone >= 0; ++q)
                 partner |= q->bone == flip[r->bone] && q->v[3] == radius;

@@ -456,6 +456,25 @@ TEST_F(BankSets, AFighterWithoutAVoiceSetLeavesHisSlotEmptyAndSaysNothing) {
         << "player 1 does not borrow set 0 from player 2";
 }
 
+TEST_F(BankSets, TheBombsSoundsPlayInEveryFightOfItsThrowerAndInNoOther) {
+    // Fighter 6 throws the bomb (its landings 218..220, its blast 221); fighter 7 is absent.
+    const s32 kBombSounds[] = {218, 219, 220, 221};
+    struct { s32 p1, p2; bool heard; } fights[] = {
+        {6, 3, true}, {3, 6, true}, {6, 6, true}, {3, 7, false}, {3, 5, false}};
+    for (const auto& f : fights) {
+        SCOPED_TRACE(std::to_string(f.p1) + " vs " + std::to_string(f.p2));
+        p1_char = f.p1;
+        p2_char = f.p2;
+        setup_sound_banks(2);
+        for (s32 n : kBombSounds) {
+            const vorqSoundHandle h = snd_req(n);
+            EXPECT_EQ(h != vorqSoundHandle(0), f.heard) << n;
+            snd_stop(h);
+        }
+        setup_sound_banks(0);
+    }
+}
+
 TEST(ArenaBanks, EachArenasMusicAndAmbienceLieInItsBanks) {
     for (s32 a = 0; a < NUM_BGNDS; ++a) {
         const bgnd_sound_setup_row& snd = bgnd_sound_setup_table[a];
