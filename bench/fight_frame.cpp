@@ -17,7 +17,7 @@
 //
 // FIGHT_FRAME_ARENA=<row> picks another arena (the survey that chose the default loops over
 // them, with FIGHT_FRAME_COUNT=<frames>); FIGHT_FRAME_PPM=<file> writes the last frame's picture,
-// FIGHT_FRAME_REPLAY_PPM=<file> the replay's.
+// FIGHT_FRAME_REPLAY_PPM=<file> the replay's; FIGHT_FRAME_HEAPS=1 logs the heaps' moves.
 #include "GLBaseline.h"
 #include "effects/blood.h"
 #include "kernel/qx_proc.h"
@@ -36,6 +36,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -105,6 +106,17 @@ Fight& fight() {
 void capture(Fight& f);
 void replay_frame();
 
+// FIGHT_FRAME_HEAPS=1: each frame whose heap totals moved, as heap (in heap_free_totals' order)
+// and change of its free bytes, on stderr.
+const bool kHeapLog = std::getenv("FIGHT_FRAME_HEAPS") != nullptr;
+void log_heap_moves(const std::vector<u32>& before, const std::vector<u32>& after) {
+    std::fprintf(stderr, "heaps moved:");
+    for (size_t i = 0; i < after.size(); ++i)
+        if (after[i] != before[i])
+            std::fprintf(stderr, " %zu:%+lld", i, (long long)after[i] - (long long)before[i]);
+    std::fprintf(stderr, "\n");
+}
+
 void BM_FightFrame(benchmark::State& state) {
     Fight& f = fight();
     double wall = 0, procs = 0, draw = 0, finish = 0, cpu = 0;
@@ -132,6 +144,7 @@ void BM_FightFrame(benchmark::State& state) {
         vertices += gx::draw_stats().vertices - d0.vertices;
         std::vector<u32> now = heap_free_totals();
         if (now != heaps) ++heap_moves;
+        if (kHeapLog && now != heaps) log_heap_moves(heaps, now);
         heaps.swap(now);
         if (fight_on != 1) ++off_fight;
     }

@@ -4,6 +4,7 @@
 #include "platform/gx/GXState.h"
 #include "platform/host/HostGL.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,12 @@ struct Range {
     bool overlaps(uintptr_t a, uintptr_t b) const { return a < hi && lo < b; }
 };
 
+// Array bytes some of the entry's vertices read, and the attributes read from them.
+struct ArrayRange {
+    Range r;
+    u32 attrs;
+};
+
 struct Batch {
     u8 vtxfmt = 0;
     u32 first_source = 0; // into Entry::sources
@@ -36,12 +43,16 @@ struct Entry {
     ArrayDesc arrays[GX_VA_MAX_ATTR];
 
     Range list_range{};
-    std::vector<Range> array_ranges;
+    std::vector<ArrayRange> array_ranges;
     std::vector<Batch> batches;
     std::vector<u32> sources; // per decoded vertex: offset of its bytes in the list
     u32 vbo_bytes = 0;
     GLuint vbo = 0, ibo = 0;
-    bool list_stale = false, arrays_stale = false;
+    // Decoded vertices kept once an array was written under the list (skinned and morphed
+    // arrays, every frame): the next write decodes only the attributes read from it.
+    std::vector<u8> verts;
+    bool list_stale = false;
+    u32 stale_attrs = 0; // attributes whose arrays were written
     u32 last_used = 0;
 };
 
@@ -53,6 +64,7 @@ ListCacheStats g_stats = {};
 // Writes reported from any thread wait here until the drawing thread looks.
 std::mutex g_pending_mutex;
 std::vector<Range> g_pending;
+std::vector<Range> g_applying; // the drawing thread's, swapped with g_pending (no allocation)
 std::atomic<bool> g_has_pending{false};
 std::atomic<u32> g_entry_count{0}; // writes are only kept while something is cached
 constexpr size_t kMaxPending = 4096;
@@ -87,24 +99,42 @@ void release(Entry& e) {
     e.vbo = e.ibo = 0;
 }
 
+// Whether any of the sorted, disjoint ranges overlaps [r.lo, r.hi).
+bool any_overlaps(const std::vector<Range>& sorted, const Range& r) {
+    auto it = std::upper_bound(sorted.begin(), sorted.end(), r.lo,
+                               [](uintptr_t lo, const Range& w) { return lo < w.hi; });
+    return it != sorted.end() && it->lo < r.hi;
+}
+
 void apply_pending() {
     if (!g_has_pending.load(std::memory_order_acquire)) return;
-    std::vector<Range> pending;
     {
         std::lock_guard<std::mutex> lock(g_pending_mutex);
-        pending.swap(g_pending);
+        g_applying.swap(g_pending);
+        g_pending.clear();
         g_has_pending.store(false, std::memory_order_relaxed);
     }
+    // Sorted and merged, so that each range of an entry is one search.
+    std::sort(g_applying.begin(), g_applying.end(),
+              [](const Range& a, const Range& b) { return a.lo < b.lo; });
+    size_t n = 0;
+    for (const Range& w : g_applying) {
+        if (n && w.lo <= g_applying[n - 1].hi)
+            g_applying[n - 1].hi = std::max(g_applying[n - 1].hi, w.hi);
+        else
+            g_applying[n++] = w;
+    }
+    g_applying.resize(n);
     for (auto& [list, bucket] : g_lists)
-        for (auto& e : bucket)
-            for (const Range& w : pending) {
-                if (e->list_range.overlaps(w.lo, w.hi)) {
-                    e->list_stale = true;
-                    break;
-                }
-                for (const Range& r : e->array_ranges)
-                    if (r.overlaps(w.lo, w.hi)) e->arrays_stale = true;
+        for (auto& e : bucket) {
+            if (any_overlaps(g_applying, e->list_range)) {
+                e->list_stale = true;
+                continue;
             }
+            for (const ArrayRange& a : e->array_ranges)
+                if (any_overlaps(g_applying, a.r)) e->stale_attrs |= a.attrs;
+        }
+    g_applying.clear();
 }
 
 // Bytes of each step's data in one input vertex.
@@ -143,8 +173,9 @@ void gather_array_ranges(Entry& e, const u8* list) {
                 }
                 if (lo <= hi) {
                     const uintptr_t base = reinterpret_cast<uintptr_t>(ad.base);
-                    e.array_ranges.push_back({base + uintptr_t(lo) * ad.stride,
-                                              base + uintptr_t(hi) * ad.stride + st.elem_size});
+                    e.array_ranges.push_back({{base + uintptr_t(lo) * ad.stride,
+                                               base + uintptr_t(hi) * ad.stride + st.elem_size},
+                                              attr_bit(st.attr)});
                 }
             }
             at += step_in_size(st);
@@ -152,15 +183,15 @@ void gather_array_ranges(Entry& e, const u8* list) {
     }
 }
 
-// Decodes every distinct vertex of the entry into g_verts.
-void decode_all(const Entry& e, const u8* list) {
-    g_verts.resize(e.vbo_bytes);
+// Decodes the given attributes of every distinct vertex of the entry into `verts`.
+void decode_all(const Entry& e, const u8* list, std::vector<u8>& verts, u32 attrs = kAllAttrs) {
+    verts.resize(e.vbo_bytes);
     for (size_t b = 0; b < e.batches.size(); ++b) {
         const Batch& bt = e.batches[b];
         const DecodePlan& plan = decode_plan(bt.vtxfmt);
-        u8* out = g_verts.data() + bt.draw.vertex_offset;
+        u8* out = verts.data() + bt.draw.vertex_offset;
         for (u32 v = 0; v < bt.draw.nverts; ++v, out += plan.out.stride)
-            decode_vertices(plan, list + e.sources[bt.first_source + v], 1, out);
+            decode_vertices(plan, list + e.sources[bt.first_source + v], 1, out, attrs);
     }
 }
 
@@ -240,7 +271,9 @@ bool build(Entry& e, const u8* list, u32 size) {
     }
     e.vbo_bytes = bytes;
     gather_array_ranges(e, list);
-    decode_all(e, list);
+    e.verts.clear();
+    e.verts.shrink_to_fit();
+    decode_all(e, list, g_verts);
     if (!e.vbo) glGenBuffers(1, &e.vbo);
     if (!e.ibo) glGenBuffers(1, &e.ibo);
     glBindBuffer(GL_COPY_WRITE_BUFFER, e.vbo);
@@ -248,16 +281,20 @@ bool build(Entry& e, const u8* list, u32 size) {
     glBindBuffer(GL_COPY_WRITE_BUFFER, e.ibo);
     glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(g_all_idx.size() * 4), g_all_idx.data(),
                  GL_STATIC_DRAW);
-    e.list_stale = e.arrays_stale = false;
+    e.list_stale = false;
+    e.stale_attrs = 0;
     ++g_stats.builds;
     return true;
 }
 
 void redecode(Entry& e, const u8* list) {
-    decode_all(e, list);
+    if (e.verts.empty())
+        decode_all(e, list, e.verts);
+    else
+        decode_all(e, list, e.verts, e.stale_attrs);
     glBindBuffer(GL_COPY_WRITE_BUFFER, e.vbo);
-    glBufferSubData(GL_COPY_WRITE_BUFFER, 0, GLsizeiptr(g_verts.size()), g_verts.data());
-    e.arrays_stale = false;
+    glBufferSubData(GL_COPY_WRITE_BUFFER, 0, GLsizeiptr(e.verts.size()), e.verts.data());
+    e.stale_attrs = 0;
     ++g_stats.redecodes;
 }
 
@@ -327,7 +364,7 @@ bool list_cache_draw(const u8* list, u32 size) {
             refuse(size);
             return false;
         }
-    } else if (e->arrays_stale) {
+    } else if (e->stale_attrs) {
         redecode(*e, list);
     } else {
         ++g_stats.hits;

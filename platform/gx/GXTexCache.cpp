@@ -53,6 +53,7 @@ struct Entry {
 };
 
 std::unordered_map<Key, Entry, KeyHash> g_entries;
+std::unordered_map<const void*, u32> g_entries_at; // decoded entries per image address
 std::unordered_map<const void*, Entry> g_copies;
 u32 g_frame = 0;
 u64 g_decodes = 0;
@@ -121,6 +122,19 @@ u64 hash_words(const void* mem, u32 n) {
 }
 
 void drop_copy(std::unordered_map<const void*, Entry>::iterator it);
+
+// Decoded texels of the memory at `image` (under any format or size) are to be made again.
+void stale_decodes_at(const void* image) {
+    if (!g_entries_at.count(image)) return;
+    for (auto& [k, e] : g_entries)
+        if (k.image == image) e.stale = true;
+}
+
+void erase_entry(std::unordered_map<Key, Entry, KeyHash>::iterator it) {
+    auto at = g_entries_at.find(it->first.image);
+    if (at != g_entries_at.end() && --at->second == 0) g_entries_at.erase(at);
+    g_entries.erase(it);
+}
 
 Key key_of(const GXTexObj& o) {
     return {o.image, o.format, o.width, o.height, o.mipmap ? 1u : 0u};
@@ -281,7 +295,9 @@ bool tex_bind(u32 unit, const GXTexObj& o) {
         const u32 entries = tl->entries < n ? tl->entries : n;
         tlut_key = tl->table ? hash_bytes(tl->table, entries * 2) ^ (u64(tl->format) << 60) ^ entries : 1;
     }
-    Entry& e = g_entries[key_of(o)];
+    auto [slot, added] = g_entries.try_emplace(key_of(o));
+    if (added) ++g_entries_at[o.image];
+    Entry& e = slot->second;
     e.last_used = g_frame;
     glActiveTexture(GL_TEXTURE0 + unit);
     if (e.stale && e.tex && decodable(o) && e.levels == level_count(o) &&
@@ -324,8 +340,7 @@ unsigned tex_copy_target(const void* dest, u32 w, u32 h) {
     e.mem_hash = e.mem_bytes ? hash_words(dest, e.mem_bytes) : 0;
     e.recheck = false;
     // Decoded texels of the old contents must not come back either.
-    for (auto& [k, te] : g_entries)
-        if (k.image == dest) te.stale = true;
+    stale_decodes_at(dest);
     return e.tex;
 }
 
@@ -341,8 +356,7 @@ namespace {
 void drop_copy(std::unordered_map<const void*, Entry>::iterator it) {
     if (it->second.tex) glDeleteTextures(1, &it->second.tex);
     // The decoded entry for this memory (if any) holds older texels.
-    for (auto& [k, e] : g_entries)
-        if (k.image == it->first) e.stale = true;
+    stale_decodes_at(it->first);
     g_copies.erase(it);
 }
 } // namespace
@@ -355,7 +369,8 @@ void tex_end_frame() {
         if (g_frame - it->second.last_used > keep) {
             if (it->second.tex) glDeleteTextures(1, &it->second.tex);
             release_palettes(it->second);
-            it = g_entries.erase(it);
+            const auto gone = it++;
+            erase_entry(gone);
         } else {
             ++it;
         }
@@ -370,6 +385,7 @@ void tex_cache_shutdown() {
     for (auto& [k, e] : g_copies)
         if (e.tex) glDeleteTextures(1, &e.tex);
     g_entries.clear();
+    g_entries_at.clear();
     g_copies.clear();
     if (g_black) glDeleteTextures(1, &g_black);
     g_black = 0;

@@ -13,6 +13,20 @@ struct CachedPlan {
 };
 CachedPlan g_plans[GX_MAX_VTXFMT];
 
+enum : u8 { OP_CONVERT, OP_COPY12, OP_COPY8, OP_COPY4, OP_COLOUR, OP_MTXIDX };
+
+// Elements already in the output's form are copied as they are.
+u8 step_op(const DecodePlan::Step& st) {
+    if (st.attr == GX_VA_PNMTXIDX) return OP_MTXIDX;
+    if (st.attr == GX_VA_CLR0 || st.attr == GX_VA_CLR1)
+        return st.clr_fmt == GX_RGBA8 && st.ncomp == 4 ? OP_COPY4 : OP_COLOUR;
+    if (st.type == GX_F32 && st.scale == 1.0f) {
+        if (st.attr >= GX_VA_TEX0 && st.ncomp == 2) return OP_COPY8;
+        if ((st.attr == GX_VA_POS || st.attr == GX_VA_NRM) && st.ncomp == 3) return OP_COPY12;
+    }
+    return OP_CONVERT;
+}
+
 u32 comp_size(u32 type) {
     switch (type) {
     case GX_U8: case GX_S8: return 1;
@@ -84,6 +98,7 @@ void build(u32 fmt, DecodePlan& p) {
         case GX_INDEX8: p.in_size += 1; break;
         default: p.in_size += 2; break;
         }
+        st.op = step_op(st);
         p.steps[p.nsteps++] = st;
     }
     p.out.stride = out;
@@ -138,7 +153,7 @@ const DecodePlan& decode_plan(u32 vtxfmt) {
     return c.plan;
 }
 
-void decode_vertices(const DecodePlan& plan, const u8* in, u32 count, u8* out) {
+void decode_vertices(const DecodePlan& plan, const u8* in, u32 count, u8* out, u32 attrs) {
     static const u8 zeros[36] = {};
     const State& s = state();
     for (u32 v = 0; v < count; ++v) {
@@ -160,19 +175,26 @@ void decode_vertices(const DecodePlan& plan, const u8* in, u32 count, u8* out) {
                 const ArrayDesc& ad = s.arrays[st.attr];
                 src = ad.base ? ad.base + size_t(idx) * ad.stride : zeros;
             }
-            if (!st.keep) continue;
+            if (!st.keep || !(attrs & attr_bit(st.attr))) continue;
             u8* o = out + st.out_offset;
-            if (st.attr == GX_VA_CLR0 || st.attr == GX_VA_CLR1) {
-                read_colour(src, st.clr_fmt, st.ncomp, o);
-            } else if (st.attr == GX_VA_PNMTXIDX) {
+            switch (st.op) {
+            case OP_COPY12: std::memcpy(o, src, 12); break;
+            case OP_COPY8: std::memcpy(o, src, 8); break;
+            case OP_COPY4: std::memcpy(o, src, 4); break;
+            case OP_COLOUR: read_colour(src, st.clr_fmt, st.ncomp, o); break;
+            case OP_MTXIDX: {
                 const f32 f = f32(src[0]);
                 std::memcpy(o, &f, 4);
-            } else {
+                break;
+            }
+            default: {
                 const u32 cs = comp_size(st.type);
                 f32 c[3] = {0, 0, 0};
                 const u32 n = st.ncomp > 3 ? 3 : st.ncomp;
                 for (u32 k = 0; k < n; ++k) c[k] = read_comp(src + k * cs, st.type) * st.scale;
                 std::memcpy(o, c, st.attr >= GX_VA_TEX0 ? 8 : 12);
+                break;
+            }
             }
         }
         out += plan.out.stride;

@@ -18,6 +18,7 @@ struct DecodePlan {
     struct Step {
         u8 attr, kind, type, ncomp, keep;
         u8 clr_fmt;
+        u8 op; // how the element becomes its output (a plain copy where the formats agree)
         f32 scale;
         u32 elem_size; // bytes of one element (direct data, or the array element)
         s32 out_offset;
@@ -29,7 +30,13 @@ struct DecodePlan {
 
 const DecodePlan& decode_plan(u32 vtxfmt);
 
-// Appends `count` decoded vertices to `out` (which must hold out.stride * count more bytes).
-void decode_vertices(const DecodePlan& plan, const u8* in, u32 count, u8* out);
+// Bit of an attribute in a decode mask.
+constexpr u32 attr_bit(u32 attr) { return 1u << attr; }
+constexpr u32 kAllAttrs = ~0u;
+
+// Decodes `count` vertices into `out` (which must hold out.stride * count more bytes). Only the
+// attributes in `attrs` are written; the others' output bytes are left as they are.
+void decode_vertices(const DecodePlan& plan, const u8* in, u32 count, u8* out,
+                     u32 attrs = kAllAttrs);
 
 } // namespace gx

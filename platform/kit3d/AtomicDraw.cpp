@@ -18,6 +18,7 @@ namespace {
 RxNodeDefinition g_allInOne = {"nodeGameCubeAtomicAllInOne.csl"};
 RxPipeline* g_defaultPipeline = nullptr;
 RwResEntry* g_arena = nullptr; // every resource entry, for emptying
+RwUInt32 g_instanceSerial = 0;
 
 constexpr GXVtxFmt kFmt = GX_VTXFMT1;
 
@@ -158,6 +159,7 @@ RxGameCubeInstanceData* instance_geometry(RpGeometry* g) {
     RxGameCubeInstanceData& d = e->data;
     d.geometry = g;
     d.serialNum = g->mesh->serialNum;
+    d.instanceSerial = ++g_instanceSerial;
     base_arrays(d, g);
     if (!d.positions) {
         free_entry(e);

@@ -32,6 +32,15 @@ struct AtomicData {
     RwInt32 type;   // RpSkinType
     RwV3d* skinned; // positions, then normals, for skinnedVerts vertices
     RwUInt32 skinnedVerts;
+    // What the skinned vertices were made from: another draw of the same pose (the shadow,
+    // reflection and main passes of a frame) skins nothing and leaves GX's arrays as they are.
+    RwMatrix* lastPalette; // lastPaletteCap entries
+    RwInt32 lastPaletteCap;
+    const RpSkin* lastSkin;
+    const RwV3d* lastInP;
+    const RwV3d* lastInN; // null when no normals were skinned
+    RwUInt32 lastSerial;
+    RwBool lastValid;
 };
 
 RxPipeline* g_pipelines[2] = {nullptr, nullptr};
@@ -73,13 +82,16 @@ void* geometry_dtor(void* g, RwInt32 off, RwInt32) {
 }
 
 void* atomic_ctor(void* a, RwInt32 off, RwInt32) {
-    *at<AtomicData>(a, off) = {nullptr, rpSKINTYPENA, nullptr, 0};
+    *at<AtomicData>(a, off) = AtomicData{};
+    at<AtomicData>(a, off)->type = rpSKINTYPENA;
     return a;
 }
 void* atomic_dtor(void* a, RwInt32 off, RwInt32) {
     AtomicData* d = at<AtomicData>(a, off);
     RwFree(d->skinned);
-    *d = {nullptr, rpSKINTYPENA, nullptr, 0};
+    RwFree(d->lastPalette);
+    *d = AtomicData{};
+    d->type = rpSKINTYPENA;
     return a;
 }
 void* atomic_copy(void* dst, const void* src, RwInt32 off, RwInt32) {
@@ -742,15 +754,40 @@ RwBool _rpSkinAtomicReinstanceCallBack(RpAtomic* atomic, RxGameCubeInstanceData*
     }
     if (d->skinnedVerts != s->numVertices) {
         RwFree(d->skinned);
+        d->lastValid = FALSE;
         d->skinned = static_cast<RwV3d*>(RwMalloc(sizeof(RwV3d) * 2 * s->numVertices));
         d->skinnedVerts = d->skinned ? s->numVertices : 0;
         if (!d->skinned) return FALSE;
     }
     RwV3d* outP = d->skinned;
     RwV3d* outN = instance->normals && inN ? d->skinned + s->numVertices : nullptr;
-    kit::skin_vertices(s, palette, inP, outN ? inN : nullptr, outP, outN);
-    // The arrays GX reads changed under it.
-    DCFlushRange(outP, u32(sizeof(RwV3d) * s->numVertices * (outN ? 2 : 1)));
+    const RwV3d* usedN = outN ? inN : nullptr;
+    // Interpolated morph targets change under the same address: always skinned again.
+    const bool keyed = inP != atomic->morphVerts && (!usedN || usedN != atomic->morphNormals);
+    const size_t paletteBytes = sizeof(RwMatrix) * size_t(s->paletteSize);
+    const bool same = keyed && d->lastValid && d->lastSkin == s && d->lastInP == inP &&
+                      d->lastInN == usedN && d->lastSerial == instance->instanceSerial &&
+                      d->lastPaletteCap >= s->paletteSize &&
+                      std::memcmp(d->lastPalette, palette, paletteBytes) == 0;
+    if (!same) {
+        kit::skin_vertices(s, palette, inP, usedN, outP, outN);
+        // The arrays GX reads changed under it.
+        DCFlushRange(outP, u32(sizeof(RwV3d) * s->numVertices * (outN ? 2 : 1)));
+        d->lastValid = FALSE;
+        if (keyed && d->lastPaletteCap < s->paletteSize) {
+            RwFree(d->lastPalette);
+            d->lastPalette = static_cast<RwMatrix*>(RwMalloc(paletteBytes));
+            d->lastPaletteCap = d->lastPalette ? s->paletteSize : 0;
+        }
+        if (keyed && d->lastPalette) {
+            std::memcpy(d->lastPalette, palette, paletteBytes);
+            d->lastSkin = s;
+            d->lastInP = inP;
+            d->lastInN = usedN;
+            d->lastSerial = instance->instanceSerial;
+            d->lastValid = TRUE;
+        }
+    }
     instance->positions = outP;
     if (outN) instance->normals = outN;
     // A mirroring palette turns every triangle over.

@@ -45,6 +45,9 @@ struct RxGameCubeInstanceData {
     // The re-instanced positions are mirrored (a skin palette of negative determinant): the
     // front face is flipped on top of what the world matrix says.
     RwBool frontFaceFlipped;
+    // Changes whenever the lists are made again (the geometry was locked or its meshes changed),
+    // so that what was derived from the old arrays is not kept.
+    RwUInt32 instanceSerial;
 };
 
 using RxGameCubeAllInOneRenderCallBack = void (*)(RpAtomic* atomic, RxGameCubeInstanceData* instance);

@@ -172,3 +172,49 @@ TEST(GXListCache, DamagedListStaysRefusedAfterBeingDrawnWhole) {
     EXPECT_EQ(gx::stream_stats().refused_lists, refused + 2);
     EXPECT_TRUE(near(efb_pixel(310, 20), kClear));
 }
+
+// Positions and colours in arrays of their own: a write into one decodes only its attribute, and
+// what the other held stays drawn.
+TEST(GXListCache, ArraysWrittenApartEachKeepTheOthersVertices) {
+    setup_2d();
+    indexed_format();
+    struct Pos {
+        s16 x, y;
+    };
+    alignas(32) static u8 list[128];
+    alignas(32) static Pos pos[4];
+    alignas(32) static u8 clr[4][4];
+    auto place = [](int x, int y) {
+        const int xs[4] = {x, x + 20, x + 20, x}, ys[4] = {y, y, y + 20, y + 20};
+        for (int i = 0; i < 4; ++i) pos[i] = {s16(xs[i]), s16(ys[i])};
+        DCFlushRange(pos, sizeof pos);
+    };
+    auto paint = [](GXColor c) {
+        for (auto& v : clr) v[0] = c.r, v[1] = c.g, v[2] = c.b, v[3] = c.a;
+        DCFlushRange(clr, sizeof clr);
+    };
+    place(10, 400);
+    paint(GXColor{255, 0, 0, 255});
+    GXSetArray(GX_VA_POS, pos, sizeof(Pos));
+    GXSetArray(GX_VA_CLR0, clr, 4);
+    const u32 n = record_quads(list, sizeof list);
+    GXCallDisplayList(list, n);
+    ASSERT_TRUE(near(efb_pixel(20, 410), kRed));
+    const gx::ListCacheStats before = gx::list_cache_stats();
+    struct Step {
+        int x;
+        bool recolour;
+        RGBA want;
+    };
+    // Moved (twice, the second from the kept vertices), recoloured in place, then both at once.
+    for (const Step& s : {Step{60, false, kRed}, Step{110, false, kRed}, Step{110, true, kGreen},
+                          Step{160, true, kRed}}) {
+        if (s.x != 110 || !s.recolour) place(s.x, 400);
+        if (s.recolour) paint(s.want.r ? GXColor{255, 0, 0, 255} : GXColor{0, 255, 0, 255});
+        GXCallDisplayList(list, n);
+        EXPECT_TRUE(near(efb_pixel(s.x + 10, 410), s.want)) << "at " << s.x;
+    }
+    const gx::ListCacheStats after = gx::list_cache_stats();
+    EXPECT_EQ(after.redecodes - before.redecodes, 4u);
+    EXPECT_EQ(after.builds, before.builds);
+}

@@ -7,6 +7,7 @@
 #include "platform/kit3d/RwImage.h"
 #include "platform/kit3d/RwRenderState.h"
 
+#include "platform/gx/GXListCache.h"
 #include "tests/platform/kit3d/KitTestUtil.h"
 
 #include <cmath>
@@ -480,6 +481,27 @@ TEST_F(SkinDrawTest, AScaledBoneKeepsUnitNormalsAndAMissingHierarchyDrawsTheBind
     EXPECT_EQ(Render(), bind);
     RpSkinAtomicSetHAnimHierarchy(atomic, hierarchy_);
     RpHAnimHierarchyDestroy(small);
+}
+
+TEST_F(SkinDrawTest, ThePoseDrawnAgainSkinsNothingAndAnyOtherPoseIsSkinned) {
+    const std::vector<int> bind = Render();
+    const u64 decoded = gx::list_cache_stats().redecodes;
+    EXPECT_EQ(Render(), bind);
+    EXPECT_EQ(gx::list_cache_stats().redecodes, decoded) << "the same palette, the same arrays";
+    Pose(2, translation(0, 0.9f, 0));
+    const std::vector<int> raised = Render();
+    EXPECT_NE(raised, bind);
+    EXPECT_GT(gx::list_cache_stats().redecodes, decoded);
+    // Back to the first pose, then a bone moved by less than a pixel's worth and back again:
+    // every change of the palette is skinned.
+    Pose(-1, translation(0, 0, 0));
+    EXPECT_EQ(Render(), bind);
+    const u64 back = gx::list_cache_stats().redecodes;
+    Pose(1, translation(0, 1e-6f, 0));
+    Render();
+    Pose(-1, translation(0, 0, 0));
+    EXPECT_EQ(Render(), bind);
+    EXPECT_EQ(gx::list_cache_stats().redecodes, back + 2);
 }
 
 } // namespace
