@@ -2,7 +2,10 @@
 
 #include "fight/arm_blade.h"
 #include "fight/boss.h"
-#include "fight/exit_calls_least.h"
+#include "fight/joy.h"
+#include "fight/joy_attack.h"
+#include "opponent/ai_hit_fx.h"
+#include "pfx/fx.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
 #include "fight/moves_native.h"

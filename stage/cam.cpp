@@ -3,6 +3,7 @@
 
 #include "fight/cam_calls_least.h"
 #include "fight/collision.h"
+#include "fight/fight_styles.h"
 #include "fight/constrain.h"
 #include "fight/game.h"
 #include "frontend/lirvaskek.h"

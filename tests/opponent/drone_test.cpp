@@ -1,7 +1,14 @@
 // The computer opponent: its difficulty level and block chances, the record's start, the entry
 // routines and the watcher chain in a real fight (player 1 human, player 2 the computer, arena 22).
 #include "fight/move_primitives.h"
-#include "fight/fighter_start_least.h"
+#include "fight/collision.h"
+#include "fight/constrain.h"
+#include "fight/fight_styles.h"
+#include "fight/joy.h"
+#include "fight/qx_cmdscript.h"
+#include "fight/reactions.h"
+#include "kernel/qx_proc.h"
+#include "pfx/fx.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
 #include "fight/forces.h"
