@@ -5,7 +5,7 @@
 #include "fight/reactions.h"
 
 #include "assets/qx_fileinfo.h"
-#include "effects/hit_fx_least.h"
+#include "effects/blood.h"
 #include "effects/yzu_moves.h"
 #include "effects/zol_telekinesis.h"
 #include "effects/zol.h"
