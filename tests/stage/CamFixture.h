@@ -2,7 +2,6 @@
 // The camera on a running kit and scheduler: the object process, the arena-bounds process that
 // follows the fight axis, the camera made by init_camera, and two fighter objects with records
 // whose stationary state a test sets.
-#include "fight/cam_calls_least.h"
 #include "fight/collision.h"
 #include "fight/constrain.h"
 #include "fight/fight_styles.h"
