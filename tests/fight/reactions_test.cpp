@@ -18,7 +18,6 @@
 #include "fight/pwrbar.h"
 #include "fight/qx_cmdscript.h"
 #include "fight/reactions.h"
-#include "fight/reactions_least.h"
 #include "fight/script_functions.h"
 #include "frontend/journey_mode.h"
 #include "kernel/main.h"
@@ -294,6 +293,21 @@ TEST_F(Reactions, HeightClassAgainstTheGuard) {
         EXPECT_NEAR(1.0f - p2_life, c.blocked ? 0.2f * 0.1f * 0.75f : 0.2f * 0.75f, 1e-6f);
         EXPECT_EQ(p2_pdata->combo_hits, c.blocked ? 0 : 1);
     }
+}
+
+// A hit takes the victim's power-up growth back to normal size at once, not after its hold.
+TEST_F(Reactions, AHitBringsAGrownVictimBackToNormalSize) {
+    fight();
+    reset_fighters();
+    ASSERT_TRUE(in_p1([] {
+        his_context_guard as_him;
+        super_charge_me();
+    }));
+    run(10);
+    ASSERT_GT(p2_obj->scale.x, 1.3f) << "grown by the power-up";
+    ASSERT_TRUE(in_p1([] { reaction_xfer_him(40, 2, 0.0f); }));
+    run(8);
+    EXPECT_NEAR(p2_obj->scale.x, 1.0f, 1e-3f);
 }
 
 // The block reaction by the row's block level and the attacker.
