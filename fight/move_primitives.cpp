@@ -1270,6 +1270,19 @@ void disable_both_repel_flags() {
         if (o) o->placement_flags &= u8(~FOBJ_REPEL);
 }
 
+s32 vyk_release_other_player(s32 reaction) {
+    release_other_player();
+    clear_both_face_opponent_flags();
+    return reaction_xfer_him(reaction, 2, 0.0f);
+}
+
+void special_move_cam_him(s32 move_ticks, s32 total_ticks, s32 unused, f32 angle, f32 distance, f32 height,
+                          f32 yaw_offset, f32 pitch) {
+    if (!his_pdata) return;
+    his_context_guard as_him;
+    special_move_cam_setup(move_ticks, total_ticks, unused, angle, distance, height, yaw_offset, pitch);
+}
+
 // ---- Hit voices.
 
 void random_hit_n_voice(s32 hit_category, s32 voice_category) {
