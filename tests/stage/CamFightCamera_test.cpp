@@ -274,6 +274,8 @@ TEST_F(CamFightCamera, PlayCameraPositionFramesAtOnce) {
 // style 49 and 0.5 for style 16; the active slot counts, not the first one.
 TEST_F(CamFightCamera, EachActiveStylesReachWidensTheFraming) {
     MakeScene({0, 0, -2.0f}, {0, 0, 2.0f});
+    RunTicks(1);
+    ASSERT_GT(field_of_view_ratio, 1.0f);
     const auto distance = [] {
         RwV3d out = {};
         get_play_camera_position(&out);
