@@ -1,7 +1,6 @@
 // One tick of the fight camera as the scheduler runs it (the dispatch with the pre-wake hook that
 // computes the frustum values, adj_cam_pos reframing with both fighters walking, and the camera
 // object's update), against a plain call of adj_cam_pos in the same scene.
-#include "fight/cam_calls_least.h"
 #include "fight/constrain.h"
 #include "kernel/main.h"
 #include "render/display.h"

@@ -4,10 +4,16 @@
 #include "fight/game.h"
 #include "fight/chores.h"
 #include "fight/boss.h"
-#include "fight/exit_calls_least.h"
+#include "fight/arm_blade.h"
+#include "fight/joy.h"
+#include "fight/joy_attack.h"
+#include "fight/moves.h"
+#include "opponent/ai_hit_fx.h"
+#include "pfx/fx.h"
 #include "fight/fight_banners.h"
 #include "fight/forces.h"
 #include "fight/moves_victory.h"
+#include "fight/reactions.h"
 #include "frontend/journey_mode.h"
 #include "kernel/game_ticks.h"
 #include "kernel/gxMath.h"
@@ -1262,6 +1268,19 @@ void two_player_animation_match_attacker(const qxa_hdr* anim, f32 rate) {
 void disable_both_repel_flags() {
     for (qxobj* o : {p1_obj, p2_obj})
         if (o) o->placement_flags &= u8(~FOBJ_REPEL);
+}
+
+s32 vyk_release_other_player(s32 reaction) {
+    release_other_player();
+    clear_both_face_opponent_flags();
+    return reaction_xfer_him(reaction, 2, 0.0f);
+}
+
+void special_move_cam_him(s32 move_ticks, s32 total_ticks, s32 unused, f32 angle, f32 distance, f32 height,
+                          f32 yaw_offset, f32 pitch) {
+    if (!his_pdata) return;
+    his_context_guard as_him;
+    special_move_cam_setup(move_ticks, total_ticks, unused, angle, distance, height, yaw_offset, pitch);
 }
 
 // ---- Hit voices.

@@ -305,6 +305,12 @@ f32 j_getup_back_9();
 s32 stay_down_check();
 f32 j_stay_down_dead();
 void disable_both_repel_flags();
+// Lets the held opponent go, both fighters free to turn, and gives him the reaction (height class
+// 2, no damage): the dispatch's result.
+s32 vyk_release_other_player(s32 reaction);
+// The special-move shot framed on the opponent.
+void special_move_cam_him(s32 move_ticks, s32 total_ticks, s32 unused, f32 angle, f32 distance, f32 height,
+                          f32 yaw_offset, f32 pitch);
 void random_hit_n_voice(s32 hit_category, s32 voice_category);
 void shake_hit_voice(s32 count, s32 hit_category, s32 voice_category, f32 amplitude);
 void electric_shaky_voice();

@@ -3,7 +3,6 @@
 #include "fight/collision.h"
 #include "fight/move_primitives.h"
 #include "fight/reactions.h"
-#include "fight/reactions_least.h"
 #include "fight/vyk.h"
 #include "frontend/journey_mode.h"
 #include "kernel/qx_obj.h"

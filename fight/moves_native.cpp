@@ -1,6 +1,6 @@
 #include "fight/moves_native.h"
 
-#include "effects/hit_fx_least.h"
+#include "effects/blood.h"
 #include "effects/yzu_moves.h"
 #include "effects/zol_telekinesis.h"
 #include "effects/zol.h"

@@ -2,14 +2,17 @@
 
 #include "fight/arm_blade.h"
 #include "fight/boss.h"
-#include "fight/exit_calls_least.h"
+#include "fight/joy.h"
+#include "fight/joy_attack.h"
+#include "opponent/ai_hit_fx.h"
+#include "pfx/fx.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
 #include "fight/moves_native.h"
 #include "finishing/pullhook.h"
 #include "fight/pwrbar.h"
 #include "fight/qx_cmdscript.h"
-#include "fight/reactions_least.h"
+#include "fight/chores.h"
 #include "kernel/main.h"
 #include "kernel/qx_obj.h"
 #include "opponent/ai.h"
@@ -345,7 +348,7 @@ void clean_up_victim(qxpdata_plyr* victim, qxpdata_plyr* attacker, qxproc* victi
     if (attacker && attacker->fighter_id == 20) victim->slip_voice_handle = 0;
     victim->projectile_in_flight = 0;
     if (attacker) attacker->projectile_in_flight = 0;
-    plyr_normal_size();
+    scale_me_normal();
     if (victim->style_anims && victim->style_anims->anims[PLYR_STYLE_ANIMS - 1])
         plyr_spawn_anim(reinterpret_cast<std::uintptr_t>(victim->style_anims->anims[PLYR_STYLE_ANIMS - 1]),
                         p_animate_weapon_rest);

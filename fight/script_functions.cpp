@@ -14,7 +14,8 @@
 #include "fight/reactions.h"
 #include "fight/vyk.h"
 #include "opponent/ai_hit_fx.h"
-#include "fight/script_primitives_least.h"
+#include "opponent/ai.h"
+#include "opponent/ai_attack.h"
 #include "frontend/attract.h"
 #include "frontend/ending.h"
 #include "frontend/journey_map.h"
@@ -134,7 +135,7 @@ template <u32 N, auto F, std::size_t... P> s32 call_with(cmdscript* s, const u32
     bool skip = false;
     auto args = read_args<N>(s, w, &skip, std::make_index_sequence<arity(N)>());
     if (skip) return 1;
-    if constexpr (kRows[N].kind == SLOT_COND || kRows[N].kind == SLOT_LCOND)
+    if constexpr (kRows[N].kind == SLOT_COND)
         s->registers[0] = std::uintptr_t(F(std::get<source_of(N, P)>(args)...) != 0);
     else
         (void)F(std::get<source_of(N, P)>(args)...);
@@ -144,24 +145,6 @@ template <u32 N, auto F, std::size_t... P> s32 call_with(cmdscript* s, const u32
 template <u32 N, auto F> s32 wrapper(cmdscript* s, const u32* w, u32) {
     return call_with<N, F>(s, w, std::make_index_sequence<parameter_count(N)>());
 }
-
-// The stand-in primitive of a row: records its parameters.
-template <class T> void put_value(least_primitive_call& c, u32 i, T v) {
-    if constexpr (std::is_pointer_v<T>) c.pointer[i] = v;
-    else c.value[i] = double(v);
-}
-template <u32 N, class Seq> struct least_fn;
-template <u32 N, std::size_t... P> struct least_fn<N, std::index_sequence<P...>> {
-    static s32 fn(arg_t<N, source_of(N, P)>... v) {
-        least_primitive_call c = {N, u32(sizeof...(P)), {}, {}};
-        u32 i = 0;
-        (put_value(c, i++, v), ...);
-        least_primitive_record(c);
-        return 0;
-    }
-};
-template <u32 N> constexpr auto least_of =
-    &least_fn<N, std::make_index_sequence<parameter_count(N)>>::fn;
 
 // ---- helpers for the hand-written rows ----
 
@@ -288,7 +271,7 @@ OWN_SLOT(_if_switching_to) {
     const s32 index = r->active_style_slot < 0 ? 0 : r->active_style_slot;
     const s32 next = index + 1 >= 3 ? 0 : index + 1;
     if (s32(r->styles[next].style) != as_i(w, 0)) return CMDSCRIPT_RUNNING;
-    if (drone_ai_super_combo_decision()) {
+    if (drone_ai_check_super_combo()) {
         s->registers[0] = 1;
     } else if (was_button_pressed(2)) {
         const bool dual_style = r->fighter_id == 22 || r->fighter_id == 23;
@@ -368,7 +351,7 @@ OWN_SLOT(_random_voice) {
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_drone_combo) {
-    const s32 level = drone_move_strength_level();
+    const s32 level = handicap_get_simplified_difficulty_level();
     if (level >= 0 && level <= 3) cmdscript_branch(s, as_u(w, level));
     return CMDSCRIPT_RUNNING;
 }
@@ -414,7 +397,7 @@ OWN_SLOT(_attract_show_text) {
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_drone_super_combo) {
-    if (drone_ai_super_combo_decision()) cmdscript_branch(s, as_u(w, 0));
+    if (drone_ai_check_super_combo()) cmdscript_branch(s, as_u(w, 0));
     return CMDSCRIPT_RUNNING;
 }
 OWN_SLOT(_jump_to) {
@@ -440,12 +423,9 @@ OWN_SLOT(_true_xfer_him) {
 // ---- the table ----
 
 namespace {
-// The primitive of each row kind: the named function, a stand-in, or none.
+// The primitive of each row kind: the named function or the hand-written one.
 #define SLOT_FN_CALL(n, primitive) &wrapper<n, &primitive>
 #define SLOT_FN_COND(n, primitive) &wrapper<n, &primitive>
-#define SLOT_FN_LCALL(n, primitive) &wrapper<n, least_of<n>>
-#define SLOT_FN_LCOND(n, primitive) &wrapper<n, least_of<n>>
-#define SLOT_FN_LATER(n, primitive) &wrapper<n, least_of<n>>
 #define SLOT_FN_OWN(n, primitive) &script_own::primitive
 
 const script_slot_info kInfo[NUM_SCRIPT_CALLABLE] = {
@@ -470,7 +450,7 @@ const script_slot_info* script_slot_named(const char* name) {
 
 script_callable* bind_scriptable_functions() {
     for (const script_slot_info& info : kInfo)
-        script_callable_function_table[info.slot] = info.kind == SLOT_LATER ? nullptr : info.function;
+        script_callable_function_table[info.slot] = info.function;
     return script_callable_function_table;
 }
 

@@ -4,14 +4,14 @@
 #include "fight/qx_cmdscript.h"
 #include "platform/os/OSTypes.h"
 
-enum script_slot_kind : u8 { SLOT_CALL, SLOT_COND, SLOT_OWN, SLOT_LCALL, SLOT_LCOND, SLOT_LATER };
+enum script_slot_kind : u8 { SLOT_CALL, SLOT_COND, SLOT_OWN };
 
 struct script_slot_info {
     u32 slot;
     const char* name;
     const char* types; // one of i f s t a per argument word
     script_slot_kind kind;
-    script_callable function; // the wrapper, bound unless the kind is SLOT_LATER
+    script_callable function; // the wrapper
 };
 
 // The row of a slot; 0 outside 0..227.

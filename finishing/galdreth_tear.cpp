@@ -9,7 +9,6 @@
 #include "effects/zyp_ground.h"
 #include "effects/zyp_okthar.h"
 #include "effects/zyp_souls.h"
-#include "effects/hit_fx_least.h"
 #include "effects/yzu.h"
 #include "assets/section.h"
 #include "effects/zyp_body.h"

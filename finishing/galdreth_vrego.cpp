@@ -3,7 +3,6 @@
 #include "assets/section.h"
 #include "effects/blood.h"
 #include "effects/blood_drops.h"
-#include "effects/hit_fx_least.h"
 #include "effects/yzu.h"
 #include "effects/yzu_moves.h"
 #include "fight/chores.h"

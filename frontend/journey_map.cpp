@@ -7,7 +7,6 @@
 #include "effects/yzu_weather.h"
 #include "fight/game.h"
 #include "frontend/journey_mode.h"
-#include "frontend/journey_sound_least.h"
 #include "frontend/pselect.h"
 #include "frontend/text.h"
 #include "frontend/textwindow.h"
@@ -422,8 +421,6 @@ s32 journey_get_background_tune() {
 
 void init_journey_mode() {
     journey_state& j = journey_data;
-    journey_first_time_flag = j.first_visit;
-    journey_trial_number = j.current_trial;
     map_weather = 0;
     tileset_list = {};
     qxitem_clear(&current_tileset);

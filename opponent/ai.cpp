@@ -31,7 +31,7 @@
 #include "sound/snd_req.h"
 #include "stage/cam.h"
 #include "stage/bgnd.h"
-#include "stage/bgnd_parts_least.h"
+#include "stage/bgnd2.h"
 
 #include <cmath>
 
@@ -666,7 +666,7 @@ s32 drone_ai_check_obstacles(DroneAI* rec) {
     uv_to_opponent(&to_him);
     // The table ends at part id 0, whatever its live flag says.
     for (const bgnd_obstacle* o = row->obstacles; o->part_id != 0; ++o) {
-        if (breakable && bgnd_part_shattered(arena == 9 ? o->part_id + 5 : o->part_id)) continue;
+        if (breakable && bgnd_part_hidden(arena == 9 ? o->part_id + 5 : o->part_id)) continue;
         const f32 d = xz_distance_sq_to(o->x, o->z);
         if (d >= DRONE_NEAR_SQ || d <= 0.0f) continue;
         const f32 inv = 1.0f / std::sqrt(d);

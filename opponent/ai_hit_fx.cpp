@@ -1,7 +1,7 @@
 #include "opponent/ai_hit_fx.h"
 
 #include "assets/qx_fileinfo.h"
-#include "effects/hit_fx_least.h"
+#include "effects/blood.h"
 #include "effects/zol_weapon.h"
 #include "effects/zol_smoke.h"
 #include "effects/yzu_moves.h"
@@ -222,7 +222,7 @@ void got_hit_fx(s32 impact, s32 voice, s32 shake_level, s32 blood, s32 sweat, u3
         if (b.mask) start_blood_particles(b.mask, b.bone);
     if (p.body_bleed) gut_bleed_me(p.body_bleed);
     if (p.sound) snd_req(s32(p.sound));
-    if (p.mouth_blood) plyr_bleed_mouth();
+    if (p.mouth_blood && victim) plyr_bleed_mouth(victim);
     if (p.sweat) pelm_function(4);
     rumble(p.rumble_strength, p.rumble_ticks);
     add_facial_damage(p.face_damage);

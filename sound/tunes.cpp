@@ -5,7 +5,7 @@
 #include "fight/game.h"
 #include "frontend/attract.h"
 #include "frontend/journey_map.h"
-#include "frontend/journey_sound_least.h"
+#include "frontend/journey_mode.h"
 #include "frontend/kata.h"
 #include "sound/snd_req.h"
 #include "sound/sound.h"
@@ -81,7 +81,7 @@ s32 drumarena_sstart(const bgnd_sound_setup_row*) {
 
 s32 journey_sstart(const bgnd_sound_setup_row*) {
     s32 n = JOURNEY_FIRST_TUNE;
-    if (!journey_first_time()) n = (journey_current_trial() & 1) ? JOURNEY_ODD_TUNE : JOURNEY_EVEN_TUNE;
+    if (!journey_data.first_visit) n = (journey_data.current_trial & 1) ? JOURNEY_ODD_TUNE : JOURNEY_EVEN_TUNE;
     bgnd_music_ptr1 = snd_req(n);
     return 0;
 }

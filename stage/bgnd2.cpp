@@ -175,6 +175,11 @@ qxsobj* bgnd_part(u32 part_id) {
     return bgnd_obj ? obj_create_sobj_by_id(bgnd_obj, part_id) : nullptr;
 }
 
+s32 bgnd_part_hidden(u32 part_id) {
+    const qxsobj* s = bgnd_obj ? obj_find_sobj_by_id(bgnd_obj, part_id) : nullptr;
+    return s && s->atomic && !(RpAtomicGetFlags(s->atomic) & rpATOMICRENDER) ? 1 : 0;
+}
+
 void set_part_sort_bias(u32 part_id, f32 bias) {
     if (qxsobj* s = bgnd_part(part_id)) s->sort_bias = bias;
 }

@@ -108,6 +108,9 @@ void fade_bgnd_sobj(qxsobj* sobj, f32 bias, f32 factor);
 // Steps on the arena object's parts; a part (or an arena object) that is missing is skipped.
 // The sub-object of the arena object with that part id, made when missing; 0 when there is none.
 qxsobj* bgnd_part(u32 part_id);
+// 1 when the arena object has the part's sub-object and its atomic is no longer drawn (a broken
+// obstacle); 0 otherwise.
+s32 bgnd_part_hidden(u32 part_id);
 void set_part_sort_bias(u32 part_id, f32 bias);
 // Sets and clears render flags (QXSOBJ_*) of the part.
 void set_part_render_flags(u32 part_id, u8 set, u8 clear);

@@ -6,7 +6,7 @@
 
 #include "assets/section.h"
 #include "effects/yzu_weather.h"
-#include "effects/hit_fx_least.h"
+#include "effects/blood.h"
 #include "effects/yzu_moves.h"
 #include "effects/zyp_arena.h"
 #include "effects/zyp_lava.h"

@@ -4,7 +4,6 @@
 
 #include "assets/qx_fileinfo.h"
 #include "assets/section.h"
-#include "frontend/journey_sound_least.h"
 #include "frontend/journey_mode.h"
 #include "frontend/modeselect_hall.h"
 #include "kernel/mtRand2.h"
@@ -146,7 +145,7 @@ void start_journey_map(const bgnd_data*) {
     turn_fog_on();
     set_background_color(36, 41, 56, 255);
     // The opening fly-over sees the whole map.
-    if (journey_first_time()) set_bgnd_far_clip(6419.0f);
+    if (journey_data.first_visit) set_bgnd_far_clip(6419.0f);
 }
 
 void start_journey_generic(const bgnd_data*) {

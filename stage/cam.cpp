@@ -1,9 +1,9 @@
 #include "stage/cam.h"
 #include "stage/cam_local.h"
 
-#include "fight/cam_calls_least.h"
 #include "fight/collision.h"
 #include "fight/constrain.h"
+#include "fight/fight_styles.h"
 #include "fight/game.h"
 #include "frontend/lirvaskek.h"
 #include "kernel/gxMath.h"
@@ -130,8 +130,10 @@ f32 wrap_once(f32 a) {
     return a;
 }
 
+// The extra distance kept for the fighter's active style.
 f32 style_reach(const qxpdata_plyr* record) {
-    return camera_reach_of(record);
+    const u32 style = record ? active_style_slot_of(record)->style : 0;
+    return fstyle_table[style < NUM_FSTYLES ? style : 0].camera_reach;
 }
 
 // The fight camera's distance for a half-width, clamped to the nearest and farthest distance.

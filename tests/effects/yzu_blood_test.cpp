@@ -659,6 +659,24 @@ TEST_F(YzuBloodFight, HitsThrowBurstsTrailsAndAGlopWhileClumpsHoldAndAPoolGrows)
     EXPECT_GT(pool->scale.x, 0.8f) << "grown most of the way";
 }
 
+TEST_F(YzuBloodFight, AHeavyBlowToTheHeadBleedsFromTheVictimsMouth) {
+    start_effects_fight({.gore = 3});
+    const auto on_victim = [] {
+        s32 n = 0;
+        for (const fxtest::bleed_row& p : fxtest::bleed_particles()) n += p.obj == obj_of(p2_pdata);
+        return n;
+    };
+    // Voice 3 is no heavy blow; voice 4 is, and its mouth trickles start at once on the victim.
+    for (const s32 voice : {3, 4}) {
+        SCOPED_TRACE(voice);
+        as_fighter(p2_pdata);
+        const s32 before = on_victim();
+        got_hit_fx(2, voice, 0, 10, 0, 0, 0.0f);
+        EXPECT_EQ(on_victim() > before, voice == 4);
+        run(1);
+    }
+}
+
 TEST_F(YzuBloodFight, AtTheLowestLevelOnlyTheSweatShows) {
     const std::vector<tick> t = fight_at(0, "yzu_blood_0_");
     s32 sweat = 0;

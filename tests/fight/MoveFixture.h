@@ -2,8 +2,16 @@
 // A fight on the built-in disc in which a test runs a small native move in player 1's main
 // process: the move's body (a callable) and then the routine it continues at, which must lead
 // back to an idle loop. The trace of the run is kept for the test to read.
-#include "fight/exit_calls_least.h"
-#include "fight/fighter_start_least.h"
+#include "fight/arm_blade.h"
+#include "fight/joy_attack.h"
+#include "fight/moves.h"
+#include "opponent/ai_hit_fx.h"
+#include "pfx/fx.h"
+#include "fight/collision.h"
+#include "fight/constrain.h"
+#include "fight/fight_styles.h"
+#include "fight/qx_cmdscript.h"
+#include "fight/reactions.h"
 #include "fight/game.h"
 #include "fight/joy.h"
 #include "fight/move_primitives.h"

@@ -4,13 +4,22 @@
 #include "assets/qx_catalogue.h"
 #include "content/cmo_asm.h"
 #include "fight/move_primitives.h"
-#include "fight/fighter_start_least.h"
+#include "fight/collision.h"
+#include "fight/constrain.h"
+#include "fight/fight_styles.h"
+#include "fight/joy.h"
+#include "fight/moves.h"
+#include "fight/reactions.h"
+#include "kernel/qx_proc.h"
+#include "pfx/fx.h"
 #include "fight/qx_cmdscript.h"
 #include "fight/script_functions.h"
-#include "fight/script_primitives_least.h"
+#include "stage/cam.h"
 #include "rig/plyr_create.h"
 #include "rig/qx_anim.h"
 #include "tests/fight/FightFixture.h"
+
+#include <cmath>
 
 namespace {
 
@@ -90,14 +99,34 @@ TEST_F(ScriptFight, AMoveScriptRunsInTheFightersProcessAndEndsInTheIdleLoop) {
 TEST_F(ScriptFight, AStyleCallThatWouldRepeatInTheSameTickEndsAtJExit) {
     start_fight({});
     ASSERT_TRUE(run_until_fighting());
-    load_into_p1(".function again go\ngo: _vyk_release_other_player 1\nend\n");
+    load_into_p1(".function again go\ngo: _snd_req 778\nend\n");
     p1_pdata->interpreter.jump_target = j_call_script_function;
     p1_pdata->pending_script_function = 0;
-    least_primitive_calls_clear();
     xfer_proc(p1_proc, j_call_script_function);
     run(2);
     EXPECT_EQ(p1_proc->code, p_joy_loop);
-    EXPECT_EQ(least_primitive_call_count(), 1u) << "the function ran once";
+    EXPECT_EQ(fighttest::count_of(778), 1) << "the function ran once";
+}
+
+// Slot 77 passes its three integers first and frames the special-move shot on the opponent.
+TEST_F(ScriptFight, TheOpponentsSpecialMoveShotTakesItsArgumentsInOrder) {
+    start_fight({});
+    ASSERT_TRUE(run_until_fighting());
+    load_into_p1(".function move go\n"
+                 "go: _special_move_cam_him 1.5 2.5 3.5 4.5 5.5 6 7 8\n_snd_req 779\n_cmdscript_exit 0\n");
+    xfer_proc(p1_proc, run_p1_move);
+    ASSERT_TRUE(run_until([] { return fighttest::count_of(779) == 1; }, 10));
+    EXPECT_EQ(qxitem_get(&smc_data.fighter), &p2_obj->header);
+    EXPECT_EQ(std::fabs(smc_data.angle), 1.5f);
+    EXPECT_EQ(smc_data.yaw_offset, 3.0f * smc_data.angle) << "both turned to the same side";
+    EXPECT_EQ(smc_data.distance, 2.5f);
+    EXPECT_EQ(smc_data.height, 3.5f);
+    EXPECT_EQ(smc_data.pitch, 5.5f);
+    EXPECT_GE(smc_data.move_ticks, 5);
+    EXPECT_LE(smc_data.move_ticks, 6);
+    EXPECT_GE(smc_data.total_ticks, 6);
+    EXPECT_LE(smc_data.total_ticks, 7);
+    special_move_cam_end();
 }
 
 qxpdata_anim* body_player(const qxpdata_plyr* r) {

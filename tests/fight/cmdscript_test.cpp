@@ -6,11 +6,13 @@
 #include "fight/qx_cmdscript.h"
 #include "frontend/ending.h"
 #include "fight/script_functions.h"
-#include "fight/script_primitives_least.h"
+#include "fight/move_primitives_hit.h"
 #include "frontend/journey_mode.h"
 #include "kernel/main.h"
+#include "kernel/mtRand2.h"
 #include "kernel/switch.h"
 #include "platform/os/ByteCursor.h"
+#include "opponent/ai.h"
 #include "rig/plyr.h"
 #include "stage/cam.h"
 #include "tests/support/Fuzz.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,14 +42,13 @@ struct test_pool {
     explicit test_pool(u32 size) : pool{storage, storage + size, size} {}
 };
 
-// Runs with the interpreter active, the slot table bound, the stand-ins' record clear, and a
-// bare fighter record running, whose state word _set_my_state probes write.
+// Runs with the interpreter active, the slot table bound, the hit window's no-throw word clear,
+// and a bare fighter record running, whose state word _set_my_state probes write.
 class CmdScript : public ::testing::Test {
   protected:
     void SetUp() override {
         bind_scriptable_functions();
-        least_primitive_calls_clear();
-        least_answers_reset();
+        g_no_throw_f = 0;
         interp = {};
         active_cmdscript = &interp;
         inverse_game_speed = 1.0f;
@@ -66,15 +68,6 @@ class CmdScript : public ::testing::Test {
         cmdscript_load_image(&script, "test.cmo", b.data(), u32(b.size()));
         EXPECT_EQ(script.code_size, b.size() >= 8 ? (u32(b[4]) << 24 | u32(b[5]) << 16 | u32(b[6]) << 8 | b[7]) : 0u);
         return &script;
-    }
-    // The stand-in calls recorded for a slot, each as its parameter values.
-    std::vector<std::vector<double>> calls_of(u32 slot) {
-        std::vector<std::vector<double>> v;
-        for (u32 i = 0; i < least_primitive_call_count(); ++i) {
-            const least_primitive_call* c = least_primitive_call_at(i);
-            if (c->slot == slot) v.emplace_back(c->value, c->value + c->count);
-        }
-        return v;
     }
     test_pool pool{0x6000};
     cmo script = {};
@@ -303,40 +296,58 @@ TEST_F(CmdScript, AnimationReferencesResolveAgainstBothFightersAndTheSharedTable
     for (const auto& c : cases) EXPECT_EQ(resolve_animation_reference(c.ref), c.expect) << c.ref;
     shared_ani[0] = saved;
 
-    // A call with a reference that resolves to nothing does nothing but clear register 1.
+    // A call with a reference that resolves to nothing does nothing but clear register 1: the
+    // attack, which would play the animation in a fighter process, never starts here.
     interp.registers[1] = 1;
     cmdscript_execute(load(".function f0 w:0\n_attack_to_frame_x2 199 0.5 0 0 0 1 2 3\n"
-                           "_attack_to_frame_x2 500 0.25 0 0 0 1 2 3\n"), 0);
-    const auto calls = calls_of(117);
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0][4], 0.25);
-    EXPECT_EQ(least_primitive_call_at(0)->pointer[0], &f.marks[1][95]);
+                           "_set_my_state 7\n"), 0);
+    EXPECT_EQ(interp.registers[1], 0u);
+    EXPECT_EQ(f.me->state, 7u) << "the run went on past the skipped call";
+    cmdscript_execute(load(".function f0 w:0\n_set_animation 500\n"), 0);
     EXPECT_EQ(interp.registers[1], reinterpret_cast<std::uintptr_t>(&f.marks[1][95]));
 }
 
 TEST_F(CmdScript, WrappersPassTheArgumentsInTheirPrimitivesOrder) {
     fake_pair f;
-    // 205: camera_setup_simple_rotation (arg 2, arg 1); 117 and 138 as their rows say.
-    cmdscript_execute(load(".function f0 w:0\n_camera_setup_simple_rotation 1.5 2\n"
-                           "_attack_to_frame_x2 0 1.5 2.5 3.5 4.5 6 7 8\n"),
-                      0);
+    // 205: camera_setup_simple_rotation (arg 2, arg 1); slot 77 in a fight (cmdscript_fight_test).
+    cmdscript_execute(load(".function f0 w:0\n_camera_setup_simple_rotation 1.5 2\n"), 0);
     EXPECT_FLOAT_EQ(scripted_camera_data.p[7], 1.5f * game_speed / 2.0f) << "angle 1.5 over 2 frames";
-    ASSERT_EQ(calls_of(117).size(), 1u);
-    EXPECT_EQ(calls_of(117)[0], (std::vector<double>{0, 6, 7, 8, 1.5, 2.5, 3.5, 4.5}));
-    EXPECT_EQ(least_primitive_call_at(0)->pointer[0], &f.marks[0][0]);
 }
 
+// The level comes from the computer opponent's difficulty (a human gets none, -1); the same
+// seed draws the same level for the script as for a direct call.
 TEST_F(CmdScript, DroneComboBranchesByTheComputersLevel) {
     const char* text = ".function f0 w:0\n_drone_combo l0 l1 l2 l3\n_set_my_state 99\nend\n"
                        "l0: _set_my_state 0\nend\nl1: _set_my_state 1\nend\n"
                        "l2: _set_my_state 2\nend\nl3: _set_my_state 3\nend\n";
-    for (s32 level : {-1, 0, 3}) {
-        std::memset(static_cast<void*>(&probe), 0, sizeof probe);
-        least_drone_move_level = level;
-        cmdscript_execute(load(text), 0);
-        EXPECT_EQ(probe.state, level < 0 ? 99u : u32(level)) << level;
-        EXPECT_EQ(probe.previous_state, 0u) << "one state call";
+    const DroneAI saved = g_DroneAI1;
+    plyr_obj = nullptr; // the first computer's record, no facing test
+    struct row {
+        u32 computer, level, setting;
+        std::set<s32> expect;
+    } rows[] = {{0, 5, CPU_MAX, {-1}}, {1, 2, 0, {0}}, {1, 5, CPU_MAX, {2, 3}}};
+    for (const row& c : rows) {
+        std::set<s32> seen;
+        for (u32 seed = 1; seed <= 24; ++seed) {
+            std::memset(static_cast<void*>(&probe), 0, sizeof probe);
+            probe.computer_controlled = c.computer;
+            g_DroneAI1 = {};
+            g_DroneAI1.level = c.level;
+            g_DroneAI1.setting = c.setting;
+            g_DroneAI1.rung = 1;
+            g_DroneAI1.my_life = 1.0f;
+            g_DroneAI1.combo_attacking = 1;
+            sgenrand(seed * 2654435761u);
+            const s32 level = handicap_get_simplified_difficulty_level();
+            sgenrand(seed * 2654435761u);
+            cmdscript_execute(load(text), 0);
+            EXPECT_EQ(probe.state, level < 0 ? 99u : u32(level)) << level;
+            EXPECT_EQ(probe.previous_state, 0u) << "one state call";
+            seen.insert(level);
+        }
+        EXPECT_EQ(seen, c.expect) << c.level;
     }
+    g_DroneAI1 = saved;
 }
 
 TEST_F(CmdScript, SwitchingToTheWeaponStyleNeedsAWeapon) {
@@ -363,12 +374,22 @@ TEST_F(CmdScript, SwitchingToTheWeaponStyleNeedsAWeapon) {
 
     journey_data.sim_switches[0] = 0;
     p1_state = saved_state;
-    least_drone_super_combo = 1;
+    // A computer opponent in a super combo at the highest setting (first rung: no breakout).
+    const DroneAI saved = g_DroneAI1;
+    plyr_obj = nullptr;
+    g_DroneAI1 = {};
+    g_DroneAI1.super_combo = 1;
+    g_DroneAI1.setting = CPU_MAX;
+    f.me->computer_controlled = 1;
     f.me->fighter_id = 3;
     cmdscript_execute(c, 0);
     EXPECT_EQ(interp.registers[0], 1u) << "the computer's super combo switches without a weapon";
     cmdscript_execute(c, 1);
     EXPECT_EQ(interp.registers[0], 0u) << "another style";
+    f.me->computer_controlled = 0;
+    cmdscript_execute(c, 0);
+    EXPECT_EQ(interp.registers[0], 0u) << "a human's switch needs the button";
+    g_DroneAI1 = saved;
 }
 
 TEST_F(CmdScript, StyleBranchesOnlyWithTheConditionAndStoreTheFunction) {
@@ -410,19 +431,12 @@ TEST_F(CmdScript, QuestRowsActForTheQuestPlayersSide) {
     journey_data.quest_side = side;
 }
 
-// Every slot is bound in its own row; a call of an unbound slot takes the unknown-function path.
+// Every slot is bound in its own row.
 TEST_F(CmdScript, EverySlotIsBound) {
-    std::vector<u32> later;
     for (u32 i = 0; i < NUM_SCRIPT_CALLABLE; ++i) {
         EXPECT_EQ(script_slot(i)->slot, i);
-        if (script_slot(i)->kind == SLOT_LATER) {
-            later.push_back(i);
-            EXPECT_EQ(script_callable_function_table[i], nullptr) << i;
-        } else {
-            EXPECT_NE(script_callable_function_table[i], nullptr) << i;
-        }
+        EXPECT_NE(script_callable_function_table[i], nullptr) << i;
     }
-    EXPECT_TRUE(later.empty());
     EXPECT_EQ(script_slot_named("_snd_req")->slot, 61u);
     EXPECT_EQ(script_slot(228), nullptr);
 }

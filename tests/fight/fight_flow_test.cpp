@@ -1,6 +1,14 @@
 // Whole fights through the real start-up and main loop on the built-in disc: the loading screen,
 // the rounds, the clock, the life bars and the ways out of a match.
-#include "fight/fighter_start_least.h"
+#include "fight/collision.h"
+#include "fight/constrain.h"
+#include "fight/fight_styles.h"
+#include "fight/joy.h"
+#include "fight/moves.h"
+#include "fight/qx_cmdscript.h"
+#include "fight/reactions.h"
+#include "kernel/qx_proc.h"
+#include "pfx/fx.h"
 #include "fight/game.h"
 #include "fight/pwrbar.h"
 #include "frontend/attract.h"

@@ -1,7 +1,15 @@
 // The round's rules on their own (winner test, clock) and the fight set-up's choices (mini-game
 // interleave, arena rotation, practice, quest retries, the ways out of a match).
 #include "content/cmo_asm.h"
-#include "fight/fighter_start_least.h"
+#include "fight/collision.h"
+#include "fight/constrain.h"
+#include "fight/fight_styles.h"
+#include "fight/joy.h"
+#include "fight/moves.h"
+#include "fight/qx_cmdscript.h"
+#include "fight/reactions.h"
+#include "kernel/qx_proc.h"
+#include "pfx/fx.h"
 #include "fight/game.h"
 #include "fight/pwrbar.h"
 #include "frontend/attract.h"

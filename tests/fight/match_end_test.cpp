@@ -3,9 +3,19 @@
 // timed messages (announcement, win presentation, combo lines, fly-in banners, join-in). The
 // top process is parked where a routine of its own is under test, so that only that routine
 // moves the fight on.
-#include "fight/exit_calls_least.h"
+#include "fight/arm_blade.h"
+#include "fight/joy.h"
+#include "fight/joy_attack.h"
+#include "fight/moves.h"
+#include "opponent/ai_hit_fx.h"
+#include "pfx/fx.h"
 #include "fight/fight_banners.h"
-#include "fight/fighter_start_least.h"
+#include "fight/collision.h"
+#include "fight/constrain.h"
+#include "fight/fight_styles.h"
+#include "fight/qx_cmdscript.h"
+#include "fight/reactions.h"
+#include "kernel/qx_proc.h"
 #include "fight/game.h"
 #include "fight/boss.h"
 #include "fight/move_primitives.h"

@@ -1,7 +1,13 @@
 // A whole match of two fighters in different styles, both driven by scripted pads, and the
 // determinism of the fighter records over a seed and a pad script.
 #include "fight/fight_styles.h"
-#include "fight/fighter_start_least.h"
+#include "fight/collision.h"
+#include "fight/constrain.h"
+#include "fight/joy.h"
+#include "fight/moves.h"
+#include "fight/reactions.h"
+#include "kernel/qx_proc.h"
+#include "pfx/fx.h"
 #include "fight/game.h"
 #include "fight/joy_attack.h"
 #include "fight/move_primitives.h"

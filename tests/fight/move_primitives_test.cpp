@@ -2,7 +2,15 @@
 // the states and queries, turning, and a small native move run in player 1's process during a
 // fight on the built-in disc.
 #include "assets/qx_fileinfo.h"
-#include "fight/fighter_start_least.h"
+#include "fight/collision.h"
+#include "fight/constrain.h"
+#include "fight/fight_styles.h"
+#include "fight/joy.h"
+#include "fight/moves.h"
+#include "fight/qx_cmdscript.h"
+#include "fight/reactions.h"
+#include "kernel/qx_proc.h"
+#include "pfx/fx.h"
 #include "fight/fight_banners.h"
 #include "fight/move_primitives.h"
 #include "frontend/journey_mode.h"

@@ -5,7 +5,11 @@
 #include "assets/qx_fileinfo.h"
 #include "content/cmo_asm.h"
 #include "content/scripts.h"
-#include "fight/fighter_start_least.h"
+#include "fight/collision.h"
+#include "fight/fight_styles.h"
+#include "fight/forces.h"
+#include "kernel/qx_proc.h"
+#include "pfx/fx.h"
 #include "fight/constrain.h"
 #include "fight/game.h"
 #include "fight/joy.h"
@@ -14,7 +18,6 @@
 #include "fight/pwrbar.h"
 #include "fight/qx_cmdscript.h"
 #include "fight/reactions.h"
-#include "fight/reactions_least.h"
 #include "fight/script_functions.h"
 #include "frontend/journey_mode.h"
 #include "kernel/main.h"
@@ -118,12 +121,6 @@ TEST(ReactionTable, TheReactionsScriptCallsOnlyBoundSlots) {
     for (size_t at = 0; (at = text.find("_cmdscript_exit", at)) != std::string::npos; ++at)
         ++exits;
     EXPECT_EQ(exits, 113u);
-    for (u32 slot = 0; slot < NUM_SCRIPT_CALLABLE; ++slot) {
-        const script_slot_info* s = script_slot(slot);
-        if (s->kind != SLOT_LATER) continue;
-        EXPECT_EQ(text.find(std::string(s->name) + " "), std::string::npos) << s->name;
-        EXPECT_EQ(text.find(std::string(s->name) + "\n"), std::string::npos) << s->name;
-    }
 }
 
 class Reactions : public fighttest::FightFixture {
@@ -290,6 +287,40 @@ TEST_F(Reactions, HeightClassAgainstTheGuard) {
         EXPECT_NEAR(1.0f - p2_life, c.blocked ? 0.2f * 0.1f * 0.75f : 0.2f * 0.75f, 1e-6f);
         EXPECT_EQ(p2_pdata->combo_hits, c.blocked ? 0 : 1);
     }
+}
+
+// A hit takes the victim's power-up growth back to normal size at once, not after its hold.
+TEST_F(Reactions, AHitBringsAGrownVictimBackToNormalSize) {
+    fight();
+    reset_fighters();
+    ASSERT_TRUE(in_p1([] {
+        his_context_guard as_him;
+        super_charge_me();
+    }));
+    run(10);
+    ASSERT_GT(p2_obj->scale.x, 1.3f) << "grown by the power-up";
+    ASSERT_TRUE(in_p1([] { reaction_xfer_him(40, 2, 0.0f); }));
+    run(8);
+    EXPECT_NEAR(p2_obj->scale.x, 1.0f, 1e-3f);
+}
+
+// The hold's release: both fighters free to turn, the opponent given the reaction without damage.
+TEST_F(Reactions, ReleasingTheHeldOpponentGivesHimTheReaction) {
+    fight();
+    reset_fighters();
+    set_both_face_opponent_flags();
+    s32 result = -1;
+    u8 flags[2] = {0xFF, 0xFF};
+    ASSERT_TRUE(in_p1([&] {
+        result = vyk_release_other_player(40);
+        flags[0] = p1_obj->placement_flags;
+        flags[1] = p2_obj->placement_flags;
+    }));
+    EXPECT_EQ(result, 1);
+    for (const u8 f : flags) EXPECT_EQ(f & FOBJ_FACE_OPPONENT, 0);
+    EXPECT_EQ(p2_proc->code, r_face2a);
+    EXPECT_EQ(p2_life, 1.0f);
+    EXPECT_EQ(p2_pdata->combo_hits, 1);
 }
 
 // The block reaction by the row's block level and the attacker.

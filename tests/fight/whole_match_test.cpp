@@ -4,7 +4,15 @@
 // player select. Frames are dumped at its moments; played twice from one seed (drawn anew when
 // the first round starts), both fighters' records go through the same states tick for tick.
 #include "fight/fight_banners.h"
-#include "fight/fighter_start_least.h"
+#include "fight/collision.h"
+#include "fight/constrain.h"
+#include "fight/fight_styles.h"
+#include "fight/joy.h"
+#include "fight/moves.h"
+#include "fight/qx_cmdscript.h"
+#include "fight/reactions.h"
+#include "kernel/qx_proc.h"
+#include "pfx/fx.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
 #include "fight/moves_victory.h"

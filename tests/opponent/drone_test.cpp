@@ -1,7 +1,14 @@
 // The computer opponent: its difficulty level and block chances, the record's start, the entry
 // routines and the watcher chain in a real fight (player 1 human, player 2 the computer, arena 22).
 #include "fight/move_primitives.h"
-#include "fight/fighter_start_least.h"
+#include "fight/collision.h"
+#include "fight/constrain.h"
+#include "fight/fight_styles.h"
+#include "fight/joy.h"
+#include "fight/qx_cmdscript.h"
+#include "fight/reactions.h"
+#include "kernel/qx_proc.h"
+#include "pfx/fx.h"
 #include "fight/game.h"
 #include "fight/move_primitives.h"
 #include "fight/forces.h"
@@ -17,7 +24,8 @@
 #include "rig/plyr.h"
 #include "rig/plyr_create.h"
 #include "stage/bgnd.h"
-#include "stage/bgnd_parts_least.h"
+#include "stage/bgnd2.h"
+#include "kernel/qx_sobj.h"
 #include "tests/fight/FightFixture.h"
 #include "tests/opponent/PlayerTwo.h"
 #include <gtest/gtest.h>
@@ -233,14 +241,13 @@ class DroneFight : public fighttest::FightFixture {
         game_speed = 1.0f;
         inverse_game_speed = 1.0f;
         disable_controllers = 0;
-        bgnd_clear_shattered_parts();
         FightFixture::TearDown();
     }
-    void fight(s32 p2_fighter = 1) {
+    void fight(s32 p2_fighter = 1, s32 arena = 22) {
         fight_setup s;
         s.humans = 1;
         s.round_time = 99;
-        s.arena = 22;
+        s.arena = arena;
         s.p2_fighter = p2_fighter;
         start_fight(s);
         ASSERT_TRUE(run_until_fighting());
@@ -369,12 +376,15 @@ TEST_F(DroneFight, WallPressedThenSideStepToTheCentre) {
     EXPECT_EQ(g_DroneAI2.wall_state, 0u);
 }
 
+// In the lost tomb a statue whose standing piece is no longer drawn is no obstacle; in an arena
+// whose obstacles cannot break, the same table entry still is.
 TEST_F(DroneFight, ObstaclesInTheOpponentsLine) {
-    fight();
-    const bgnd_data* keep_row = bgnd_table_global;
-    const s32 keep_arena = current_bgnd;
+    fight(1, 9);
     const bgnd_obstacle* o = bgnd_table[9].obstacles;
     ASSERT_NE(o, nullptr);
+    qxsobj* standing = obj_find_sobj_by_id(bgnd_obj, o->part_id + 5);
+    ASSERT_NE(standing, nullptr);
+    ASSERT_NE(standing->atomic, nullptr);
     struct row {
         s32 arena;
         bool shattered;
@@ -383,9 +393,9 @@ TEST_F(DroneFight, ObstaclesInTheOpponentsLine) {
                 {9, true, nullptr},
                 {22, true, side_step_to_center_with_jexit}};
     for (const row& c : rows) {
-        bgnd_clear_shattered_parts();
-        if (c.shattered) bgnd_mark_part_shattered(o->part_id + 5);
-        bgnd_table_global = &bgnd_table[9];
+        if (c.shattered) hide_sobj(standing);
+        else unhide_sobj(standing);
+        EXPECT_EQ(bgnd_part_hidden(o->part_id + 5), c.shattered ? 1 : 0);
         current_bgnd = c.arena;
         p2_obj->pos.x = o->x + 1.0f;
         p2_obj->pos.z = o->z;
@@ -401,8 +411,8 @@ TEST_F(DroneFight, ObstaclesInTheOpponentsLine) {
         EXPECT_EQ(acted, c.expect ? 1 : 0) << c.arena << c.shattered;
         EXPECT_EQ(handoffs(), c.expect ? std::vector<qxproc_code>{c.expect} : std::vector<qxproc_code>{});
     }
-    bgnd_table_global = keep_row;
-    current_bgnd = keep_arena;
+    unhide_sobj(standing);
+    current_bgnd = 9;
     xfer_proc(p2_proc, drone_entry);
 }
 

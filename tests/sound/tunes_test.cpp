@@ -3,7 +3,7 @@
 #include "fight/game.h"
 #include "frontend/attract.h"
 #include "frontend/journey_map.h"
-#include "frontend/journey_sound_least.h"
+#include "frontend/journey_mode.h"
 #include "frontend/kata.h"
 #include "persist/settings.h"
 #include "platform/dvd/DvdDisc.h"
@@ -31,6 +31,7 @@ class Tunes : public vorqtest::DiscBankTest {
     void SetUp() override {
         DiscBankTest::SetUp();
         saved_ = {p1_char, p2_char, current_bgnd, round_number};
+        saved_journey_ = journey_data;
         p1_char = 3;
         p2_char = 5;
         bgnd_music_ptr1 = bgnd_music_ptr2 = nullptr;
@@ -46,8 +47,7 @@ class Tunes : public vorqtest::DiscBankTest {
         kata_mode = 0;
         kata_data[kata_number].music_sound = -1;
         kata_number = 4;
-        journey_first_time_flag = 1;
-        journey_trial_number = 0;
+        journey_data = saved_journey_;
         DiscBankTest::TearDown();
     }
     // The requests made by the call, in order.
@@ -64,6 +64,7 @@ class Tunes : public vorqtest::DiscBankTest {
         setup_sound_banks(2);
     }
     std::array<s32, 4> saved_{};
+    journey_state saved_journey_{};
 };
 
 using list = std::vector<u32>;
@@ -76,8 +77,8 @@ list row_list(std::initializer_list<s32> numbers) {
 }
 
 TEST_F(Tunes, EveryArenaStartsFinishesAndEndsItsOwnTunes) {
-    journey_first_time_flag = 0;
-    journey_trial_number = 3;
+    journey_data.first_visit = 0;
+    journey_data.current_trial = 3;
     for (s32 a = 0; a < s32(NUM_SOUND_ARENAS); ++a) {
         SCOPED_TRACE("arena " + std::to_string(a));
         const bgnd_sound_setup_row& row = bgnd_sound_setup_table[a];
@@ -153,8 +154,8 @@ TEST_F(Tunes, TheQuestsTunesFollowItsStateAndAPlayingTuneCarriesOn) {
     struct { s32 first, trial; s32 tune; } cases[] = {
         {1, 4, JOURNEY_FIRST_TUNE}, {0, 3, JOURNEY_ODD_TUNE}, {0, 4, JOURNEY_EVEN_TUNE}};
     for (const auto& c : cases) {
-        journey_first_time_flag = c.first;
-        journey_trial_number = c.trial;
+        journey_data.first_visit = c.first;
+        journey_data.current_trial = c.trial;
         EXPECT_EQ(requests(start_tunes), list{u32(c.tune)}) << c.first << " " << c.trial;
     }
     // The general scenes: a tune of the drum arena's loaded bank stands in for a playing

@@ -270,4 +270,25 @@ TEST_F(CamFightCamera, PlayCameraPositionFramesAtOnce) {
     EXPECT_EQ(untouched.x, 9.0f);
 }
 
+// Each fighter's active style adds its own reach to the framing: 0.25 for most styles, 0.6 for
+// style 49 and 0.5 for style 16; the active slot counts, not the first one.
+TEST_F(CamFightCamera, EachActiveStylesReachWidensTheFraming) {
+    MakeScene({0, 0, -2.0f}, {0, 0, 2.0f});
+    RunTicks(1);
+    ASSERT_GT(field_of_view_ratio, 1.0f);
+    const auto distance = [] {
+        RwV3d out = {};
+        get_play_camera_position(&out);
+        return -out.x;
+    };
+    const f32 plain = distance();
+    EXPECT_NEAR(plain, 1.03f * (0.75f + 2.0f + 0.5f) * field_of_view_ratio, 1e-4f);
+    rec1_->styles[1].style = 49;
+    rec1_->style_anims = &rec1_->styles[1];
+    rec2_->styles[0].style = 16;
+    EXPECT_NEAR(distance() - plain, 1.03f * (0.35f + 0.25f) * field_of_view_ratio, 1e-4f);
+    rec1_->style_anims = &rec1_->styles[0];
+    EXPECT_NEAR(distance() - plain, 1.03f * 0.25f * field_of_view_ratio, 1e-4f);
+}
+
 } // namespace

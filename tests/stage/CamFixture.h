@@ -2,9 +2,15 @@
 // The camera on a running kit and scheduler: the object process, the arena-bounds process that
 // follows the fight axis, the camera made by init_camera, and two fighter objects with records
 // whose stationary state a test sets.
-#include "fight/cam_calls_least.h"
 #include "fight/collision.h"
-#include "fight/fighter_start_least.h"
+#include "fight/constrain.h"
+#include "fight/fight_styles.h"
+#include "fight/joy.h"
+#include "fight/moves.h"
+#include "fight/qx_cmdscript.h"
+#include "fight/reactions.h"
+#include "kernel/qx_proc.h"
+#include "pfx/fx.h"
 #include "kernel/main.h"
 #include "kernel/qx_math.h"
 #include "rig/plyr.h"

@@ -5,7 +5,6 @@
 #include "assets/section.h"
 #include "fight/collision.h"
 #include "fight/game.h"
-#include "frontend/journey_sound_least.h"
 #include "frontend/journey_mode.h"
 #include "kernel/main.h"
 #include "kernel/qx_obj.h"
@@ -47,7 +46,7 @@ class ArenaStarts : public BgndScreen {
         BgndScreen::SetUp();
         demo_fight = 0;
         journey_data.fight_arena_variant = 0;
-        journey_first_time_flag = 0;
+        journey_data.first_visit = 0;
         f_load_meter_active = 0;
     }
     void TearDown() override {
@@ -205,7 +204,7 @@ TEST_F(ArenaStarts, QuestStagesDressTheTrialStage) {
 TEST_F(ArenaStarts, QuestMapOpensWideOnlyAtTheQuestStart) {
     set_mode_of_play(2);
     for (s32 first : {1, 0}) {
-        journey_first_time_flag = first;
+        journey_data.first_visit = first;
         load(18);
         ASSERT_NE(Camera, nullptr);
         EXPECT_FLOAT_EQ(RwCameraGetFarClipPlane(Camera), first ? 6419.0f : bgnd_table[18].far_clip);

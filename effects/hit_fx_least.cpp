@@ -1,3 +1,0 @@
-#include "effects/hit_fx_least.h"
-
-void plyr_bleed_mouth() {}

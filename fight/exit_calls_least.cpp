@@ -1,1 +1,0 @@
-#include "fight/exit_calls_least.h"

@@ -1,3 +1,0 @@
-#include "fight/reactions_least.h"
-
-void plyr_normal_size() {}
