@@ -196,7 +196,7 @@ TEST(WholeGame, Stage2_QuestAndPractice) {
     // Power-on: START through the loaded profiles, the movies and the title, to mode select.
     ASSERT_TRUE(g.until([&] {
         if (g.top() == p_mode_select && get_active_menu_id() == MENU_MODE_SELECT) return true;
-        if (g.frame_ % 20 == 0) g.press("START", 1);
+        if (g.frame_ % 20 == 0) g.press("START", 8);
         return false;
     }, 3000)) << fail("power-on no longer reaches mode select");
     g.pass(60);
