@@ -270,7 +270,7 @@ TEST(WholeGame, Stage2_QuestAndPractice) {
     ASSERT_TRUE(g.until([] { return fight_on == 1; }, 1200)) << fail("mission 2's fight no longer starts");
     std::printf("mission 2 at frame %d\n", g.frame_);
     // Mission 2 lost: it has no instant-fail rule, so the fastest loss by input is TORVIN walking
-    // into the attacking opponent and taking its blows (a knock-out in about 2900 frames; the
+    // into the attacking opponent and taking its blows (a knock-out in 2900 to 4300 frames; the
     // clock would take 5400).
     Stage::hold("RIGHT");
     ASSERT_TRUE(g.until(window_up, 7000)) << fail("mission 2 is no longer lost (no retry question)");
