@@ -348,6 +348,7 @@ class WholeGame : public maintest::MainStartup {
             const plyr_profile& saved = card_now().profile[0];
             EXPECT_EQ(get_coffin_bit(saved.coffin_bits, cell_), 1) << "the prize on the card";
             EXPECT_EQ(saved.coins[kind], coins_before - k.price) << "the coins on the card";
+            EXPECT_TRUE(is_mark_as_unlocked(&saved, UNLOCK_ENDINGS, fighter_)) << "the arcade's ending on the card";
         }
         press("B", 20);
         press("A", 5);
@@ -505,10 +506,6 @@ TEST_F(WholeGame, Stage3_ArcadeVaultGalleryAttractRestart) {
     EXPECT_EQ(p1_profile_status, 1) << "TORVIN still logged in";
     EXPECT_TRUE(is_mark_as_unlocked(&p1_profile, UNLOCK_ENDINGS, fighter_));
     EXPECT_EQ(p1_profile.ladders_completed, before.ladders_completed + 1);
-    {
-        const plyr_profile& saved = card_now().profile[0];
-        EXPECT_TRUE(is_mark_as_unlocked(&saved, UNLOCK_ENDINGS, fighter_)) << "the ending saved";
-    }
     const auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
     std::printf("[stage 3] arcade done after %.1f s, %lld frames, %d mini-games, %u coins won\n", seconds(),
                 static_cast<long long>(frame_), mini_games_, coins_won_);
