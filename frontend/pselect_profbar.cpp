@@ -254,6 +254,7 @@ void get_plyr_code(s32 player, s32 pad) {
     if (result == 2) {
         const plyr_profile& in = player == 0 ? p1_profile : p2_profile;
         OSReport("profile: player %d logged in as %.*s\n", s32(player + 1), s32(sizeof in.name), in.name);
+        report_logged_in_profile(in);
         snd_req(SND_LOGIN);
         f |= SEL_HAS_PROFILE;
         f &= ~SEL_CODE_ENTRY;

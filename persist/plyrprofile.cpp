@@ -21,6 +21,7 @@
 #include "persist/memcard.h"
 #include "persist/mcardmsg.h"
 #include "persist/memcard.h"
+#include "platform/os/OSReport.h"
 #include "platform/kit3d/RpWorld.h"
 #include "platform/os/ByteCursor.h"
 #include "render/display.h"
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 // ---- the card form ----
 
@@ -199,6 +201,16 @@ void mark_as_locked(plyr_profile* profile, s32 category, s32 n) {
 s32 get_coffin_bit(const u8* bits, s32 n) {
     if (n < 0 || n >= NUM_COFFIN_BITS) return 0;
     return bits[n / 8] >> (n % 8) & 1;
+}
+
+void report_logged_in_profile(const plyr_profile& p) {
+    s32 cells = 0;
+    for (s32 n = 0; n < NUM_COFFIN_BITS; ++n) cells += get_coffin_bit(p.coffin_bits, n);
+    OSReport("profile: %.*s: coins %u %u %u %u %u %u; %d vault cells opened; endings 0x%x; %u ladders; "
+             "strength level %d, shell level %d, training %d\n",
+             s32(sizeof p.name), p.name, p.coins[0], p.coins[1], p.coins[2], p.coins[3], p.coins[4],
+             p.coins[5], cells, p.unlocked_endings, p.ladders_completed, s32(p.strength_level),
+             s32(p.shell_level), s32(p.quest_training));
 }
 
 void set_coffin_bit(u8* bits, s32 n, s32 value) {
@@ -639,6 +651,18 @@ void remove_screen(std::initializer_list<u32> oids) {
     }
 }
 
+// The log's line for each usable card: the names of its profiles, in slot order.
+void report_loaded_profiles() {
+    for (s32 card = 0; card < NUM_STORAGE_DEVICES; ++card) {
+        const storage_status_rec& st = storage_status[card];
+        if (st.state != 0) continue;
+        std::string names;
+        for (const plyr_profile& p : st.image.profile)
+            if (p.valid == 1) names += (names.empty() ? "" : ", ") + std::string(p.name, strnlen(p.name, sizeof p.name));
+        OSReport("loaded profiles: slot %c holds %d: %s\n", 'A' + card, s32(st.profile_count), names.c_str());
+    }
+}
+
 void draw_background() {
     load_2d_pfxobj_xy(ANY_SLOT, OID_PPWLS_SCREEN, nameentry_art(0x5A), 0, 0, 0);
     load_2d_pfxobj_xy(ANY_SLOT, OID_PPWLS_SCREEN, nameentry_art(0x5B), 0, 512, 0);
@@ -656,6 +680,7 @@ f32 p_player_profile_whats_loaded_screen() {
     string_center_xy(OID_PPWLS_SCREEN, 2, general_text(20), 320, 378);
     string_center_xy(OID_PPWLS_SCREEN, 0, general_text(21), 320, 30);
     build_boxes(0);
+    report_loaded_profiles();
     fade_from_black(10);
     qxproc_sleep(10.0f);
     reset_ppwls_timeout();

@@ -87,6 +87,9 @@ void summarize_unlocked_items();
 
 s32 compare_profiles(const plyr_profile* a, const plyr_profile* b);
 s32 get_coffin_bit(const u8* bits, s32 n);
+// The log's account of a profile just logged in: coins by kind, the vault cells opened, the
+// endings, the ladders and the mini-game and training levels.
+void report_logged_in_profile(const plyr_profile& p);
 void set_coffin_bit(u8* bits, s32 n, s32 value);
 
 void set_profile_to_default(plyr_profile* record);

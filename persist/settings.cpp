@@ -7,6 +7,7 @@
 #include "persist/memcard.h"
 #include "persist/mcardmsg.h"
 #include "platform/os/ByteCursor.h"
+#include "platform/os/OSReport.h"
 
 void write_game_settings(const game_settings_rec& s, u8 out[GAME_SETTINGS_BYTES]) {
     os::ByteWriter w(out, GAME_SETTINGS_BYTES);
@@ -49,6 +50,10 @@ s32 load_gsettings(s32 card) {
     game_settings_device = card;
     game_settings_status = 1;
     blood_type_level = game_settings.gore_level;
+    const game_settings_rec& g = game_settings;
+    OSReport("settings: read from card %c: difficulty %d, %d rounds to win, round time %d, a mini-game every %d "
+             "matches, gore %d\n",
+             'A' + card, g.difficulty, g.rounds_to_win, g.round_time, g.mini_game_interval, g.gore_level);
     return 1;
 }
 
