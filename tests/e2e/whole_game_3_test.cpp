@@ -156,8 +156,10 @@ bool shows_text(u32 oid, const char* text) {
     return false;
 }
 
-class WholeGame : public maintest::MainStartup {
-  protected:
+// The stage over one start-up: SetUp mounts the shared cards, TestBody plays the stage.
+class Stage3 : public maintest::MainStartup {
+  public:
+    void TestBody() override;
     void SetUp() override {
         MainStartup::SetUp();
         if (const char* p = std::getenv("E2E_PRESET"); p && std::string(p) == "1") write_contract_card();
@@ -490,7 +492,7 @@ class WholeGame : public maintest::MainStartup {
     std::vector<s32> ladder_rungs_seen_;
 };
 
-TEST_F(WholeGame, Stage3_ArcadeVaultGalleryAttractRestart) {
+void Stage3::TestBody() {
     const auto t0 = std::chrono::steady_clock::now();
     log_ = std::make_unique<LogTap>();
     ASSERT_NO_FATAL_FAILURE(power_on_to_mode_select());
@@ -578,3 +580,11 @@ TEST_F(WholeGame, Stage3_ArcadeVaultGalleryAttractRestart) {
 }
 
 } // namespace
+
+// Every stage is a plain test of the suite WholeGame, each over its own fixture object.
+TEST(WholeGame, Stage3_ArcadeVaultGalleryAttractRestart) {
+    Stage3 g;
+    g.SetUp();
+    if (!::testing::Test::HasFatalFailure()) g.TestBody();
+    g.TearDown();
+}
