@@ -172,6 +172,8 @@ const special_move kSpecials[] = {
     {2, "Twin Fire Balls\n(they meet far ahead)", "d:A"},
     {2, "Twin Fire Balls\n(they meet close by)", "d:B"},
     {11, "Ground Ice\n(a low attack)", "d:A"},
+    {6, "Long Bomb Throw\n(it flies past him)", ":/B"},
+    {6, "Short Bomb Throw\n(it bounces off him)", "/:B"},
 };
 
 // The moves every fighter shares; the finishing move's input is the fighter's own.

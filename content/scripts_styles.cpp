@@ -28,7 +28,10 @@
 // projectiles through the fighter callbacks (_vyk_call) and leave the hitting to them: fighter
 // 2's far and close fire balls (down, away, button 3 or button 1), held in his hands through his
 // own animation 0 until the thrust sends them, and fighter 11's ground ice (down, away, button
-// 3), which grows along the floor while her own animation 2 plays.
+// 3), which grows along the floor while her own animation 2 plays. Fighter 6 throws his bomb by
+// effect number (_vordask_function) on the jab of his own animation 0: the long throw (away,
+// toward, button 1) that flies through fighters, the short one (toward, away, button 1) that
+// bounces off them; its fuse and blast do the hitting.
 #include "content/scripts_styles.h"
 
 #include "content/scripts_camera.h"
@@ -346,6 +349,9 @@ const own_effects kOwnEffects[] = {
     // Fighter 11's ground ice: the rays fall from her wrist as she winds up, then the line grows
     // along the floor while the move plays.
     {11, 0, "_vyk_call 26\n", "", false, 2, 8.0f},
+    // Fighter 6's bomb, let go as his arm reaches out: the long throw, then the short one.
+    {6, 2, "", "_vordask_function 6\n", false, 0, 8.0f},
+    {6, 3, "", "_vordask_function 7\n", false, 0, 8.0f},
 };
 
 const own_effects* effects_of(u32 fighter, u32 function) {

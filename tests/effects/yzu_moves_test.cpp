@@ -3,6 +3,7 @@
 // per-game tables refused one by one; and the projectile special moves by their inputs.
 #include "effects/yzu_moves.h"
 #include "effects/yzu_ice.h"
+#include "effects/zol_bomb.h"
 #include "fight/forces.h"
 #include "fight/move_primitives.h"
 #include "fight/moves_native.h"
@@ -787,4 +788,62 @@ TEST_F(FireBallMoves, TheFarPairByDownAwayAndButtonThree) {
 }
 TEST_F(FireBallMoves, TheClosePairByDownAwayAndButtonOne) {
     throw_at("B", 3.0f);
+}
+
+// Fighter 6's bomb by its inputs (button 1 after away and toward for the long throw, after
+// toward and away for the short one): thrown from him, the long throw flies through the
+// opponent and the short one bounces back off him; either lands three times with its sounds,
+// rests, and its blast at the end of the fuse hurts the opponent standing by it.
+class BombMoves : public YzuMoves {
+  protected:
+    static bomb_pdata* bomb() {
+        const std::vector<bomb_pdata*> b = records_of<bomb_pdata>(PELSKOR_BOMB_ID);
+        return b.empty() ? nullptr : b.front();
+    }
+    static const qxobj* bomb_obj() { return reinterpret_cast<qxobj*>(qxitem_get(&bomb()->bomb)); }
+    void throw_at(const char* first, const char* second, bool short_throw, f32 distance) {
+        start_effects_fight({.p1_fighter = 6, .p2_fighter = 19});
+        place(p2_pdata, obj_of(p1_pdata)->pos.x + distance, -1.5708f);
+        fighttest::sounds().clear();
+        ASSERT_TRUE(press(first, second, "B"));
+        ASSERT_TRUE(run_until([] { return bomb() != nullptr; }, 40)) << "the move by its input";
+        EXPECT_EQ(bomb()->collides, short_throw ? 1 : 0);
+        EXPECT_EQ(bomb()->thrower_index, 0);
+        const f32 his_x = obj_of(p2_pdata)->pos.x;
+        f32 farthest = bomb_obj()->pos.x;
+        bool back = false, shot = false;
+        const std::string scene = std::string("bomb_") + (short_throw ? "short" : "long");
+        ASSERT_TRUE(run_until([&] {
+            farthest = std::max(farthest, bomb_obj()->pos.x);
+            back = back || bomb_obj()->vel.x < 0.0f;
+            if (!shot && bomb()->bounces == 1) {
+                shot = true;
+                shoot(scene + "_flight");
+            }
+            return bomb()->bounces == 3;
+        }, 90)) << "it comes to rest";
+        EXPECT_EQ(back, short_throw) << "off him only on the short throw";
+        if (!short_throw) {
+            EXPECT_GT(farthest, his_x) << "through him";
+        }
+        s32 landings = 0;
+        for (u32 s = 218; s <= 220; ++s) landings += fighttest::count_of(s);
+        EXPECT_EQ(landings, 3) << "one landing sound a bounce";
+        EXPECT_EQ(fighttest::count_of(PELSKOR_BLAST_SOUND), 0);
+        ASSERT_TRUE(run_until([] { return bomb() == nullptr; }, 100)) << "the fuse runs out";
+        EXPECT_EQ(fighttest::count_of(PELSKOR_BLAST_SOUND), 1);
+        EXPECT_GT(fxtest::live_of(PELSKOR_FLAMES_ID), 0) << "the blast shows";
+        run(6);
+        shoot(scene + "_blast");
+        EXPECT_LT(p2_life, 1.0f) << "the blast hit him";
+        EXPECT_EQ(p1_life, 1.0f) << "never the thrower";
+    }
+};
+
+// The long throw rests about five apart from him; the short one, off the opponent, between them.
+TEST_F(BombMoves, TheLongThrowByAwayTowardAndButtonOne) {
+    throw_at("away", "toward", false, 4.8f);
+}
+TEST_F(BombMoves, TheShortThrowByTowardAwayAndButtonOne) {
+    throw_at("toward", "away", true, 1.6f);
 }
