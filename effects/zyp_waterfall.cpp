@@ -3,15 +3,19 @@
 #include "effects/zyp.h"
 #include "effects/zyp_sine.h"
 #include "effects/zyp_walk.h"
+#include "kernel/gxMath.h"
 #include "kernel/mtRand2.h"
 #include "kernel/qx_obj.h"
 #include "kernel/qx_proc.h"
 #include "kernel/qx_sobj.h"
 #include "pfx/emitter.h"
+#include "pfx/vm_kill.h"
 #include "pfx/vm_spawn.h"
 #include "pfx/vm_update.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 u32 mist_alphas[MIST_ALPHAS] = {};
 const pfx_reg_table mist_alpha_table = {PFX_TYPE_COLOR, MIST_ALPHAS, mist_alphas};
@@ -130,7 +134,7 @@ void start_pfx_ice_waterfall() {
     place(o, {66.0f, 28.5f, -4.5f}, -0.4f, kPlaced);
     e->sort_bias = -10.0f;
     e = nullptr;
-    if (!create_pfx(PID_ICE_WATERFALL, PID_ICE_MIST, pfx_generic_run, &e,
+    if (!create_pfx(PID_ICE_WATERFALL, PID_ICE_MIST, pfx_ice_mist_run, &e,
                     &truv_pfx_table[TRUV_MIST_ICE]) ||
         !e)
         return;
@@ -170,25 +174,176 @@ void start_pfx_waterfall_mist() {
 
 // ---- per-tick routines ----
 
-f32 pfx_ice_waterfall_run() {
+namespace {
+
+// The ledge's bounce of a drop now below it: once, damped, pushed back from the fall.
+void bounce_off_ledge(const zyp_particles& w, s32 i, f32 dz) {
+    s32& splashed = w.bounces_of(i);
+    if (!(w.at(i)[1] < ICE_LEDGE_Y) || splashed != 0) return;
+    splashed = 1;
+    f32* v = w.velocity(i);
+    v[1] *= -0.275f;
+    v[0] *= 0.75f;
+    v[2] -= dz;
+}
+
+// The program qxpfx_spawnupdate_waterfall_ice and the row give the fall: position by velocity,
+// velocity by the acceleration, then the floor's kill plane, with no age and never at rest.
+bool ice_fall_program(const zyp_particles& w) {
+    const pfx_instance* inst = w.inst;
+    const pfx_program_block& b = inst->program;
+    const pfx_update_insn* u = b.update_insns;
+    return w.pos && w.pos0 && w.vel && w.bounce_i && !inst->at_rest &&
+           !(inst->prop_mask & PFXPM_AGE) && b.update_count == 2 && u[0].op == PFX_UPDATE_ADD &&
+           u[0].field == PFXRF_POSITION && u[0].w[0].u == PFXPP_VELOCITY &&
+           u[1].op == PFX_UPDATE_ADD && u[1].field == PFXPP_VELOCITY &&
+           u[1].w[0].u == PFXEF_ACCEL && b.kill_count == 1 &&
+           b.kill_insns[0].op == PFX_KILL_PLANE_Y;
+}
+
+// One step of that program and the bounce for the live drops, kept in registers between the
+// loads and the stores; the first drop below the floor, or n. Scaled multiplies by the speed as
+// the engine's add does when the game speed is not 1.
+template <bool Scaled>
+s32 step_ice_fall(const zyp_particles& w, s32 n, f32 speed, const f32 (&a)[3], f32 floor_y) {
+    const u8* const pos0 = w.pos0;
+    u8* const pos = w.pos;
+    u8* const vel = w.vel;
+    u8* const bounced = w.bounce_i;
+    const std::ptrdiff_t rs = w.rs, ps = w.ps;
+    const f32 dz = 0.01f * speed;
+    auto add = [speed](f32 x, f32 d) { return Scaled ? x + d * speed : x + d; };
+    s32 first_dead = n;
+    for (s32 i = 0; i < n; ++i) {
+        const f32* from = reinterpret_cast<const f32*>(pos0 + i * rs);
+        f32* to = reinterpret_cast<f32*>(pos + i * rs);
+        f32* v = reinterpret_cast<f32*>(vel + i * ps);
+        s32* splashed = reinterpret_cast<s32*>(bounced + i * ps);
+        const f32 vx = v[0], vy = v[1], vz = v[2];
+        const f32 x = add(from[0], vx), y = add(from[1], vy), z = add(from[2], vz);
+        to[0] = x, to[1] = y, to[2] = z;
+        // A factor of 1 and a step of 0 leave a velocity as it was: the bounce needs no branch.
+        const s32 was = *splashed;
+        const bool bounce = (y < ICE_LEDGE_Y) & (was == 0);
+        *splashed = was | s32(bounce);
+        v[0] = add(vx, a[0]) * (bounce ? 0.75f : 1.0f);
+        v[1] = add(vy, a[1]) * (bounce ? -0.275f : 1.0f);
+        v[2] = add(vz, a[2]) - (bounce ? dz : 0.0f);
+        if (y < floor_y && first_dead == n) first_dead = i;
+    }
+    return first_dead;
+}
+
+// That program and the bounce in one walk over the drops, with the engine's arithmetic; the
+// kill plane's test starts at the first drop below it.
+void run_ice_fall(const zyp_particles& w) {
+    pfx_instance* inst = w.inst;
+    const f32 speed = game_speed;
+    const f32 a[3] = {inst->accel[0], inst->accel[1], inst->accel[2]};
+    const f32 floor_y = inst->program.kill_insns[0].value.f;
+    const s32 n = inst->live_count;
+    const s32 first_dead = speed != 1.0f ? step_ice_fall<true>(w, n, speed, a, floor_y)
+                                         : step_ice_fall<false>(w, n, speed, a, floor_y);
+    if (first_dead < n) kill_on_intersect_plane_y(inst, floor_y, first_dead);
+}
+
+} // namespace
+
+namespace {
+
+// walked: in one pass when the program is the builder's; else through the engine's program, the
+// bounce loop and the kill program in turn.
+f32 ice_waterfall_tick(bool walked) {
     pfx* e = apfx;
     zyp_warm_passes(&e->instance, [&](const zyp_particles& w, s32) {
-        pfx_generic_update(e);
-        if (w.pos && w.vel && w.bounce_i) {
-            const f32 dz = 0.01f * game_speed;
-            for (s32 i = 0; i < w.inst->live_count; ++i) {
-                s32& splashed = w.bounces_of(i);
-                if (!(w.at(i)[1] < ICE_LEDGE_Y) || splashed != 0) continue;
-                splashed = 1;
-                f32* v = w.velocity(i);
-                v[1] *= -0.275f;
-                v[0] *= 0.75f;
-                v[2] -= dz;
+        if (walked && ice_fall_program(w)) {
+            run_ice_fall(w);
+        } else {
+            pfx_generic_update(e);
+            if (w.pos && w.vel && w.bounce_i) {
+                const f32 dz = 0.01f * game_speed;
+                for (s32 i = 0; i < w.inst->live_count; ++i)
+                    bounce_off_ledge(w, i, dz);
             }
+            pfx_generic_kill(e);
         }
-        pfx_generic_kill(e);
         pfx_emitter_run_frame(w.inst);
     });
+    return 1.0f;
+}
+
+} // namespace
+
+f32 pfx_ice_waterfall_run() {
+    return ice_waterfall_tick(true);
+}
+
+f32 pfx_ice_waterfall_generic_run() {
+    return ice_waterfall_tick(false);
+}
+
+namespace {
+
+// The program qxpfx_spawnupdate_mist_ice and the row give the mist: position by velocity, the
+// colour from the table by the age, then the age's kill; never at rest.
+bool ice_mist_program(const pfx_instance* inst) {
+    const pfx_program_block& b = inst->program;
+    const pfx_update_insn* u = b.update_insns;
+    if (b.update_count != 2 || u[0].op != PFX_UPDATE_ADD || u[0].field != PFXRF_POSITION ||
+        u[0].w[0].u != PFXPP_VELOCITY || u[1].op != PFX_UPDATE_TABLE || u[1].field != PFXRF_COLOR ||
+        u[1].w[1].u != PFXPP_AGE)
+        return false;
+    const pfx_reg_table* t = u[1].w[0].table;
+    return t && t->type == PFX_TYPE_COLOR && t->count > 0 && t->data && b.kill_count == 1 &&
+           b.kill_insns[0].op == PFX_KILL_GREATER && b.kill_insns[0].field == PFXPP_AGE &&
+           (inst->prop_mask & PFXPM_AGE) && !inst->at_rest && inst->spawn.warmup_steps == 0;
+}
+
+// One step of that program for the live puffs; the first one past its age, or n.
+template <bool Scaled>
+s32 step_ice_mist(const zyp_particles& w, s32 n, f32 speed, const pfx_reg_table& t, f32 last_age) {
+    const u8* const pos0 = w.pos0;
+    u8* const pos = w.pos;
+    u8* const col = w.col;
+    const u8* const vel = w.vel;
+    u8* const age = w.age;
+    const std::ptrdiff_t rs = w.rs, ps = w.ps;
+    const u32* const colours = static_cast<const u32*>(t.data);
+    const s32 last = static_cast<s32>(t.count) - 1;
+    s32 first_dead = n;
+    for (s32 i = 0; i < n; ++i) {
+        const f32* from = reinterpret_cast<const f32*>(pos0 + i * rs);
+        f32* to = reinterpret_cast<f32*>(pos + i * rs);
+        const f32* v = reinterpret_cast<const f32*>(vel + i * ps);
+        f32* a = reinterpret_cast<f32*>(age + i * ps);
+        for (int c = 0; c < 3; ++c)
+            to[c] = Scaled ? from[c] + v[c] * speed : from[c] + v[c];
+        const f32 was = *a;
+        const s32 k = std::clamp(f32_to_s32(was), 0, last);
+        std::memcpy(col + i * rs, &colours[k], 4);
+        const f32 now = was + speed;
+        *a = now;
+        if (now > last_age && first_dead == n) first_dead = i;
+    }
+    return first_dead;
+}
+
+} // namespace
+
+// The mist's tick: the engine's generic step, in one walk over the puffs when its program is the
+// builder's.
+f32 pfx_ice_mist_run() {
+    pfx_instance* inst = &apfx->instance;
+    const zyp_particles w(inst);
+    if (!w.usable() || !w.col || !ice_mist_program(inst)) return pfx_generic_run();
+    const f32 speed = game_speed;
+    const f32 last_age = inst->program.kill_insns[0].value.f;
+    const pfx_reg_table& t = *inst->program.update_insns[1].w[0].table;
+    const s32 n = inst->live_count;
+    const s32 first_dead = speed != 1.0f ? step_ice_mist<true>(w, n, speed, t, last_age)
+                                         : step_ice_mist<false>(w, n, speed, t, last_age);
+    if (first_dead < n) kill_on_field_greater_than(inst, w.age, w.ps, last_age, first_dead);
+    pfx_emitter_run_frame(inst);
     return 1.0f;
 }
 

@@ -31,7 +31,12 @@ void start_pfx_ice_waterfall();
 void start_pfx_seabeast_waterfalls(qxsobj* falls);
 void start_pfx_waterfall_mist();
 
+// The ice fall's and its mist's ticks walk their particles in one pass each; the generic
+// routines (this one and pfx_generic_run) step them through the engine's programs to the same
+// records, as the walks do for any program other than their builders'.
 f32 pfx_ice_waterfall_run();
+f32 pfx_ice_waterfall_generic_run();
+f32 pfx_ice_mist_run();
 f32 pfx_seabeast_waterfall_run();
 f32 pfx_seabeast_waterfall_splash_run();
 f32 pfx_waterfall_run();

@@ -30,8 +30,8 @@ void remove_swap(pfx_instance* inst, s32 i) {
     inst->live_count = last;
 }
 
-template <class Dies> void kill_swap(pfx_instance* inst, Dies dies) {
-    for (s32 i = 0; i < inst->live_count;) {
+template <class Dies> void kill_swap(pfx_instance* inst, Dies dies, s32 first = 0) {
+    for (s32 i = first; i < inst->live_count;) {
         if (dies(i))
             remove_swap(inst, i);
         else
@@ -86,8 +86,9 @@ void pfxvm_kill_on_field_less_than(pfx_program_block* block, u32 field, f32 valu
     append_kill(block, PFX_KILL_LESS, field, value);
 }
 
-void kill_on_field_greater_than(pfx_instance* inst, u8* array, s32 stride, f32 value) {
-    kill_swap(inst, [&](s32 i) { return *pfx_f32_at(array, stride, i) > value; });
+void kill_on_field_greater_than(pfx_instance* inst, u8* array, s32 stride, f32 value, s32 first) {
+    kill_swap(
+        inst, [&](s32 i) { return *pfx_f32_at(array, stride, i) > value; }, first);
 }
 
 void kill_on_field_less_than(pfx_instance* inst, u8* array, s32 stride, f32 value) {
@@ -98,11 +99,12 @@ void kill_on_exceed_int(pfx_instance* inst, u8* array, s32 stride, s32 value) {
     kill_swap(inst, [&](s32 i) { return *pfx_s32_at(array, stride, i) > value; });
 }
 
-void kill_on_intersect_plane_y(pfx_instance* inst, f32 value) {
+void kill_on_intersect_plane_y(pfx_instance* inst, f32 value, s32 first) {
     u8* pos = inst->frames[inst->cur_frame].position;
     if (!pos) return;
     const s32 stride = inst->frames[0].stride;
-    kill_swap(inst, [&](s32 i) { return pfx_f32_at(pos, stride, i)[1] < value; });
+    kill_swap(
+        inst, [&](s32 i) { return pfx_f32_at(pos, stride, i)[1] < value; }, first);
 }
 
 void _pfxvm_execute_kill(pfx_instance* inst) {

@@ -1,7 +1,8 @@
 #pragma once
-// The ambient effects' statics as a new program has them: the torch draught, the cloud bursts
-// and the ship's creak pause carry over from one visit of their arena to the next, so a scene
-// shot twice in one test program puts them back first.
+// The ambient effects' statics as a new program has them: the torch draught, the cloud bursts,
+// the ship's creak pause and the weather's fighter-splash row counters carry over from one visit
+// of their arena to the next, so a scene shot twice in one test program puts them back first.
+#include "effects/yzu_weather.h"
 #include "effects/zyp_clouds.h"
 #include "effects/zyp_ship.h"
 #include "effects/zyp_torch.h"
@@ -13,4 +14,6 @@ inline void restart_ambient_statics() {
     wind_counter = 0;
     wind_change_time = 0;
     pause_ticks = 0.0f;
+    weather_psplash_row = 0;
+    weather_hail_plyr_row = 0;
 }

@@ -49,7 +49,6 @@ class ZypTest : public EffectTest {
         plyr_obj = nullptr;
         plyr_pdata = nullptr;
         EffectTest::TearDown();
-        master_clean_up_list = nullptr; // its nodes went back to the pool, as at SetUp
     }
     static std::vector<pfx*> effects() {
         std::vector<pfx*> out;

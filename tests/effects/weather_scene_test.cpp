@@ -1,7 +1,7 @@
 // Fights on the built-in disc in the four arenas with weather, 600 passes each: arena 2's hail,
 // arena 6's snow, arenas 11 and 23's rain. The falls stay in their box before the camera while
 // the fighters (and so the camera) move, splashes form on the floor and on both fighters, and
-// hail bounces; a second run gives the same weather. With GAME_TEST_DUMP the frames are written as
+// hail bounces; a second run gives the same frames. With GAME_TEST_DUMP the frames are written as
 // weather_<arena>_<pass>.tga.
 #include "effects/yzu_weather.h"
 #include "platform/os/CRand.h"
@@ -151,16 +151,10 @@ TEST_P(WeatherArena, FallsFollowTheCameraWithSplashesOnTheFloorAndBothFighters) 
     EXPECT_EQ(a.on_fighter[1], b.on_fighter[1]);
     EXPECT_EQ(a.bounced, b.bounced);
     EXPECT_EQ(a.floor_splashes, b.floor_splashes);
-    // The weather repeats. The frames are compared for the record only: the fight around it
-    // (its camera, the arena's own processes on timers set while loading) follows the machine's
-    // load, so under load whole frames differ while the weather's counts still agree.
-    for (size_t k = 0; k < a.frames.size(); ++k) {
-        s32 differ = 0;
-        for (size_t i = 0; i + 2 < a.frames[k].size(); i += 3)
-            differ += a.frames[k][i] != b.frames[k][i] || a.frames[k][i + 1] != b.frames[k][i + 1] ||
-                      a.frames[k][i + 2] != b.frames[k][i + 2];
-        std::printf("arena %d frame %zu: %d pixels differ between the runs\n", c.arena, k, differ);
-    }
+    // The weather repeats, frame for frame: the second run starts from a fresh start-up with the
+    // ambient statics (among them the fighter splashes' row counters) as a new program has them.
+    for (size_t k = 0; k < a.frames.size(); ++k)
+        EXPECT_TRUE(a.frames[k] == b.frames[k]) << "arena " << c.arena << ", frame " << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(Arenas, WeatherArena,

@@ -8,10 +8,13 @@
 #include "effects/zyp_torch.h"
 #include "effects/zyp_waterfall.h"
 #include "kernel/qx_sobj.h"
+#include "platform/os/CRand.h"
 #include "stage/bgnd2.h"
 
 #include <cmath>
+#include <functional>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -137,6 +140,54 @@ TEST_F(Ambient, TheIceMistFadesThroughItsTable) {
     for (s32 i = 0; i < mist->instance.live_count; ++i)
         // Read by the age before this tick's growth.
         ASSERT_EQ(colour(mist, i), mist_alphas[std::max(s32(age(mist, i)) - 1, 0)]) << i;
+}
+
+// The fall and the mist walk their particles in one pass each; tick for tick, at game speeds
+// 1, 0.5 and 1.37, their live records are bit for bit those of the engine's programs (the
+// fall's with its bounce loop after the update).
+TEST_F(Ambient, TheIceFallAndItsMistStepAsTheEngineDoes) {
+    auto run = [&](bool engine) {
+        crt_srand(7);
+        sgenrand(7);
+        start_pfx_ice_waterfall();
+        pfx* fall = by_pid(PID_ICE_WATERFALL);
+        pfx* mist = by_pid(PID_ICE_MIST);
+        std::vector<size_t> ticks;
+        if (!fall || !mist) return ticks;
+        if (engine) {
+            reinterpret_cast<qxproc*>(qxitem_get(&fall->proc))->code =
+                pfx_ice_waterfall_generic_run;
+            reinterpret_cast<qxproc*>(qxitem_get(&mist->proc))->code = pfx_generic_run;
+        }
+        for (s32 t = 0; t < 900; ++t) {
+            game_speed = t < 500 ? 1.0f : t < 700 ? 0.5f : 1.37f;
+            tick();
+            std::string records;
+            for (const pfx* e : {fall, mist}) {
+                const pfx_instance& in = e->instance;
+                const s32 n = in.live_count;
+                records.append(reinterpret_cast<const char*>(&n), sizeof n);
+                records.append(reinterpret_cast<const char*>(in.frames[in.cur_frame].position),
+                               size_t(n) * size_t(in.frames[0].stride));
+                records.append(reinterpret_cast<const char*>(in.prop_memory),
+                               size_t(n) * size_t(in.prop_stride));
+            }
+            ticks.push_back(std::hash<std::string>{}(records));
+        }
+        game_speed = 1.0f;
+        // Both lost particles on the way: through the floor, and by age.
+        EXPECT_LT(fall->instance.live_count, 900 * fall->instance.spawn.birth_rate);
+        EXPECT_LT(mist->instance.live_count, 900 * mist->instance.spawn.birth_rate);
+        for (pfx* e : effects())
+            qxhdr_destroy(qxitem_get(&e->proc));
+        tick();
+        return ticks;
+    };
+    const std::vector<size_t> walked = run(false), engine = run(true);
+    ASSERT_EQ(walked.size(), 900u);
+    ASSERT_EQ(engine.size(), 900u);
+    for (size_t t = 0; t < walked.size(); ++t)
+        ASSERT_EQ(walked[t], engine[t]) << "tick " << t;
 }
 
 // 30 warm-up steps: the first tick runs 31 passes, so 31 births of 4 drops, each pass in a new

@@ -54,6 +54,7 @@ class EffectTest : public testing::Test {
         _pfx_config.halt = nullptr;
         game_speed = 1.0f;
         jqMemSystemResetForTest();
+        master_clean_up_list = nullptr; // its nodes went back to the pool, as at SetUp
     }
     static void tick(s32 n = 1) {
         for (s32 i = 0; i < n; ++i) {
