@@ -249,7 +249,7 @@ canvas heading(u32 entry) {
     return cv;
 }
 
-// A round button with its letter: X for slot A, Y for slot B (the switches that act on them).
+// A round button with its letter: Y for slot A, X for slot B (the switches that act on them).
 canvas button(const char* letter, rgba c) {
     canvas cv(32, 32, kClear);
     cv.disc(16, 16, 15, c);
@@ -806,8 +806,8 @@ texture_desc nameentry_entry(u32 entry, s32 language) {
     case 0x52: return texture("ne_box_title", panel(64, 16, {40, 30, 70, 240}), 240, 40);
     case 0x53: return texture("ne_box_frame", panel(64, 64, {20, 28, 64, 230}), 240, 256);
     case 0x54: return texture("ne_box_list", panel(64, 64, {16, 36, 56, 230}), 240, 256);
-    case 0x55: return texture("ne_slot_a", button("X", {50, 90, 200, 255}), 32, 32);
-    case 0x56: return texture("ne_slot_b", button("Y", {200, 170, 40, 255}), 32, 32);
+    case 0x55: return texture("ne_slot_a", button("Y", {200, 170, 40, 255}), 32, 32);
+    case 0x56: return texture("ne_slot_b", button("X", {50, 90, 200, 255}), 32, 32);
     case 0x57: {
         canvas cv(32, 16, kClear);
         cv.frame(2, kGold);

@@ -827,7 +827,9 @@ f32 p_player_profile_select_storage_location() {
             build_select_location_boxes(card);
             snd_req(1139);
         }
-        if (check_switch_edge(pad, 5)) {
+        // The highlighted card's own button, as its box shows it and as on the loaded-profiles
+        // screen: switch 4 for card A, 5 for card B.
+        if (check_switch_edge(pad, card == 0 ? 4 : 5)) {
             const s32 state = storage_status[card].state;
             if (state == 2) {
                 create_new_velk_profile_file(card);
