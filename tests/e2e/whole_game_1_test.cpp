@@ -61,7 +61,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kCards = GAME_BUILD_DIR "/e2e/cards";
+const std::string kCards = GAME_BUILD_DIR "/e2e/stage1/cards";
 // The loaded-profiles screen's pictures (persist/plyrprofile.cpp keeps the id to itself).
 constexpr u32 kLoadedProfilesScreen = 12374;
 
@@ -111,8 +111,11 @@ bool text_shown(u32 oid) {
     return false;
 }
 
-class WholeGame : public maintest::MainStartup {
-  protected:
+// The stage over one start-up; TestBody plays it.
+class Stage1 : public maintest::MainStartup {
+  public:
+    void SetUp() override { MainStartup::SetUp(); }
+    void TestBody() override;
     void TearDown() override {
         get_clean_system();
         for (u32 slot = 0; slot < NUM_SECTION_SLOTS; ++slot) unload_section(slot);
@@ -497,7 +500,7 @@ class WholeGame : public maintest::MainStartup {
     std::string held_[2] = {"-", "-"};
 };
 
-TEST_F(WholeGame, Stage1_ProfilesOptionsVersusMiniGames) {
+void Stage1::TestBody() {
     const auto started = std::chrono::steady_clock::now();
     std::error_code ec;
     fs::remove_all(GAME_BUILD_DIR "/e2e/cards", ec);
@@ -711,3 +714,10 @@ TEST_F(WholeGame, Stage1_ProfilesOptionsVersusMiniGames) {
 }
 
 } // namespace
+
+TEST(WholeGame, Stage1_ProfilesOptionsVersusMiniGames) {
+    Stage1 g;
+    g.SetUp();
+    if (!::testing::Test::HasFatalFailure()) g.TestBody();
+    g.TearDown();
+}

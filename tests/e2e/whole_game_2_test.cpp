@@ -41,7 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kCards = GAME_BUILD_DIR "/e2e/cards";
+const std::string kCards = GAME_BUILD_DIR "/e2e/stage2/cards";
 
 // The contract's two profiles: code symbols 1 UP, 2 LEFT, 3 DOWN, 4 RIGHT, 5 L, 6 L2, 7 Z, 8 R,
 // 9 Y, 10 B, 11 A, 12 X.

@@ -60,7 +60,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kCards = GAME_BUILD_DIR "/e2e/cards";
+const std::string kCards = GAME_BUILD_DIR "/e2e/stage3/cards";
 
 // The contract's codes, as symbols (persist/plyrprofile_zavrit.cpp's button table).
 constexpr u8 kTorvinCode[PROFILE_CODE_BYTES] = {1, 4, 3, 2, 11, 10};  // UP RIGHT DOWN LEFT A B
