@@ -9,6 +9,8 @@
 #include "rig/plyr.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 const s32 torch_start_bone_id[2 * TORCH_SEGMENTS] = {24, 7, 7, 4, 10, 17, 8, 8, 5, 11,
                                                      15, 4, 4, 1, 10, 21, 8, 8, 5, 11};
@@ -94,6 +96,78 @@ f32 place_head_tongue(const zol_particles& w, s32 i, const RwV3d& c) {
     return h;
 }
 
+// One tick of the live tongues: the family's walk (a removed tongue's slot takes the last one,
+// which is tested next) fused into one pass of fade, removal past AGE 120, rise, then move and
+// grow or shrink. The colour is read once as a word and written whole into the current frame;
+// its alpha also goes back into the previous frame, as the family changes it in place.
+void age_tongues(const flame_kind& k, const zol_particles& w) {
+    static_assert(std::endian::native == std::endian::little, "alpha is the colour word's top byte");
+    // Locals throughout: the byte stores below could alias anything reached through a pointer.
+    pfx_instance* const inst = w.inst;
+    const f32 gs = game_speed;
+    const s32 fade_out = zol_step(f32(k.fade_out));
+    const s32 fade_in = zol_step(5.0f);
+    const s32 floor = k.floor;
+    const f32 rise = k.rise;
+    const f32 grow = k.head ? -0.01f * gs : 0.01f * gs;
+    const f32 bound = k.head ? 0.05f : 0.2f;
+    const bool head = k.head;
+    const std::ptrdiff_t rs = w.rs, ps = w.ps;
+    u8 *const pos = w.pos, *const pos0 = w.pos0, *const col = w.col, *const col0 = w.col0;
+    u8 *const size = w.size, *const size0 = w.size0;
+    u8 *const vel = w.vel, *const age = w.age, *const f5 = w.f5, *const i7 = w.i7;
+    s32 n = inst->live_count;
+    for (s32 i = 0; i < n;) {
+        const std::ptrdiff_t r = i * rs, q = i * ps;
+        u8* c0 = col0 + r;
+        u32 c;
+        std::memcpy(&c, c0, 4);
+        s32* kind = reinterpret_cast<s32*>(i7 + q);
+        const s32 was = *kind;
+        // Fading out: alpha falls, and the tongue goes below the floor.
+        const s32 a = s32(c >> 24) - fade_out;
+        if (was == 0 && a < floor) {
+            zol_remove(w, i);
+            n = inst->live_count;
+            continue;
+        }
+        s32 alpha = was == 0 ? s32(u8(a)) : s32(c >> 24);
+        c0[3] = u8(alpha);
+        f32* t = reinterpret_cast<f32*>(age + q);
+        if (*t > 120.0f) {
+            zol_remove(w, i);
+            n = inst->live_count;
+            continue;
+        }
+        // Fading in up to 250; from then on (or once it fades out) kind 0.
+        const bool in = was == 1 && alpha < 250;
+        alpha = in ? s32(u8(std::min(alpha + fade_in, 255))) : alpha;
+        if (!in) *kind = 0;
+        c0[3] = u8(alpha);
+        c = (c & 0x00FFFFFFu) | (u32(alpha) << 24);
+        std::memcpy(col + r, &c, 4);
+        *t += gs;
+        // Rising straight up to the rise height, then moving with its velocity and changing
+        // size.
+        const f32* v = reinterpret_cast<const f32*>(vel + q);
+        const f32 vy = v[1];
+        f32* height = reinterpret_cast<f32*>(f5 + q);
+        const f32 h = *height + vy * gs;
+        *height = h;
+        const bool up = h <= rise;
+        const f32 s = *reinterpret_cast<const f32*>(size0 + r);
+        const f32* from = reinterpret_cast<const f32*>(pos0 + r);
+        f32* to = reinterpret_cast<f32*>(pos + r);
+        const f32 x = from[0] + v[0] * gs, z = from[2] + v[2] * gs;
+        to[0] = up ? from[0] : x;
+        to[1] = from[1] + vy * gs;
+        to[2] = up ? from[2] : z;
+        const f32 changed = head ? std::max(s + grow, bound) : std::min(s + grow, bound);
+        *reinterpret_cast<f32*>(size + r) = up ? s : changed;
+        ++i;
+    }
+}
+
 f32 run_flames(const flame_kind& k) {
     pfx* e = apfx;
     const zol_particles w(&e->instance, PFXRM_POSITION | PFXRM_COLOR | PFXRM_SIZE,
@@ -102,41 +176,7 @@ f32 run_flames(const flame_kind& k) {
     qxobj* me = user_obj(e);
     if (!me) return -1.0f;
     pfx_instance* inst = &e->instance;
-    const s32 fade_out = zol_step(f32(k.fade_out));
-    const s32 fade_in = zol_step(5.0f);
-    zol_walk(
-        w, ZOL_MOVED_RETESTED,
-        [&](s32 i) {
-            u8& alpha = w.colour0(i)[3];
-            if (w.i7_of(i) == 0) {
-                const s32 a = s32(alpha) - fade_out;
-                if (a < k.floor) return true;
-                alpha = u8(a);
-            }
-            return w.age_of(i) > 120.0f;
-        },
-        [&](s32 i) {
-            u8& alpha = w.colour0(i)[3];
-            if (w.i7_of(i) == 1 && alpha < 250)
-                alpha = u8(std::min(s32(alpha) + fade_in, 255));
-            else
-                w.i7_of(i) = 0;
-            w.colour_forward(i);
-            w.age_of(i) += game_speed;
-            const f32 vy = w.velocity(i)[1];
-            f32& height = w.f5_of(i);
-            height += vy * game_speed;
-            const f32 s = w.size0_of(i);
-            if (height <= k.rise) {
-                const f32* p = w.at0(i);
-                w.set_at(i, {p[0], p[1] + vy * game_speed, p[2]});
-                w.size_of(i) = s;
-            } else {
-                w.advance(i, game_speed);
-                w.size_of(i) = k.head ? std::max(s - 0.01f * game_speed, 0.05f)
-                                      : std::min(s + 0.01f * game_speed, 0.2f);
-            }
-        });
+    age_tongues(k, w);
     if (!may_emit(k, me)) return 1.0f;
 
     const s32 births = inst->spawn.birth_rate;
