@@ -512,8 +512,12 @@ void box_pictures(const box_place& b, u32 top, u32 body) {
     picture(b, nameentry_art(top), b.x + 56, 184);
     picture(b, nameentry_art(body), b.x, 140);
 }
+// The button that acts on the box's card: on the loaded-profiles screen switch 4 (Y, entry 0x55)
+// for card A and 5 (X, entry 0x56) for card B; the storage location select takes X for either.
+bool g_location_select_boxes = false;
 void slot_button(const box_place& b, s32 card, s32 y) {
-    picture(b, nameentry_art(card == 0 ? 0x55 : 0x56), b.centre - 24, y);
+    const bool x = g_location_select_boxes || card != 0;
+    picture(b, nameentry_art(x ? 0x56 : 0x55), b.centre - 24, y);
 }
 void texts(const box_place& b, std::initializer_list<s32> ids, std::initializer_list<s32> ys) {
     const s32* y = ys.begin();
@@ -620,7 +624,9 @@ void build_boxes(s32 card) {
 }
 
 void build_select_location_boxes(s32 card) {
+    g_location_select_boxes = true;
     build_box(card, 1);
+    g_location_select_boxes = false;
 }
 
 // ---- the loaded-profiles screen ----
@@ -827,9 +833,7 @@ f32 p_player_profile_select_storage_location() {
             build_select_location_boxes(card);
             snd_req(1139);
         }
-        // The highlighted card's own button, as its box shows it and as on the loaded-profiles
-        // screen: switch 4 for card A, 5 for card B.
-        if (check_switch_edge(pad, card == 0 ? 4 : 5)) {
+        if (check_switch_edge(pad, 5)) {
             const s32 state = storage_status[card].state;
             if (state == 2) {
                 create_new_velk_profile_file(card);

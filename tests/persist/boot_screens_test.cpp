@@ -86,27 +86,6 @@ TEST_F(BootScreens, Switch4MakesTheDataFileOnCardA) {
     ASSERT_TRUE(run_until([] { return top_routine() == p_attract_mode; }, 900));
 }
 
-// The storage location select acts on the highlighted card by that card's own button, as its box
-// shows it: card B's button (X) leaves card A alone, card A's (Y) makes its data file.
-TEST_F(BootScreens, TheStorageSelectMakesTheFileWithTheHighlightedCardsButton) {
-    ASSERT_TRUE(card::format_folder((root_ / "card-a").string()));
-    ASSERT_EQ(start(), 1) << startup_output_;
-    main_loop_pass();
-    load_ssf(ssf_dir_nameentryart);
-    load_section_language(17, &sec_nameentryart);
-    update_storage_status();
-    ASSERT_EQ(storage_status[0].state, 2);
-    pprofile_pad = 0;
-    ASSERT_TRUE(pad_test_set_script("0 0 -\n0 1 -\n40 0 X\n42 0 -\n"));
-    destroy_qxprocs_pid(PID_TOP);
-    create_qxproc_generic_bigstack(PID_TOP, PRIORITY_TOP, p_player_profile_select_storage_location, 0, nullptr);
-    for (s32 i = 0; i < 200; ++i) main_loop_pass();
-    EXPECT_EQ(storage_status[0].state, 2) << "card B's button";
-    ASSERT_TRUE(pad_test_set_script("0 0 -\n0 1 -\n10 0 Y\n12 0 -\n"));
-    ASSERT_TRUE(run_until([] { return storage_status[0].state == 0; }, 400)) << "card A's button";
-    EXPECT_EQ(top_routine(), p_player_profile_select_storage_location) << "still choosing";
-}
-
 TEST_F(BootScreens, TheCountdownCountsOnlyWithoutAMessageAndWithAUsableCard) {
     ASSERT_EQ(start(), 1) << startup_output_;
     storage_status[0].state = 1;
