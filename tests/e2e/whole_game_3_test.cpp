@@ -348,9 +348,9 @@ class WholeGame : public maintest::MainStartup {
             const plyr_profile& saved = card_now().profile[0];
             EXPECT_EQ(get_coffin_bit(saved.coffin_bits, cell_), 1) << "the prize on the card";
             EXPECT_EQ(saved.coins[kind], coins_before - k.price) << "the coins on the card";
-            // Not checked yet: the ending the eleventh win saved does not stay on the card (an open
-            // fault in the game: at the champion screen the card holds it, after the credits it
-            // does not); the ending is checked in memory and replayed from the gallery.
+            // The card's record is a copy: is_mark_as_unlocked answers only for the two players'
+            // records, so the bit is read from the word itself.
+            EXPECT_TRUE(saved.unlocked_endings >> fighter_ & 1u) << "the arcade's ending on the card";
         }
         press("B", 20);
         press("A", 5);
@@ -508,6 +508,7 @@ TEST_F(WholeGame, Stage3_ArcadeVaultGalleryAttractRestart) {
     EXPECT_EQ(p1_profile_status, 1) << "TORVIN still logged in";
     EXPECT_TRUE(is_mark_as_unlocked(&p1_profile, UNLOCK_ENDINGS, fighter_));
     EXPECT_EQ(p1_profile.ladders_completed, before.ladders_completed + 1);
+    EXPECT_TRUE(card_now().profile[0].unlocked_endings >> fighter_ & 1u) << "the ending saved, after the credits";
     const auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
     std::printf("[stage 3] arcade done after %.1f s, %lld frames, %d mini-games, %u coins won\n", seconds(),
                 static_cast<long long>(frame_), mini_games_, coins_won_);
