@@ -67,21 +67,7 @@ class EndingOnCard : public CardsOverTheGame {
   protected:
     void SetUp() override {
         CardsOverTheGame::SetUp();
-        ASSERT_EQ(start(), 1) << startup_output_;
-        main_loop_pass();
-        init_player_profiles();
-        put_card(0, 2);
-        create_qxproc_generic_bigstack(0x303C, 20, []() -> f32 {
-            update_storage_status();
-            qxproc_die();
-        }, 0, nullptr);
-        run(30);
-        ASSERT_EQ(storage_status[0].state, 0);
-        p1_profile = storage_status[0].image.profile[0];
-        p1_profile_status = 1;
-        p1_profile_device = 0;
-        p1_profile_slot = 0;
-        mark_profile_as_in_use(0, 0);
+        ASSERT_NO_FATAL_FAILURE(start_logged_in(2, 0));
         ASSERT_FALSE(ending_bit(p1_profile));
     }
     void TearDown() override {
