@@ -156,7 +156,7 @@ bool shows_text(u32 oid, const char* text) {
     return false;
 }
 
-class WholeGame : public maintest::MainStartup {
+class WholeGame3 : public maintest::MainStartup {
   protected:
     void SetUp() override {
         MainStartup::SetUp();
@@ -490,7 +490,7 @@ class WholeGame : public maintest::MainStartup {
     std::vector<s32> ladder_rungs_seen_;
 };
 
-TEST_F(WholeGame, Stage3_ArcadeVaultGalleryAttractRestart) {
+TEST_F(WholeGame3, Stage3_ArcadeVaultGalleryAttractRestart) {
     const auto t0 = std::chrono::steady_clock::now();
     log_ = std::make_unique<LogTap>();
     ASSERT_NO_FATAL_FAILURE(power_on_to_mode_select());
