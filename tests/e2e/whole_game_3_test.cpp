@@ -156,7 +156,7 @@ bool shows_text(u32 oid, const char* text) {
     return false;
 }
 
-// The stage over one start-up: SetUp mounts the shared cards, TestBody plays the stage.
+// The stage over one start-up: SetUp mounts the stage's cards, TestBody plays the stage.
 class Stage3 : public maintest::MainStartup {
   public:
     void TestBody() override;
@@ -350,9 +350,9 @@ class Stage3 : public maintest::MainStartup {
             const plyr_profile& saved = card_now().profile[0];
             EXPECT_EQ(get_coffin_bit(saved.coffin_bits, cell_), 1) << "the prize on the card";
             EXPECT_EQ(saved.coins[kind], coins_before - k.price) << "the coins on the card";
-            // Not checked yet: the ending the eleventh win saved does not stay on the card (an open
-            // fault in the game: at the champion screen the card holds it, after the credits it
-            // does not); the ending is checked in memory and replayed from the gallery.
+            // The card's record is a copy: is_mark_as_unlocked answers only for the two players'
+            // records, so the bit is read from the word itself.
+            EXPECT_TRUE(saved.unlocked_endings >> fighter_ & 1u) << "the arcade's ending on the card";
         }
         press("B", 20);
         press("A", 5);
@@ -510,6 +510,7 @@ void Stage3::TestBody() {
     EXPECT_EQ(p1_profile_status, 1) << "TORVIN still logged in";
     EXPECT_TRUE(is_mark_as_unlocked(&p1_profile, UNLOCK_ENDINGS, fighter_));
     EXPECT_EQ(p1_profile.ladders_completed, before.ladders_completed + 1);
+    EXPECT_TRUE(card_now().profile[0].unlocked_endings >> fighter_ & 1u) << "the ending saved, after the credits";
     const auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
     std::printf("[stage 3] arcade done after %.1f s, %lld frames, %d mini-games, %u coins won\n", seconds(),
                 static_cast<long long>(frame_), mini_games_, coins_won_);

@@ -53,21 +53,7 @@ class Vault : public CardsOverTheGame {
     void SetUp() override {
         CardsOverTheGame::SetUp();
         snd_req_set_test_hook([](u32 s) { sounds().push_back(s32(s)); });
-        ASSERT_EQ(start(), 1) << startup_output_;
-        main_loop_pass();
-        init_player_profiles();
-        put_card(0, 3);
-        create_qxproc_generic_bigstack(0x303C, 20, []() -> f32 {
-            update_storage_status();
-            qxproc_die();
-        }, 0, nullptr);
-        pass_until([] { return false; }, 30);
-        ASSERT_EQ(storage_status[0].state, 0);
-        p1_profile = storage_status[0].image.profile[1];
-        p1_profile_status = 1;
-        p1_profile_device = 0;
-        p1_profile_slot = 1;
-        mark_profile_as_in_use(0, 1);
+        ASSERT_NO_FATAL_FAILURE(start_logged_in(3, 1));
         std::fill(std::begin(p1_profile.coins), std::end(p1_profile.coins), 0u);
         std::fill(std::begin(p1_profile.coffin_bits), std::end(p1_profile.coffin_bits), u8(0));
         menu_pad = 0;
