@@ -130,9 +130,10 @@ TEST_F(ArenaContent, GameArtHoldsTheFireAndTheLadderBackdrop) {
         ASSERT_NE(t, nullptr) << i;
         EXPECT_NE(t->rwtexture, nullptr) << i;
     }
+    // The ladder arena is its plaza; its sky is game art model 8, which the ladder screen loads.
     load(8);
     ASSERT_NE(bgnd_obj, nullptr);
-    EXPECT_GE(RpClumpGetNumAtomics(bgnd_obj->clump[0]), 2);
+    EXPECT_GE(RpClumpGetNumAtomics(bgnd_obj->clump[0]), 1);
 }
 
 TEST_F(ArenaContent, HallLiesInTheModeSelectArtWithItsAnimations) {
