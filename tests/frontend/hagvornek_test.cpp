@@ -527,4 +527,68 @@ TEST_F(HagvornOnCard, TheNewLevelReachesByte500OnTheCard) {
     EXPECT_EQ(record[500], 1);
 }
 
+// Both players break their objects: each is paid his own level's award in the coin his item
+// bar shows, into his own profile, and the save the fight flow owes carries both to the card.
+TEST_F(HagvornOnCard, BothBreakAndBothArePaidInTheirOwnCoinOnTheCard) {
+    std::string error;
+    ASSERT_TRUE(content::write_card_image(root_.string(), 0, content::sample_card_image(2), &error)) << error;
+    in_process([] { update_storage_status(); });
+    p1_profile = storage_status[0].image.profile[0];
+    p2_profile = storage_status[0].image.profile[1];
+    p1_profile_status = p2_profile_status = 1;
+    p1_profile_device = p2_profile_device = 0;
+    p1_profile_slot = 0;
+    p2_profile_slot = 1;
+    mark_profile_as_in_use(0, 0);
+    mark_profile_as_in_use(0, 1);
+    p1_profile.strength_level = 0; // bamboo, 100
+    p2_profile.strength_level = 2; // board, 200
+    const plyr_profile before[2] = {p1_profile, p2_profile};
+
+    std::string pads;
+    for (u32 f = 0; f < 6000; f += 2)
+        pads += std::to_string(f) + " 0 A\n" + std::to_string(f) + " 1 A\n" + std::to_string(f + 1) +
+                " 0 -\n" + std::to_string(f + 1) + " 1 -\n";
+    ASSERT_TRUE(pad_test_set_script(pads.c_str()));
+    p1_char = 0;
+    p2_char = 1;
+    set_mode_of_play(MODE_VERSUS);
+    num_plyrs = 2;
+    p1_state = p2_state = 3;
+    game_save_loop_count = 0;
+    gamelogic_jump(0, p_hagvorn_gamelogic);
+    ASSERT_TRUE(run_until([] { return game_state == GAME_STATE_HAGVORN; }, 1500));
+    ASSERT_TRUE(run_until([] { return hagvorn_game == 0u; }, 6000));
+    ASSERT_EQ(hgv.p[0].result, HGV_SUCCESS);
+    ASSERT_EQ(hgv.p[1].result, HGV_SUCCESS);
+    EXPECT_EQ(game_save_loop_count, 1) << "the fight flow owes a save";
+
+    const plyr_profile* now[2] = {&p1_profile, &p2_profile};
+    const u32 award[2] = {100, 200};
+    u32 paid_kinds[2] = {};
+    for (s32 n = 0; n < 2; ++n) {
+        const s32 kind = hagvorn_dukral_colors[hgv_dukral_index(n) & 1].coin_kind;
+        paid_kinds[n] = u32(kind);
+        for (s32 k = 0; k < NUM_COIN_KINDS; ++k) {
+            const u32 paid = k == kind ? award[n] : 0u;
+            EXPECT_EQ(now[n]->coins[k], before[n].coins[k] + paid) << "player " << n + 1 << ", kind " << k;
+            EXPECT_EQ(now[n]->coins_earned[k], before[n].coins_earned[k] + paid)
+                << "player " << n + 1 << ", kind " << k;
+        }
+    }
+
+    in_process([] { save_both_profiles(2); });
+    mc_data_image image{};
+    bool checksum_ok = false;
+    ASSERT_TRUE(content::read_card_image(root_.string(), 0, &image, &checksum_ok, &error)) << error;
+    EXPECT_TRUE(checksum_ok);
+    for (s32 n = 0; n < 2; ++n) {
+        const plyr_profile& card = image.profile[n];
+        EXPECT_EQ(card.coins[paid_kinds[n]], before[n].coins[paid_kinds[n]] + award[n]) << "player " << n + 1;
+        EXPECT_EQ(card.strength_level, now[n]->strength_level) << "player " << n + 1;
+    }
+    EXPECT_EQ(image.profile[0].strength_level, 1u);
+    EXPECT_EQ(image.profile[1].strength_level, 3u);
+}
+
 } // namespace
