@@ -651,12 +651,12 @@ void Stage1::TestBody() {
     u32 coins[2][NUM_COIN_KINDS] = {};
     std::memcpy(coins[0], p1_profile.coins, sizeof coins[0]);
     std::memcpy(coins[1], p2_profile.coins, sizeof coins[1]);
+    ASSERT_NO_FATAL_FAILURE(play_strength_test());
+    // Each player's coin kind is drawn when the test's item bar is made.
     const s32 kinds[2] = {hagvorn_dukral_colors[hgv_dukral_index(0) & 1].coin_kind,
                           hagvorn_dukral_colors[hgv_dukral_index(1) & 1].coin_kind};
-    ASSERT_NO_FATAL_FAILURE(play_strength_test());
     EXPECT_GT(p1_profile.coins[kinds[0]], coins[0][kinds[0]]) << "player 1's strength test award";
-    // Player 2's award is not checked: it is not paid yet (an open fault of the strength test).
-    (void)kinds[1];
+    EXPECT_GT(p2_profile.coins[kinds[1]], coins[1][kinds[1]]) << "player 2's strength test award";
     EXPECT_EQ(p1_profile.strength_level, 1u) << "TORVIN's strength level rose";
     EXPECT_EQ(p2_profile.strength_level, 1u) << "MAELIS's strength level rose";
     ASSERT_NO_FATAL_FAILURE(play_match(4));
