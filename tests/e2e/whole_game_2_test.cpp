@@ -23,6 +23,7 @@
 #include "platform/pad/PadHost.h"
 #include "tests/kernel/MainFixture.h"
 #include "tests/support/FrameGrab.h"
+#include "tests/support/StderrFile.h"
 
 #include <gtest/gtest.h>
 
@@ -66,35 +67,9 @@ void write_contract_card() {
     ASSERT_TRUE(content::write_card_image(kCards, 0, image, &error)) << error;
 }
 
-// Standard error into a file while the stage runs, readable at any time.
-class ErrLog {
-  public:
-    ErrLog() : path_(fs::temp_directory_path() / ("stage2_" + std::to_string(getpid()) + ".log")) {
-        std::fflush(stderr);
-        saved_ = dup(2);
-        std::FILE* f = std::fopen(path_.c_str(), "w");
-        dup2(fileno(f), 2);
-        std::fclose(f);
-    }
-    ~ErrLog() {
-        std::fflush(stderr);
-        dup2(saved_, 2);
-        close(saved_);
-        fs::remove(path_);
-    }
-    std::string text() const {
-        std::fflush(stderr);
-        std::ifstream in(path_);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    std::string tail() const {
-        const std::string s = text();
-        return s.substr(s.size() > 2500 ? s.size() - 2500 : 0);
-    }
-
-  private:
-    fs::path path_;
-    int saved_ = -1;
+// Standard error into a file while the stage runs.
+struct ErrLog : StderrFile {
+    ErrLog() : StderrFile("stage2") {}
 };
 
 // The real start-up with its boot screens over the shared card folder, driven by presses.

@@ -40,6 +40,7 @@
 #include "tests/kernel/MainFixture.h"
 #include "tests/support/FrameGrab.h"
 #include "tests/support/RunGame.h"
+#include "tests/support/StderrFile.h"
 
 #include <gtest/gtest.h>
 
@@ -106,32 +107,8 @@ mc_data_image card_now() {
 std::string tail(const std::string& s, size_t n = 2500) { return s.substr(s.size() > n ? s.size() - n : 0); }
 
 // The game's standard error into a file for the whole run, so that each step can read the log.
-class LogTap {
-  public:
-    LogTap() {
-        std::fflush(stderr);
-        path_ = (fs::temp_directory_path() / ("e2e3_log_" + std::to_string(getpid()) + ".txt")).string();
-        saved_ = dup(2);
-        std::FILE* f = std::fopen(path_.c_str(), "w");
-        dup2(fileno(f), 2);
-        std::fclose(f);
-    }
-    ~LogTap() {
-        std::fflush(stderr);
-        dup2(saved_, 2);
-        close(saved_);
-        fs::remove(path_);
-    }
-    std::string text() const {
-        std::fflush(stderr);
-        std::ifstream in(path_);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    bool has(const std::string& line, size_t from = 0) const { return text().find(line, from) != std::string::npos; }
-
-  private:
-    std::string path_;
-    int saved_ = -1;
+struct LogTap : StderrFile {
+    LogTap() : StderrFile("e2e3_log") {}
 };
 
 qxproc_code top() {
